@@ -1,0 +1,60 @@
+# One static library per layer. Sources are picked up by folder, so a new
+# file needs no edit here. The layers call each other (the core's application
+# draws through the renderer, the renderer logs through the core), so they are
+# linked as one group.
+
+function(hm_layer name dir)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+  list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT _src)
+    set(_src ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PUBLIC LUABIND_USE_CXX11 BOOST_BIND_GLOBAL_PLACEHOLDERS)
+  target_link_libraries(${name} PUBLIC hm::deps)
+endfunction()
+
+hm_layer(hm_platform engine/platform)
+hm_layer(hm_core     engine/core)
+hm_layer(hm_render   engine/render)
+hm_layer(hm_gui      engine/gui)
+hm_layer(hm_mm       src/MM)
+
+# The engine as one link group (static libraries may refer to each other).
+target_link_libraries(hm_core     PUBLIC hm_platform hm_render hm_gui hm_mm)
+target_link_libraries(hm_render   PUBLIC hm_core hm_platform)
+target_link_libraries(hm_gui      PUBLIC hm_core hm_render)
+target_link_libraries(hm_mm       PUBLIC hm_core)
+target_link_libraries(hm_platform PUBLIC hm_core)
+set_property(TARGET hm_core hm_render hm_gui hm_mm hm_platform PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+
+add_library(hm_engine INTERFACE)
+target_link_libraries(hm_engine INTERFACE hm_core hm_render hm_gui hm_mm hm_platform)
+
+# The game's own sources (everything in src/ except the sound manager).
+file(GLOB _game_src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+list(FILTER _game_src EXCLUDE REGEX "/main\\.cpp$")
+if(_game_src)
+  add_library(hm_game STATIC ${_game_src})
+  target_link_libraries(hm_game PUBLIC hm_engine)
+else()
+  add_library(hm_game INTERFACE)
+  target_link_libraries(hm_game INTERFACE hm_engine)
+endif()
+
+# Programs: the engine runner, and later the game and the screensaver.
+if(EXISTS ${CMAKE_SOURCE_DIR}/engine/core/main.cpp)
+  add_executable(hm_engine_run ${CMAKE_SOURCE_DIR}/engine/core/main.cpp)
+  target_link_libraries(hm_engine_run PRIVATE hm_engine)
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/src/main.cpp)
+  add_executable(Hollowmere ${CMAKE_SOURCE_DIR}/src/main.cpp)
+  target_link_libraries(Hollowmere PRIVATE hm_game)
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/screensaver/main.cpp)
+  file(GLOB _ss_src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/screensaver/*.cpp)
+  add_executable(HollowmereScreensaver ${_ss_src})
+  target_link_libraries(HollowmereScreensaver PRIVATE hm_platform hm_core)
+endif()
