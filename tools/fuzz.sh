@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of tests/fuzz with clang (address sanitizer,
+# coverage over the engine's code too) and runs each for a short fixed time.
+# HM_FUZZ_SECONDS sets the time per target (default 10).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${HM_FUZZ_BUILD_DIR:-$here/build-fuzz}"
+seconds="${HM_FUZZ_SECONDS:-10}"
+shopt -s nullglob
+targets=("$here"/tests/fuzz/*.cpp)
+if [ ${#targets[@]} -eq 0 ]; then echo "fuzz: no targets"; exit 0; fi
+if ! command -v clang++ >/dev/null; then echo "fuzz: clang++ missing (tools/setup.sh installs it)" >&2; exit 1; fi
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/hollowmere-ccache}"
+export CCACHE_BASEDIR="$here"
+if [ ! -f "$build/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DHM_FUZZ=ON -DHM_TESTS=ON -DHM_BENCH=OFF >/dev/null
+fi
+names=()
+for t in "${targets[@]}"; do names+=("fuzz_$(basename "$t" .cpp)"); done
+cmake --build "$build" -j"$(nproc)" --target "${names[@]}"
+for n in "${names[@]}"; do
+  corpus="$build/corpus/$n"; mkdir -p "$corpus"
+  seeds="$here/tests/fuzz/seeds/${n#fuzz_}"
+  echo "fuzz: $n for ${seconds}s"
+  ( cd "$build" && ASAN_OPTIONS=detect_leaks=0 "./tests/$n" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=0 "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 3 )
+done
+echo "fuzz: all targets ran without a finding"
