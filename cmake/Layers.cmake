@@ -14,6 +14,16 @@ function(hm_layer name dir)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PUBLIC LUABIND_USE_CXX11 BOOST_BIND_GLOBAL_PLACEHOLDERS)
   target_link_libraries(${name} PUBLIC hm::deps)
+  # Script bindings live in wrap_*.cpp files beside what they bind; only they
+  # pull in luabind, and they share one precompiled header for it.
+  set(_wrap ${_src})
+  list(FILTER _wrap INCLUDE REGEX "/wrap_[^/]*\\.cpp$")
+  if(_wrap)
+    set(_plain ${_src})
+    list(FILTER _plain EXCLUDE REGEX "/wrap_[^/]*\\.cpp$")
+    target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/luabind_pch.h)
+    set_source_files_properties(${_plain} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
 endfunction()
 
 hm_layer(hm_platform engine/platform)
