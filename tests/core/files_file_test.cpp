@@ -151,11 +151,17 @@ TEST(FilesFile, DiskNamesIgnoreCaseAndSeparators)
     WriteFile("Data/Sub/File.TXT", "x");
     EXPECT_TRUE(DiskFileExists("data\\sub\\file.txt"));
     EXPECT_TRUE(DiskFileExists("./DATA//Sub/./file.TXT"));
-    EXPECT_FALSE(DiskFileExists("Data/Other/../Sub/File.txt"));  // "Other" does not exist
+    EXPECT_TRUE(DiskFileExists("data/other/../sub/file.txt"));  // ".." is taken by name, as Windows does
     EXPECT_FALSE(DiskFileExists("data\\sub"));                          // a folder
     EXPECT_EQ(FindDiskPath("data\\SUB\\file.txt"), "Data/Sub/File.TXT");
     File f("DATA\\SUB\\FILE.TXT");
     EXPECT_NE(f.handle, nullptr);
+
+    // Folders whose names differ only in case are each searched.
+    WriteFile("Twin/a.txt", "");
+    WriteFile("twin/b.txt", "");
+    EXPECT_TRUE(DiskFileExists("TWIN/A.txt"));
+    EXPECT_TRUE(DiskFileExists("TWIN/B.txt"));
 
     // Files made after the folder was listed are still found.
     WriteFile("Data/Sub/Later.TXT", "y");
