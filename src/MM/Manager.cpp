@@ -10,6 +10,7 @@
 #include "MM/OggStream.h"
 #include "core/File.h"
 #include "core/Log.h"
+#include "core/Random.h"
 
 namespace MM {
 
@@ -73,11 +74,6 @@ private:
 
 namespace {
 
-float Lerp(float from, float to, float t)
-{
-    return from + (to - from) * t;
-}
-
 // Makes a source over the whole decoded file.
 SoundSource* SourceFromFile(File* file, bool loop, float frequencyFactor)
 {
@@ -114,7 +110,7 @@ unsigned int BufferFromFile(const std::string& path)
 std::unique_ptr<File> FileIntoMemory(const std::string& path)
 {
     std::unique_ptr<File> file(new File(path, true));
-    if (!file->GetData())
+    if (!file->data)
         return nullptr;
     return file;
 }
@@ -402,7 +398,7 @@ int Manager::Play(const std::string& name, bool loop, float volume, bool isTrack
     }
     case SoundModeStreamCache: {
         if (description->file)
-            description->file->Seek(0);
+            description->file->position = 0;
         else
             description->file = FileIntoMemory(description->path);
         if (description->file)
@@ -699,7 +695,7 @@ float Manager::GetSampleVolume(int id)
     const Playing& sample = *it->second;
     if (sample.fadeElapsed > 0.0f && sample.fadeDuration != 0.0f) {
         const float t = std::clamp(sample.fadeElapsed / sample.fadeDuration, 0.0f, 1.0f);
-        return sample.volumeFactor * Lerp(sample.volume, sample.fadeTarget, t);
+        return sample.volumeFactor * Math::Lerp(sample.volume, sample.fadeTarget, t);
     }
     return sample.volumeFactor * sample.volume;
 }
@@ -761,7 +757,7 @@ void Manager::ApplyVolume(int id, Playing& sample)
     float level;
     if (sample.fadeElapsed > 0.0f && sample.fadeDuration != 0.0f) {
         const float t = std::clamp(sample.fadeElapsed / sample.fadeDuration, 0.0f, 1.0f);
-        level = Lerp(sample.volume, sample.fadeTarget, t) * sample.volumeFactor;
+        level = Math::Lerp(sample.volume, sample.fadeTarget, t) * sample.volumeFactor;
     } else {
         level = sample.volumeFactor * sample.volume;
     }
