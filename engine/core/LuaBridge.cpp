@@ -1,6 +1,8 @@
 #include "core/LuaBridge.h"
 
+#include "core/DiskIndex.h"
 #include "core/Log.h"
+#include "core/PackedFiles.h"
 #include "core/Random.h"
 #include "core/ScriptApi.h"
 
@@ -106,12 +108,6 @@ void InstallScriptRandom(lua_State* L)
     }
     lua_pop(L, 1);
 }
-
-// The bytes of a pack member, when the packs hold the file.
-bool ReadPackedMember(const std::string&, std::string&) { return false; }
-
-// The disk name of a script file.
-std::string ResolveDiskName(const std::string& path) { return path; }
 
 int ToStringProtected(lua_State* L)
 {
@@ -271,12 +267,18 @@ void RunLuaFile(const std::string& path)
     }
     StackKeeper keep(L);
     int status;
-    std::string packed;
-    if (ReadPackedMember(path, packed)) {
+    const PackedFiles& packs = PackedFiles::Instance();
+    PackMember member;
+    if (packs.PacksPresent() && packs.Load(path, member)) {
         // A pack member is a string chunk named by the path as given.
-        status = luaL_loadbuffer(L, packed.data(), packed.size(), path.c_str());
+        status = luaL_loadbuffer(L, reinterpret_cast<const char*>(member.data), static_cast<std::size_t>(member.size),
+                                 path.c_str());
+        packs.Release(path);
     } else {
-        status = luaL_loadfile(L, ResolveDiskName(path).c_str());
+        // The file loader names the chunk after the file; a name written
+        // with another case or "\" separators is found by its disk spelling.
+        const std::string diskName = FindDiskPath(path);
+        status = luaL_loadfile(L, diskName.empty() ? path.c_str() : diskName.c_str());
     }
     if (status != LUA_OK) {
         Report("LUA: Compile error", "File: " + path + "\n" + TakeErrorText(L));

@@ -2,6 +2,8 @@
 #include "core/ScriptApi.h"
 #include "core/TimedJobs.h"
 
+#include "FilesTestUtil.h"
+#include "core/PackedFiles.h"
 #include "script_report_capture.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -304,4 +308,44 @@ TEST_F(ScriptLua, TwoThreadsNeverShareTheState)
     a.join();
     b.join();
     EXPECT_EQ("600", global("counter"));
+}
+
+TEST_F(ScriptLua, PackMemberFirstThenDiskWithoutRegardToCase)
+{
+    namespace fs = std::filesystem;
+    static const bool added = [] {
+        const std::string tar = filestest::MakeTar({
+            {"hmscripttest/both.lua", "loaded_from = 'pack'"},
+            {"hmscripttest/broken.lua", "loaded_from = = 1"},
+            {"hmscripttest/fails.lua", "error('packed failure')"},
+        });
+        return PackedFiles::Instance().AddTarBytes("hmscripttest.tar", filestest::Bytes(tar), tar.size());
+    }();
+    ASSERT_TRUE(added);
+
+    // The same relative names on disk, in the folder the tests run in.
+    fs::create_directories("hmscripttest");
+    { std::ofstream("hmscripttest/both.lua") << "loaded_from = 'disk'"; }
+    { std::ofstream("hmscripttest/disk_only.lua") << "error('disk failure')"; }
+
+    RunLuaFile("hmscripttest/both.lua");
+    EXPECT_EQ("pack", global("loaded_from"));
+    RunLuaFile("HMScriptTest\\Both.LUA"); // the pack lookup normalises the name
+    EXPECT_EQ("pack", global("loaded_from"));
+    EXPECT_EQ(0u, reports.size()) << reports.all();
+
+    RunLuaFile("hmscripttest/broken.lua");
+    RunLuaFile("hmscripttest/fails.lua");
+    RunLuaFile("HMScriptTest/Disk_Only.LUA");
+    fs::remove_all("hmscripttest");
+
+    ASSERT_EQ(3u, reports.size());
+    EXPECT_EQ("LUA: Compile error", reports[0].caption);
+    EXPECT_TRUE(StartsWith(reports[0].text, "File: hmscripttest/broken.lua\n[string \"hmscripttest/broken.lua\"]:1:"))
+        << reports[0].text;
+    EXPECT_EQ("LUA: Runtime error", reports[1].caption);
+    EXPECT_EQ("File: hmscripttest/fails.lua\n[string \"hmscripttest/fails.lua\"]:1: packed failure", reports[1].text);
+    EXPECT_EQ("LUA: Runtime error", reports[2].caption);
+    EXPECT_EQ("File: HMScriptTest/Disk_Only.LUA\nhmscripttest/disk_only.lua:1: disk failure", reports[2].text);
+    EXPECT_EQ(0, lua_gettop(L));
 }
