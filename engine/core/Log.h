@@ -1,0 +1,67 @@
+#pragma once
+
+// The HTML log. Each line opens the file, appends and closes it again, so
+// nothing is lost when the program dies; a line is written whole under the
+// log's own lock, from any thread.
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+class LogFile
+{
+public:
+    LogFile();
+    // Appends the trailer when a path was set.
+    ~LogFile();
+
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    // Sets the path, empties the file when asked, and appends the header.
+    void Open(const std::string& path, bool truncate);
+    // A time-stamped line in an HTML colour.
+    void Write(const std::string& text, const std::string& color);
+    void WriteBlack(const std::string& text);
+    // A time-stamped line with a red title.
+    void WriteError(const std::string& title, const std::string& text);
+    // A black line without a time stamp.
+    void WritePlain(const std::string& text);
+    // WriteError with the title "ERROR".
+    void LogError(const std::string& text);
+
+    const std::string& GetPath() const { return path; }
+
+    // The clock used for time stamps (time() by default); tests fix it.
+    using Clock = std::time_t (*)();
+    void SetClock(Clock clock);
+
+private:
+    // Writes the time stamp of now into the open file.
+    void WriteTimeStamp();
+    bool OpenForAppend();
+    void CloseFile();
+
+    std::FILE* file;
+    std::string path;
+    std::recursive_mutex lock;
+    Clock clock;
+};
+
+// The program's log.
+extern LogFile appLog;
+
+// LogError on appLog.
+void LogErrorText(const std::string& text);
+
+// Shows a modal error box; installed by the platform layer once a window
+// system is available. Null means errors are only logged.
+using ErrorBoxHook = void (*)(const std::string& caption, const std::string& text);
+void SetErrorBoxHook(ErrorBoxHook hook);
+ErrorBoxHook GetErrorBoxHook();
+
+// Logs the error and shows it in a modal box (when a box hook is installed).
+void ShowError(const std::string& caption, const std::string& text);
+// ShowError with the caption "Error!".
+void ShowErrorBox(const std::string& text);
