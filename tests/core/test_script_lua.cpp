@@ -211,6 +211,13 @@ TEST_F(ScriptLua, EveryBoundNameWithRightAndWrongArguments)
     EXPECT_EQ("false", global("sound_stop_missing"));
     EXPECT_EQ("boost::bad_get: failed value get using boost::get", global("vars_bad_get"));
 
+    RunLuaString("local a, b, c = Message('Show'), Message('Show', 'a'), Message('Show', 5)"
+                 "message_checks = tostring(a:is('Show')) .. tostring(b:is('Show', 'b')) .. c:getIntegerParam()"
+                 "  .. '[' .. c:getData() .. ']' .. Message('Show', 'd', 2):getData()"
+                 "local v = VariableSet(); v:setInt('n', 1); v:setString('n', 's'); set_check = v:getString('n')");
+    EXPECT_EQ("truefalse5[]d", global("message_checks"));
+    EXPECT_EQ("s", global("set_check"));
+
     // A wrong call outside pcall is reported, and the program goes on.
     RunLuaString("getPeriod('a')");
     ASSERT_EQ(1u, reports.size());
