@@ -1,6 +1,7 @@
 #include "core/LuaBridge.h"
 #include "core/ScriptApi.h"
 #include "core/TimedJobs.h"
+#include "gui/GuiBindings.h"
 
 #include "FilesTestUtil.h"
 #include "core/PackedFiles.h"
@@ -29,6 +30,7 @@ struct ScriptLua : ::testing::Test {
 
     void SetUp() override
     {
+        InstallGuiScriptHooks();
         L = Core::OpenLuaState();
         Core::RegisterEngineScriptApi(L);
         Core::messageManager.ClearAll();
@@ -193,7 +195,7 @@ TEST_F(ScriptLua, EveryBoundNameWithRightAndWrongArguments)
         "Spline", "addKey", "getFrame", "getGlobalFrame", "getGradient", "getSectors", "Clear", "CalculateGradient",
         "IPoint", "Color", "Message", "is", "getVariables", "getIntegerParam", "getData", "setTargetLayer",
         "getTargetLayer", "getPublisher", "VariableSet", "getBool", "getInt", "getFloat", "getString", "getColor",
-        "getPoint", "setBool", "setInt", "setFloat", "setString", "setColor", "setPoint", "reset", "eraseName",
+        "getPoint", "getWidget", "setWidget", "setBool", "setInt", "setFloat", "setString", "setColor", "setPoint", "reset", "eraseName",
         "findName", "SetMaxFps", "SetCustomCursor", "ResetSplash", "getPeriod", "ease", "lerp", "SetWindowedMode",
         "SetFullscreenMode", "LoadEffects", "CloseApplication", "ReleaseResource", "ReleaseResourceGroup",
         "UploadResource", "UploadResourceGroup", "LoadResource", "LoadText", "PlaySample", "PlayTrack",
@@ -209,6 +211,7 @@ TEST_F(ScriptLua, EveryBoundNameWithRightAndWrongArguments)
     EXPECT_EQ("-1", global("spline_cleared"));
     EXPECT_EQ("0", global("spline_empty_frame"));
     EXPECT_EQ("false", global("sound_stop_missing"));
+    EXPECT_EQ("true", global("widget_nil"));
     EXPECT_EQ("boost::bad_get: failed value get using boost::get", global("vars_bad_get"));
 
     RunLuaString("local a, b, c = Message('Show'), Message('Show', 'a'), Message('Show', 5)"
