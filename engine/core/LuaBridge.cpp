@@ -159,9 +159,29 @@ private:
 lua_State* StateOrLog(const char* what)
 {
     if (!engineState) {
-        appLog.LogError(std::string("No script state for ") + what);
+        appLog.LogError(std::string("No script state for ") + (what ? what : "a call"));
     }
     return engineState;
+}
+
+int GetGlobalProtected(lua_State* L)
+{
+    lua_getglobal(L, lua_tostring(L, 1));
+    return 1;
+}
+
+// Pushes the value of a global. The read runs in protected mode, so that a
+// global table guarded by metamethods (a "strict" script that raises on
+// undeclared names) reports instead of escaping; on failure nothing is pushed.
+bool PushGlobal(lua_State* L, const char* name, const std::string& caption)
+{
+    lua_pushcfunction(L, GetGlobalProtected);
+    lua_pushstring(L, name);
+    if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
+        Report(caption, TakeErrorText(L));
+        return false;
+    }
+    return true;
 }
 
 // Calls the function below its arguments in protected mode, without a
@@ -220,20 +240,21 @@ bool IsLuaFunction(const char* name)
         return false;
     }
     StackKeeper keep(L);
-    lua_getglobal(L, name);
-    return lua_isfunction(L, -1);
+    lua_pushcfunction(L, GetGlobalProtected);
+    lua_pushstring(L, name);
+    return lua_pcall(L, 1, 1, 0) == LUA_OK && lua_isfunction(L, -1);
 }
 
 bool CallLuaFunctionForInt(const char* name, int& result)
 {
     LuaLock lock;
     lua_State* L = StateOrLog(name);
-    if (!L) {
+    if (!L || !name) {
         return false;
     }
     StackKeeper keep(L);
-    lua_getglobal(L, name);
-    if (!CallProtected(L, 0, 1, std::string("LUA: Call error [") + name + "]")) {
+    const std::string caption = std::string("LUA: Call error [") + name + "]";
+    if (!PushGlobal(L, name, caption) || !CallProtected(L, 0, 1, caption)) {
         return false;
     }
     if (!lua_isnumber(L, -1)) {
@@ -247,13 +268,15 @@ void CallLuaFunctionWithInt(const char* name, int value)
 {
     LuaLock lock;
     lua_State* L = StateOrLog(name);
-    if (!L) {
+    if (!L || !name) {
         return;
     }
     StackKeeper keep(L);
-    lua_getglobal(L, name);
-    lua_pushinteger(L, value);
-    CallProtected(L, 1, 0, std::string("LUA: Call error [") + name + "]");
+    const std::string caption = std::string("LUA: Call error [") + name + "]";
+    if (PushGlobal(L, name, caption)) {
+        lua_pushinteger(L, value);
+        CallProtected(L, 1, 0, caption);
+    }
 }
 
 } // namespace Core
@@ -311,8 +334,10 @@ void CallLuaFunction(const char* name)
         return;
     }
     StackKeeper keep(L);
-    lua_getglobal(L, name);
-    CallProtected(L, 0, 0, std::string("LUA: Call error [") + name + "]");
+    const std::string caption = std::string("LUA: Call error [") + name + "]";
+    if (PushGlobal(L, name, caption)) {
+        CallProtected(L, 0, 0, caption);
+    }
 }
 
 void CallLuaFunctionWithMessage(const char* name, Message message)
@@ -323,9 +348,11 @@ void CallLuaFunctionWithMessage(const char* name, Message message)
         return;
     }
     StackKeeper keep(L);
-    lua_getglobal(L, name);
-    Core::PushMessageCopy(L, message);
-    CallProtected(L, 1, 0, std::string("LUA: Error in function ") + name);
+    const std::string caption = std::string("LUA: Error in function ") + name;
+    if (PushGlobal(L, name, caption)) {
+        Core::PushMessageCopy(L, message);
+        CallProtected(L, 1, 0, caption);
+    }
 }
 
 MessageFunc::~MessageFunc() = default;

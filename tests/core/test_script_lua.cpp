@@ -359,3 +359,18 @@ TEST_F(ScriptLua, PackMemberFirstThenDiskWithoutRegardToCase)
     EXPECT_EQ("File: HMScriptTest/Disk_Only.LUA\nhmscripttest/disk_only.lua:1: disk failure", reports[2].text);
     EXPECT_EQ(0, lua_gettop(L));
 }
+
+TEST_F(ScriptLua, StrictGlobalTableReportsInsteadOfEscaping)
+{
+    RunLuaString("setmetatable(_G, {__index = function(_, name) error('undeclared ' .. name, 2) end})");
+    CallLuaFunction("missing");
+    CallLuaFunctionWithMessage("missingHandler", Message("M"));
+    int number = 0;
+    EXPECT_FALSE(Core::CallLuaFunctionForInt("GetFadeScreensNumber", number));
+    EXPECT_FALSE(Core::IsLuaFunction("missing"));
+    ASSERT_EQ(3u, reports.size());
+    EXPECT_EQ("LUA: Call error [missing]", reports[0].caption);
+    EXPECT_NE(std::string::npos, reports[0].text.find("undeclared missing"));
+    EXPECT_EQ("LUA: Error in function missingHandler", reports[1].caption);
+    EXPECT_EQ(0, lua_gettop(L));
+}
