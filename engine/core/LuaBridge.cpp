@@ -14,11 +14,85 @@ extern "C" {
 
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <thread>
 #include <utility>
 
 namespace {
 
 lua_State* engineState = nullptr;
+std::thread::id mainThread;
+
+// Calls of the main thread put aside while another thread was inside the
+// state. Guarded by its own small lock, never held while a call runs.
+std::mutex deferredLock;
+std::deque<std::function<void()>> deferred;
+
+// Entry into the state for one bridge operation. On the main thread it only
+// tries the lock; when another thread holds it, entered() is false and the
+// caller puts its call aside. Other threads wait. Once inside, the main
+// thread first runs what it put aside earlier, so calls keep their order.
+// Depth of the main thread's nested entries: calls put aside run only at
+// the outermost one, never in the middle of a running script.
+int mainDepth = 0;
+
+class Entry {
+public:
+    Entry() : _main(std::this_thread::get_id() == mainThread), _lock(Core::LuaMutex(), std::defer_lock)
+    {
+        if (_main) {
+            if (_lock.try_lock()) {
+                ++mainDepth;
+            }
+        } else {
+            _lock.lock();
+        }
+    }
+    ~Entry()
+    {
+        if (_main && _lock.owns_lock()) {
+            --mainDepth;
+        }
+    }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
+    bool entered() const { return _lock.owns_lock(); }
+    void runDeferred();
+
+private:
+    bool _main;
+    std::unique_lock<std::recursive_mutex> _lock;
+};
+
+bool runningDeferred = false;
+
+void Entry::runDeferred()
+{
+    if (!_main || mainDepth != 1 || runningDeferred) {
+        return;
+    }
+    runningDeferred = true;
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> guard(deferredLock);
+            if (deferred.empty()) {
+                break;
+            }
+            call = std::move(deferred.front());
+            deferred.pop_front();
+        }
+        call();
+    }
+    runningDeferred = false;
+}
+
+void Defer(std::function<void()> call)
+{
+    std::lock_guard<std::mutex> guard(deferredLock);
+    deferred.push_back(std::move(call));
+}
 
 // Names of Lua 5.1 that the 5.2 library (built with its 5.1 compatibility)
 // no longer has. getfenv and setfenv work on a function's _ENV upvalue.
@@ -220,23 +294,42 @@ lua_State* OpenLuaState()
     }
     InstallScriptRandom(L);
     engineState = L;
+    mainThread = std::this_thread::get_id();
     return L;
 }
 
 void CloseLuaState()
 {
     LuaLock lock;
+    {
+        std::lock_guard<std::mutex> guard(deferredLock);
+        deferred.clear();
+    }
     if (engineState) {
         lua_close(engineState);
         engineState = nullptr;
     }
 }
 
+void RunDeferredLuaCalls()
+{
+    Entry entry;
+    if (entry.entered()) {
+        entry.runDeferred();
+    }
+}
+
+std::size_t DeferredLuaCallCount()
+{
+    std::lock_guard<std::mutex> guard(deferredLock);
+    return deferred.size();
+}
+
 bool IsLuaFunction(const char* name)
 {
-    LuaLock lock;
+    Entry entry;
     lua_State* L = engineState;
-    if (!L || !name) {
+    if (!entry.entered() || !L || !name) {
         return false;
     }
     StackKeeper keep(L);
@@ -247,7 +340,11 @@ bool IsLuaFunction(const char* name)
 
 bool CallLuaFunctionForInt(const char* name, int& result)
 {
-    LuaLock lock;
+    Entry entry;
+    if (!entry.entered()) {
+        return false;
+    }
+    entry.runDeferred();
     lua_State* L = StateOrLog(name);
     if (!L || !name) {
         return false;
@@ -266,7 +363,16 @@ bool CallLuaFunctionForInt(const char* name, int& result)
 
 void CallLuaFunctionWithInt(const char* name, int value)
 {
-    LuaLock lock;
+    if (!name) {
+        return;
+    }
+    Entry entry;
+    if (!entry.entered()) {
+        const std::string copy = name;
+        Defer([copy, value] { CallLuaFunctionWithInt(copy.c_str(), value); });
+        return;
+    }
+    entry.runDeferred();
     lua_State* L = StateOrLog(name);
     if (!L || !name) {
         return;
@@ -283,7 +389,12 @@ void CallLuaFunctionWithInt(const char* name, int value)
 
 void RunLuaFile(const std::string& path)
 {
-    Core::LuaLock lock;
+    Entry entry;
+    if (!entry.entered()) {
+        Defer([path] { RunLuaFile(path); });
+        return;
+    }
+    entry.runDeferred();
     lua_State* L = StateOrLog(path.c_str());
     if (!L) {
         return;
@@ -314,7 +425,12 @@ void RunLuaFile(const std::string& path)
 
 void RunLuaString(const std::string& text)
 {
-    Core::LuaLock lock;
+    Entry entry;
+    if (!entry.entered()) {
+        Defer([text] { RunLuaString(text); });
+        return;
+    }
+    entry.runDeferred();
     lua_State* L = StateOrLog("script text");
     if (!L) {
         return;
@@ -328,7 +444,16 @@ void RunLuaString(const std::string& text)
 
 void CallLuaFunction(const char* name)
 {
-    Core::LuaLock lock;
+    if (!name) {
+        return;
+    }
+    Entry entry;
+    if (!entry.entered()) {
+        const std::string copy = name;
+        Defer([copy] { CallLuaFunction(copy.c_str()); });
+        return;
+    }
+    entry.runDeferred();
     lua_State* L = StateOrLog(name);
     if (!L || !name) {
         return;
@@ -342,7 +467,16 @@ void CallLuaFunction(const char* name)
 
 void CallLuaFunctionWithMessage(const char* name, Message message)
 {
-    Core::LuaLock lock;
+    if (!name) {
+        return;
+    }
+    Entry entry;
+    if (!entry.entered()) {
+        const std::string copy = name;
+        Defer([copy, message] { CallLuaFunctionWithMessage(copy.c_str(), message); });
+        return;
+    }
+    entry.runDeferred();
     lua_State* L = StateOrLog(name);
     if (!L || !name) {
         return;

@@ -14,7 +14,9 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -373,4 +375,47 @@ TEST_F(ScriptLua, StrictGlobalTableReportsInsteadOfEscaping)
     EXPECT_NE(std::string::npos, reports[0].text.find("undeclared missing"));
     EXPECT_EQ("LUA: Error in function missingHandler", reports[1].caption);
     EXPECT_EQ(0, lua_gettop(L));
+}
+
+TEST_F(ScriptLua, MainThreadPutsCallsAsideWhileAnotherThreadIsInside)
+{
+    RunLuaString("order = '' function add(m) order = order .. m:getPublisher() end "
+                 "function addC() order = order .. 'c' end function GetFadeScreensNumber() return 1 end");
+    std::mutex m;
+    std::condition_variable cv;
+    bool holding = false;
+    bool release = false;
+    std::thread loader([&] {
+        Core::LuaLock lock; // as a loader thread running a long script
+        std::unique_lock<std::mutex> guard(m);
+        holding = true;
+        cv.notify_all();
+        cv.wait(guard, [&] { return release; });
+    });
+    {
+        std::unique_lock<std::mutex> guard(m);
+        cv.wait(guard, [&] { return holding; });
+    }
+    RunLuaString("order = order .. 'a'");
+    CallLuaFunctionWithMessage("add", Message("b"));
+    CallLuaFunction("addC");
+    int number = 0;
+    EXPECT_FALSE(Core::CallLuaFunctionForInt("GetFadeScreensNumber", number));
+    EXPECT_FALSE(Core::IsLuaFunction("addC"));
+    EXPECT_EQ(3u, Core::DeferredLuaCallCount());
+    Core::RunDeferredLuaCalls(); // still busy: nothing runs
+    EXPECT_EQ(3u, Core::DeferredLuaCallCount());
+    {
+        std::lock_guard<std::mutex> guard(m);
+        release = true;
+    }
+    cv.notify_all();
+    loader.join();
+
+    EXPECT_EQ("", global("order"));
+    RunLuaString("order = order .. 'd'"); // the next entry first runs what waits
+    EXPECT_EQ(0u, Core::DeferredLuaCallCount());
+    EXPECT_EQ("abcd", global("order"));
+    Core::RunDeferredLuaCalls();
+    EXPECT_EQ(0u, reports.size()) << reports.all();
 }
