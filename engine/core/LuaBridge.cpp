@@ -15,6 +15,7 @@ extern "C" {
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <thread>
 #include <utility>
 
@@ -483,10 +484,17 @@ void CallLuaFunctionWithMessage(const char* name, Message message)
     }
     StackKeeper keep(L);
     const std::string caption = std::string("LUA: Error in function ") + name;
-    if (PushGlobal(L, name, caption)) {
-        Core::PushMessageCopy(L, message);
-        CallProtected(L, 1, 0, caption);
+    if (!PushGlobal(L, name, caption)) {
+        return;
     }
+    try {
+        Core::PushMessageCopy(L, message);
+    } catch (const std::exception& e) {
+        // The script classes are not registered in this state.
+        Report(caption, e.what());
+        return;
+    }
+    CallProtected(L, 1, 0, caption);
 }
 
 MessageFunc::~MessageFunc() = default;

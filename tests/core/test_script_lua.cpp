@@ -419,3 +419,17 @@ TEST_F(ScriptLua, MainThreadPutsCallsAsideWhileAnotherThreadIsInside)
     Core::RunDeferredLuaCalls();
     EXPECT_EQ(0u, reports.size()) << reports.all();
 }
+
+TEST(ScriptLuaBare, MessageToAStateWithoutTheScriptClassesIsReported)
+{
+    ScriptReportCapture reports;
+    lua_State* L = Core::OpenLuaState(); // the classes are not registered
+    RunLuaString("function handler(m) end");
+    CallLuaFunctionWithMessage("handler", Message("M"));
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ("LUA: Error in function handler", reports[0].caption);
+    EXPECT_EQ(0, lua_gettop(L));
+    Core::CloseLuaState();
+    RunLuaString("x = 1"); // no state: logged, nothing else
+    EXPECT_EQ(1u, reports.size());
+}
