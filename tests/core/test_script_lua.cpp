@@ -5,6 +5,7 @@
 
 #include "FilesTestUtil.h"
 #include "core/PackedFiles.h"
+#include "core/Random.h"
 #include "script_report_capture.h"
 
 #include <gtest/gtest.h>
@@ -432,4 +433,21 @@ TEST(ScriptLuaBare, MessageToAStateWithoutTheScriptClassesIsReported)
     Core::CloseLuaState();
     RunLuaString("x = 1"); // no state: logged, nothing else
     EXPECT_EQ(1u, reports.size());
+}
+
+TEST_F(ScriptLua, MathRandomDrawsFromTheEngineGenerator)
+{
+    RunLuaString("math.randomseed(1234) r0 = math.random() r1 = math.random(6) r2 = math.random(10, 12)");
+    SeedRandom(1234);
+    const double r0 = static_cast<double>(RandomDraw() % 32767) / 32767.0;
+    const double r1 = static_cast<double>(RandomDraw() % 32767) / 32767.0;
+    const double r2 = static_cast<double>(RandomDraw() % 32767) / 32767.0;
+    lua_getglobal(L, "r0");
+    EXPECT_DOUBLE_EQ(r0, lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    EXPECT_EQ(std::to_string(static_cast<int>(r1 * 6) + 1), global("r1"));
+    EXPECT_EQ(std::to_string(static_cast<int>(r2 * 3) + 10), global("r2"));
+    RunLuaString("math.random(3, 1)");
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_NE(std::string::npos, reports[0].text.find("interval is empty"));
 }
