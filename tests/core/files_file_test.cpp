@@ -59,6 +59,8 @@ TEST(FilesFile, PackMemberIsServedFromMemory)
     EXPECT_EQ(empty.GetLine(), "");
 
     EXPECT_TRUE(FileExists("hmfilestest/EMPTY.bin"));
+    EXPECT_TRUE(FileExists("HMFilesTest\\Anims\\Packed.PNG"));
+    EXPECT_FALSE(FileExists("HMFilesTest\\Anims\\Missing.PNG"));
 }
 
 TEST(FilesFile, ReadLineFromMemory)
