@@ -127,9 +127,9 @@ int OggStream::ReadInput()
     if (!buffer)
         return 0;
     int got = 0;
-    if (file_->GetData()) {
+    if (file_->data) {
         got = file_->Read(buffer, kReadSize);
-    } else if (FILE* handle = file_->GetHandle()) {
+    } else if (FILE* handle = file_->handle) {
         got = static_cast<int>(std::fread(buffer, 1, kReadSize, handle));
     }
     if (got > 0)
@@ -141,9 +141,9 @@ bool OggStream::InputExhausted() const
 {
     if (!file_)
         return true;
-    if (file_->GetData())
-        return file_->GetPosition() >= file_->GetSize();
-    if (FILE* handle = file_->GetHandle())
+    if (file_->data)
+        return file_->position >= file_->size;
+    if (FILE* handle = file_->handle)
         return std::feof(handle) != 0 || std::ferror(handle) != 0;
     return true;
 }
@@ -170,7 +170,7 @@ bool OggStream::ReadHeaders(File* file)
     file_ = file;
     // Headers are read once per decoder; a second file needs a new decoder.
     if (theoraStreamInit_ || vorbisStreamInit_ || !theoraInfoLive_ || !vorbisInfoLive_ || !file_ ||
-        (!file_->GetData() && !file_->GetHandle())) {
+        !file_->IsOpen()) {
         endOfFile_ = true;
         return false;
     }
