@@ -46,8 +46,8 @@ struct Manager::Playing {
 };
 
 // Holds the manager's lock for one public operation. When the outermost
-// operation ends on the main thread, the finish callbacks that it queued run
-// after the lock is released.
+// operation ends on the main thread, the finish callbacks of the samples that
+// it removed run after the lock is released.
 class Manager::Lock {
 public:
     explicit Lock(Manager& manager)
@@ -60,7 +60,7 @@ public:
     {
         std::vector<std::pair<FinishCallback, void*>> due;
         if (--manager_.lockDepth_ == 0 && std::this_thread::get_id() == manager_.mainThread_)
-            due.swap(manager_.pendingCallbacks_);
+            due.swap(manager_.removedCallbacks_);
         manager_.lock_.unlock();
         for (auto& call : due)
             call.first(call.second);
@@ -232,6 +232,7 @@ void Manager::Shutdown()
     StopUpdateThread();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     pendingCallbacks_.clear();
+    removedCallbacks_.clear();
     // Sounds still playing end with the manager; their callbacks do not run.
     playing_.clear();
     for (auto& entry : instanceCounts_)
@@ -610,8 +611,13 @@ bool Manager::IsPaused()
 
 void Manager::Release(int id, Playing& sample)
 {
-    if (sample.finishCallback)
-        pendingCallbacks_.emplace_back(sample.finishCallback, sample.finishArgument);
+    // Game code never runs on the update thread or under the lock: samples
+    // removed on the main thread call back when the operation ends, others
+    // at the main loop's next RunFinishCallbacks.
+    if (sample.finishCallback) {
+        auto& queue = std::this_thread::get_id() == mainThread_ ? removedCallbacks_ : pendingCallbacks_;
+        queue.emplace_back(sample.finishCallback, sample.finishArgument);
+    }
     sample.finishCallback = nullptr;
     sample.source.reset();
     sample.decoders.clear();

@@ -18,6 +18,10 @@
 
 namespace soundtest {
 
+// The sound tests play on OpenAL Soft's null driver unless the environment
+// names another one; set before OpenAL reads its configuration.
+inline const bool kNullDriverByDefault = (setenv("ALSOFT_DRIVERS", "null", 0), true);
+
 inline std::string DataPath(const std::string& name)
 {
     return std::string(HM_TEST_DATA) + "/sound/" + name;

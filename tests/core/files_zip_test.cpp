@@ -154,7 +154,9 @@ TEST(FilesZip, HostileArchivesThrowCleanly)
             ZipArchive zip("hostile.zip");
             result = ThrownText(zip, c.member);
             // After a failed read of a member the archive still serves the others.
-            if (c.othersReadable) EXPECT_EQ(ThrownText(zip, "other.txt"), "read 1 bytes");
+            if (c.othersReadable) {
+                EXPECT_EQ(ThrownText(zip, "other.txt"), "read 1 bytes");
+            }
         } catch (const std::runtime_error& e) {
             result = std::string("open: ") + e.what();
         }
