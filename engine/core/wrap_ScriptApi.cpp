@@ -1,4 +1,5 @@
 // The engine's free script functions.
+#include "core/ResourceManager.h"
 #include "core/ScriptApi.h"
 #include "core/Spline.h"
 
@@ -57,11 +58,11 @@ void Forward(const std::function<void(const std::string&)>& target, const std::s
 }
 
 void LoadEffects(const std::string& file) { Forward(Hooks().loadEffects, file); }
-void ReleaseResource(const std::string& id) { Forward(Hooks().releaseResource, id); }
-void ReleaseResourceGroup(const std::string& group) { Forward(Hooks().releaseResourceGroup, group); }
-void UploadResource(const std::string& id) { Forward(Hooks().uploadResource, id); }
-void UploadResourceGroup(const std::string& group) { Forward(Hooks().uploadResourceGroup, group); }
-void LoadResource(const std::string& file) { Forward(Hooks().loadResource, file); }
+void ReleaseResource(const std::string& id) { Core::resourceManager.ReleaseResource(id); }
+void ReleaseResourceGroup(const std::string& group) { Core::resourceManager.ReleaseGroup(group); }
+void UploadResource(const std::string& id) { Core::resourceManager.UploadResource(id); }
+void UploadResourceGroup(const std::string& group) { Core::resourceManager.UploadGroup(group); }
+void LoadResource(const std::string& file) { Core::resourceManager.LoadResourceFile(file); }
 void LoadText(const std::string& file) { Forward(Hooks().loadText, file); }
 
 } // namespace
