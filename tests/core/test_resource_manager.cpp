@@ -252,7 +252,7 @@ TEST(ResMgrThreads, LoaderAndMainThreadAtOnce)
     DataFolder folder;
     Hooks hooks;
     ResourceManagerImpl rm;
-    const int rounds = 300;
+    const int rounds = 600;
 
     // The loader registers textures and uploads groups while the main thread
     // shows and hides layers on the same groups and looks textures up.
