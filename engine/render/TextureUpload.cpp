@@ -1,6 +1,7 @@
 #include "render/TextureUpload.h"
 
 #include "core/Log.h"
+#include "core/ResourceManager.h"
 #include "render/Image.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
@@ -231,10 +232,14 @@ void SetCombineHalf(int stage, bool alpha, int value)
 // texture alone) now.
 void LateUpload(Texture* t)
 {
-    if (!t->group.empty() && g_groupUploader)
-        g_groupUploader(t->group);
-    if (!t->deviceTexture && t->group.empty())
+    if (!t->group.empty()) {
+        if (g_groupUploader)
+            g_groupUploader(t->group);
+        else
+            Core::resourceManager.UploadGroup(t->group);
+    } else {
         t->Upload(true);
+    }
 }
 
 void ReuploadAfterReset(Texture* t)

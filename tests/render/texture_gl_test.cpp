@@ -3,6 +3,7 @@
 // and uploads asked for on another thread.
 #include "TextureTestUtil.h"
 
+#include "core/ResourceHooks.h"
 #include "render/Draw2D.h"
 #include "render/Texture.h"
 #include "render/TextureUpload.h"
@@ -240,6 +241,20 @@ TEST(ImgTextureGL, FailedImageLeavesTheTextureEmpty)
     EndFrame();
     EXPECT_TRUE(t.NeedsUpload());
     EXPECT_TRUE(t.IsTransparent(0, 0));
+
+    // GL refuses the texture (wider than it allows): logged, and the texture
+    // stays not uploaded.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (std::size_t(maxSize + 1) * 4 <= kImageWorkPixels) {
+        Texture wide;
+        wide.name = "wide";
+        wide.SetImage(Facts(maxSize + 1, 1));
+        wide.Upload(true);
+        EXPECT_EQ(wide.deviceTexture, 0u);
+        EXPECT_FALSE(wide.uploaded);
+        EXPECT_NE(dir.Log().find("RenderDeviceImpl::Upload, 3 : GL_INVALID_VALUE"), std::string::npos);
+    }
 }
 
 TEST(ImgTextureGL, DynamicTextureKeepsACopyAndSurvivesAReset)
@@ -288,8 +303,12 @@ TEST(ImgTextureGL, UploadFromAnotherThreadGoesThroughTheQueue)
     FillImage(2, 2, [](int, int) { return std::array<uint8_t, 4>{9, 9, 9, 255}; });
     Texture t;
     t.SetImage(Facts(2, 2));
-    int pauses = 0, resumes = 0;
-    Render::UploadQueue::Instance().SetTimerHooks([&] { ++pauses; }, [&] { ++resumes; });
+    struct CountingClock : Core::PausableClock {
+        int pauses = 0, resumes = 0;
+        void Pause() override { ++pauses; }
+        void Resume() override { ++resumes; }
+    } clock;
+    Core::SetUploadClock(&clock);
     std::atomic<bool> done{false};
     std::atomic<unsigned> seen{1};
     std::thread loader([&] {
@@ -304,11 +323,11 @@ TEST(ImgTextureGL, UploadFromAnotherThreadGoesThroughTheQueue)
         std::this_thread::yield();
     }
     loader.join();
-    Render::UploadQueue::Instance().SetTimerHooks(nullptr, nullptr);
+    Core::SetUploadClock(nullptr);
     EXPECT_EQ(drained, 1);
     EXPECT_NE(seen.load(), 0u);
-    EXPECT_EQ(pauses, 1);
-    EXPECT_EQ(resumes, 1);
+    EXPECT_EQ(clock.pauses, 1);
+    EXPECT_EQ(clock.resumes, 1);
     t.Release();
 }
 
