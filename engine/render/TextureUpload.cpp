@@ -106,6 +106,8 @@ void UploadUncompressed(Texture* t)
                         std::to_string(img.bytesPerPixel) + " bytes per pixel");
         return;
     }
+    if (t->dynamic && !renderDevice.GetDevice().Caps().dynamicTextures)
+        t->dynamic = 0; // made like any other texture
     const bool dyn = t->dynamic != 0;
     const std::size_t bytes = std::size_t(img.width) * std::size_t(img.height) * 4;
     KeepBinding keep;
