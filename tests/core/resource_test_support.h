@@ -16,6 +16,7 @@
 #include "core/ResourceFactory.h"
 #include "core/ResourceHooks.h"
 #include "render/Texture.h"
+#include "render/UploadQueue.h"
 
 namespace restest {
 
@@ -38,8 +39,8 @@ public:
 
     void BeginGroupUpload(const std::string& group) override { Record("begin " + group); }
     void EndGroupUpload() override { Record("end"); }
-    void UploadTexture(Render::Texture* texture) override { Record("upload " + texture->name); }
-    void ReleaseTexture(Render::Texture* texture) override { Record("release " + texture->name); }
+    void UploadTexture(Render::Texture* texture) override { Device("upload " + texture->name); }
+    void ReleaseTexture(Render::Texture* texture) override { Device("release " + texture->name); }
 
     std::vector<std::string> Calls()
     {
@@ -60,10 +61,20 @@ public:
         return n;
     }
 
+    // Device work goes through the main thread's upload queue, as GL work does.
+    bool viaUploadQueue = false;
     std::atomic<bool> overlapped{false};
     std::atomic<int> unpausedCalls{0};
 
 private:
+    void Device(const std::string& call)
+    {
+        if (viaUploadQueue)
+            Render::UploadQueue::Instance().Run([this, call] { Record(call); });
+        else
+            Record(call);
+    }
+
     void Record(const std::string& call)
     {
         if (inside.fetch_add(1) != 0)

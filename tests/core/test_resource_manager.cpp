@@ -2,6 +2,10 @@
 // registration rules, the frame-time pause and use from two threads.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "core/ResourceManager.h"
@@ -274,4 +278,55 @@ TEST(ResMgrThreads, LoaderAndMainThreadAtOnce)
     }
     EXPECT_EQ(hooks.clock.pauses, hooks.clock.resumes);
     EXPECT_FALSE(hooks.clock.paused);
+}
+
+TEST(ResMgrThreads, MainThreadRunsQueuedUploadsWhileWaitingForTheLock)
+{
+    DataFolder folder;
+    Hooks hooks;
+    hooks.factory.viaUploadQueue = true;
+    ResourceManagerImpl rm;
+    const int textures = 40, rounds = 15;
+    for (int i = 0; i < textures; ++i)
+        rm.LoadTexture("t" + std::to_string(i), "Shop", "button.png", false);
+
+    // A hang here is the failure: the loader holds the lock while it waits
+    // for the main thread to run its uploads.
+    std::mutex watchMutex;
+    std::condition_variable watchSignal;
+    bool finished = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(watchMutex);
+        if (!watchSignal.wait_for(lock, std::chrono::seconds(60), [&] { return finished; })) {
+            std::fprintf(stderr, "resource lock and upload queue wait for each other\n");
+            std::abort();
+        }
+    });
+
+    std::atomic<bool> loaderDone{false};
+    std::thread loader([&] {
+        for (int r = 0; r < rounds; ++r) {
+            rm.UploadGroup("Shop");
+            rm.ReleaseGroup("Shop");
+        }
+        loaderDone = true;
+    });
+    // The main thread keeps using the manager, as the screen and its layers do.
+    while (!loaderDone) {
+        rm.AutoUploadGroup("Menu");
+        rm.GetTexture("#t0");
+        rm.AutoReleaseGroup("Menu");
+    }
+    loader.join();
+    {
+        std::lock_guard<std::mutex> lock(watchMutex);
+        finished = true;
+    }
+    watchSignal.notify_all();
+    watchdog.join();
+
+    EXPECT_EQ(hooks.factory.CountOf("upload t7"), rounds);
+    EXPECT_EQ(hooks.factory.CountOf("release t7"), rounds);
+    EXPECT_FALSE(hooks.factory.overlapped);
+    EXPECT_EQ(Render::UploadQueue::Instance().Pending(), 0u);
 }
