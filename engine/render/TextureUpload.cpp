@@ -113,6 +113,10 @@ void UploadUncompressed(Texture* t)
     KeepBinding keep;
     GLuint id = 0;
     glGenTextures(1, &id);
+    if (!id) {
+        appLog.LogError("RenderDeviceImpl::Upload, 3 : no GL texture could be made for #" + t->name);
+        return;
+    }
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -154,6 +158,10 @@ void UploadCompressed(Texture* t)
     KeepBinding keep;
     GLuint id = 0;
     glGenTextures(1, &id);
+    if (!id) {
+        appLog.LogError("RenderDeviceImpl::Upload, 2 : no GL texture could be made for #" + t->name);
+        return;
+    }
     glBindTexture(GL_TEXTURE_2D, id);
     ClearGLErrors();
     std::size_t offset = 0, total = 0;
