@@ -164,7 +164,7 @@ void UploadCompressed(Texture* t)
     }
     glBindTexture(GL_TEXTURE_2D, id);
     ClearGLErrors();
-    std::size_t offset = 0, total = 0;
+    std::size_t offset = 0;
     int filled = 0;
     for (int i = 0; i < levels; ++i) {
         const int w = std::max(img.width >> i, 1), h = std::max(img.height >> i, 1);
@@ -175,7 +175,6 @@ void UploadCompressed(Texture* t)
         FlipBlocks(g_levelScratch.data(), fourCC, w, h, std::size_t((w + 3) / 4) * block);
         glCompressedTexImage2D(GL_TEXTURE_2D, i, format, w, h, 0, GLsizei(size), g_levelScratch.data());
         offset += size;
-        total += size;
         ++filled;
     }
     const GLenum err = glGetError();
