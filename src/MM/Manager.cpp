@@ -806,15 +806,23 @@ void Manager::Update(float dt)
 
         if (!sample.decoders.empty() && SourceQueuedCount(source) <= 2 && !stoppedNow) {
             OggStream* decoder = sample.decoders.front().get();
-            while (!(decoder->IsStarted() && decoder->IsAudioReady()) && !decoder->IsEndOfFile())
+            bool soundEnded = false;
+            while (!(decoder->IsStarted() && decoder->IsAudioReady()) && !decoder->IsEndOfFile()) {
                 decoder->Decode();
+                // All sound is out (a video stream in the same file may
+                // still hold a frame, which keeps its end from coming).
+                if (!decoder->IsAudioReady() && decoder->IsAudioFinished()) {
+                    soundEnded = true;
+                    break;
+                }
+            }
             const char* data = nullptr;
             int size = 0;
             if (decoder->TakeAudio(data, size) && size > 0) {
                 SourceQueueData(source, data, size);
                 SourcePlay(source);
             }
-            if (decoder->IsEndOfFile()) {
+            if (soundEnded || decoder->IsEndOfFile()) {
                 if (sample.loop) {
                     std::unique_ptr<OggStream> next(new OggStream);
                     if (next->OpenFile(decoder->GetFileName()))

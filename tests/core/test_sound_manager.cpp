@@ -428,8 +428,15 @@ TEST_F(SoundManager, UnplayableFilesAreReported)
     // Files cut short or at odd rates still play what they hold.
     Add("truncated", "truncated.ogg");
     Add("slow", "rate8000.ogg", SoundModeStream);
+    Add("videoSound", "video.ogg", SoundModeStream);
     EXPECT_GT(manager->PlaySample("truncated", false), 0);
     EXPECT_GT(manager->PlaySample("slow", false), 0);
+    testing::internal::CaptureStdout();
+    const int video = manager->PlaySample("videoSound", false);
+    Steps(4); // the sound of a video file streams to its end and no further
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(video, 0);
+    EXPECT_GT(manager->GetSampleGain(video), 0.0f);
 }
 
 TEST(SoundEntry, AttributesAndDefaults)
