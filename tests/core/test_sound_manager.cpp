@@ -210,6 +210,29 @@ TEST_F(SoundManager, ChangeTrackFadesOutThenInOverHalves)
     EXPECT_EQ(manager->GetTrackId(), b);
 }
 
+// Fades and track changes asked for with no time complete at the next update
+// instead of never.
+TEST_F(SoundManager, ZeroTimeFadesCompleteAtTheNextUpdate)
+{
+    const int quiet = manager->PlaySample("long", true);
+    const int loud = manager->PlaySample("effect", true);
+    manager->SetSampleVolume(loud, 0.2f);
+    ASSERT_TRUE(manager->FadeSampleTo(quiet, 0.0f, 0.0f));
+    ASSERT_TRUE(manager->FadeSampleTo(loud, 0.0f, 1.0f));
+    Steps(1);
+    EXPECT_FALSE(manager->IsSamplePlaying(quiet));
+    EXPECT_NEAR(manager->GetSampleGain(loud), 1.0f, 1e-6);
+
+    ASSERT_TRUE(manager->PlayTrack("trackA", true, 1.0f));
+    const int a = manager->GetTrackId();
+    manager->ChangeTrack("trackB", 0.0f);
+    Steps(1);
+    const int b = manager->GetTrackId();
+    EXPECT_GT(b, a);
+    EXPECT_FALSE(manager->IsSamplePlaying(a));
+    EXPECT_NEAR(manager->GetSampleGain(b), 1.0f, 1e-6);
+}
+
 TEST_F(SoundManager, PlayTrackReplacesTheTrackAndFadeOutNeedsOne)
 {
     EXPECT_FALSE(manager->FadeOutTrack(1.0f));
