@@ -110,10 +110,13 @@ unsigned int BufferFromFile(const std::string& path)
     return buffer;
 }
 
-// A file read whole into memory from disk; null when it cannot be read.
+// The compressed file held in memory: a pack member is in memory already,
+// a disk file is read whole. Null when it cannot be read.
 std::unique_ptr<File> FileIntoMemory(const std::string& path)
 {
-    std::unique_ptr<File> file(new File(path, true));
+    std::unique_ptr<File> file(new File(path, false));
+    if (!file->data)
+        file.reset(new File(path, true));
     if (!file->data)
         return nullptr;
     return file;
