@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/Log.h"
+
+namespace
+{
+    const char* const kHeader =
+        "<Title>Log File</Title>"
+        "<Html> <Body BgColor = Cornsilk>"
+        "<B><Font Size = 3 Color = DarkBlue Face = Verdana>Log file</B><BR>";
+    const char* const kStamp =
+        "<B><Font Size = 1 Color = DarkGreen Face = Verdana><01.02.2026 - 03:04:05> </Font></B>";
+    const char* const kTrailer = "</Font> </P> </Body> </Html>";
+
+    std::time_t FixedClock()
+    {
+        return 1769915045; // 2026-02-01 03:04:05 UTC
+    }
+
+    std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    bool Exists(const std::string& path)
+    {
+        return access(path.c_str(), F_OK) == 0;
+    }
+
+    // A scratch folder and a fixed time zone, so time stamps are known.
+    class FoundationLog : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            char tmpl[] = "/tmp/hm_logtest_XXXXXX";
+            ASSERT_NE(nullptr, mkdtemp(tmpl));
+            dir = tmpl;
+            path = dir + "/log.htm";
+            const char* tz = std::getenv("TZ");
+            hadTz = tz != nullptr;
+            if (tz)
+                savedTz = tz;
+            setenv("TZ", "UTC0", 1);
+            tzset();
+        }
+
+        void TearDown() override
+        {
+            if (hadTz)
+                setenv("TZ", savedTz.c_str(), 1);
+            else
+                unsetenv("TZ");
+            tzset();
+            std::remove(path.c_str());
+            rmdir(dir.c_str());
+        }
+
+        std::string dir, path, savedTz;
+        bool hadTz = false;
+    };
+}
+
+TEST_F(FoundationLog, FileBytesOfOneRun)
+{
+    {
+        std::FILE* old = std::fopen(path.c_str(), "w");
+        std::fputs("old run", old);
+        std::fclose(old);
+
+        LogFile log;
+        log.SetClock(&FixedClock);
+        log.Open(path, true);
+        log.Write("Start", "Green");
+        log.WriteBlack("<b>as is</b>");
+        log.WriteError("Title", "went wrong");
+        log.LogError("oops");
+        log.WritePlain("System info");
+    }
+    const std::string expected = std::string(kHeader)
+        + kStamp + "<Font Size = 1 Color = Green Face = Verdana>Start</Font><BR>"
+        + kStamp + "<Font Size = 1 Color = Black Face = Verdana><b>as is</b></Font><BR>"
+        + kStamp + "<B><Font Size = 1 Color = Red Face = Verdana>Title : </B></Font>"
+                   "<Font Size = 1 Color = Black Face = Verdana>went wrong</Font><BR>"
+        + kStamp + "<B><Font Size = 1 Color = Red Face = Verdana>ERROR : </B></Font>"
+                   "<Font Size = 1 Color = Black Face = Verdana>oops</Font><BR>"
+        + "<Font Size = 1 Color = Black Face = Verdana>System info</Font><BR>"
+        + kTrailer;
+    EXPECT_EQ(expected, ReadAll(path));
+}
+
+TEST_F(FoundationLog, RunsAppendWithoutTruncate)
+{
+    for (int run = 0; run < 2; ++run)
+    {
+        LogFile log;
+        log.SetClock(&FixedClock);
+        log.Open(path, false);
+        log.WritePlain("run");
+    }
+    const std::string oneRun = std::string(kHeader)
+        + "<Font Size = 1 Color = Black Face = Verdana>run</Font><BR>" + kTrailer;
+    EXPECT_EQ(oneRun + oneRun, ReadAll(path));
+}
+
+TEST_F(FoundationLog, LinesBeforeOpenAreLost)
+{
+    {
+        LogFile log;
+        log.Write("lost", "Green");
+        log.WriteError("lost", "lost");
+        log.WritePlain("lost");
+    }
+    EXPECT_FALSE(Exists(path));
+    EXPECT_EQ(0, rmdir(dir.c_str())) << "the folder is still empty";
+    ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
+
+    {
+        LogFile log;
+        log.WritePlain("lost");
+        log.Open(path, false);
+    }
+    EXPECT_EQ(std::string(kHeader) + kTrailer, ReadAll(path));
+}
+
+TEST_F(FoundationLog, UnwritablePathDropsLines)
+{
+    LogFile log;
+    log.Open(dir + "/no/such/folder/log.htm", true);
+    log.Write("x", "Black");
+    log.WriteError("t", "x");
+    EXPECT_FALSE(Exists(dir + "/no"));
+}
+
+TEST_F(FoundationLog, LinesFromManyThreadsStayWhole)
+{
+    const int threads = 8, lines = 150;
+    {
+        LogFile log;
+        log.SetClock(&FixedClock);
+        log.Open(path, true);
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&log, t] {
+                for (int i = 0; i < lines; ++i)
+                {
+                    const std::string text = "thread " + std::to_string(t) + " line " + std::to_string(i)
+                                           + std::string(200, char('a' + t));
+                    if (i % 2)
+                        log.WriteBlack(text);
+                    else
+                        log.WriteError("T" + std::to_string(t), text);
+                }
+            });
+        for (std::thread& w : workers)
+            w.join();
+    }
+    std::string content = ReadAll(path);
+    ASSERT_EQ(0u, content.find(kHeader));
+    content.erase(0, std::string(kHeader).size());
+    ASSERT_GE(content.size(), std::string(kTrailer).size());
+    EXPECT_EQ(kTrailer, content.substr(content.size() - std::string(kTrailer).size()));
+    content.erase(content.size() - std::string(kTrailer).size());
+
+    // Every piece between line ends is exactly one line as written.
+    std::vector<int> next(threads, 0);
+    int count = 0;
+    std::size_t pos = 0;
+    while (pos < content.size())
+    {
+        const std::size_t end = content.find("</Font><BR>", pos);
+        ASSERT_NE(std::string::npos, end);
+        const std::string line = content.substr(pos, end - pos);
+        pos = end + 11;
+        bool matched = false;
+        for (int t = 0; t < threads && !matched; ++t)
+        {
+            const int i = next[t];
+            const std::string text = "thread " + std::to_string(t) + " line " + std::to_string(i)
+                                   + std::string(200, char('a' + t));
+            const std::string expected = (i % 2)
+                ? std::string(kStamp) + "<Font Size = 1 Color = Black Face = Verdana>" + text
+                : std::string(kStamp) + "<B><Font Size = 1 Color = Red Face = Verdana>T" + std::to_string(t)
+                      + " : </B></Font><Font Size = 1 Color = Black Face = Verdana>" + text;
+            if (line == expected)
+            {
+                matched = true;
+                ++next[t];
+            }
+        }
+        ASSERT_TRUE(matched) << "torn or reordered line: " << line.substr(0, 160);
+        ++count;
+    }
+    EXPECT_EQ(threads * lines, count);
+}
+
+namespace
+{
+    std::vector<std::pair<std::string, std::string>> boxes;
+
+    void RecordBox(const std::string& caption, const std::string& text)
+    {
+        boxes.emplace_back(caption, text);
+    }
+}
+
+TEST_F(FoundationLog, ShowErrorBoxLogsAndAsksThePlatformForABox)
+{
+    const std::string savedPath = appLog.GetPath();
+    appLog.SetClock(&FixedClock);
+    appLog.Open(path, true);
+
+    // Without a hook the error is only logged.
+    ASSERT_EQ(nullptr, GetErrorBoxHook());
+    ShowErrorBox("first");
+    boxes.clear();
+    SetErrorBoxHook(&RecordBox);
+    ShowErrorBox("Resource missing");
+    ShowError("XML", "a.xml: Error while parsing XML-file");
+    LogErrorText("plain error");
+    SetErrorBoxHook(nullptr);
+
+    appLog.SetClock(nullptr);
+    appLog.Open(savedPath, false);
+
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_EQ("Error!", boxes[0].first);
+    EXPECT_EQ("Resource missing", boxes[0].second);
+    EXPECT_EQ("XML", boxes[1].first);
+
+    const std::string red = "<B><Font Size = 1 Color = Red Face = Verdana>";
+    const std::string black = "</B></Font><Font Size = 1 Color = Black Face = Verdana>";
+    const std::string expected = std::string(kHeader)
+        + kStamp + red + "Error! : " + black + "first</Font><BR>"
+        + kStamp + red + "Error! : " + black + "Resource missing</Font><BR>"
+        + kStamp + red + "XML : " + black + "a.xml: Error while parsing XML-file</Font><BR>"
+        + kStamp + red + "ERROR : " + black + "plain error</Font><BR>";
+    EXPECT_EQ(expected, ReadAll(path));
+}
