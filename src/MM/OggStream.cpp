@@ -18,7 +18,7 @@ const int kReadSize = 4096;
 
 // Largest PCM block accepted (one second of sound); guards the size
 // computation against absurd rates and channel counts in a damaged header.
-const int64_t kMaxBlockBytes = 64 * 1024 * 1024;
+const int64_t kMaxBlockBytes = 8 * 1024 * 1024;
 
 OggStream::ClockFunction g_clock = &OggStream::MonotonicMilliseconds;
 // The last clock reading of any decoder, in milliseconds.
@@ -524,6 +524,10 @@ bool LoadSoundFile(File* file, char*& data, int& size, int& bits, int& channels,
     int64_t total = 0;
     for (;;) {
         decoder.Decode();
+        // Right after a decoding step, no ready block and no more input
+        // means that every sample has come out. A video stream in the file
+        // keeps its frame waiting, so its end of file would never come.
+        const bool finished = !decoder.IsAudioReady() && decoder.IsAudioFinished();
         const char* block = nullptr;
         int blockSize = 0;
         if (decoder.TakeAudio(block, blockSize) && blockSize > 0) {
@@ -539,7 +543,7 @@ bool LoadSoundFile(File* file, char*& data, int& size, int& bits, int& channels,
             std::memcpy(output + total, block, blockSize);
             total += blockSize;
         }
-        if (decoder.IsEndOfFile())
+        if (finished || decoder.IsEndOfFile())
             break;
     }
     data = output;

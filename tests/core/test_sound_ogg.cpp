@@ -161,6 +161,21 @@ TEST(OggStream, ReadsFromMemoryAsFromDisk)
     std::free(b);
 }
 
+// The frame of a video stream waits to be taken; loading only the sound
+// must still come to an end.
+TEST(OggStream, SoundOfAVideoFileLoadsWhole)
+{
+    File file(DataPath("video.ogg"));
+    char* data = nullptr;
+    int size = 0, bits = 0, channels = 0, rate = 0;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(LoadSoundFile(&file, data, size, bits, channels, rate));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(size, 44100 * 2);
+    EXPECT_EQ(rate, 22050);
+    std::free(data);
+}
+
 TEST(OggStream, DamagedFilesAreReportedNeverFatal)
 {
     struct Case {
