@@ -124,7 +124,8 @@ public:
         char buffer[4096];
         if (getcwd(buffer, sizeof buffer))
             previous = buffer;
-        logPath = std::string(HM_BINARY_DIR) + "/resource_test_log.htm";
+        // One log per test process: CTest runs the tests in parallel.
+        logPath = std::string(HM_BINARY_DIR) + "/resource_test_log_" + std::to_string(getpid()) + ".htm";
         appLog.Open(logPath, true);
         if (chdir(HM_TEST_DATA "/resources") != 0)
             ADD_FAILURE() << "no resource test data";

@@ -1,10 +1,13 @@
-// Shared entry of the test programs: the engine always works in the "C"
-// numeric locale, so the tests run under a comma-decimal locale where one is
-// installed to prove that nothing depends on the environment's locale.
+// Shared entry of the test programs.
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    // Tests draw offscreen and play into OpenAL Soft's null output unless the
+    // environment asks for something else.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
