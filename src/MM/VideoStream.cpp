@@ -95,6 +95,10 @@ void VideoStream::Update(float dt)
         }
     }
     if (texture) {
+        if (decoder->GetBadVideoPackets() > 0) {
+            Stop("picture data that cannot be decoded");
+            return;
+        }
         if (const YuvFrame* frame = decoder->TakeVideoFrame())
             ShowFrame(*frame);
     }
@@ -105,7 +109,7 @@ bool VideoStream::ShowFrame(const YuvFrame& frame)
     if (!texture || stopped)
         return false;
     if (!texture->UploadFrame(frame)) {
-        Stop("frame " + std::to_string(frame.yWidth) + "x" + std::to_string(frame.yHeight) + " with chroma " +
+        Stop("a frame of " + std::to_string(frame.yWidth) + "x" + std::to_string(frame.yHeight) + " with chroma " +
              std::to_string(frame.uvWidth) + "x" + std::to_string(frame.uvHeight) +
              " does not fit the picture of " + std::to_string(texture->imageWidth) + "x" +
              std::to_string(texture->imageHeight));

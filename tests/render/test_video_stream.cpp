@@ -148,7 +148,8 @@ TEST_F(VideoStreamTest, ReadsEachChromaLayout)
 
 TEST_F(VideoStreamTest, FadesRampTheGain)
 {
-    MM::VideoStream s(SampleClip());
+    MM::VideoStream s(SampleClip(), true); // sound only
+    EXPECT_EQ(s.GetTexture(), nullptr);
     ASSERT_NE(s.GetSound(), nullptr);
     s.StartFadeIn(2.0f);
     for (float want : {0.25f, 0.5f, 0.75f, 1.0f, 1.0f}) {
@@ -247,4 +248,19 @@ TEST_F(VideoStreamTest, DamagedFrameStopsTheVideoAndKeepsTheLastPicture)
     Run(s, 5, 50);
     EXPECT_TRUE(s.HasFrame());
     EXPECT_EQ(s.GetTexture()->cpuPixels, last);
+}
+
+TEST_F(VideoStreamTest, UndecodablePictureDataStopsTheVideo)
+{
+    // The clip with its coded pictures scrambled (pages still well formed).
+    const std::string path = TestClip("damaged.ogg");
+    MM::VideoStream s(path);
+    ASSERT_TRUE(s.IsOpen());
+    Run(s, 60, 50);
+    EXPECT_TRUE(s.IsStopped());
+    EXPECT_FALSE(s.IsOpen());
+    ASSERT_NE(s.GetSound(), nullptr);
+    EXPECT_FALSE(MM::SourceIsPlaying(s.GetSound()));
+    EXPECT_NE(rtest::LogText().find("Video '" + path + "' stopped: damaged stream (picture data"), std::string::npos);
+    s.Draw(0, 0, 64, 64);
 }

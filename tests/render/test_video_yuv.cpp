@@ -185,3 +185,25 @@ TEST_F(VideoYuvTexture, DrawsThePictureUpright)
     EXPECT_NEAR(bottomRight.b, green.b, 1);
     t.Release();
 }
+
+TEST_F(VideoYuvTexture, RefilledAfterADeviceReset)
+{
+    QuadFrame q(32, 32, 1, 1, kQuadrants);
+    Render::YuvTexture t(32, 32, 0, 0);
+    ASSERT_TRUE(t.UploadFrame(q.frame));
+    renderDevice.LoseDeviceForTest();
+    ASSERT_TRUE(renderDevice.CheckDeviceLost());
+    renderDevice.RestoreDeviceForTest();
+    ASSERT_FALSE(renderDevice.CheckDeviceLost());
+    EXPECT_NE(t.deviceTexture, 0u) << "made again from its last picture";
+    EXPECT_EQ(t.uploaded, 0);
+    ASSERT_TRUE(t.UploadFrame(q.frame));
+    EXPECT_EQ(t.uploaded, 1);
+    renderDevice.Begin2D();
+    t.filter = 0;
+    t.Draw(100, 100, 32, 32);
+    const Bgr green = Convert(60, 110, 110);
+    EXPECT_NEAR(rtest::PixelRgba(124, 104).g, green.g, 1);
+    renderDevice.End2D();
+    t.Release();
+}
