@@ -2,6 +2,7 @@
 
 #include "core/StringUtils.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -58,15 +59,15 @@ bool ListingMayBeStale(const std::string& folder, const FolderListing& listing)
     return listing.listedAtWall - modifiedWall < std::chrono::seconds(2);
 }
 
-// The entry of `folder` named `part` without regard to case; empty when none.
-// Called with indexLock held.
-std::string FindInFolder(const std::string& folder, const std::string& part)
+// The entries of `folder` named `part` without regard to case, the exact
+// spelling first; empty when none. Called with indexLock held.
+std::vector<std::string> FindInFolder(const std::string& folder, const std::string& part)
 {
     auto it = folders.find(folder);
     bool fresh = false;
     if (it == folders.end()) {
         FolderListing listing;
-        if (!ReadListing(folder, listing)) return std::string();
+        if (!ReadListing(folder, listing)) return {};
         it = folders.emplace(folder, std::move(listing)).first;
         fresh = true;
     }
@@ -74,9 +75,10 @@ std::string FindInFolder(const std::string& folder, const std::string& part)
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto hit = it->second.names.find(key);
         if (hit != it->second.names.end()) {
-            for (const std::string& candidate : hit->second)
-                if (candidate == part) return candidate;
-            return hit->second.front();
+            std::vector<std::string> candidates = hit->second;
+            std::stable_partition(candidates.begin(), candidates.end(),
+                                  [&](const std::string& c) { return c == part; });
+            return candidates;
         }
         if (fresh || !ListingMayBeStale(folder, it->second)) break;
         if (!ReadListing(folder, it->second)) {
@@ -85,7 +87,28 @@ std::string FindInFolder(const std::string& folder, const std::string& part)
         }
         fresh = true;
     }
-    return std::string();
+    return {};
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// Resolves parts[i..] below `folder`; `relative` is the result so far.
+// Where names differ only in case, each spelling is tried in turn.
+bool ResolveParts(const std::string& folder, const std::vector<std::string>& parts, size_t i,
+                  std::string& relative)
+{
+    if (i == parts.size()) return true;
+    for (const std::string& actual : FindInFolder(folder, parts[i])) {
+        std::string next = relative.empty() ? actual : JoinPath(relative, actual);
+        if (ResolveParts(JoinPath(folder, actual), parts, i + 1, next)) {
+            relative = std::move(next);
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string ResolveCaseFree(const std::string& name)
@@ -94,14 +117,9 @@ std::string ResolveCaseFree(const std::string& name)
     for (char& c : path)
         if (c == '\\') c = '/';
 
-    const bool absolute = path[0] == '/';
-    std::error_code ec;
-    const std::string base = absolute ? std::string("/") : fs::current_path(ec).string();
-    if (ec) return std::string();
-
-    std::vector<std::string> found;  // resolved components below the base
-    size_t start = absolute ? 1 : 0;
-    std::lock_guard<std::mutex> guard(indexLock);
+    // The parts below the starting folder; ".." may not climb above it.
+    std::vector<std::string> parts;
+    size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
@@ -109,26 +127,23 @@ std::string ResolveCaseFree(const std::string& name)
         start = end + 1;
         if (part.empty() || part == ".") continue;
         if (part == "..") {
-            if (found.empty()) return std::string();  // would leave the base folder
-            found.pop_back();
+            if (parts.empty()) return std::string();
+            parts.pop_back();
             continue;
         }
-        std::string folder = base;
-        for (const std::string& f : found) {
-            if (folder.back() != '/') folder += '/';
-            folder += f;
-        }
-        std::string actual = FindInFolder(folder, part);
-        if (actual.empty()) return std::string();
-        found.push_back(std::move(actual));
+        parts.push_back(std::move(part));
     }
-    if (found.empty()) return std::string();
-    std::string result = absolute ? std::string("/") : std::string();
-    for (size_t i = 0; i < found.size(); ++i) {
-        if (i) result += '/';
-        result += found[i];
-    }
-    return result;
+    if (parts.empty()) return std::string();
+
+    const bool absolute = path[0] == '/';
+    std::error_code ec;
+    const std::string base = absolute ? std::string("/") : fs::current_path(ec).string();
+    if (ec) return std::string();
+
+    std::lock_guard<std::mutex> guard(indexLock);
+    std::string relative;
+    if (!ResolveParts(base, parts, 0, relative)) return std::string();
+    return absolute ? "/" + relative : relative;
 }
 
 }  // namespace

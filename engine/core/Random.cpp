@@ -35,7 +35,9 @@ float RandomFloat(const float& min, const float& max)
 int RandomInt(const int& min, const int& max)
 {
     const float r = Fraction();
-    return static_cast<int>(r * static_cast<float>(max - min)) + min;
+    // The range is formed in 64 bits so that wide ranges cannot overflow.
+    const float range = static_cast<float>(static_cast<long long>(max) - min);
+    return static_cast<int>(static_cast<long long>(r * range) + min);
 }
 
 unsigned RandomUInt(const unsigned& min, const unsigned& max)
