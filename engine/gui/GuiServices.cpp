@@ -3,6 +3,7 @@
 
 #include "core/Log.h"
 #include "core/Math.h"
+#include "core/ResourceManager.h"
 #include "core/Xml.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
@@ -99,13 +100,20 @@ bool Services::TextureHitTest(Render::Texture* texture, const IPoint& point)
 	return texture != nullptr ? texture->HitTest(point) : true;
 }
 
-Render::Texture* Services::GetTexture(const std::string& /*name*/)
+Render::Texture* Services::GetTexture(const std::string& name)
 {
-	return nullptr;
+	return Core::resourceManager.GetTexture(name);
 }
 
-void Services::AutoUploadGroup(const std::string& /*group*/) {}
-void Services::AutoReleaseGroup(const std::string& /*group*/) {}
+void Services::AutoUploadGroup(const std::string& group)
+{
+	Core::resourceManager.AutoUploadGroup(group);
+}
+
+void Services::AutoReleaseGroup(const std::string& group)
+{
+	Core::resourceManager.AutoReleaseGroup(group);
+}
 void Services::RunLuaFile(const std::string& path)
 {
 	::RunLuaFile(path);
