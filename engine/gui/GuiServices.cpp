@@ -38,9 +38,43 @@ IPoint Services::GetScreenSize()
 	return IPoint(renderDevice.GetScreenWidth(), renderDevice.GetScreenHeight());
 }
 
+AppHooks& appHooks()
+{
+	static AppHooks hooks;
+	return hooks;
+}
+
+void Services::CursorShowNormal()
+{
+	if (appHooks().cursorShowNormal) {
+		appHooks().cursorShowNormal();
+	}
+}
+
+void Services::CursorShowActive()
+{
+	if (appHooks().cursorShowActive) {
+		appHooks().cursorShowActive();
+	}
+}
+
+void Services::CursorShowPressed()
+{
+	if (appHooks().cursorShowPressed) {
+		appHooks().cursorShowPressed();
+	}
+}
+
 IPoint Services::GetMousePos()
 {
-	return IPoint(0, 0);
+	return appHooks().mousePos ? appHooks().mousePos() : IPoint(0, 0);
+}
+
+void Services::AdvanceLoadScreen()
+{
+	if (appHooks().advanceLoadScreen) {
+		appHooks().advanceLoadScreen();
+	}
 }
 
 void Services::PushColor(const Color& color)
