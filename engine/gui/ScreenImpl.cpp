@@ -4,6 +4,7 @@
 #include "gui/Layer.h"
 #include "core/LuaBridge.h"
 #include "core/Message.h"
+#include "core/ResourceManager.h"
 #include "core/Spline.h"
 
 #include <algorithm>
@@ -29,10 +30,9 @@ const TimeCurve& easeCurve()
 
 } // namespace
 
-std::recursive_mutex& ScreenLock()
+ResourceLock& ScreenLock()
 {
-	static std::recursive_mutex lock;
-	return lock;
+	return resourceManager.lock;
 }
 
 // Marks the screen busy for the length of a call; when the outermost call
@@ -69,7 +69,7 @@ void ScreenImpl::pushLayer(Layer* layer)
 	if (layer == nullptr) {
 		return;
 	}
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 	const unsigned generation = _generation;
 	layer->Init();
@@ -87,7 +87,7 @@ void ScreenImpl::pushLayer(const std::string& name)
 
 void ScreenImpl::popLayer()
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 	if (_stack.empty()) {
 		return;
@@ -113,7 +113,7 @@ void ScreenImpl::RemoveAllWithDeinit()
 
 void ScreenImpl::Clear()
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 	RemoveAllWithDeinit();
 	StackChanged();
@@ -134,7 +134,7 @@ void ScreenImpl::fadeToLayer(Layer* layer, const std::string& script, int flags)
 	if (layer == nullptr) {
 		return;
 	}
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 	const unsigned generation = _generation;
 	layer->Init();
@@ -154,7 +154,7 @@ void ScreenImpl::appendLayer(Layer* layer, const std::string& script, int flags)
 	if (layer == nullptr) {
 		return;
 	}
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 	const unsigned generation = _generation;
 	layer->Init();
@@ -171,7 +171,7 @@ void ScreenImpl::appendLayer(const std::string& name, const std::string& script,
 
 void ScreenImpl::eliminateLayers(int count, const std::string& script, int flags)
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	std::vector<Layer*> taken;
 	for (int i = 0; i < count && !_stack.empty(); ++i) {
 		taken.push_back(_stack.back());
@@ -188,7 +188,7 @@ void ScreenImpl::eliminateLayer(const std::string& script, int flags)
 
 void ScreenImpl::eliminateLayer(const std::string& name, const std::string& script, int flags)
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	for (auto it = _stack.rbegin(); it != _stack.rend(); ++it) {
 		if ((*it)->GetName() == name) {
 			Layer* layer = *it;
@@ -202,7 +202,7 @@ void ScreenImpl::eliminateLayer(const std::string& name, const std::string& scri
 
 void ScreenImpl::RemoveLayer(const std::string& name)
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 	for (auto it = _stack.rbegin(); it != _stack.rend(); ++it) {
 		if ((*it)->GetName() == name) {
@@ -251,7 +251,7 @@ void ScreenImpl::StoreSnapShot()
 
 void ScreenImpl::LoadSnapShot()
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	_stack = _snapshot;
 	StackChanged();
 	GUI::services().CallFunctionWithInt("SetFadeScreensNumber", _savedFadeScreens);
@@ -393,7 +393,7 @@ void ScreenImpl::CompleteTransition(Transition& tr)
 
 void ScreenImpl::Update(float dt)
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 
 	// Advance the transitions, oldest first. A finished one leaves the queue
@@ -504,7 +504,7 @@ void ScreenImpl::DrawTransition(const Transition& tr)
 
 void ScreenImpl::Draw()
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 	for (Layer* l : _stack) {
 		l->Draw(1.0f, 0.0f);
@@ -521,7 +521,7 @@ void ScreenImpl::Draw()
 
 void ScreenImpl::ForgetAllLayers()
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	_stack.clear();
 	_transitions.clear();
 	_snapshot.clear();
