@@ -15,7 +15,6 @@ namespace rtest {
 // Opens the window and creates the device on first use (1024×768 logical
 // screen, windowed 1024×768 back buffer).
 void EnsureDevice();
-Platform::GlWindow& Window();
 // Everything written to the log so far.
 std::string LogText();
 

@@ -17,19 +17,18 @@ std::string g_logPath;
 
 void EnsureDevice()
 {
-    if (g_window)
-        return;
-    g_logPath = "/tmp/hm_render_test_" + std::to_string(getpid()) + ".htm";
-    appLog.Open(g_logPath, true);
+    if (g_logPath.empty()) {
+        g_logPath = "/tmp/hm_render_test_" + std::to_string(getpid()) + ".htm";
+        appLog.Open(g_logPath, true);
+    } else if (appLog.GetPath() != g_logPath) {
+        appLog.Open(g_logPath, false);   // another fixture pointed the log elsewhere
+    }
+    renderDevice.SetLogicalSize(1024, 768);
+    if (renderDevice.IsCreated())
+        return;   // made by another fixture of this program
     g_window = new Platform::GlWindow();
     ASSERT_TRUE(g_window->Open("render test", 1024, 768, true)) << g_window->LastError();
-    renderDevice.SetLogicalSize(1024, 768);
     renderDevice.Create(1024, 768, g_window);
-}
-
-Platform::GlWindow& Window()
-{
-    return *g_window;
 }
 
 std::string LogText()
