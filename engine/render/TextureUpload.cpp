@@ -1,6 +1,7 @@
 #include "render/TextureUpload.h"
 
 #include "core/Log.h"
+#include "core/ResourceManager.h"
 #include "render/Image.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
@@ -105,6 +106,8 @@ void UploadUncompressed(Texture* t)
                         std::to_string(img.bytesPerPixel) + " bytes per pixel");
         return;
     }
+    if (t->dynamic && !renderDevice.GetDevice().Caps().dynamicTextures)
+        t->dynamic = 0; // made like any other texture
     const bool dyn = t->dynamic != 0;
     const std::size_t bytes = std::size_t(img.width) * std::size_t(img.height) * 4;
     KeepBinding keep;
@@ -231,10 +234,14 @@ void SetCombineHalf(int stage, bool alpha, int value)
 // texture alone) now.
 void LateUpload(Texture* t)
 {
-    if (!t->group.empty() && g_groupUploader)
-        g_groupUploader(t->group);
-    if (!t->deviceTexture && t->group.empty())
+    if (!t->group.empty()) {
+        if (g_groupUploader)
+            g_groupUploader(t->group);
+        else
+            Core::resourceManager.UploadGroup(t->group);
+    } else {
         t->Upload(true);
+    }
 }
 
 void ReuploadAfterReset(Texture* t)
