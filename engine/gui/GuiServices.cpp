@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Math.h"
 #include "core/ResourceManager.h"
+#include "core/TextTable.h"
 #include "core/Xml.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
@@ -137,6 +138,11 @@ bool Services::TextureHitTest(Render::Texture* texture, const IPoint& point)
 Render::Texture* Services::GetTexture(const std::string& name)
 {
 	return Core::resourceManager.GetTexture(name);
+}
+
+const TText* Services::GetText(const std::string& id)
+{
+	return Core::GetTextTable().GetText(id);
 }
 
 void Services::AutoUploadGroup(const std::string& group)

@@ -10,6 +10,7 @@ class Texture;
 }
 
 class MessageFunc;
+class TText;
 namespace Xml {
 class TiXmlDocument;
 }
@@ -49,6 +50,9 @@ public:
 
 	// Resource manager.
 	virtual Render::Texture* GetTexture(const std::string& name);
+	// The text of an id in the current language (logged and empty when the
+	// id is missing); null only when there is no text table at all.
+	virtual const TText* GetText(const std::string& id);
 	virtual void AutoUploadGroup(const std::string& group);
 	virtual void AutoReleaseGroup(const std::string& group);
 

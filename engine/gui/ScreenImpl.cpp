@@ -6,8 +6,12 @@
 #include "core/Message.h"
 #include "core/ResourceManager.h"
 #include "core/Spline.h"
+#include "render/Draw2D.h"
+#include "render/Font.h"
+#include "render/TextureUpload.h"
 
 #include <algorithm>
+#include <set>
 
 namespace Core {
 
@@ -516,6 +520,36 @@ void ScreenImpl::Draw()
 	}
 	if (_debugLayer != nullptr) {
 		_debugLayer->Draw(1.0f, 0.0f);
+	}
+}
+
+void ScreenImpl::DrawDebugInfo(const std::string& fontName)
+{
+	Render::TextureUploader::SetTexturing(false);
+	PushColor(Color(0, 0, 0, 64));
+	DrawIRect(IRect(0, 0, 800, 600));
+	PopColor();
+	Render::TextureUploader::SetTexturing(true);
+
+	SetCurrentFont(fontName);
+	std::vector<Layer*> stack;
+	{
+		ScreenGuard guard(ScreenLock());
+		stack = _stack;
+	}
+	PrintText(280, 580, "Layers(" + std::to_string(stack.size()) + "):", 1.0f, 0, false);
+	int y = 560;
+	for (auto it = stack.rbegin(); it != stack.rend(); ++it, y -= 15) {
+		PrintText(280, y, (*it)->GetName(), 1.0f, 0, false);
+	}
+
+	const std::vector<std::string> uploaded = resourceManager.GetUploadedGroups();
+	const std::set<std::string> groups(uploaded.begin(), uploaded.end());
+	PrintText(400, 580, "Resource groups(" + std::to_string(groups.size()) + "):", 1.0f, 0, false);
+	y = 560;
+	for (const std::string& g : groups) {
+		PrintText(400, y, g, 1.0f, 0, false);
+		y -= 15;
 	}
 }
 

@@ -94,6 +94,9 @@ public:
 	void DeliverMessages();
 	void Update(float dt);
 	void Draw();
+	// Developer overlay: the stack's layer names and the resource groups
+	// that have something uploaded, over a dimmed screen.
+	void DrawDebugInfo(const std::string& fontName);
 
 	// The eased visible amount of a transition.
 	float EaseValue(float g) const;

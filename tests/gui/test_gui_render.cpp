@@ -181,3 +181,18 @@ TEST_F(GuiRenderTest, LayerGroupsAreResidentExactlyWhileALayerUsingThemIsShown)
 	screen.popLayer();
 	EXPECT_FALSE(uploaded());
 }
+
+TEST_F(GuiRenderTest, DebugOverlayDimsTheScreen)
+{
+	MakeLayer("White", IRect(0, 0, 800, 600), Color(255, 255, 255));
+	screen.pushLayer("White");
+	renderDevice.ResetViewport();
+	renderDevice.BeginScene();
+	renderDevice.Begin2D();
+	screen.Draw();
+	screen.DrawDebugInfo("no such font");
+	renderDevice.End2D();
+	renderDevice.EndScene();
+	EXPECT_NEAR(191, At(700, 100).r, 2);
+	EXPECT_EQ(0u, GetColorStackDepth());
+}
