@@ -283,6 +283,15 @@ TEST(ImgTextureGL, DynamicTextureKeepsACopyAndSurvivesAReset)
     EXPECT_EQ(Bytes(px.begin() + (2 * 4 + 1) * 4, px.begin() + (2 * 4 + 1) * 4 + 4), (Bytes{0, 255, 0, 255}));
     EXPECT_EQ(Bytes(px.begin(), px.begin() + 4), (Bytes{200, 0, 0, 255}));
 
+    // A new frame in the shared buffer replaces the whole picture.
+    FillImage(4, 4, [](int, int) { return std::array<uint8_t, 4>{255, 0, 0, 255}; }); // blue
+    TextureUploader::UpdateTexture(&t);
+    BeginFrame();
+    t.Draw(IPoint(0, 0));
+    EndFrame();
+    EXPECT_EQ(ReadPixels(3, 3, 1, 1), (Bytes{0, 0, 255, 255}));
+    EXPECT_EQ(t.cpuPixels[0], 255); // the copy follows
+
     // A device reset releases it and uploads it again from its copy; it then
     // waits for its owner to refill it.
     renderDevice.ResetDevice(true, renderDevice.GetBackBufferWidth(), renderDevice.GetBackBufferHeight());
