@@ -152,8 +152,8 @@ void VideoStream::StartFadeOut(float time)
 
 void VideoStream::SetPause(bool pause)
 {
-    if (!sound)
-        return;
+    if (!sound || stopped)
+        return; // a stopped video stays silent
     paused = pause;
     if (pause)
         SourcePause(sound.get());
