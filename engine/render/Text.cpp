@@ -581,6 +581,15 @@ std::string TText::GetText() const
     return text;
 }
 
+bool TText::IsEmpty() const
+{
+    for (const TLine& line : lines)
+        for (const TWord& word : line.words)
+            if (!word.GetText().empty())
+                return false;
+    return true;
+}
+
 TextSize TText::GetSize() const
 {
     TextSize size;

@@ -319,4 +319,20 @@ TEST_F(TextTableTest, MalformedXmlRaisesTheParserError)
     EXPECT_THROW(table.LoadTextsXml("broken.xml"), rapidxml::parse_error);
 }
 
+TEST_F(TextTableTest, TheGameTableHasEveryLanguage)
+{
+    const std::string file = std::string(HM_SOURCE_DIR) + "/content/text/Texts.xml";
+    const char* const play[][2] = {{"English", "Play"}, {"German", "Spielen"}, {"French", "Jouer"}};
+    for (const auto& language : play) {
+        SetLanguage(language[0]);
+        Core::TextTable table;
+        ASSERT_TRUE(table.LoadTextsOds(file)) << language[0];
+        EXPECT_EQ(table.texts.size(), 11u);
+        EXPECT_EQ(TextOf(table, "MenuPlay"), language[1]);
+        EXPECT_EQ(table.texts["AskQuit"]->lines.size(), 2u) << language[0];
+        EXPECT_TRUE(table.texts["Coins"]->HasVariables());
+        EXPECT_FALSE(table.texts["Harvest"]->IsEmpty());
+    }
+}
+
 }  // namespace
