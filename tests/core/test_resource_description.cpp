@@ -154,3 +154,22 @@ TEST(ResDescLookup, TheFourWaysOfGetTexture)
     // None of these went through the factory.
     EXPECT_EQ(l.hooks.factory.Calls(), (std::vector<std::string>{"upload eager"}));
 }
+
+TEST(ResDescFile, ReadingIntoAGroupInUseKeepsItsCount)
+{
+    DataFolder folder;
+    Hooks hooks;
+    ResourceManagerImpl rm;
+    // Two shown layers use "Menu" before the description adds to it.
+    rm.AutoUploadGroup("Menu");
+    rm.AutoUploadGroup("Menu");
+    rm.LoadResourceFile("resources_main.xml");
+    EXPECT_EQ(rm.textures.Count("Menu"), 2);
+
+    // Hiding one layer must not release what the other still shows.
+    rm.UploadGroup("Menu");
+    rm.AutoReleaseGroup("Menu");
+    EXPECT_TRUE(rm.textures.Find("button")->uploaded);
+    rm.AutoReleaseGroup("Menu");
+    EXPECT_FALSE(rm.textures.Find("button")->uploaded);
+}
