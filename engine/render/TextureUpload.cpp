@@ -1,6 +1,7 @@
 #include "render/TextureUpload.h"
 
 #include "core/Log.h"
+#include "core/ResourceManager.h"
 #include "render/Image.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
@@ -105,11 +106,17 @@ void UploadUncompressed(Texture* t)
                         std::to_string(img.bytesPerPixel) + " bytes per pixel");
         return;
     }
+    if (t->dynamic && !renderDevice.GetDevice().Caps().dynamicTextures)
+        t->dynamic = 0; // made like any other texture
     const bool dyn = t->dynamic != 0;
     const std::size_t bytes = std::size_t(img.width) * std::size_t(img.height) * 4;
     KeepBinding keep;
     GLuint id = 0;
     glGenTextures(1, &id);
+    if (!id) {
+        appLog.LogError("RenderDeviceImpl::Upload, 3 : no GL texture could be made for #" + t->name);
+        return;
+    }
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -151,9 +158,13 @@ void UploadCompressed(Texture* t)
     KeepBinding keep;
     GLuint id = 0;
     glGenTextures(1, &id);
+    if (!id) {
+        appLog.LogError("RenderDeviceImpl::Upload, 2 : no GL texture could be made for #" + t->name);
+        return;
+    }
     glBindTexture(GL_TEXTURE_2D, id);
     ClearGLErrors();
-    std::size_t offset = 0, total = 0;
+    std::size_t offset = 0;
     int filled = 0;
     for (int i = 0; i < levels; ++i) {
         const int w = std::max(img.width >> i, 1), h = std::max(img.height >> i, 1);
@@ -164,7 +175,6 @@ void UploadCompressed(Texture* t)
         FlipBlocks(g_levelScratch.data(), fourCC, w, h, std::size_t((w + 3) / 4) * block);
         glCompressedTexImage2D(GL_TEXTURE_2D, i, format, w, h, 0, GLsizei(size), g_levelScratch.data());
         offset += size;
-        total += size;
         ++filled;
     }
     const GLenum err = glGetError();
@@ -231,10 +241,14 @@ void SetCombineHalf(int stage, bool alpha, int value)
 // texture alone) now.
 void LateUpload(Texture* t)
 {
-    if (!t->group.empty() && g_groupUploader)
-        g_groupUploader(t->group);
-    if (!t->deviceTexture && t->group.empty())
+    if (!t->group.empty()) {
+        if (g_groupUploader)
+            g_groupUploader(t->group);
+        else
+            Core::resourceManager.UploadGroup(t->group);
+    } else {
         t->Upload(true);
+    }
 }
 
 void ReuploadAfterReset(Texture* t)

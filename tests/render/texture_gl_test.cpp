@@ -3,6 +3,7 @@
 // and uploads asked for on another thread.
 #include "TextureTestUtil.h"
 
+#include "core/ResourceHooks.h"
 #include "render/Draw2D.h"
 #include "render/Texture.h"
 #include "render/TextureUpload.h"
@@ -240,6 +241,20 @@ TEST(ImgTextureGL, FailedImageLeavesTheTextureEmpty)
     EndFrame();
     EXPECT_TRUE(t.NeedsUpload());
     EXPECT_TRUE(t.IsTransparent(0, 0));
+
+    // GL refuses the texture (wider than it allows): logged, and the texture
+    // stays not uploaded.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (std::size_t(maxSize + 1) * 4 <= kImageWorkPixels) {
+        Texture wide;
+        wide.name = "wide";
+        wide.SetImage(Facts(maxSize + 1, 1));
+        wide.Upload(true);
+        EXPECT_EQ(wide.deviceTexture, 0u);
+        EXPECT_FALSE(wide.uploaded);
+        EXPECT_NE(dir.Log().find("RenderDeviceImpl::Upload, 3 : GL_INVALID_VALUE"), std::string::npos);
+    }
 }
 
 TEST(ImgTextureGL, DynamicTextureKeepsACopyAndSurvivesAReset)
@@ -268,6 +283,15 @@ TEST(ImgTextureGL, DynamicTextureKeepsACopyAndSurvivesAReset)
     EXPECT_EQ(Bytes(px.begin() + (2 * 4 + 1) * 4, px.begin() + (2 * 4 + 1) * 4 + 4), (Bytes{0, 255, 0, 255}));
     EXPECT_EQ(Bytes(px.begin(), px.begin() + 4), (Bytes{200, 0, 0, 255}));
 
+    // A new frame in the shared buffer replaces the whole picture.
+    FillImage(4, 4, [](int, int) { return std::array<uint8_t, 4>{255, 0, 0, 255}; }); // blue
+    TextureUploader::UpdateTexture(&t);
+    BeginFrame();
+    t.Draw(IPoint(0, 0));
+    EndFrame();
+    EXPECT_EQ(ReadPixels(3, 3, 1, 1), (Bytes{0, 0, 255, 255}));
+    EXPECT_EQ(t.cpuPixels[0], 255); // the copy follows
+
     // A device reset releases it and uploads it again from its copy; it then
     // waits for its owner to refill it.
     renderDevice.ResetDevice(true, renderDevice.GetBackBufferWidth(), renderDevice.GetBackBufferHeight());
@@ -288,8 +312,12 @@ TEST(ImgTextureGL, UploadFromAnotherThreadGoesThroughTheQueue)
     FillImage(2, 2, [](int, int) { return std::array<uint8_t, 4>{9, 9, 9, 255}; });
     Texture t;
     t.SetImage(Facts(2, 2));
-    int pauses = 0, resumes = 0;
-    Render::UploadQueue::Instance().SetTimerHooks([&] { ++pauses; }, [&] { ++resumes; });
+    struct CountingClock : Core::PausableClock {
+        int pauses = 0, resumes = 0;
+        void Pause() override { ++pauses; }
+        void Resume() override { ++resumes; }
+    } clock;
+    Core::SetUploadClock(&clock);
     std::atomic<bool> done{false};
     std::atomic<unsigned> seen{1};
     std::thread loader([&] {
@@ -304,11 +332,11 @@ TEST(ImgTextureGL, UploadFromAnotherThreadGoesThroughTheQueue)
         std::this_thread::yield();
     }
     loader.join();
-    Render::UploadQueue::Instance().SetTimerHooks(nullptr, nullptr);
+    Core::SetUploadClock(nullptr);
     EXPECT_EQ(drained, 1);
     EXPECT_NE(seen.load(), 0u);
-    EXPECT_EQ(pauses, 1);
-    EXPECT_EQ(resumes, 1);
+    EXPECT_EQ(clock.pauses, 1);
+    EXPECT_EQ(clock.resumes, 1);
     t.Release();
 }
 
@@ -337,4 +365,50 @@ TEST(ImgTextureGL, PaddedImageAndDrawPart)
     EXPECT_EQ(column[19 * 4], 255);
     EXPECT_EQ(column[20 * 4], 0); // padding above the image is transparent
     t.Release();
+}
+
+// Images without alpha get a texture without alpha; binding two stages and
+// unbinding all disables both.
+TEST(ImgTextureGL, FormatByAlphaAndUnbindingStages)
+{
+    REQUIRE_DEVICE();
+    FillImage(2, 2, [](int, int) { return std::array<uint8_t, 4>{1, 2, 3, 4}; });
+    auto opaque = TextureFromBuffer(2, 2, false);
+    auto clear = TextureFromBuffer(2, 2, true);
+    auto internalFormat = [](unsigned id) {
+        GLint format = 0;
+        glBindTexture(GL_TEXTURE_2D, id);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return format;
+    };
+    EXPECT_EQ(internalFormat(opaque->deviceTexture), GL_RGB8);
+    EXPECT_EQ(internalFormat(clear->deviceTexture), GL_RGBA8);
+
+    Platform::GlDevice& dev = renderDevice.GetDevice();
+    opaque->Bind(0, 0);
+    clear->Bind(1, 0x202);
+    EXPECT_EQ(renderDevice.stagesInUse, 2);
+    EXPECT_EQ(dev.GetTexture(1), clear->deviceTexture);
+    EXPECT_EQ(dev.GetTextureStageState(1, Platform::StageState::ColorOp), uint32_t(Platform::OpModulate));
+    TextureUploader::UnbindAllTextures();
+    EXPECT_EQ(renderDevice.stagesInUse, 0);
+    for (int stage = 0; stage < 2; ++stage) {
+        EXPECT_EQ(dev.GetTexture(stage), 0u);
+        EXPECT_EQ(dev.GetTextureStageState(stage, Platform::StageState::ColorOp), uint32_t(Platform::OpDisable));
+    }
+    EXPECT_FALSE(opaque->boundMark);
+    EXPECT_EQ(TextureUploader::GetBoundTexture(), nullptr);
+
+    // The projected mode takes camera-space coordinates, and with no combine
+    // value the texture does not contribute.
+    clear->Bind(0, Render::kBindProjected);
+    EXPECT_EQ(dev.GetTextureStageState(0, Platform::StageState::TexCoordIndex), uint32_t(Platform::TciCameraSpacePosition));
+    EXPECT_EQ(dev.GetTextureStageState(0, Platform::StageState::TransformFlags),
+              uint32_t(Platform::TtffCount2 | Platform::TtffProjected));
+    EXPECT_EQ(dev.GetTextureStageState(0, Platform::StageState::ColorOp), uint32_t(Platform::OpSelectArg1));
+    EXPECT_EQ(dev.GetTextureStageState(0, Platform::StageState::ColorArg1), uint32_t(Platform::ArgCurrent));
+    TextureUploader::UnbindAllTextures();
+    opaque->Release();
+    clear->Release();
 }
