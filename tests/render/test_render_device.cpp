@@ -446,3 +446,27 @@ TEST_F(RenderTest, RdAdapterLines)
     EXPECT_NE(log.find("Description: " + GetAdapterInfo().renderer), std::string::npos);
     EXPECT_NE(log.find("Version: "), std::string::npos);
 }
+
+// Culling drops triangles that run clockwise on screen: an upright quad
+// (counter-clockwise, y upwards) stays, a mirrored one goes.
+TEST_F(RenderTest, RdCullingDropsClockwiseTriangles)
+{
+    renderDevice.SetCullMode(true);
+    EXPECT_EQ(Rs(RenderState::CullMode), CullCW);
+    DrawSizedRect(0, 0, 8, 8);
+    EXPECT_EQ(rtest::Pixel(4, 4), 0xFFFFFFFFu);
+    renderDevice.PushMatrix();
+    renderDevice.Translate(Vector3(0, 100, 0));
+    renderDevice.Scale(1, -1, 1);
+    DrawSizedRect(0, 0, 8, 8);   // lands at y 92..100, mirrored
+    renderDevice.PopMatrix();
+    EXPECT_EQ(rtest::Pixel(4, 96), 0xFF000000u);
+    renderDevice.SetCullMode(false);
+    EXPECT_EQ(Rs(RenderState::CullMode), CullNone);
+    renderDevice.PushMatrix();
+    renderDevice.Translate(Vector3(0, 100, 0));
+    renderDevice.Scale(1, -1, 1);
+    DrawSizedRect(0, 0, 8, 8);
+    renderDevice.PopMatrix();
+    EXPECT_EQ(rtest::Pixel(4, 96), 0xFFFFFFFFu);
+}
