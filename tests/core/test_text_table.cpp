@@ -223,6 +223,11 @@ TEST_F(TextTableTest, LoadTextTriesTheArchiveThenTheWorkbook)
     EXPECT_TRUE(table.LoadTextsOds("bare.txt"));
     EXPECT_EQ(TextOf(table, "bare"), "B");
 
+    // The script's entry fills the program's table the same way.
+    WriteFile("script.xml", Workbook({{"id", "", "English"}, {"text.table.script", "", "Through LoadText"}}));
+    Core::LoadText("script.xml");
+    EXPECT_EQ(Core::GetTextTable().GetText("text.table.script")->GetSource(), "Through LoadText");
+
     // Neither file: both readers fail quietly.
     EXPECT_FALSE(table.LoadTextsOds("none.xml"));
     EXPECT_FALSE(table.LoadTextsXml("none.xml"));
