@@ -126,7 +126,8 @@ void TextTable::AddText(const std::string& id, const std::string& spec, const st
 
 void TextTable::FinishLoading()
 {
-    RefreshTexts();
+    // The texts with variables stand in the program's list.
+    Core::RefreshTexts();
     AdvanceLoadStep();
 }
 

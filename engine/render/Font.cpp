@@ -41,10 +41,13 @@ struct Registry
     std::set<std::string> reportedUnknown;
 };
 
+// The registry lives to the end of the process and is never destroyed:
+// releasing font textures during static destruction would reach the texture
+// upload queue, which may already be gone by then.
 Registry& Fonts()
 {
-    static Registry registry;
-    return registry;
+    static Registry* registry = new Registry;
+    return *registry;
 }
 
 int extraSpaceWidth = 0;
@@ -366,14 +369,39 @@ void BitmapFont::Assign(FontMetrics& metrics)
 
 // ---- registry -------------------------------------------------------------------------------
 
+namespace {
+
+// After a font entry took another texture: frees the one it owned before,
+// or, when an alias still draws with it, hands it over to that alias.
+void FreeReplacedTexture(Render::Texture* old, const BitmapFont& entry, bool owned)
+{
+    if (!old || !owned || old == entry.texture)
+        return;
+    for (auto& font : Fonts().fonts) {
+        if (font.second.texture == old) {
+            font.second.sharedTexture = false;
+            return;
+        }
+    }
+    old->Release();
+    delete old;
+}
+
+} // namespace
+
 void LoadFont(FontMetrics& metrics)
 {
     Registry& registry = Fonts();
     if (IsFontLoaded(metrics.name))
         appLog.WriteError("Font already loaded", metrics.name);
-    registry.fonts[metrics.name].Assign(metrics);
-    registry.reportedUnknown.erase(metrics.name);
+    BitmapFont& entry = registry.fonts[metrics.name];
+    Render::Texture* old = entry.texture;
+    const bool owned = !entry.sharedTexture;
+    entry.Assign(metrics);
+    entry.sharedTexture = false;
     metrics.texture = nullptr;
+    FreeReplacedTexture(old, entry, owned);
+    registry.reportedUnknown.erase(metrics.name);
 }
 
 bool AliasFont(const std::string& alias, const std::string& original)
@@ -388,9 +416,12 @@ bool AliasFont(const std::string& alias, const std::string& original)
     if (alias == original)
         return true;
     BitmapFont& entry = registry.fonts[alias];
+    Render::Texture* old = entry.texture;
+    const bool owned = !entry.sharedTexture;
     entry = *source;
     entry.name = alias;
     entry.sharedTexture = true;
+    FreeReplacedTexture(old, entry, owned);
     registry.reportedUnknown.erase(alias);
     return true;
 }

@@ -108,8 +108,9 @@ private:
 // ---- registry -------------------------------------------------------------------
 
 // Registers (or refills) the font under the metrics' name. A font that is
-// loaded already is reported as "Font already loaded" and filled again. The
-// texture passes to the font; the caller keeps the metrics.
+// loaded already is reported as "Font already loaded" and filled again; the
+// texture it had is freed unless an alias still uses it. The texture passes
+// to the font; the caller keeps the metrics.
 void LoadFont(FontMetrics& metrics);
 // The registry entry of the alias becomes a copy of the registered font
 // `original`, sharing its texture. False (with a log line) when there is no

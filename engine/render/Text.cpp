@@ -87,8 +87,8 @@ void RemoveEscapes(std::string& text)
 }
 
 // Replaces every marker pair "<mark>name<mark>" by value(name); an empty
-// name stands for the mark itself. The search goes on one character after
-// each inserted value.
+// name stands for the mark itself. The search goes on with the character
+// after each inserted value, so inserted text is never scanned again.
 template <class ValueOf>
 void ReplaceMarkers(std::string& text, char mark, ValueOf valueOf)
 {
@@ -100,7 +100,7 @@ void ReplaceMarkers(std::string& text, char mark, ValueOf valueOf)
         const std::string name = text.substr(pos + 1, end - pos - 1);
         const std::string value = name.empty() ? std::string(1, mark) : valueOf(name);
         text.replace(pos, end - pos + 1, value);
-        pos += value.size() + 1;
+        pos += value.size();
     }
 }
 
@@ -441,6 +441,16 @@ bool AddRunToLine(std::string* rest, TLine& line, const std::string& text, const
                 *rest = text;
                 return false;
             }
+            // The first word alone is wider than the box: it overflows on
+            // its own, and what follows it is broken as usual.
+            if (next != std::string::npos && next + 1 < text.size()) {
+                std::size_t after = next;
+                line.AddWord(TWord(runStyle, text.substr(0, next), std::string()));
+                if (!ignoreSpaces && text[after] == ' ')
+                    ++after;
+                *rest = text.substr(after);
+                return false;
+            }
             line.AddWord(TWord(runStyle, text, std::string()));
             return true;
         }
@@ -569,6 +579,15 @@ std::string TText::GetText() const
         text += lines[i].GetText();
     }
     return text;
+}
+
+bool TText::IsEmpty() const
+{
+    for (const TLine& line : lines)
+        for (const TWord& word : line.words)
+            if (!word.GetText().empty())
+                return false;
+    return true;
 }
 
 TextSize TText::GetSize() const

@@ -184,6 +184,8 @@ public:
     // Spreads the extra width of every line but the last over its spaces.
     void Justify();
 
+    // No line holds a character.
+    bool IsEmpty() const;
     const std::string& GetSource() const { return source; }
     bool HasVariables() const { return hasVariables; }
     bool IsDirty() const { return dirty; }

@@ -223,6 +223,11 @@ TEST_F(TextTableTest, LoadTextTriesTheArchiveThenTheWorkbook)
     EXPECT_TRUE(table.LoadTextsOds("bare.txt"));
     EXPECT_EQ(TextOf(table, "bare"), "B");
 
+    // The script's entry fills the program's table the same way.
+    WriteFile("script.xml", Workbook({{"id", "", "English"}, {"text.table.script", "", "Through LoadText"}}));
+    Core::LoadText("script.xml");
+    EXPECT_EQ(Core::GetTextTable().GetText("text.table.script")->GetSource(), "Through LoadText");
+
     // Neither file: both readers fail quietly.
     EXPECT_FALSE(table.LoadTextsOds("none.xml"));
     EXPECT_FALSE(table.LoadTextsXml("none.xml"));
@@ -317,6 +322,22 @@ TEST_F(TextTableTest, MalformedXmlRaisesTheParserError)
     Core::TextTable table;
     EXPECT_THROW(table.LoadTextsOds("broken.ods"), rapidxml::parse_error);
     EXPECT_THROW(table.LoadTextsXml("broken.xml"), rapidxml::parse_error);
+}
+
+TEST_F(TextTableTest, TheGameTableHasEveryLanguage)
+{
+    const std::string file = std::string(HM_SOURCE_DIR) + "/content/text/Texts.xml";
+    const char* const play[][2] = {{"English", "Play"}, {"German", "Spielen"}, {"French", "Jouer"}};
+    for (const auto& language : play) {
+        SetLanguage(language[0]);
+        Core::TextTable table;
+        ASSERT_TRUE(table.LoadTextsOds(file)) << language[0];
+        EXPECT_EQ(table.texts.size(), 11u);
+        EXPECT_EQ(TextOf(table, "MenuPlay"), language[1]);
+        EXPECT_EQ(table.texts["AskQuit"]->lines.size(), 2u) << language[0];
+        EXPECT_TRUE(table.texts["Coins"]->HasVariables());
+        EXPECT_FALSE(table.texts["Harvest"]->IsEmpty());
+    }
 }
 
 }  // namespace

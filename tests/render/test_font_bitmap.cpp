@@ -311,6 +311,21 @@ TEST_F(FontBitmap, FontElementsAndAliases)
     EXPECT_EQ(FindFont("lost"), nullptr);
     EXPECT_NE(folder.Log().find("not registered"), std::string::npos);
 
+    // Loading the font again gives it a new texture; the alias keeps drawing
+    // with the one it shares.
+    Render::Texture* shared = alias->texture;
+    ReadFontElement(doc.RootElement()->FirstChildElement("font"));
+    EXPECT_EQ(folder.Count("Font already loaded"), 1);
+    EXPECT_NE(FindFont("base")->texture, shared);
+    EXPECT_EQ(FindFont("alias")->texture, shared);
+    EXPECT_FALSE(FindFont("alias")->sharedTexture);  // the alias owns it now
+    EXPECT_TRUE(IsFontLoaded("alias"));
+    imgtest::BeginFrame();
+    SetCurrentFont("alias");
+    PrintTextAt(50.0f, 20.0f, "A", 1.0f, 0, false);
+    EXPECT_EQ(Runs(LitColumns(25)), (RunList{{51, 54}}));
+    imgtest::EndFrame();
+
     // Dropping the alias and the font it shares with frees the texture once.
     UnloadAllFonts();
     EXPECT_EQ(FindFont("alias"), nullptr);
