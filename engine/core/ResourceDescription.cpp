@@ -9,6 +9,7 @@
 #include "core/StringUtils.h"
 #include "core/Xml.h"
 #include "MM/Manager.h"
+#include "render/Font.h"
 #include "render/PartialTexture.h"
 #include "render/Texture.h"
 
@@ -98,7 +99,7 @@ void ReadResourceSection(ResourceManagerImpl& manager, TiXmlElement* section)
 void ReadFontsSection(ResourceManagerImpl& manager, TiXmlElement* section)
 {
     Guard guard(manager.lock);
-    SkipSection(section, "font");
+    ForEachEntry(section, "font", [](TiXmlElement* entry) { ReadFontElement(entry); });
 }
 
 void ReadSheetsSection(ResourceManagerImpl& manager, TiXmlElement* section)

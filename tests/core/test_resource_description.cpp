@@ -49,7 +49,8 @@ TEST(ResDescFile, BothRootsRegisterTheirSections)
 
     const std::string log = l.folder.Log();
     EXPECT_NE(log.find("Unknown resource: Mystery"), std::string::npos);
-    EXPECT_NE(log.find("Section Fonts is not supported; 1 entries skipped"), std::string::npos);
+    EXPECT_EQ(log.find("Section Fonts"), std::string::npos) << "fonts are read, not skipped";
+    EXPECT_NE(log.find("Caption"), std::string::npos) << "the font without a description file is reported";
     EXPECT_NE(log.find("Section Shaders is not supported; 2 entries skipped"), std::string::npos);
 }
 
