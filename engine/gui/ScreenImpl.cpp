@@ -32,6 +32,20 @@ const TimeCurve& easeCurve()
 	return curve;
 }
 
+// Hands an event to the top layer, then to the debug layer. Both are read
+// through references at the moment of use: the top layer's handler may
+// change either of them.
+template <class Event>
+void toTopThenDebug(Layer* const& top, Layer* const& debug, Event event)
+{
+	if (top != nullptr) {
+		event(*top);
+	}
+	if (debug != nullptr) {
+		event(*debug);
+	}
+}
+
 } // namespace
 
 ResourceLock& ScreenLock()
@@ -274,12 +288,7 @@ Layer* ScreenImpl::GetUnderTopLayer() const
 void ScreenImpl::MouseMove(const IPoint& point)
 {
 	BusyScope busy(*this);
-	if (_topLayer != nullptr) {
-		_topLayer->MouseMove(point);
-	}
-	if (_debugLayer != nullptr) {
-		_debugLayer->MouseMove(point);
-	}
+	toTopThenDebug(_topLayer, _debugLayer, [&](Layer& l) { l.MouseMove(point); });
 }
 
 void ScreenImpl::MouseDown(const IPoint& point)
@@ -288,12 +297,7 @@ void ScreenImpl::MouseDown(const IPoint& point)
 		return;
 	}
 	BusyScope busy(*this);
-	if (_topLayer != nullptr) {
-		_topLayer->MouseDown(point);
-	}
-	if (_debugLayer != nullptr) {
-		_debugLayer->MouseDown(point);
-	}
+	toTopThenDebug(_topLayer, _debugLayer, [&](Layer& l) { l.MouseDown(point); });
 }
 
 void ScreenImpl::MouseUp(const IPoint& point)
@@ -302,12 +306,7 @@ void ScreenImpl::MouseUp(const IPoint& point)
 		return;
 	}
 	BusyScope busy(*this);
-	if (_topLayer != nullptr) {
-		_topLayer->MouseUp(point);
-	}
-	if (_debugLayer != nullptr) {
-		_debugLayer->MouseUp(point);
-	}
+	toTopThenDebug(_topLayer, _debugLayer, [&](Layer& l) { l.MouseUp(point); });
 }
 
 void ScreenImpl::MouseDoubleClick(const IPoint& point)
@@ -316,12 +315,7 @@ void ScreenImpl::MouseDoubleClick(const IPoint& point)
 		return;
 	}
 	BusyScope busy(*this);
-	if (_topLayer != nullptr) {
-		_topLayer->MouseDoubleClick(point);
-	}
-	if (_debugLayer != nullptr) {
-		_debugLayer->MouseDoubleClick(point);
-	}
+	toTopThenDebug(_topLayer, _debugLayer, [&](Layer& l) { l.MouseDoubleClick(point); });
 }
 
 void ScreenImpl::MouseWheel(int steps)
@@ -330,12 +324,7 @@ void ScreenImpl::MouseWheel(int steps)
 		return;
 	}
 	BusyScope busy(*this);
-	if (_topLayer != nullptr) {
-		_topLayer->MouseWheel(steps);
-	}
-	if (_debugLayer != nullptr) {
-		_debugLayer->MouseWheel(steps);
-	}
+	toTopThenDebug(_topLayer, _debugLayer, [&](Layer& l) { l.MouseWheel(steps); });
 }
 
 void ScreenImpl::KeyPress(int key)
@@ -344,12 +333,7 @@ void ScreenImpl::KeyPress(int key)
 		return;
 	}
 	BusyScope busy(*this);
-	if (_topLayer != nullptr) {
-		_topLayer->KeyPress(key);
-	}
-	if (_debugLayer != nullptr) {
-		_debugLayer->KeyPress(key);
-	}
+	toTopThenDebug(_topLayer, _debugLayer, [&](Layer& l) { l.KeyPress(key); });
 }
 
 void ScreenImpl::DeliverMessages()
