@@ -143,6 +143,8 @@ private:
 
     Description* FindCachedSample(const std::string& name);
     void ApplyVolume(int id, Playing& sample);
+    // Sets one category's volume (in percent) and applies it to what plays.
+    void SetCategoryVolume(float& category, float percent);
     void Release(int id, Playing& sample);
     bool FadeSampleToLocked(int id, float time, float target);
     void UpdateThreadMain();
