@@ -82,7 +82,8 @@ void ScreenImpl::StackChanged()
 	messageManager.DiscardQueued();
 }
 
-void ScreenImpl::pushLayer(Layer* layer)
+template <class Then>
+void ScreenImpl::InitLayerThen(Layer* layer, Then then)
 {
 	if (layer == nullptr) {
 		return;
@@ -94,8 +95,15 @@ void ScreenImpl::pushLayer(Layer* layer)
 	if (generation != _generation) {
 		return;
 	}
-	_stack.push_back(layer);
-	StackChanged();
+	then();
+}
+
+void ScreenImpl::pushLayer(Layer* layer)
+{
+	InitLayerThen(layer, [&] {
+		_stack.push_back(layer);
+		StackChanged();
+	});
 }
 
 void ScreenImpl::pushLayer(const std::string& name)
@@ -149,17 +157,7 @@ void ScreenImpl::QueueTransition(int kind, std::vector<Layer*> layers, const std
 
 void ScreenImpl::fadeToLayer(Layer* layer, const std::string& script, int flags)
 {
-	if (layer == nullptr) {
-		return;
-	}
-	ScreenGuard guard(ScreenLock());
-	BusyScope busy(*this);
-	const unsigned generation = _generation;
-	layer->Init();
-	if (generation != _generation) {
-		return;
-	}
-	QueueTransition(REPLACE, {layer}, script, flags);
+	InitLayerThen(layer, [&] { QueueTransition(REPLACE, {layer}, script, flags); });
 }
 
 void ScreenImpl::fadeToLayer(const std::string& name, const std::string& script, int flags)
@@ -169,17 +167,7 @@ void ScreenImpl::fadeToLayer(const std::string& name, const std::string& script,
 
 void ScreenImpl::appendLayer(Layer* layer, const std::string& script, int flags)
 {
-	if (layer == nullptr) {
-		return;
-	}
-	ScreenGuard guard(ScreenLock());
-	BusyScope busy(*this);
-	const unsigned generation = _generation;
-	layer->Init();
-	if (generation != _generation) {
-		return;
-	}
-	QueueTransition(APPEND, {layer}, script, flags);
+	InitLayerThen(layer, [&] { QueueTransition(APPEND, {layer}, script, flags); });
 }
 
 void ScreenImpl::appendLayer(const std::string& name, const std::string& script, int flags)
