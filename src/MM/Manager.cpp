@@ -608,7 +608,8 @@ void Manager::SetPause(bool pause)
         PauseOrResume(entry.second->source.get(), pause);
 }
 
-bool Manager::SetPauseSample(int id, bool pause)
+template <class Change>
+bool Manager::ChangeSample(int id, Change change)
 {
     Lock lock(*this);
     if (!EnsureDevice())
@@ -616,8 +617,13 @@ bool Manager::SetPauseSample(int id, bool pause)
     auto it = playing_.find(id);
     if (it == playing_.end())
         return false;
-    PauseOrResume(it->second->source.get(), pause);
+    change(*it->second);
     return true;
+}
+
+bool Manager::SetPauseSample(int id, bool pause)
+{
+    return ChangeSample(id, [&](Playing& sample) { PauseOrResume(sample.source.get(), pause); });
 }
 
 bool Manager::IsPaused()
@@ -690,15 +696,10 @@ int Manager::GetTrackId()
 
 bool Manager::SetSampleVolume(int id, float volume)
 {
-    Lock lock(*this);
-    if (!EnsureDevice())
-        return false;
-    auto it = playing_.find(id);
-    if (it == playing_.end())
-        return false;
-    it->second->volume = volume;
-    ApplyVolume(id, *it->second);
-    return true;
+    return ChangeSample(id, [&](Playing& sample) {
+        sample.volume = volume;
+        ApplyVolume(id, sample);
+    });
 }
 
 bool Manager::SetTrackVolume(float volume)
@@ -735,31 +736,19 @@ int Manager::GetPlayingCount()
 
 bool Manager::SetSamplePan(int id, float pan)
 {
-    Lock lock(*this);
-    if (!EnsureDevice())
-        return false;
-    auto it = playing_.find(id);
-    if (it == playing_.end())
-        return false;
-    SourceSetPan(it->second->source.get(), pan);
-    return true;
+    return ChangeSample(id, [&](Playing& sample) { SourceSetPan(sample.source.get(), pan); });
 }
 
 bool Manager::SetFinishCallback(int id, FinishCallback callback, void* argument)
 {
-    Lock lock(*this);
-    if (!EnsureDevice())
-        return false;
-    auto it = playing_.find(id);
-    if (it == playing_.end())
-        return false;
-    it->second->finishCallback = callback;
-    it->second->finishArgument = argument;
-    // The sample ends after the pass that plays now; a streamed sample loops
-    // by reopening its file, not on its source, and keeps looping.
-    if (it->second->source->looping)
-        SourceStopLooping(it->second->source.get());
-    return true;
+    return ChangeSample(id, [&](Playing& sample) {
+        sample.finishCallback = callback;
+        sample.finishArgument = argument;
+        // The sample ends after the pass that plays now; a streamed sample loops
+        // by reopening its file, not on its source, and keeps looping.
+        if (sample.source->looping)
+            SourceStopLooping(sample.source.get());
+    });
 }
 
 void Manager::ApplyVolume(int id, Playing& sample)
