@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/NumberScan.h"
+#include "core/StringUtils.h"
 
 TextSettings textSettings;
 
@@ -299,28 +300,7 @@ std::string WideToUtf8(const std::u16string& text)
         {
             cp = kReplacement; // an unpaired surrogate
         }
-        if (cp < 0x80)
-        {
-            out.push_back(char(cp));
-        }
-        else if (cp < 0x800)
-        {
-            out.push_back(char(0xC0 | (cp >> 6)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        }
-        else if (cp < 0x10000)
-        {
-            out.push_back(char(0xE0 | (cp >> 12)));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        }
-        else
-        {
-            out.push_back(char(0xF0 | (cp >> 18)));
-            out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        }
+        AppendUtf8(out, cp);
     }
     return out;
 }

@@ -270,6 +270,32 @@ bool CallProtected(lua_State* L, int arguments, int results, const std::string& 
     return true;
 }
 
+std::string CallErrorCaption(const char* name)
+{
+    return std::string("LUA: Call error [") + name + "]";
+}
+
+// Runs work(L) inside the state, leaving the stack as it was. On the main
+// thread, while another thread is inside, `later` is put aside instead and
+// runs at the main thread's next entry. `what` names the operation when
+// there is no state.
+template <class Work>
+void RunInState(const char* what, std::function<void()> later, Work work)
+{
+    Entry entry;
+    if (!entry.entered()) {
+        Defer(std::move(later));
+        return;
+    }
+    entry.runDeferred();
+    lua_State* L = StateOrLog(what);
+    if (!L) {
+        return;
+    }
+    StackKeeper keep(L);
+    work(L);
+}
+
 } // namespace
 
 namespace Core {
@@ -351,7 +377,7 @@ bool CallLuaFunctionForInt(const char* name, int& result)
         return false;
     }
     StackKeeper keep(L);
-    const std::string caption = std::string("LUA: Call error [") + name + "]";
+    const std::string caption = CallErrorCaption(name);
     if (!PushGlobal(L, name, caption) || !CallProtected(L, 0, 1, caption)) {
         return false;
     }
@@ -367,80 +393,53 @@ void CallLuaFunctionWithInt(const char* name, int value)
     if (!name) {
         return;
     }
-    Entry entry;
-    if (!entry.entered()) {
-        const std::string copy = name;
-        Defer([copy, value] { CallLuaFunctionWithInt(copy.c_str(), value); });
-        return;
-    }
-    entry.runDeferred();
-    lua_State* L = StateOrLog(name);
-    if (!L || !name) {
-        return;
-    }
-    StackKeeper keep(L);
-    const std::string caption = std::string("LUA: Call error [") + name + "]";
-    if (PushGlobal(L, name, caption)) {
-        lua_pushinteger(L, value);
-        CallProtected(L, 1, 0, caption);
-    }
+    const std::string copy = name;
+    RunInState(name, [copy, value] { CallLuaFunctionWithInt(copy.c_str(), value); }, [&](lua_State* L) {
+        const std::string caption = CallErrorCaption(name);
+        if (PushGlobal(L, name, caption)) {
+            lua_pushinteger(L, value);
+            CallProtected(L, 1, 0, caption);
+        }
+    });
 }
 
 } // namespace Core
 
 void RunLuaFile(const std::string& path)
 {
-    Entry entry;
-    if (!entry.entered()) {
-        Defer([path] { RunLuaFile(path); });
-        return;
-    }
-    entry.runDeferred();
-    lua_State* L = StateOrLog(path.c_str());
-    if (!L) {
-        return;
-    }
-    StackKeeper keep(L);
-    int status;
-    const PackedFiles& packs = PackedFiles::Instance();
-    PackMember member;
-    if (packs.PacksPresent() && packs.Load(path, member)) {
-        // A pack member is a string chunk named by the path as given.
-        status = luaL_loadbuffer(L, reinterpret_cast<const char*>(member.data), static_cast<std::size_t>(member.size),
-                                 path.c_str());
-        packs.Release(path);
-    } else {
-        // The file loader names the chunk after the file; a name written
-        // with another case or "\" separators is found by its disk spelling.
-        const std::string diskName = FindDiskPath(path);
-        status = luaL_loadfile(L, diskName.empty() ? path.c_str() : diskName.c_str());
-    }
-    if (status != LUA_OK) {
-        Report("LUA: Compile error", "File: " + path + "\n" + TakeErrorText(L));
-        return;
-    }
-    if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
-        Report("LUA: Runtime error", "File: " + path + "\n" + TakeErrorText(L));
-    }
+    RunInState(path.c_str(), [path] { RunLuaFile(path); }, [&](lua_State* L) {
+        int status;
+        const PackedFiles& packs = PackedFiles::Instance();
+        PackMember member;
+        if (packs.PacksPresent() && packs.Load(path, member)) {
+            // A pack member is a string chunk named by the path as given.
+            status = luaL_loadbuffer(L, reinterpret_cast<const char*>(member.data),
+                                     static_cast<std::size_t>(member.size), path.c_str());
+            packs.Release(path);
+        } else {
+            // The file loader names the chunk after the file; a name written
+            // with another case or "\" separators is found by its disk spelling.
+            const std::string diskName = FindDiskPath(path);
+            status = luaL_loadfile(L, diskName.empty() ? path.c_str() : diskName.c_str());
+        }
+        if (status != LUA_OK) {
+            Report("LUA: Compile error", "File: " + path + "\n" + TakeErrorText(L));
+            return;
+        }
+        if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+            Report("LUA: Runtime error", "File: " + path + "\n" + TakeErrorText(L));
+        }
+    });
 }
 
 void RunLuaString(const std::string& text)
 {
-    Entry entry;
-    if (!entry.entered()) {
-        Defer([text] { RunLuaString(text); });
-        return;
-    }
-    entry.runDeferred();
-    lua_State* L = StateOrLog("script text");
-    if (!L) {
-        return;
-    }
-    StackKeeper keep(L);
-    if (luaL_loadbuffer(L, text.data(), text.size(), text.c_str()) != LUA_OK ||
-        lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
-        Report("LUA: DoString call error", TakeErrorText(L) + "\nString: " + text);
-    }
+    RunInState("script text", [text] { RunLuaString(text); }, [&](lua_State* L) {
+        if (luaL_loadbuffer(L, text.data(), text.size(), text.c_str()) != LUA_OK ||
+            lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
+            Report("LUA: DoString call error", TakeErrorText(L) + "\nString: " + text);
+        }
+    });
 }
 
 void CallLuaFunction(const char* name)
@@ -448,22 +447,13 @@ void CallLuaFunction(const char* name)
     if (!name) {
         return;
     }
-    Entry entry;
-    if (!entry.entered()) {
-        const std::string copy = name;
-        Defer([copy] { CallLuaFunction(copy.c_str()); });
-        return;
-    }
-    entry.runDeferred();
-    lua_State* L = StateOrLog(name);
-    if (!L || !name) {
-        return;
-    }
-    StackKeeper keep(L);
-    const std::string caption = std::string("LUA: Call error [") + name + "]";
-    if (PushGlobal(L, name, caption)) {
-        CallProtected(L, 0, 0, caption);
-    }
+    const std::string copy = name;
+    RunInState(name, [copy] { CallLuaFunction(copy.c_str()); }, [&](lua_State* L) {
+        const std::string caption = CallErrorCaption(name);
+        if (PushGlobal(L, name, caption)) {
+            CallProtected(L, 0, 0, caption);
+        }
+    });
 }
 
 void CallLuaFunctionWithMessage(const char* name, Message message)
@@ -471,30 +461,21 @@ void CallLuaFunctionWithMessage(const char* name, Message message)
     if (!name) {
         return;
     }
-    Entry entry;
-    if (!entry.entered()) {
-        const std::string copy = name;
-        Defer([copy, message] { CallLuaFunctionWithMessage(copy.c_str(), message); });
-        return;
-    }
-    entry.runDeferred();
-    lua_State* L = StateOrLog(name);
-    if (!L || !name) {
-        return;
-    }
-    StackKeeper keep(L);
-    const std::string caption = std::string("LUA: Error in function ") + name;
-    if (!PushGlobal(L, name, caption)) {
-        return;
-    }
-    try {
-        Core::PushMessageCopy(L, message);
-    } catch (const std::exception& e) {
-        // The script classes are not registered in this state.
-        Report(caption, e.what());
-        return;
-    }
-    CallProtected(L, 1, 0, caption);
+    const std::string copy = name;
+    RunInState(name, [copy, message] { CallLuaFunctionWithMessage(copy.c_str(), message); }, [&](lua_State* L) {
+        const std::string caption = std::string("LUA: Error in function ") + name;
+        if (!PushGlobal(L, name, caption)) {
+            return;
+        }
+        try {
+            Core::PushMessageCopy(L, message);
+        } catch (const std::exception& e) {
+            // The script classes are not registered in this state.
+            Report(caption, e.what());
+            return;
+        }
+        CallProtected(L, 1, 0, caption);
+    });
 }
 
 MessageFunc::~MessageFunc() = default;

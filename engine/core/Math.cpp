@@ -16,6 +16,20 @@ namespace
         return (2.0f * t3 - 3.0f * t2 + 1.0f) * p0 + (-2.0f * t3 + 3.0f * t2) * p1
              + (t3 - 2.0f * t2 + t) * m0 + (t3 - t2) * m1;
     }
+
+    // A rotation that turns axis a towards axis b by angle, for row vectors;
+    // the third axis stays.
+    Matrix4 PlaneRotation(float angle, int a, int b)
+    {
+        const float c = std::cos(angle);
+        const float s = std::sin(angle);
+        Matrix4 r;
+        r.m[a * 4 + a] = c;
+        r.m[a * 4 + b] = s;
+        r.m[b * 4 + a] = -s;
+        r.m[b * 4 + b] = c;
+        return r;
+    }
 }
 
 float Vector3::Length() const
@@ -207,38 +221,17 @@ Matrix4 Matrix4::Translation(float tx, float ty, float tz)
 
 Matrix4 Matrix4::RotationX(float angle)
 {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    Matrix4 r;
-    r.m[5] = c;
-    r.m[6] = s;
-    r.m[9] = -s;
-    r.m[10] = c;
-    return r;
+    return PlaneRotation(angle, 1, 2);
 }
 
 Matrix4 Matrix4::RotationY(float angle)
 {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    Matrix4 r;
-    r.m[0] = c;
-    r.m[2] = -s;
-    r.m[8] = s;
-    r.m[10] = c;
-    return r;
+    return PlaneRotation(angle, 2, 0);
 }
 
 Matrix4 Matrix4::RotationZ(float angle)
 {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    Matrix4 r;
-    r.m[0] = c;
-    r.m[1] = s;
-    r.m[4] = -s;
-    r.m[5] = c;
-    return r;
+    return PlaneRotation(angle, 0, 1);
 }
 
 Matrix4 Matrix4::RotationYawPitchRoll(float yaw, float pitch, float roll)

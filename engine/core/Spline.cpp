@@ -253,6 +253,38 @@ float TimeCurve::GetDerivative(float x) const
 // ---------------------------------------------------------------------------
 // KeyedCurve
 
+namespace {
+
+// The first key whose time is not before x; keys.size() when all are.
+std::size_t keyAtOrAfter(const std::vector<KeyedCurve::Key>& keys, float x)
+{
+    std::size_t k = 0;
+    while (k < keys.size() && x > keys[k].time) {
+        ++k;
+    }
+    return k;
+}
+
+// Where x lies between keys[k - 1] and keys[k], with both tangents scaled
+// to the span between them.
+struct SpanPoint {
+    float u;
+    float start;
+    float m0;
+    float m1;
+    float d;
+};
+
+SpanPoint spanPoint(const std::vector<KeyedCurve::Key>& keys, std::size_t k, float x)
+{
+    const KeyedCurve::Key& j = keys[k - 1];
+    const KeyedCurve::Key& key = keys[k];
+    const float span = key.time - j.time;
+    return SpanPoint{(x - j.time) / span, j.value, j.outTangent * span, key.inTangent * span, key.value - j.value};
+}
+
+} // namespace
+
 float KeyedCurve::GetValueClamped(float x) const
 {
     if (keys.size() < 2) {
@@ -264,24 +296,15 @@ float KeyedCurve::GetValueClamped(float x) const
     if (x >= 1.0f) {
         return keys.back().value;
     }
-    std::size_t k = 0;
-    while (k < keys.size() && x > keys[k].time) {
-        ++k;
-    }
+    const std::size_t k = keyAtOrAfter(keys, x);
     if (k == keys.size()) {
         return keys.back().value; // the keys end before 1
     }
     if (x == keys[k].time || k == 0) {
         return keys[k].value;
     }
-    const Key& j = keys[k - 1];
-    const Key& key = keys[k];
-    const float span = key.time - j.time;
-    const float u = (x - j.time) / span;
-    const float m0 = j.outTangent * span;
-    const float m1 = key.inTangent * span;
-    const float d = key.value - j.value;
-    return j.value + u * (m0 + u * ((m0 + m1 - 2.0f * d) * u + 3.0f * d - 2.0f * m0 - m1));
+    const SpanPoint p = spanPoint(keys, k, x);
+    return p.start + p.u * (p.m0 + p.u * ((p.m0 + p.m1 - 2.0f * p.d) * p.u + 3.0f * p.d - 2.0f * p.m0 - p.m1));
 }
 
 float KeyedCurve::GetTangentClamped(float x) const
@@ -295,24 +318,15 @@ float KeyedCurve::GetTangentClamped(float x) const
     if (x >= 1.0f) {
         return keys.back().inTangent;
     }
-    std::size_t k = 0;
-    while (k < keys.size() && x > keys[k].time) {
-        ++k;
-    }
+    const std::size_t k = keyAtOrAfter(keys, x);
     if (k == keys.size()) {
         return keys.back().inTangent;
     }
     if (x == keys[k].time || k == 0) {
         return 0.5f * (keys[k].inTangent + keys[k].outTangent);
     }
-    const Key& j = keys[k - 1];
-    const Key& key = keys[k];
-    const float span = key.time - j.time;
-    const float u = (x - j.time) / span;
-    const float m0 = j.outTangent * span;
-    const float m1 = key.inTangent * span;
-    const float d = key.value - j.value;
-    return m0 + u * (u * (3.0f * m1 + 3.0f * m0 - 6.0f * d) + (6.0f * d - 4.0f * m0 - 2.0f * m1));
+    const SpanPoint p = spanPoint(keys, k, x);
+    return p.m0 + p.u * (p.u * (3.0f * p.m1 + 3.0f * p.m0 - 6.0f * p.d) + (6.0f * p.d - 4.0f * p.m0 - 2.0f * p.m1));
 }
 
 void KeyedCurve::CalculateLinearGradients()

@@ -28,6 +28,8 @@ bool WildcardMatch(const std::string& name, const std::string& pattern);
 // Decodes the character at pos and moves pos past it. An invalid lead byte,
 // or a sequence cut short by the end of the text, gives 0 and consumes one byte.
 uint32_t Utf8Decode(const std::string& text, std::size_t& pos);
+// Appends the UTF-8 bytes of a code point.
+void AppendUtf8(std::string& out, uint32_t cp);
 int Utf8Length(const std::string& text);
 // count characters from character first; see StringUtils.cpp for the ends.
 std::string Utf8Substr(const std::string& text, int first, int count);

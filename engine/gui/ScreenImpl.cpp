@@ -32,6 +32,20 @@ const TimeCurve& easeCurve()
 	return curve;
 }
 
+// Hands an event to the top layer, then to the debug layer. Both are read
+// through references at the moment of use: the top layer's handler may
+// change either of them.
+template <class Event>
+void toTopThenDebug(Layer* const& top, Layer* const& debug, Event event)
+{
+	if (top != nullptr) {
+		event(*top);
+	}
+	if (debug != nullptr) {
+		event(*debug);
+	}
+}
+
 } // namespace
 
 ResourceLock& ScreenLock()
@@ -68,7 +82,8 @@ void ScreenImpl::StackChanged()
 	messageManager.DiscardQueued();
 }
 
-void ScreenImpl::pushLayer(Layer* layer)
+template <class Then>
+void ScreenImpl::InitLayerThen(Layer* layer, Then then)
 {
 	if (layer == nullptr) {
 		return;
@@ -80,8 +95,15 @@ void ScreenImpl::pushLayer(Layer* layer)
 	if (generation != _generation) {
 		return;
 	}
-	_stack.push_back(layer);
-	StackChanged();
+	then();
+}
+
+void ScreenImpl::pushLayer(Layer* layer)
+{
+	InitLayerThen(layer, [&] {
+		_stack.push_back(layer);
+		StackChanged();
+	});
 }
 
 void ScreenImpl::pushLayer(const std::string& name)
@@ -135,17 +157,7 @@ void ScreenImpl::QueueTransition(int kind, std::vector<Layer*> layers, const std
 
 void ScreenImpl::fadeToLayer(Layer* layer, const std::string& script, int flags)
 {
-	if (layer == nullptr) {
-		return;
-	}
-	ScreenGuard guard(ScreenLock());
-	BusyScope busy(*this);
-	const unsigned generation = _generation;
-	layer->Init();
-	if (generation != _generation) {
-		return;
-	}
-	QueueTransition(REPLACE, {layer}, script, flags);
+	InitLayerThen(layer, [&] { QueueTransition(REPLACE, {layer}, script, flags); });
 }
 
 void ScreenImpl::fadeToLayer(const std::string& name, const std::string& script, int flags)
@@ -155,17 +167,7 @@ void ScreenImpl::fadeToLayer(const std::string& name, const std::string& script,
 
 void ScreenImpl::appendLayer(Layer* layer, const std::string& script, int flags)
 {
-	if (layer == nullptr) {
-		return;
-	}
-	ScreenGuard guard(ScreenLock());
-	BusyScope busy(*this);
-	const unsigned generation = _generation;
-	layer->Init();
-	if (generation != _generation) {
-		return;
-	}
-	QueueTransition(APPEND, {layer}, script, flags);
+	InitLayerThen(layer, [&] { QueueTransition(APPEND, {layer}, script, flags); });
 }
 
 void ScreenImpl::appendLayer(const std::string& name, const std::string& script, int flags)
@@ -274,12 +276,7 @@ Layer* ScreenImpl::GetUnderTopLayer() const
 void ScreenImpl::MouseMove(const IPoint& point)
 {
 	BusyScope busy(*this);
-	if (_topLayer != nullptr) {
-		_topLayer->MouseMove(point);
-	}
-	if (_debugLayer != nullptr) {
-		_debugLayer->MouseMove(point);
-	}
+	toTopThenDebug(_topLayer, _debugLayer, [&](Layer& l) { l.MouseMove(point); });
 }
 
 void ScreenImpl::MouseDown(const IPoint& point)
@@ -288,12 +285,7 @@ void ScreenImpl::MouseDown(const IPoint& point)
 		return;
 	}
 	BusyScope busy(*this);
-	if (_topLayer != nullptr) {
-		_topLayer->MouseDown(point);
-	}
-	if (_debugLayer != nullptr) {
-		_debugLayer->MouseDown(point);
-	}
+	toTopThenDebug(_topLayer, _debugLayer, [&](Layer& l) { l.MouseDown(point); });
 }
 
 void ScreenImpl::MouseUp(const IPoint& point)
@@ -302,12 +294,7 @@ void ScreenImpl::MouseUp(const IPoint& point)
 		return;
 	}
 	BusyScope busy(*this);
-	if (_topLayer != nullptr) {
-		_topLayer->MouseUp(point);
-	}
-	if (_debugLayer != nullptr) {
-		_debugLayer->MouseUp(point);
-	}
+	toTopThenDebug(_topLayer, _debugLayer, [&](Layer& l) { l.MouseUp(point); });
 }
 
 void ScreenImpl::MouseDoubleClick(const IPoint& point)
@@ -316,12 +303,7 @@ void ScreenImpl::MouseDoubleClick(const IPoint& point)
 		return;
 	}
 	BusyScope busy(*this);
-	if (_topLayer != nullptr) {
-		_topLayer->MouseDoubleClick(point);
-	}
-	if (_debugLayer != nullptr) {
-		_debugLayer->MouseDoubleClick(point);
-	}
+	toTopThenDebug(_topLayer, _debugLayer, [&](Layer& l) { l.MouseDoubleClick(point); });
 }
 
 void ScreenImpl::MouseWheel(int steps)
@@ -330,12 +312,7 @@ void ScreenImpl::MouseWheel(int steps)
 		return;
 	}
 	BusyScope busy(*this);
-	if (_topLayer != nullptr) {
-		_topLayer->MouseWheel(steps);
-	}
-	if (_debugLayer != nullptr) {
-		_debugLayer->MouseWheel(steps);
-	}
+	toTopThenDebug(_topLayer, _debugLayer, [&](Layer& l) { l.MouseWheel(steps); });
 }
 
 void ScreenImpl::KeyPress(int key)
@@ -344,12 +321,7 @@ void ScreenImpl::KeyPress(int key)
 		return;
 	}
 	BusyScope busy(*this);
-	if (_topLayer != nullptr) {
-		_topLayer->KeyPress(key);
-	}
-	if (_debugLayer != nullptr) {
-		_debugLayer->KeyPress(key);
-	}
+	toTopThenDebug(_topLayer, _debugLayer, [&](Layer& l) { l.KeyPress(key); });
 }
 
 void ScreenImpl::DeliverMessages()

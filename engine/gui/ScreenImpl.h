@@ -116,6 +116,9 @@ private:
 	void StackChanged();
 	void RemoveAllWithDeinit();
 	void QueueTransition(int kind, std::vector<Layer*> layers, const std::string& script, int flags);
+	// Initialises the layer, then runs then() under the same lock, unless the
+	// layer is null or every layer was dropped during its Init.
+	template <class Then> void InitLayerThen(Layer* layer, Then then);
 	void CompleteTransition(Transition& tr);
 	void DrawTransition(const Transition& tr);
 

@@ -56,6 +56,20 @@ uint32_t PlaneMask(int count)
     return count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1u;
 }
 
+// How the logical aspect compares with the back buffer's full-screen: below
+// zero when the logical one is narrower (the screen is wider), above zero
+// when it is wider, zero when they match, windowed or without a back buffer.
+int CompareAspects(bool windowed, int logicalWidth, int logicalHeight, int backWidth, int backHeight)
+{
+    if (windowed || backHeight <= 0)
+        return 0;
+    const float logical = float(logicalWidth) / float(logicalHeight);
+    const float back = float(backWidth) / float(backHeight);
+    if (std::fabs(logical - back) < kAspectTolerance)
+        return 0;
+    return logical < back ? -1 : (logical > back ? 1 : 0);
+}
+
 } // namespace
 
 RenderDeviceImpl::RenderDeviceImpl()
@@ -391,24 +405,12 @@ void RenderDeviceImpl::SetProjectionOffCenter(float l, float r, float b, float t
 
 bool RenderDeviceImpl::IsWideScreen() const
 {
-    if (windowed_ || backBufferHeight_ <= 0)
-        return false;
-    const float logical = float(logicalWidth_) / float(logicalHeight_);
-    const float back = float(backBufferWidth_) / float(backBufferHeight_);
-    if (std::fabs(logical - back) < kAspectTolerance)
-        return false;
-    return logical < back;
+    return CompareAspects(windowed_, logicalWidth_, logicalHeight_, backBufferWidth_, backBufferHeight_) < 0;
 }
 
 bool RenderDeviceImpl::IsNarrowScreen() const
 {
-    if (windowed_ || backBufferHeight_ <= 0)
-        return false;
-    const float logical = float(logicalWidth_) / float(logicalHeight_);
-    const float back = float(backBufferWidth_) / float(backBufferHeight_);
-    if (std::fabs(logical - back) < kAspectTolerance)
-        return false;
-    return logical > back;
+    return CompareAspects(windowed_, logicalWidth_, logicalHeight_, backBufferWidth_, backBufferHeight_) > 0;
 }
 
 void RenderDeviceImpl::GetLogicalScreenArea(float& x0, float& x1, float& y0, float& y1) const

@@ -13,14 +13,6 @@ namespace Render {
 
 namespace {
 
-int Pow2AtLeast(int n)
-{
-    int p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
-
 // What drawing into a target replaces and EndRenderToTarget puts back.
 struct SavedState {
     bool active = false;
@@ -80,8 +72,8 @@ void InstallHooks()
 
 Target::Target(int width_, int height_) : width(width_), height(height_)
 {
-    textureWidth = Pow2AtLeast(width);
-    textureHeight = Pow2AtLeast(height);
+    textureWidth = NextPow2(width);
+    textureHeight = NextPow2(height);
 }
 
 Target::~Target()

@@ -12,14 +12,6 @@ namespace Render {
 
 namespace {
 
-int Pow2AtLeast(int n)
-{
-    int p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
-
 // How many times the chroma plane is halved against the luma plane along one
 // axis: 0 (full size) or 1 (half, rounded up); -1 for anything else.
 int ChromaShift(int lumaSize, int chromaSize)
@@ -67,8 +59,8 @@ YuvTexture::YuvTexture(int width, int height, int offsetX_, int offsetY_) : offs
     SetRestoreOnReset(true);
     imageWidth = width;
     imageHeight = height;
-    textureWidth = Pow2AtLeast(width);
-    textureHeight = Pow2AtLeast(height);
+    textureWidth = NextPow2(width);
+    textureHeight = NextPow2(height);
     image.Release();
     image.width = image.origWidth = textureWidth;
     image.height = image.origHeight = textureHeight;

@@ -43,6 +43,17 @@ struct Manager::Playing {
     void* finishArgument = nullptr;
     int volumeMode = VolumeModeNone;
     std::string name;
+
+    // The level before the category volume: the fade's point between the
+    // volume and the fade target while a fade runs.
+    float Level() const
+    {
+        if (fadeElapsed > 0.0f && fadeDuration != 0.0f) {
+            const float t = std::clamp(fadeElapsed / fadeDuration, 0.0f, 1.0f);
+            return volumeFactor * Math::Lerp(volume, fadeTarget, t);
+        }
+        return volumeFactor * volume;
+    }
 };
 
 // Holds the manager's lock for one public operation. When the outermost
@@ -78,8 +89,10 @@ namespace {
 // that the next update completes them.
 const float kInstantFade = 1e-6f;
 
-// Makes a source over the whole decoded file.
-SoundSource* SourceFromFile(File* file, bool loop, float frequencyFactor)
+// Decodes a whole file and hands its samples to make(data, size, channels,
+// rate), freeing them afterwards; `failed` when the file does not decode.
+template <typename Result, typename Make>
+Result FromDecodedFile(File* file, Result failed, Make make)
 {
     char* data = nullptr;
     int size = 0;
@@ -87,27 +100,37 @@ SoundSource* SourceFromFile(File* file, bool loop, float frequencyFactor)
     int channels = 0;
     int rate = 0;
     if (!LoadSoundFile(file, data, size, bits, channels, rate))
-        return nullptr;
-    SoundSource* source =
-        CreateSource(channels, static_cast<int>(rate * frequencyFactor), data, size, loop);
+        return failed;
+    Result made = make(data, size, channels, rate);
     std::free(data);
-    return source;
+    return made;
+}
+
+// Makes a source over the whole decoded file.
+SoundSource* SourceFromFile(File* file, bool loop, float frequencyFactor)
+{
+    return FromDecodedFile<SoundSource*>(file, nullptr, [&](char* data, int size, int channels, int rate) {
+        return CreateSource(channels, static_cast<int>(rate * frequencyFactor), data, size, loop);
+    });
 }
 
 // Decodes a whole file into a new OpenAL buffer; 0 on failure.
 unsigned int BufferFromFile(const std::string& path)
 {
     File file(path, false);
-    char* data = nullptr;
-    int size = 0;
-    int bits = 0;
-    int channels = 0;
-    int rate = 0;
-    if (!LoadSoundFile(&file, data, size, bits, channels, rate))
-        return 0;
-    unsigned int buffer = CreateBuffer(size, channels, rate, data);
-    std::free(data);
-    return buffer;
+    return FromDecodedFile<unsigned int>(&file, 0u, [](char* data, int size, int channels, int rate) {
+        return CreateBuffer(size, channels, rate, data);
+    });
+}
+
+// Pauses a playing source, or plays a paused one again.
+void PauseOrResume(SoundSource* source, bool pause)
+{
+    const bool playing = SourceIsPlaying(source);
+    if (pause && playing)
+        SourcePause(source);
+    else if (!pause && !playing)
+        SourcePlay(source);
 }
 
 // The compressed file held in memory: a pack member is in memory already,
@@ -532,34 +555,29 @@ void Manager::FadeOutAllSample(float time)
     }
 }
 
-void Manager::SetMusicVolume(float percent)
+void Manager::SetCategoryVolume(float& category, float percent)
 {
     Lock lock(*this);
     if (!EnsureDevice())
         return;
-    musicVolume_ = percent * 0.01f;
+    category = percent * 0.01f;
     for (auto& entry : playing_)
         ApplyVolume(entry.first, *entry.second);
+}
+
+void Manager::SetMusicVolume(float percent)
+{
+    SetCategoryVolume(musicVolume_, percent);
 }
 
 void Manager::SetSoundVolume(float percent)
 {
-    Lock lock(*this);
-    if (!EnsureDevice())
-        return;
-    soundVolume_ = percent * 0.01f;
-    for (auto& entry : playing_)
-        ApplyVolume(entry.first, *entry.second);
+    SetCategoryVolume(soundVolume_, percent);
 }
 
 void Manager::SetAmbienceVolume(float percent)
 {
-    Lock lock(*this);
-    if (!EnsureDevice())
-        return;
-    ambienceVolume_ = percent * 0.01f;
-    for (auto& entry : playing_)
-        ApplyVolume(entry.first, *entry.second);
+    SetCategoryVolume(ambienceVolume_, percent);
 }
 
 float Manager::GetMusicVolume()
@@ -586,17 +604,12 @@ void Manager::SetPause(bool pause)
     if (!EnsureDevice())
         return;
     paused_ = pause;
-    for (auto& entry : playing_) {
-        SoundSource* source = entry.second->source.get();
-        const bool playing = SourceIsPlaying(source);
-        if (pause && playing)
-            SourcePause(source);
-        else if (!pause && !playing)
-            SourcePlay(source);
-    }
+    for (auto& entry : playing_)
+        PauseOrResume(entry.second->source.get(), pause);
 }
 
-bool Manager::SetPauseSample(int id, bool pause)
+template <class Change>
+bool Manager::ChangeSample(int id, Change change)
 {
     Lock lock(*this);
     if (!EnsureDevice())
@@ -604,13 +617,13 @@ bool Manager::SetPauseSample(int id, bool pause)
     auto it = playing_.find(id);
     if (it == playing_.end())
         return false;
-    SoundSource* source = it->second->source.get();
-    const bool playing = SourceIsPlaying(source);
-    if (pause && playing)
-        SourcePause(source);
-    else if (!pause && !playing)
-        SourcePlay(source);
+    change(*it->second);
     return true;
+}
+
+bool Manager::SetPauseSample(int id, bool pause)
+{
+    return ChangeSample(id, [&](Playing& sample) { PauseOrResume(sample.source.get(), pause); });
 }
 
 bool Manager::IsPaused()
@@ -683,15 +696,10 @@ int Manager::GetTrackId()
 
 bool Manager::SetSampleVolume(int id, float volume)
 {
-    Lock lock(*this);
-    if (!EnsureDevice())
-        return false;
-    auto it = playing_.find(id);
-    if (it == playing_.end())
-        return false;
-    it->second->volume = volume;
-    ApplyVolume(id, *it->second);
-    return true;
+    return ChangeSample(id, [&](Playing& sample) {
+        sample.volume = volume;
+        ApplyVolume(id, sample);
+    });
 }
 
 bool Manager::SetTrackVolume(float volume)
@@ -708,12 +716,7 @@ float Manager::GetSampleVolume(int id)
     auto it = playing_.find(id);
     if (it == playing_.end())
         return 0.0f;
-    const Playing& sample = *it->second;
-    if (sample.fadeElapsed > 0.0f && sample.fadeDuration != 0.0f) {
-        const float t = std::clamp(sample.fadeElapsed / sample.fadeDuration, 0.0f, 1.0f);
-        return sample.volumeFactor * Math::Lerp(sample.volume, sample.fadeTarget, t);
-    }
-    return sample.volumeFactor * sample.volume;
+    return it->second->Level();
 }
 
 float Manager::GetSampleGain(int id)
@@ -733,31 +736,19 @@ int Manager::GetPlayingCount()
 
 bool Manager::SetSamplePan(int id, float pan)
 {
-    Lock lock(*this);
-    if (!EnsureDevice())
-        return false;
-    auto it = playing_.find(id);
-    if (it == playing_.end())
-        return false;
-    SourceSetPan(it->second->source.get(), pan);
-    return true;
+    return ChangeSample(id, [&](Playing& sample) { SourceSetPan(sample.source.get(), pan); });
 }
 
 bool Manager::SetFinishCallback(int id, FinishCallback callback, void* argument)
 {
-    Lock lock(*this);
-    if (!EnsureDevice())
-        return false;
-    auto it = playing_.find(id);
-    if (it == playing_.end())
-        return false;
-    it->second->finishCallback = callback;
-    it->second->finishArgument = argument;
-    // The sample ends after the pass that plays now; a streamed sample loops
-    // by reopening its file, not on its source, and keeps looping.
-    if (it->second->source->looping)
-        SourceStopLooping(it->second->source.get());
-    return true;
+    return ChangeSample(id, [&](Playing& sample) {
+        sample.finishCallback = callback;
+        sample.finishArgument = argument;
+        // The sample ends after the pass that plays now; a streamed sample loops
+        // by reopening its file, not on its source, and keeps looping.
+        if (sample.source->looping)
+            SourceStopLooping(sample.source.get());
+    });
 }
 
 void Manager::ApplyVolume(int id, Playing& sample)
@@ -770,14 +761,7 @@ void Manager::ApplyVolume(int id, Playing& sample)
     case VolumeModeAmbience: category = ambienceVolume_; break;
     default: break;
     }
-    float level;
-    if (sample.fadeElapsed > 0.0f && sample.fadeDuration != 0.0f) {
-        const float t = std::clamp(sample.fadeElapsed / sample.fadeDuration, 0.0f, 1.0f);
-        level = Math::Lerp(sample.volume, sample.fadeTarget, t) * sample.volumeFactor;
-    } else {
-        level = sample.volumeFactor * sample.volume;
-    }
-    SourceSetGain(sample.source.get(), level * category);
+    SourceSetGain(sample.source.get(), sample.Level() * category);
 }
 
 void Manager::Update(float dt)

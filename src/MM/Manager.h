@@ -143,6 +143,11 @@ private:
 
     Description* FindCachedSample(const std::string& name);
     void ApplyVolume(int id, Playing& sample);
+    // Sets one category's volume (in percent) and applies it to what plays.
+    void SetCategoryVolume(float& category, float percent);
+    // Runs change(sample) on a playing sample under the lock; false when the
+    // device is missing or no sample has the id.
+    template <class Change> bool ChangeSample(int id, Change change);
     void Release(int id, Playing& sample);
     bool FadeSampleToLocked(int id, float time, float target);
     void UpdateThreadMain();

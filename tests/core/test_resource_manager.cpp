@@ -31,14 +31,20 @@ bool Uploaded(ResourceManagerImpl& rm, const std::string& id)
     return rm.textures.Find(id)->uploaded;
 }
 
-} // namespace
+// A data folder, the recording hooks and a manager with the shop registered.
+class ResMgrGroups : public ::testing::Test {
+protected:
+    ResMgrGroups() { RegisterShop(rm); }
 
-TEST(ResMgrGroups, AutomaticRequestsAreCounted)
-{
     DataFolder folder;
     Hooks hooks;
     ResourceManagerImpl rm;
-    RegisterShop(rm);
+};
+
+} // namespace
+
+TEST_F(ResMgrGroups, AutomaticRequestsAreCounted)
+{
     EXPECT_TRUE(hooks.factory.Calls().empty()) << "registration into a group that is not uploaded uploads nothing";
 
     rm.AutoUploadGroup("Shop");
@@ -81,12 +87,8 @@ TEST(ResMgrGroups, AutomaticRequestsAreCounted)
     EXPECT_EQ(DataFolder::Occurrences(log, "Release group: Shop"), 1);
 }
 
-TEST(ResMgrGroups, ExplicitUploadThenOneAutomaticReleaseReleases)
+TEST_F(ResMgrGroups, ExplicitUploadThenOneAutomaticReleaseReleases)
 {
-    DataFolder folder;
-    Hooks hooks;
-    ResourceManagerImpl rm;
-    RegisterShop(rm);
     rm.UploadGroup("Shop");
     EXPECT_EQ(rm.textures.Count("Shop"), 1);
     EXPECT_TRUE(Uploaded(rm, "till"));
@@ -102,12 +104,8 @@ TEST(ResMgrGroups, ExplicitUploadThenOneAutomaticReleaseReleases)
     EXPECT_EQ(rm.textures.Count("Shop"), 0);
 }
 
-TEST(ResMgrGroups, GroupWithoutEntriesOnlyCountsAndLogs)
+TEST_F(ResMgrGroups, GroupWithoutEntriesOnlyCountsAndLogs)
 {
-    DataFolder folder;
-    Hooks hooks;
-    ResourceManagerImpl rm;
-    RegisterShop(rm);
     rm.UploadGroup("Shop");
     hooks.factory.Clear();
 
@@ -121,12 +119,8 @@ TEST(ResMgrGroups, GroupWithoutEntriesOnlyCountsAndLogs)
     EXPECT_EQ(DataFolder::Occurrences(log, "Release group: Nobody"), 1);
 }
 
-TEST(ResMgrGroups, SingleResourcesLeaveCountsAlone)
+TEST_F(ResMgrGroups, SingleResourcesLeaveCountsAlone)
 {
-    DataFolder folder;
-    Hooks hooks;
-    ResourceManagerImpl rm;
-    RegisterShop(rm);
 
     rm.UploadResource("till");
     rm.UploadResource("till");
@@ -140,12 +134,8 @@ TEST(ResMgrGroups, SingleResourcesLeaveCountsAlone)
     EXPECT_EQ(hooks.factory.Calls(), (std::vector<std::string>{"upload till", "release till"}));
 }
 
-TEST(ResMgrGroups, UploadAndReleaseTimeIsHeldOutOfTheFrameTime)
+TEST_F(ResMgrGroups, UploadAndReleaseTimeIsHeldOutOfTheFrameTime)
 {
-    DataFolder folder;
-    Hooks hooks;
-    ResourceManagerImpl rm;
-    RegisterShop(rm);
 
     rm.UploadGroup("Shop");
     rm.ReleaseGroup("Shop");
