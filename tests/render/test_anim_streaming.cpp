@@ -296,3 +296,26 @@ TEST_F(AnimTest, AnimStreamUnreadableIndexIsPassedOn)
     EXPECT_EQ(std::string(bytes.data()), "abc");
     EXPECT_EQ(bytes.size(), 4u);
 }
+
+// After a device reset the frame texture comes back with the frame it held.
+TEST_F(AnimTest, AnimStreamFrameSurvivesADeviceReset)
+{
+    WriteAnim(Path("r"), 8, 8, 1.0f, {{8, 8, 0, 0, kRed}, {8, 8, 0, 0, kGreen}});
+    auto a = Load(Path("r"));
+    a->DrawAt(IPoint(100, 100));
+    ASSERT_TRUE(Near(At(104, 104), 255, 0, 0, 4));
+
+    renderDevice.LoseDeviceForTest();
+    EXPECT_TRUE(renderDevice.CheckDeviceLost());
+    renderDevice.RestoreDeviceForTest();
+    EXPECT_FALSE(renderDevice.CheckDeviceLost());
+    renderDevice.BeginScene();
+    renderDevice.Begin2D();
+    a->Draw();
+    EXPECT_TRUE(Near(At(104, 104), 255, 0, 0, 4));
+    EXPECT_NE(a->GetFrameTexture()->deviceTexture, 0u);
+    a->SetFrame(1);
+    renderDevice.BeginScene();
+    a->Draw();
+    EXPECT_TRUE(Near(At(104, 104), 0, 255, 0, 4));
+}
