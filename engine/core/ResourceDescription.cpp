@@ -9,8 +9,11 @@
 #include "core/StringUtils.h"
 #include "core/Xml.h"
 #include "MM/Manager.h"
+#include "core/ResourceFactory.h"
+#include "render/Animation.h"
 #include "render/Font.h"
 #include "render/PartialTexture.h"
+#include "render/StreamingAnimation.h"
 #include "render/Texture.h"
 
 namespace Core {
@@ -165,14 +168,42 @@ void ReadVolumeTexturesSection(ResourceManagerImpl& manager, TiXmlElement* secti
     SkipSection(section, "texture3D");
 }
 
-void ReadAnimationsSection(ResourceManagerImpl&, TiXmlElement* section)
+void ReadAnimationsSection(ResourceManagerImpl& manager, TiXmlElement* section)
 {
-    SkipSection(section, "animation");
+    const std::string sectionGroup = AttributeOr(section, "group", "Common");
+    ForEachEntry(section, "animation", [&](TiXmlElement* entry) {
+        const char* id = entry->Attribute("id");
+        if (!id)
+            return;
+        Render::Animation* animation = Render::Animation::Create(entry);
+        const std::string group = AttributeOr(entry, "group", sectionGroup);
+        Guard guard(manager.lock);
+        if (!manager.animations.Register(id, animation, "None", group))
+            delete animation; // the first registration stays
+    });
 }
 
-void ReadStreamingAnimationsSection(ResourceManagerImpl&, TiXmlElement* section)
+void ReadStreamingAnimationsSection(ResourceManagerImpl& manager, TiXmlElement* section)
 {
-    SkipSection(section, "animation");
+    const std::string sectionGroup = AttributeOr(section, "group", "Common");
+    ForEachEntry(section, "animation", [&](TiXmlElement* entry) {
+        const char* id = entry->Attribute("id");
+        if (!id)
+            return;
+        Render::StreamingAnimation* animation = Render::StreamingAnimation::Create(entry);
+        const std::string group = AttributeOr(entry, "group", sectionGroup);
+        Guard guard(manager.lock);
+        if (!manager.streamingAnimations.Register(id, animation, animation->GetPath(), group)) {
+            delete animation; // the first registration stays
+            return;
+        }
+        ResourceEntry<Render::StreamingAnimation>* registered = manager.streamingAnimations.Find(id);
+        if ((manager.streamingAnimations.Count(group) > 0 || group == "Common") && !registered->uploaded) {
+            UploadTimePause pause;
+            registered->uploaded = true;
+            GetResourceFactory()->UploadStreamingAnimation(animation);
+        }
+    });
 }
 
 void ReadModelAnimationsSection(ResourceManagerImpl&, TiXmlElement* section)

@@ -1,5 +1,7 @@
 #include "core/ResourceFactory.h"
 
+#include "render/Animation.h"
+#include "render/StreamingAnimation.h"
 #include "render/Texture.h"
 
 namespace {
@@ -24,7 +26,10 @@ ResourceFactory::~ResourceFactory() = default;
 void ResourceFactory::BeginGroupUpload(const std::string&) {}
 void ResourceFactory::EndGroupUpload() {}
 
-Render::Animation* ResourceFactory::CreateAnimation(TiXmlElement*) { return nullptr; }
+Render::Animation* ResourceFactory::CreateAnimation(TiXmlElement* element)
+{
+    return Render::Animation::Create(element);
+}
 
 Render::Texture* ResourceFactory::CreateTexture(TiXmlElement* element)
 {
@@ -32,7 +37,10 @@ Render::Texture* ResourceFactory::CreateTexture(TiXmlElement* element)
 }
 
 Render::VolumeTexture* ResourceFactory::CreateVolumeTexture(TiXmlElement*) { return nullptr; }
-Render::StreamingAnimation* ResourceFactory::CreateStreamingAnimation(TiXmlElement*) { return nullptr; }
+Render::StreamingAnimation* ResourceFactory::CreateStreamingAnimation(TiXmlElement* element)
+{
+    return Render::StreamingAnimation::Create(element);
+}
 Render::ModelAnimation* ResourceFactory::CreateModelAnimation(TiXmlElement*) { return nullptr; }
 Render::ShaderProgram* ResourceFactory::CreateShaderProgram(TiXmlElement*) { return nullptr; }
 
@@ -81,7 +89,10 @@ Render::Animation* ResourceFactory::LoadAnimation(TiXmlElement* element, Render:
 
 Render::ShaderProgram* ResourceFactory::CloneShaderProgram(Render::ShaderProgram*) { return nullptr; }
 Render::ModelAnimation* ResourceFactory::CloneModelAnimation(Render::ModelAnimation*) { return nullptr; }
-Render::StreamingAnimation* ResourceFactory::CloneStreamingAnimation(Render::StreamingAnimation*) { return nullptr; }
+Render::StreamingAnimation* ResourceFactory::CloneStreamingAnimation(Render::StreamingAnimation* animation)
+{
+    return animation ? animation->Clone() : nullptr;
+}
 Render::VolumeTexture* ResourceFactory::CloneVolumeTexture(Render::VolumeTexture*) { return nullptr; }
 
 // Every field is copied, the hit mask included, except what belongs to one
@@ -117,11 +128,17 @@ Render::Texture* ResourceFactory::CloneTexture(Render::Texture* source)
     return copy;
 }
 
-Render::Animation* ResourceFactory::CloneAnimation(Render::Animation*) { return nullptr; }
+Render::Animation* ResourceFactory::CloneAnimation(Render::Animation* animation)
+{
+    return animation ? animation->Clone() : nullptr;
+}
 
 void ResourceFactory::UploadShaderProgram(Render::ShaderProgram*) {}
 void ResourceFactory::UploadModelAnimation(Render::ModelAnimation*) {}
-void ResourceFactory::UploadStreamingAnimation(Render::StreamingAnimation*) {}
+void ResourceFactory::UploadStreamingAnimation(Render::StreamingAnimation* animation)
+{
+    animation->Upload();
+}
 void ResourceFactory::UploadVolumeTexture(Render::VolumeTexture*) {}
 
 void ResourceFactory::UploadTexture(Render::Texture* texture)
@@ -134,7 +151,10 @@ void ResourceFactory::UploadAnimation(Render::Animation*) {}
 
 void ResourceFactory::ReleaseShaderProgram(Render::ShaderProgram*) {}
 void ResourceFactory::ReleaseModelAnimation(Render::ModelAnimation*) {}
-void ResourceFactory::ReleaseStreamingAnimation(Render::StreamingAnimation*) {}
+void ResourceFactory::ReleaseStreamingAnimation(Render::StreamingAnimation* animation)
+{
+    animation->Release();
+}
 void ResourceFactory::ReleaseVolumeTexture(Render::VolumeTexture*) {}
 
 void ResourceFactory::ReleaseTexture(Render::Texture* texture)
