@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/Log.h"
+#include "core/ResourceFactory.h"
 #include "core/ResourceHooks.h"
 #include "core/ResourceManager.h"
 #include "core/SheetTextures.h"
@@ -11,6 +12,7 @@
 #include "MM/Manager.h"
 #include "render/PartialTexture.h"
 #include "render/Texture.h"
+#include "render/scene/ModelAnimation.h"
 
 namespace Core {
 
@@ -174,9 +176,26 @@ void ReadStreamingAnimationsSection(ResourceManagerImpl&, TiXmlElement* section)
     SkipSection(section, "animation");
 }
 
-void ReadModelAnimationsSection(ResourceManagerImpl&, TiXmlElement* section)
+void ReadModelAnimationsSection(ResourceManagerImpl& manager, TiXmlElement* section)
 {
-    SkipSection(section, "animation");
+    Guard guard(manager.lock);
+    const std::string sectionGroup = AttributeOr(section, "group", "Common");
+    ForEachEntry(section, "animation", [&](TiXmlElement* entry) {
+        const char* id = entry->Attribute("id");
+        if (!id)
+            return;
+        const std::string group = AttributeOr(entry, "group", sectionGroup);
+        Render::ModelAnimation* model = Render::ModelAnimation::Create(entry);
+        if (!manager.modelAnimations.Register(id, model, "None", group)) {
+            delete model;
+            return;
+        }
+        ResourceEntry<Render::ModelAnimation>& registered = *manager.modelAnimations.Find(id);
+        if ((manager.modelAnimations.Count(group) > 0 || group == "Common") && !registered.uploaded) {
+            registered.uploaded = true;
+            GetResourceFactory()->UploadModelAnimation(model);
+        }
+    });
 }
 
 void ReadShadersSection(ResourceManagerImpl&, TiXmlElement* section)

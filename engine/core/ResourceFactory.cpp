@@ -1,6 +1,7 @@
 #include "core/ResourceFactory.h"
 
 #include "render/Texture.h"
+#include "render/scene/ModelAnimation.h"
 
 namespace {
 
@@ -33,7 +34,10 @@ Render::Texture* ResourceFactory::CreateTexture(TiXmlElement* element)
 
 Render::VolumeTexture* ResourceFactory::CreateVolumeTexture(TiXmlElement*) { return nullptr; }
 Render::StreamingAnimation* ResourceFactory::CreateStreamingAnimation(TiXmlElement*) { return nullptr; }
-Render::ModelAnimation* ResourceFactory::CreateModelAnimation(TiXmlElement*) { return nullptr; }
+Render::ModelAnimation* ResourceFactory::CreateModelAnimation(TiXmlElement* element)
+{
+    return Render::ModelAnimation::Create(element);
+}
 Render::ShaderProgram* ResourceFactory::CreateShaderProgram(TiXmlElement*) { return nullptr; }
 
 namespace {
@@ -80,7 +84,10 @@ Render::Animation* ResourceFactory::LoadAnimation(TiXmlElement* element, Render:
 }
 
 Render::ShaderProgram* ResourceFactory::CloneShaderProgram(Render::ShaderProgram*) { return nullptr; }
-Render::ModelAnimation* ResourceFactory::CloneModelAnimation(Render::ModelAnimation*) { return nullptr; }
+Render::ModelAnimation* ResourceFactory::CloneModelAnimation(Render::ModelAnimation* animation)
+{
+    return animation ? animation->Clone() : nullptr;
+}
 Render::StreamingAnimation* ResourceFactory::CloneStreamingAnimation(Render::StreamingAnimation*) { return nullptr; }
 Render::VolumeTexture* ResourceFactory::CloneVolumeTexture(Render::VolumeTexture*) { return nullptr; }
 
