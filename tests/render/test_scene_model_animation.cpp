@@ -5,12 +5,17 @@
 #include "core/ResourceFactory.h"
 #include "core/ResourceManager.h"
 #include "core/Xml.h"
+#include "render/Draw2D.h"
+#include "render/UploadQueue.h"
+#include "render/VertexBuffer.h"
 #include "render/scene/Animation.h"
 #include "render/scene/ModelAnimation.h"
 
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace SceneGraph;
 
@@ -178,10 +183,17 @@ TEST_F(RenderTest, SceneModelDrawsItsSilhouette)
     const uint32_t lighting = gl.GetRenderState(Platform::RenderState::Lighting);
     renderDevice.SetLighting(true);   // no lights: the emissive red shows
     renderDevice.SetCullMode(false);
+    const size_t depth = renderDevice.GetStackDepth();
     still->GetModel()->Update(0.0f);
+    still->GetModel()->drawBounds = true;
+    still->GetModel()->drawSkeleton = true;
     still->GetModel()->DrawAll();
     moving->Update(0.5f);              // the bone, and the skin with it, 100 to the right
     moving->DrawAll();
+    // The overlays leave the matrices, the lighting and the colours as they were.
+    EXPECT_EQ(renderDevice.GetStackDepth(), depth);
+    EXPECT_EQ(gl.GetRenderState(Platform::RenderState::Lighting), 1u);
+    EXPECT_EQ(GetColorStackDepth(), 0u);
     renderDevice.SetLighting(lighting != 0);
 
     struct Probe
@@ -203,4 +215,27 @@ TEST_F(RenderTest, SceneModelDrawsItsSilhouette)
             EXPECT_LT(c.r, 30);
         }
     }
+}
+
+TEST_F(RenderTest, SceneModelReadOnTheLoaderThreadGetsItsBuffers)
+{
+    // GL work of a model read off the main thread runs on the main thread,
+    // which drains the upload queue meanwhile.
+    std::unique_ptr<Render::ModelAnimation> loaded;
+    std::atomic<bool> done(false);
+    std::thread loader([&] {
+        loaded = FromEntry(Entry("quad.xml"));
+        std::unique_ptr<Render::ModelAnimation> dropped = FromEntry(Entry("quad.xml"));
+        dropped.reset();   // freed on the loader thread too
+        done = true;
+    });
+    while (!done)
+        Render::UploadQueue::Instance().Drain();
+    loader.join();
+    ASSERT_TRUE(loaded && loaded->GetModel());
+    auto node = std::static_pointer_cast<MeshNode>(loaded->GetModel()->FindNode("Quad"));
+    const auto& mesh = node->GetMeshes().at(0);
+    ASSERT_TRUE(mesh->GetVertexBuffer());
+    ASSERT_TRUE(mesh->GetIndexBuffer());
+    EXPECT_NE(mesh->GetVertexBuffer()->buffer, 0u);
 }

@@ -2,6 +2,7 @@
 
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
+#include "render/UploadQueue.h"
 #include "render/VertexBuffer.h"
 
 #include <algorithm>
@@ -21,6 +22,11 @@ void SetColor(float* target, float r, float g, float b, float a)
 }
 
 } // namespace
+
+void RunOnGlThread(const std::function<void()>& work)
+{
+    Render::UploadQueue::Instance().Run(work);
+}
 
 // ---- bounds -------------------------------------------------------------------
 
@@ -95,13 +101,26 @@ Mesh::Mesh(int vertexCount_, int faceCount_, uint32_t format, int stride_)
 {
     // A count the device cannot hold leaves the buffer out; uploading and
     // drawing then skip the mesh.
-    if (vertexCount > 0)
-        vertexBuffer = renderDevice.CreateVertexBuffer(vertexCount, stride, format);
-    if (faceCount > 0 && faceCount <= std::numeric_limits<int>::max() / 3)
-        indexBuffer = renderDevice.CreateIndexBuffer(faceCount * 3);
+    RunOnGlThread([this, format] {
+        if (vertexCount > 0)
+            vertexBuffer = renderDevice.CreateVertexBuffer(vertexCount, stride, format);
+        if (faceCount > 0 && faceCount <= std::numeric_limits<int>::max() / 3)
+            indexBuffer = renderDevice.CreateIndexBuffer(faceCount * 3);
+    });
 }
 
-Mesh::~Mesh() = default;
+Mesh::~Mesh()
+{
+    // The buffers free GL objects, so they go on the GL thread.
+    if ((vertexBuffer || indexBuffer) && !Render::UploadQueue::OnMainThread()) {
+        std::shared_ptr<VertexBufferD3D8> vertices = std::move(vertexBuffer);
+        std::shared_ptr<IndexBufferD3D8> indices = std::move(indexBuffer);
+        RunOnGlThread([&vertices, &indices] {
+            vertices.reset();
+            indices.reset();
+        });
+    }
+}
 
 std::shared_ptr<Mesh> Mesh::Clone() const
 {
@@ -119,14 +138,18 @@ void Mesh::Upload()
     if (!data)
         return;
     if (vertexBuffer && !data->vertices.empty())
-        vertexBuffer->Fill(data->vertices.data(), data->vertices.size() * sizeof(MeshVertex));
+        RunOnGlThread([this] {
+            vertexBuffer->Fill(data->vertices.data(), data->vertices.size() * sizeof(MeshVertex));
+        });
     UploadIndices();
 }
 
 void Mesh::UploadIndices()
 {
     if (indexBuffer && data && !data->indices.empty())
-        indexBuffer->Fill(data->indices.data(), int(std::min<size_t>(data->indices.size(), 0x7FFFFFFF)));
+        RunOnGlThread([this] {
+            indexBuffer->Fill(data->indices.data(), int(std::min<size_t>(data->indices.size(), 0x7FFFFFFF)));
+        });
 }
 
 void Mesh::Draw()

@@ -6,6 +6,7 @@
 #include "core/Math.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct null_deleter
     template <class T>
     void operator()(T*) const {}
 };
+
+// Runs GL work on the thread that owns the GL context: at once there, and
+// from any other thread (the loader reading a model) through the upload
+// queue, waiting until it is done.
+void RunOnGlThread(const std::function<void()>& work);
 
 // Vertex format codes and strides of the mesh vertex layouts.
 enum : uint32_t { kFormatPositionNormalTex = 0x112, kFormatBlendedPositionNormalTex = 0x111C };

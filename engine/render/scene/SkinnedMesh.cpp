@@ -120,7 +120,7 @@ void SkinnedMesh::Upload()
         return;
     const std::vector<BlendVertex> records = BuildBlendVertices();
     if (vertexBuffer && !records.empty())
-        vertexBuffer->Fill(records.data(), records.size() * sizeof(BlendVertex));
+        RunOnGlThread([this, &records] { vertexBuffer->Fill(records.data(), records.size() * sizeof(BlendVertex)); });
     UploadIndices();
 }
 
@@ -220,7 +220,7 @@ bool SoftwareSkinnedMesh::Skin()
         out.tu = in.tu;
         out.tv = in.tv;
     }
-    vertexBuffer->Fill(skinned.data(), skinned.size() * sizeof(MeshVertex));
+    RunOnGlThread([this] { vertexBuffer->Fill(skinned.data(), skinned.size() * sizeof(MeshVertex)); });
     mustSkin = false;
     return true;
 }
