@@ -10,7 +10,10 @@
 #include "core/StringUtils.h"
 #include "core/Xml.h"
 #include "MM/Manager.h"
+#include "core/ResourceFactory.h"
+#include "render/Animation.h"
 #include "render/PartialTexture.h"
+#include "render/StreamingAnimation.h"
 #include "render/Texture.h"
 #include "render/scene/ModelAnimation.h"
 
@@ -166,33 +169,62 @@ void ReadVolumeTexturesSection(ResourceManagerImpl& manager, TiXmlElement* secti
     SkipSection(section, "texture3D");
 }
 
-void ReadAnimationsSection(ResourceManagerImpl&, TiXmlElement* section)
+void ReadAnimationsSection(ResourceManagerImpl& manager, TiXmlElement* section)
 {
-    SkipSection(section, "animation");
-}
-
-void ReadStreamingAnimationsSection(ResourceManagerImpl&, TiXmlElement* section)
-{
-    SkipSection(section, "animation");
-}
-
-void ReadModelAnimationsSection(ResourceManagerImpl& manager, TiXmlElement* section)
-{
-    Guard guard(manager.lock);
     const std::string sectionGroup = AttributeOr(section, "group", "Common");
     ForEachEntry(section, "animation", [&](TiXmlElement* entry) {
         const char* id = entry->Attribute("id");
         if (!id)
             return;
+        Render::Animation* animation = Render::Animation::Create(entry);
         const std::string group = AttributeOr(entry, "group", sectionGroup);
-        Render::ModelAnimation* model = Render::ModelAnimation::Create(entry);
-        if (!manager.modelAnimations.Register(id, model, "None", group)) {
-            delete model;
+        Guard guard(manager.lock);
+        if (!manager.animations.Register(id, animation, "None", group))
+            delete animation; // the first registration stays
+    });
+}
+
+void ReadStreamingAnimationsSection(ResourceManagerImpl& manager, TiXmlElement* section)
+{
+    const std::string sectionGroup = AttributeOr(section, "group", "Common");
+    ForEachEntry(section, "animation", [&](TiXmlElement* entry) {
+        const char* id = entry->Attribute("id");
+        if (!id)
+            return;
+        Render::StreamingAnimation* animation = Render::StreamingAnimation::Create(entry);
+        const std::string group = AttributeOr(entry, "group", sectionGroup);
+        Guard guard(manager.lock);
+        if (!manager.streamingAnimations.Register(id, animation, animation->GetPath(), group)) {
+            delete animation; // the first registration stays
             return;
         }
-        ResourceEntry<Render::ModelAnimation>& registered = *manager.modelAnimations.Find(id);
-        if ((manager.modelAnimations.Count(group) > 0 || group == "Common") && !registered.uploaded) {
-            registered.uploaded = true;
+        ResourceEntry<Render::StreamingAnimation>* registered = manager.streamingAnimations.Find(id);
+        if ((manager.streamingAnimations.Count(group) > 0 || group == "Common") && !registered->uploaded) {
+            UploadTimePause pause;
+            registered->uploaded = true;
+            GetResourceFactory()->UploadStreamingAnimation(animation);
+        }
+    });
+}
+
+void ReadModelAnimationsSection(ResourceManagerImpl& manager, TiXmlElement* section)
+{
+    const std::string sectionGroup = AttributeOr(section, "group", "Common");
+    ForEachEntry(section, "animation", [&](TiXmlElement* entry) {
+        const char* id = entry->Attribute("id");
+        if (!id)
+            return;
+        Render::ModelAnimation* model = Render::ModelAnimation::Create(entry);
+        const std::string group = AttributeOr(entry, "group", sectionGroup);
+        Guard guard(manager.lock);
+        if (!manager.modelAnimations.Register(id, model, "None", group)) {
+            delete model; // the first registration stays
+            return;
+        }
+        ResourceEntry<Render::ModelAnimation>* registered = manager.modelAnimations.Find(id);
+        if ((manager.modelAnimations.Count(group) > 0 || group == "Common") && !registered->uploaded) {
+            UploadTimePause pause;
+            registered->uploaded = true;
             GetResourceFactory()->UploadModelAnimation(model);
         }
     });

@@ -1,5 +1,7 @@
 #include "core/ResourceFactory.h"
 
+#include "render/Animation.h"
+#include "render/StreamingAnimation.h"
 #include "render/Texture.h"
 #include "render/scene/ModelAnimation.h"
 
@@ -25,7 +27,10 @@ ResourceFactory::~ResourceFactory() = default;
 void ResourceFactory::BeginGroupUpload(const std::string&) {}
 void ResourceFactory::EndGroupUpload() {}
 
-Render::Animation* ResourceFactory::CreateAnimation(TiXmlElement*) { return nullptr; }
+Render::Animation* ResourceFactory::CreateAnimation(TiXmlElement* element)
+{
+    return Render::Animation::Create(element);
+}
 
 Render::Texture* ResourceFactory::CreateTexture(TiXmlElement* element)
 {
@@ -33,7 +38,10 @@ Render::Texture* ResourceFactory::CreateTexture(TiXmlElement* element)
 }
 
 Render::VolumeTexture* ResourceFactory::CreateVolumeTexture(TiXmlElement*) { return nullptr; }
-Render::StreamingAnimation* ResourceFactory::CreateStreamingAnimation(TiXmlElement*) { return nullptr; }
+Render::StreamingAnimation* ResourceFactory::CreateStreamingAnimation(TiXmlElement* element)
+{
+    return Render::StreamingAnimation::Create(element);
+}
 Render::ModelAnimation* ResourceFactory::CreateModelAnimation(TiXmlElement* element)
 {
     return Render::ModelAnimation::Create(element);
@@ -88,7 +96,10 @@ Render::ModelAnimation* ResourceFactory::CloneModelAnimation(Render::ModelAnimat
 {
     return animation ? animation->Clone() : nullptr;
 }
-Render::StreamingAnimation* ResourceFactory::CloneStreamingAnimation(Render::StreamingAnimation*) { return nullptr; }
+Render::StreamingAnimation* ResourceFactory::CloneStreamingAnimation(Render::StreamingAnimation* animation)
+{
+    return animation ? animation->Clone() : nullptr;
+}
 Render::VolumeTexture* ResourceFactory::CloneVolumeTexture(Render::VolumeTexture*) { return nullptr; }
 
 // Every field is copied, the hit mask included, except what belongs to one
@@ -124,11 +135,17 @@ Render::Texture* ResourceFactory::CloneTexture(Render::Texture* source)
     return copy;
 }
 
-Render::Animation* ResourceFactory::CloneAnimation(Render::Animation*) { return nullptr; }
+Render::Animation* ResourceFactory::CloneAnimation(Render::Animation* animation)
+{
+    return animation ? animation->Clone() : nullptr;
+}
 
 void ResourceFactory::UploadShaderProgram(Render::ShaderProgram*) {}
 void ResourceFactory::UploadModelAnimation(Render::ModelAnimation*) {}
-void ResourceFactory::UploadStreamingAnimation(Render::StreamingAnimation*) {}
+void ResourceFactory::UploadStreamingAnimation(Render::StreamingAnimation* animation)
+{
+    animation->Upload();
+}
 void ResourceFactory::UploadVolumeTexture(Render::VolumeTexture*) {}
 
 void ResourceFactory::UploadTexture(Render::Texture* texture)
@@ -141,7 +158,10 @@ void ResourceFactory::UploadAnimation(Render::Animation*) {}
 
 void ResourceFactory::ReleaseShaderProgram(Render::ShaderProgram*) {}
 void ResourceFactory::ReleaseModelAnimation(Render::ModelAnimation*) {}
-void ResourceFactory::ReleaseStreamingAnimation(Render::StreamingAnimation*) {}
+void ResourceFactory::ReleaseStreamingAnimation(Render::StreamingAnimation* animation)
+{
+    animation->Release();
+}
 void ResourceFactory::ReleaseVolumeTexture(Render::VolumeTexture*) {}
 
 void ResourceFactory::ReleaseTexture(Render::Texture* texture)

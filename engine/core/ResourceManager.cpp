@@ -12,7 +12,9 @@
 #include "core/SheetTextures.h"
 #include "core/StringUtils.h"
 #include "MM/Manager.h"
+#include "render/Animation.h"
 #include "render/PartialTexture.h"
+#include "render/StreamingAnimation.h"
 #include "render/Texture.h"
 #include "render/UploadQueue.h"
 
@@ -160,6 +162,10 @@ ResourceManagerImpl::~ResourceManagerImpl()
     // nothing is released through the factory.
     for (auto& item : textures.entries)
         delete item.second.resource;
+    for (auto& item : animations.entries)
+        delete item.second.resource;
+    for (auto& item : streamingAnimations.entries)
+        delete item.second.resource;
     for (auto& item : textureCache)
         delete item.second;
     for (auto& item : sheetsByGroup)
@@ -212,6 +218,28 @@ Render::Texture* ResourceManagerImpl::GetTexture(const std::string& name, bool s
     if (setFilter)
         texture->SetFilter(1);
     return texture;
+}
+
+std::shared_ptr<Render::Animation> ResourceManagerImpl::GetAnimation(const std::string& id)
+{
+    {
+        Guard guard(lock);
+        if (ResourceEntry<Render::Animation>* entry = animations.Find(id))
+            return std::shared_ptr<Render::Animation>(entry->resource->Clone());
+    }
+    ReportMissing(id);
+    return nullptr;
+}
+
+std::shared_ptr<Render::StreamingAnimation> ResourceManagerImpl::GetStreamingAnimation(const std::string& id)
+{
+    {
+        Guard guard(lock);
+        if (ResourceEntry<Render::StreamingAnimation>* entry = streamingAnimations.Find(id))
+            return std::shared_ptr<Render::StreamingAnimation>(entry->resource->Clone());
+    }
+    ReportMissing(id);
+    return nullptr;
 }
 
 Render::ShaderProgram* ResourceManagerImpl::GetShader(const std::string& id)

@@ -2,6 +2,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -105,6 +106,10 @@ public:
     // bilinear filtering of the answer, except for a cached texture.
     // A missing "#" id is reported and gives none.
     Render::Texture* GetTexture(const std::string& name, bool setFilter = false);
+    // A new copy of the registered animation, with its own playback state;
+    // a missing id is reported and gives none.
+    std::shared_ptr<Render::Animation> GetAnimation(const std::string& id);
+    std::shared_ptr<Render::StreamingAnimation> GetStreamingAnimation(const std::string& id);
     // The registered program itself; a missing id is reported and gives none.
     Render::ShaderProgram* GetShader(const std::string& id);
     // The sheet of a description file, made on the first request.

@@ -69,7 +69,7 @@ private:
 
 TEST_F(RenderTest, SceneModelAnimationPlacesTheModel)
 {
-    auto plain = FromEntry(Entry("quad.xml"));
+    auto plain = FromEntry(Entry("Quad.XML"));   // disk names are found whatever their case
     ASSERT_TRUE(plain->GetModel());
     EXPECT_TRUE(NearlyEqual(plain->GetModel()->bindMatrix, Matrix4(), 0.0f));
 

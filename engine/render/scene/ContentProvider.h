@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace SceneGraph {
 
@@ -31,7 +32,11 @@ class XmlContentProvider : public ContentProvider
 public:
     std::shared_ptr<ModelNode> Load(const std::string& path) override;
     // The same from text already in memory; `source` names it in the log.
-    std::shared_ptr<ModelNode> LoadFromText(std::string text, const std::string& source);
+    std::shared_ptr<ModelNode> LoadFromText(const std::string& text, const std::string& source);
+
+private:
+    // Parses the zero-terminated text in place and builds the model.
+    std::shared_ptr<ModelNode> Parse(std::vector<char>& buffer, const std::string& source);
 };
 
 } // namespace SceneGraph

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/NumberScan.h"
 #include "core/ResourceManager.h"
+#include "render/StreamingAnimation.h"
 #include "render/Texture.h"
 #include "render/scene/Animation.h"
 #include "render/scene/SkinnedMesh.h"
@@ -10,9 +11,6 @@
 #include <rapidxml.hpp>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -29,15 +27,6 @@ struct FormatError : std::runtime_error
 {
     explicit FormatError(const std::string& what) : std::runtime_error(what) {}
 };
-
-// The whole file from disk, by its path relative to the working folder.
-std::string ReadFileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open file " + path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string Where(const XmlNode* element)
 {
@@ -365,19 +354,26 @@ AnimationPtr ModelReader::ReadAnimation(XmlNode* element)
 
 std::shared_ptr<ModelNode> XmlContentProvider::Load(const std::string& path)
 {
-    std::string text;
+    std::vector<char> buffer;
     try {
-        text = ReadFileText(path);
+        buffer = Render::ReadFileToBuffer(path);
     } catch (const std::runtime_error&) {
         return nullptr;
     }
-    return LoadFromText(std::move(text), path);
+    return Parse(buffer, path);
 }
 
-std::shared_ptr<ModelNode> XmlContentProvider::LoadFromText(std::string text, const std::string& source)
+std::shared_ptr<ModelNode> XmlContentProvider::LoadFromText(const std::string& text, const std::string& source)
 {
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back('\0');
+    return Parse(buffer, source);
+}
+
+std::shared_ptr<ModelNode> XmlContentProvider::Parse(std::vector<char>& buffer, const std::string& source)
+{
+    if (buffer.empty() || buffer.back() != '\0')
+        buffer.push_back('\0');
     rapidxml::xml_document<char> document;
     try {
         document.parse<0>(buffer.data());
