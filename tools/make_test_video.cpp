@@ -3,9 +3,14 @@
 // 22050 Hz Vorbis track of the same two seconds. Used by tools/make_sounds.sh
 // to make the decoder's test video.
 //   make_test_video <out.ogg> <with sound: 0|1>
+// With a size it writes a clip of that picture size instead: four flat
+// quadrants of fixed colours (Y, Cb, Cr) in the given chroma layout, for
+// the video player's tests and the sample clip.
+//   make_test_video <out.ogg> <with sound: 0|1> <width> <height> <420|422|444> <seconds>
 #include <theora/theoraenc.h>
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,8 +38,8 @@ void Drain(ogg_stream_state* stream, bool flush)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: make_test_video <out.ogg> <with sound 0|1>\n");
+    if (argc != 3 && argc != 7) {
+        std::fprintf(stderr, "usage: make_test_video <out.ogg> <with sound 0|1> [width height 420|422|444 seconds]\n");
         return 2;
     }
     const bool withSound = std::atoi(argv[2]) != 0;
@@ -42,7 +47,8 @@ int main(int argc, char** argv)
     if (!out)
         return 1;
 
-    const int frames = 20;
+    const bool quadrants = argc == 7;
+    int frames = 20;
     th_info info;
     th_info_init(&info);
     info.frame_width = 32;
@@ -53,11 +59,28 @@ int main(int argc, char** argv)
     info.pic_y = 4;
     info.colorspace = TH_CS_UNSPECIFIED;
     info.pixel_fmt = TH_PF_420;
+    int chromaShiftX = 1, chromaShiftY = 1;
+    if (quadrants) {
+        const int w = std::atoi(argv[3]), h = std::atoi(argv[4]), layout = std::atoi(argv[5]);
+        if (w < 16 || h < 16 || w > 1024 || h > 1024 || (layout != 420 && layout != 422 && layout != 444))
+            return 2;
+        info.pic_width = w;
+        info.pic_height = h;
+        info.frame_width = (w + 15) & ~15;
+        info.frame_height = (h + 15) & ~15;
+        info.pic_x = info.pic_y = 0;
+        info.pixel_fmt = layout == 420 ? TH_PF_420 : layout == 422 ? TH_PF_422 : TH_PF_444;
+        chromaShiftX = layout == 444 ? 0 : 1;
+        chromaShiftY = layout == 420 ? 1 : 0;
+        info.quality = 60;
+        frames = std::max(1, std::atoi(argv[6])) * 10;
+    }
     info.fps_numerator = 10;
     info.fps_denominator = 1;
     info.aspect_numerator = 1;
     info.aspect_denominator = 1;
-    info.quality = 32;
+    if (!quadrants)
+        info.quality = 32;
     info.keyframe_granule_shift = 4;
     th_enc_ctx* encoder = th_encode_alloc(&info);
     th_comment comment;
@@ -98,7 +121,9 @@ int main(int argc, char** argv)
     if (withSound)
         Drain(&audio, true);
 
-    std::vector<unsigned char> y(32 * 32), u(16 * 16), v(16 * 16);
+    const int fw = int(info.frame_width), fh = int(info.frame_height);
+    const int cw = fw >> chromaShiftX, ch = fh >> chromaShiftY;
+    std::vector<unsigned char> y(size_t(fw) * fh), u(size_t(cw) * ch), v(size_t(cw) * ch);
     const int samplesPerFrame = rate / info.fps_numerator;
     for (int f = 0; f < frames; ++f) {
         if (withSound) {
@@ -117,14 +142,32 @@ int main(int argc, char** argv)
             }
             Drain(&audio, false);
         }
-        // Brightness rises with the frame number so that frames differ.
-        std::memset(y.data(), 16 + f * 10, y.size());
-        std::memset(u.data(), 128, u.size());
-        std::memset(v.data(), 128, v.size());
+        if (quadrants) {
+            // Rows from the top: top-left grey, top-right red, bottom-left
+            // blue, bottom-right dark green.
+            static const unsigned char colours[4][3] = {
+                {128, 128, 128}, {100, 100, 200}, {150, 200, 100}, {60, 110, 110}};
+            const int pw = int(info.pic_width), ph = int(info.pic_height);
+            auto quadrant = [&](int x, int yy) { return (yy >= ph / 2 ? 2 : 0) + (x >= pw / 2 ? 1 : 0); };
+            for (int r = 0; r < fh; ++r)
+                for (int c = 0; c < fw; ++c)
+                    y[size_t(r) * fw + c] = colours[quadrant(c, r)][0];
+            for (int r = 0; r < ch; ++r)
+                for (int c = 0; c < cw; ++c) {
+                    const int q = quadrant(c << chromaShiftX, r << chromaShiftY);
+                    u[size_t(r) * cw + c] = colours[q][1];
+                    v[size_t(r) * cw + c] = colours[q][2];
+                }
+        } else {
+            // Brightness rises with the frame number so that frames differ.
+            std::memset(y.data(), 16 + f * 10, y.size());
+            std::memset(u.data(), 128, u.size());
+            std::memset(v.data(), 128, v.size());
+        }
         th_ycbcr_buffer image;
-        image[0] = {32, 32, 32, y.data()};
-        image[1] = {16, 16, 16, u.data()};
-        image[2] = {16, 16, 16, v.data()};
+        image[0] = {fw, fh, fw, y.data()};
+        image[1] = {cw, ch, cw, u.data()};
+        image[2] = {cw, ch, cw, v.data()};
         th_encode_ycbcr_in(encoder, image);
         while (th_encode_packetout(encoder, f == frames - 1, &packet) > 0)
             ogg_stream_packetin(&video, &packet);

@@ -2,7 +2,13 @@
 #include "core/LuaBridge.h"
 
 #include "core/Log.h"
+#include "core/Math.h"
+#include "core/ResourceManager.h"
+#include "core/TextTable.h"
 #include "core/Xml.h"
+#include "render/Draw2D.h"
+#include "render/RenderDevice.h"
+#include "render/Texture.h"
 
 namespace GUI {
 
@@ -30,37 +36,124 @@ void SetServices(Services* s)
 
 IPoint Services::GetScreenSize()
 {
-	return IPoint(800, 600);
+	return IPoint(renderDevice.GetScreenWidth(), renderDevice.GetScreenHeight());
+}
+
+AppHooks& appHooks()
+{
+	static AppHooks hooks;
+	return hooks;
+}
+
+void Services::CursorShowNormal()
+{
+	if (appHooks().cursorShowNormal) {
+		appHooks().cursorShowNormal();
+	}
+}
+
+void Services::CursorShowActive()
+{
+	if (appHooks().cursorShowActive) {
+		appHooks().cursorShowActive();
+	}
+}
+
+void Services::CursorShowPressed()
+{
+	if (appHooks().cursorShowPressed) {
+		appHooks().cursorShowPressed();
+	}
 }
 
 IPoint Services::GetMousePos()
 {
-	return IPoint(0, 0);
+	return appHooks().mousePos ? appHooks().mousePos() : IPoint(0, 0);
 }
 
-void Services::PushColor(const Color& /*color*/) {}
-void Services::PopColor() {}
-void Services::PushAlpha(float /*alpha*/) {}
-void Services::PopAlpha() {}
-void Services::PushMatrix() {}
-void Services::PopMatrix() {}
-void Services::Translate(float /*x*/, float /*y*/, float /*z*/) {}
-void Services::Rotate(float /*degrees*/) {}
-void Services::Scale(float /*x*/, float /*y*/, float /*z*/) {}
-void Services::DrawTexture(Render::Texture* /*texture*/, const IPoint& /*point*/) {}
-
-bool Services::TextureHitTest(Render::Texture* /*texture*/, const IPoint& /*point*/)
+void Services::AdvanceLoadScreen()
 {
-	return true;
+	if (appHooks().advanceLoadScreen) {
+		appHooks().advanceLoadScreen();
+	}
 }
 
-Render::Texture* Services::GetTexture(const std::string& /*name*/)
+void Services::PushColor(const Color& color)
 {
-	return nullptr;
+	::PushColor(color);
 }
 
-void Services::AutoUploadGroup(const std::string& /*group*/) {}
-void Services::AutoReleaseGroup(const std::string& /*group*/) {}
+void Services::PopColor()
+{
+	::PopColor();
+}
+
+void Services::PushAlpha(float alpha)
+{
+	::PushAlpha(alpha);
+}
+
+void Services::PopAlpha()
+{
+	::PopAlpha();
+}
+
+void Services::PushMatrix()
+{
+	renderDevice.PushMatrix();
+}
+
+void Services::PopMatrix()
+{
+	renderDevice.PopMatrix();
+}
+
+void Services::Translate(float x, float y, float z)
+{
+	renderDevice.Translate(Vector3(x, y, z));
+}
+
+void Services::Rotate(float degrees)
+{
+	renderDevice.Rotate(Vector3(0.0f, 0.0f, 1.0f), degrees);
+}
+
+void Services::Scale(float x, float y, float z)
+{
+	renderDevice.Scale(x, y, z);
+}
+
+void Services::DrawTexture(Render::Texture* texture, const IPoint& point)
+{
+	if (texture != nullptr) {
+		texture->Draw(point);
+	}
+}
+
+bool Services::TextureHitTest(Render::Texture* texture, const IPoint& point)
+{
+	return texture != nullptr ? texture->HitTest(point) : true;
+}
+
+Render::Texture* Services::GetTexture(const std::string& name)
+{
+	return Core::resourceManager.GetTexture(name);
+}
+
+const TText* Services::GetText(const std::string& id)
+{
+	return Core::GetTextTable().GetText(id);
+}
+
+void Services::AutoUploadGroup(const std::string& group)
+{
+	Core::resourceManager.AutoUploadGroup(group);
+}
+
+void Services::AutoReleaseGroup(const std::string& group)
+{
+	Core::resourceManager.AutoReleaseGroup(group);
+}
 void Services::RunLuaFile(const std::string& path)
 {
 	::RunLuaFile(path);

@@ -74,11 +74,12 @@ void RegisterControllerBindings(lua_State* L)
 	using namespace luabind;
 	module(L)
 	[
-		// The manager takes over the controller from whoever made it.
+		// The manager takes over the controller. Scripts only ever hold
+		// references to controllers: one made by "Create" belongs to nobody
+		// until it is added, so no ownership passes through Lua.
 		class_<Core::ControllerManager>("ControllerManager")
-			.def("addController", &Core::ControllerManager::addController, adopt(_2)),
+			.def("addController", &Core::ControllerManager::addController),
 
-		// A created controller belongs to nobody until it is added.
 		class_<TControllerFactory>("TControllerFactory")
 			.def("Create", &TControllerFactory::Create),
 

@@ -496,6 +496,14 @@ void TextureUploader::SetGroupUploader(std::function<void(const std::string&)> u
     g_groupUploader = std::move(uploader);
 }
 
+void TextureUploader::SetStageCombine(int stage, int mode)
+{
+    if (stage < 0 || stage >= Platform::GlDevice::kStages)
+        return;
+    SetCombineHalf(stage, true, mode & 0xFF);
+    SetCombineHalf(stage, false, (mode >> 8) & 0xFF);
+}
+
 void TextureUploader::SetOtherStage0Hooks(std::function<void()> unbind, std::function<void()> rebind)
 {
     g_otherStage0Unbind = std::move(unbind);

@@ -78,6 +78,9 @@ public:
     // What stage 0 does with a render target or volume texture remembered
     // there: `unbind` clears its mark and pointer (when no texture is bound),
     // `rebind` puts it back when texturing is switched on again.
+    // Sets both halves of a stage's combine from a bind mode (see
+    // CombineValue); halves outside the table stay as they are.
+    static void SetStageCombine(int stage, int mode);
     static void SetOtherStage0Hooks(std::function<void()> unbind, std::function<void()> rebind);
 };
 

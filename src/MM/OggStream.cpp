@@ -366,8 +366,10 @@ void OggStream::DecodeVideo()
             th_decode_ctl(theoraDecoder_, TH_DECCTL_SET_GRANPOS, &packet_.granulepos, sizeof(packet_.granulepos));
         ogg_int64_t granule = -1;
         // Duplicate frames (a positive result) count as decoded.
-        if (th_decode_packetin(theoraDecoder_, &packet_, &granule) < 0)
+        if (th_decode_packetin(theoraDecoder_, &packet_, &granule) < 0) {
+            ++badVideoPackets_;
             continue;
+        }
         videoGranule_ = granule;
         videoTime_ = th_granule_time(theoraDecoder_, granule);
         ++framesDecoded_;

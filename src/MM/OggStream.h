@@ -68,6 +68,8 @@ public:
 
     int GetFramesDecoded() const { return framesDecoded_; }
     int GetFramesDropped() const { return framesDropped_; }
+    // Video packets the Theora decoder rejected (damaged picture data).
+    int GetBadVideoPackets() const { return badVideoPackets_; }
     double GetVideoTime() const { return videoTime_; }
     int64_t GetAudioGranule() const { return audioGranule_; }
     int GetAudioBufferSize() const { return audioBufferSize_; }
@@ -139,6 +141,7 @@ private:
     int ppIncrement_ = 0;
     int framesDecoded_ = 0;
     int framesDropped_ = 0;
+    int badVideoPackets_ = 0;
     bool endOfFile_ = true;
     double now_ = 0.0;
     bool dropFrames_ = false;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <fstream>
+
 using guitest::ProbeWidget;
 using guitest::RecordingHandler;
 using guitest::ServicesScope;
@@ -252,4 +254,32 @@ TEST_F(GuiLayerTest, RemovingWidgetsLeavesNoPointerBehind)
 	ProbeWidget stranger("s", IRect(0, 0, 1, 1), &s.rec);
 	f.layer.RemoveWidget(&stranger);
 	EXPECT_EQ(1u, f.layer.GetWidgets().size());
+}
+
+TEST_F(GuiLayerTest, BrokenLayerFilesAreLoggedAndLoadNothing)
+{
+	struct Case { const char* name; const char* text; };
+	const Case cases[] = {
+		{"malformed", "<Layers><Layer name='A'><Controls></Layer>"},
+		{"rootless", "<?xml version='1.0'?><!-- nothing here -->"},
+		{"empty", ""},
+	};
+	for (const Case& c : cases) {
+		const std::string path = std::string(HM_BINARY_DIR) + "/gui_broken_" + c.name + ".xml";
+		std::ofstream(path) << c.text;
+		Core::GUIManager gui;
+		s.rec.errors.clear();
+		gui.LoadLayers(path);
+		EXPECT_FALSE(gui.HasLayer("A")) << c.name;
+		ASSERT_EQ(1u, s.rec.errors.size()) << c.name;
+		EXPECT_NE(std::string::npos, s.rec.errors[0].find(path)) << c.name;
+	}
+
+	// Numbers that are not numbers read as 0.
+	TiXmlDocument doc;
+	doc.Parse("<Layer name='N' angle='wide'><position x='left' y='7'/></Layer>");
+	Layer layer(doc.RootElement());
+	EXPECT_FLOAT_EQ(0.0f, layer.GetAngle());
+	EXPECT_FLOAT_EQ(0.0f, layer.GetPositionX());
+	EXPECT_FLOAT_EQ(7.0f, layer.GetPositionY());
 }

@@ -14,6 +14,9 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 using guitest::ProbeWidget;
 using guitest::RecordingHandler;
 using guitest::ServicesScope;
@@ -122,4 +125,137 @@ TEST_F(GuiScriptTest, WidgetsAreReachedThroughTheirLayer)
 	EXPECT_FALSE(w->isVisible());
 	EXPECT_TRUE(w->getUpdate());
 	EXPECT_EQ("true", Global("noEffect"));
+}
+
+namespace {
+
+// A widget that answers the "Text" query with its own text.
+class AnsweringWidget : public GUI::Widget
+{
+public:
+	explicit AnsweringWidget(const std::string& name) : GUI::Widget(name) {}
+	void AcceptMessage(const Message& m) override { received.push_back(m.getPublisher() + "/" + m.getData()); }
+	Message QueryState(const Message& q) override
+	{
+		return q.is("Text") ? Message(getName(), "hello") : Message();
+	}
+	std::vector<std::string> received;
+};
+
+int blinkAlive = 0;
+
+class Blink : public IController
+{
+public:
+	explicit Blink(const VariableSet& params) : IController("Blink"), _left(const_cast<VariableSet&>(params).getInt("frames"))
+	{
+		++blinkAlive;
+	}
+	~Blink() override { --blinkAlive; }
+	void Update(float) override { --_left; }
+	bool IsFinished() override { return _left <= 0; }
+
+private:
+	int _left;
+};
+
+std::string ReadText(const std::string& path)
+{
+	std::ifstream in(path);
+	std::stringstream ss;
+	ss << in.rdbuf();
+	return ss.str();
+}
+
+} // namespace
+
+TEST_F(GuiScriptTest, IncludesRunBeforeLayersAndScriptHandlersGetInitAndDeinit)
+{
+	guitest::RegisterProbeType();
+	// The include paths are made absolute so the test does not depend on
+	// the working folder.
+	const std::string dir = std::string(HM_TEST_DATA) + "/gui";
+	std::string text = ReadText(dir + "/scripted.xml");
+	for (size_t p; (p = text.find("@DIR@")) != std::string::npos;) {
+		text.replace(p, 5, dir);
+	}
+	const std::string path = std::string(HM_BINARY_DIR) + "/gui_scripted_layers.xml";
+	std::ofstream(path) << text;
+
+	Core::guiManager().LoadLayers(path);
+	EXPECT_EQ("first;second;", Global("order"));
+	const std::vector<std::string> runs = s.rec.With("runfile");
+	ASSERT_EQ(2u, runs.size());
+	EXPECT_EQ("runfile", s.rec.calls[0].substr(0, 7));
+	EXPECT_EQ("runfile", s.rec.calls[1].substr(0, 7));
+
+	EXPECT_EQ("", Run("Screen:pushLayer('Scripted')\nScreen:popLayer()"));
+	EXPECT_EQ("first;second;Layer:Init;Layer:Deinit;", Global("order"));
+}
+
+TEST_F(GuiScriptTest, ScriptsTalkToTheWidgetsOwnHandlers)
+{
+	Layer* a = Make("A");
+	auto* w = new AnsweringWidget("w");
+	a->AddWidget(w);
+	EXPECT_EQ("", Run(
+		"local w = GUI:getLayer('A'):getWidget('w')\n"
+		"w:AcceptMessage(Message('Set', 'abc'))\n"
+		"local answer = w:QueryState(Message('Text'))\n"
+		"answerName = answer:getPublisher()\n"
+		"answerData = answer:getData()\n"
+		"empty = w:QueryState(Message('Other')):getPublisher()\n"
+		"w:setPosition(IPoint(3, 4))\n"
+		"w:setColor(Color(1, 2, 3, 4))\n"));
+	EXPECT_EQ(std::vector<std::string>{"Set/abc"}, w->received);
+	EXPECT_EQ("w", Global("answerName"));
+	EXPECT_EQ("hello", Global("answerData"));
+	EXPECT_EQ("", Global("empty"));
+	EXPECT_EQ(3, w->getPosition().x);
+	EXPECT_EQ(4, w->getHitRect().y);
+	EXPECT_EQ(4, w->getColor().alpha);
+}
+
+TEST_F(GuiScriptTest, ControllersMadeByNameRunUntilFinishedUnderTheManager)
+{
+	Core::controllerFactory().Register("Blink", [](const VariableSet& p) -> IController* { return new Blink(p); });
+	EXPECT_EQ("", Run(
+		"missing = controlFactory:Create('NoSuchType', VariableSet()) == nil\n"
+		"local p = VariableSet()\n"
+		"p:setInt('frames', 2)\n"
+		"kernel:addController(controlFactory:Create('Blink', p))\n"));
+	EXPECT_EQ("true", Global("missing"));
+	EXPECT_EQ(1, blinkAlive);
+	Core::ControllerManager& m = Core::controllerManager();
+	m.FlushNew();   // its first step, with no time: one frame left
+	m.Update(0.1f); // the last frame
+	EXPECT_EQ(1, blinkAlive);
+	m.Update(0.1f); // reports finished and is deleted in the same update
+	EXPECT_EQ(0, blinkAlive);
+	// The script's reference is gone with the state, without a second delete.
+	lua_gc(L, LUA_GCCOLLECT, 0);
+	EXPECT_EQ(0, blinkAlive);
+}
+
+TEST_F(GuiScriptTest, SnapshotsCallTheTwoScriptFunctions)
+{
+	Make("A");
+	Make("B");
+	EXPECT_EQ("", Run(
+		"function GetFadeScreensNumber() return 5 end\n"
+		"function SetFadeScreensNumber(n) restored = n end\n"
+		"Screen:pushLayer('A')\n"
+		"Screen:StoreSnapShot()\n"
+		"Screen:Clear()\n"
+		"Screen:pushLayer('B')\n"
+		"Screen:LoadSnapShot()\n"
+		"top = Screen:getMainLayerName()\n"));
+	EXPECT_EQ("5", Global("restored"));
+	EXPECT_EQ("A", Global("top"));
+
+	// Without the functions both calls still return.
+	EXPECT_EQ("", Run(
+		"GetFadeScreensNumber = nil\nSetFadeScreensNumber = nil\n"
+		"Screen:StoreSnapShot()\nScreen:LoadSnapShot()\nafter = Screen:getMainLayerName()\n"));
+	EXPECT_EQ("A", Global("after"));
 }
