@@ -9,6 +9,7 @@
 #include "render/UploadQueue.h"
 #include "render/VertexBuffer.h"
 #include "render/scene/Animation.h"
+#include "render/scene/ContentProvider.h"
 #include "render/scene/ModelAnimation.h"
 
 #include <unistd.h>
@@ -238,4 +239,33 @@ TEST_F(RenderTest, SceneModelReadOnTheLoaderThreadGetsItsBuffers)
     ASSERT_TRUE(mesh->GetVertexBuffer());
     ASSERT_TRUE(mesh->GetIndexBuffer());
     EXPECT_NE(mesh->GetVertexBuffer()->buffer, 0u);
+}
+
+TEST_F(RenderTest, SceneMeshBindsItsMaterialTexture)
+{
+    // A white material with a red texture: unlit, the quad shows the texture.
+    const std::string texture = kFolder + "/red.png";
+    ModelNodePtr model = XmlContentProvider().LoadFromText(
+        "<model><materials><material id=\"t\"><texture name=\"" + texture + "\"/></material></materials>"
+        "<node name=\"Quad\"><matrix _11=\"1\" _12=\"0\" _13=\"0\" _14=\"0\" _21=\"0\" _22=\"1\" _23=\"0\" _24=\"0\""
+        " _31=\"0\" _32=\"0\" _33=\"1\" _34=\"0\" _41=\"600\" _42=\"100\" _43=\"0\" _44=\"1\"/>"
+        "<mesh material=\"t\"><vertices count=\"3\">"
+        "<vertex x=\"0\" y=\"0\" z=\"0\" nx=\"0\" ny=\"0\" nz=\"-1\" tu=\"0\" tv=\"0\"/>"
+        "<vertex x=\"100\" y=\"0\" z=\"0\" nx=\"0\" ny=\"0\" nz=\"-1\" tu=\"1\" tv=\"0\"/>"
+        "<vertex x=\"0\" y=\"100\" z=\"0\" nx=\"0\" ny=\"0\" nz=\"-1\" tu=\"0\" tv=\"1\"/>"
+        "</vertices><faces count=\"1\"><face a=\"0\" b=\"1\" c=\"2\"/></faces></mesh></node></model>",
+        "textured");
+    ASSERT_TRUE(model);
+    Platform::GlDevice& gl = renderDevice.GetDevice();
+    const uint32_t lighting = gl.GetRenderState(Platform::RenderState::Lighting);
+    renderDevice.SetLighting(false);
+    renderDevice.SetCullMode(false);
+    model->Update(0.0f);
+    model->DrawAll();
+    renderDevice.SetLighting(lighting != 0);
+    const rtest::Rgba inside = rtest::PixelRgba(620, 120);
+    EXPECT_GT(inside.r, 200);
+    EXPECT_LT(inside.g, 60);
+    EXPECT_LT(inside.b, 60);
+    EXPECT_LT(rtest::PixelRgba(690, 190).r, 30);   // beyond the triangle's diagonal
 }
