@@ -6,6 +6,7 @@
 #include "core/ResourceManager.h"
 #include "core/Xml.h"
 #include "render/Draw2D.h"
+#include "render/TextureUpload.h"
 #include "render/UploadQueue.h"
 #include "render/VertexBuffer.h"
 #include "render/scene/Animation.h"
@@ -262,6 +263,7 @@ TEST_F(RenderTest, SceneMeshBindsItsMaterialTexture)
     renderDevice.SetCullMode(false);
     model->Update(0.0f);
     model->DrawAll();
+    Render::TextureUploader::UnbindAllTextures();
     renderDevice.SetLighting(lighting != 0);
     const rtest::Rgba inside = rtest::PixelRgba(620, 120);
     EXPECT_GT(inside.r, 200);
