@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/Log.h"
+#include "core/ResourceFactory.h"
 #include "core/ResourceHooks.h"
 #include "core/ResourceManager.h"
 #include "core/SheetTextures.h"
@@ -15,6 +16,7 @@
 #include "render/PartialTexture.h"
 #include "render/StreamingAnimation.h"
 #include "render/Texture.h"
+#include "render/scene/ModelAnimation.h"
 
 namespace Core {
 
@@ -206,9 +208,27 @@ void ReadStreamingAnimationsSection(ResourceManagerImpl& manager, TiXmlElement* 
     });
 }
 
-void ReadModelAnimationsSection(ResourceManagerImpl&, TiXmlElement* section)
+void ReadModelAnimationsSection(ResourceManagerImpl& manager, TiXmlElement* section)
 {
-    SkipSection(section, "animation");
+    const std::string sectionGroup = AttributeOr(section, "group", "Common");
+    ForEachEntry(section, "animation", [&](TiXmlElement* entry) {
+        const char* id = entry->Attribute("id");
+        if (!id)
+            return;
+        Render::ModelAnimation* model = Render::ModelAnimation::Create(entry);
+        const std::string group = AttributeOr(entry, "group", sectionGroup);
+        Guard guard(manager.lock);
+        if (!manager.modelAnimations.Register(id, model, "None", group)) {
+            delete model; // the first registration stays
+            return;
+        }
+        ResourceEntry<Render::ModelAnimation>* registered = manager.modelAnimations.Find(id);
+        if ((manager.modelAnimations.Count(group) > 0 || group == "Common") && !registered->uploaded) {
+            UploadTimePause pause;
+            registered->uploaded = true;
+            GetResourceFactory()->UploadModelAnimation(model);
+        }
+    });
 }
 
 void ReadShadersSection(ResourceManagerImpl&, TiXmlElement* section)

@@ -3,6 +3,7 @@
 #include "render/Animation.h"
 #include "render/StreamingAnimation.h"
 #include "render/Texture.h"
+#include "render/scene/ModelAnimation.h"
 
 namespace {
 
@@ -41,7 +42,10 @@ Render::StreamingAnimation* ResourceFactory::CreateStreamingAnimation(TiXmlEleme
 {
     return Render::StreamingAnimation::Create(element);
 }
-Render::ModelAnimation* ResourceFactory::CreateModelAnimation(TiXmlElement*) { return nullptr; }
+Render::ModelAnimation* ResourceFactory::CreateModelAnimation(TiXmlElement* element)
+{
+    return Render::ModelAnimation::Create(element);
+}
 Render::ShaderProgram* ResourceFactory::CreateShaderProgram(TiXmlElement*) { return nullptr; }
 
 namespace {
@@ -88,7 +92,10 @@ Render::Animation* ResourceFactory::LoadAnimation(TiXmlElement* element, Render:
 }
 
 Render::ShaderProgram* ResourceFactory::CloneShaderProgram(Render::ShaderProgram*) { return nullptr; }
-Render::ModelAnimation* ResourceFactory::CloneModelAnimation(Render::ModelAnimation*) { return nullptr; }
+Render::ModelAnimation* ResourceFactory::CloneModelAnimation(Render::ModelAnimation* animation)
+{
+    return animation ? animation->Clone() : nullptr;
+}
 Render::StreamingAnimation* ResourceFactory::CloneStreamingAnimation(Render::StreamingAnimation* animation)
 {
     return animation ? animation->Clone() : nullptr;
