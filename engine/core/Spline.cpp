@@ -187,7 +187,13 @@ template class SplinePath<Vector3>;
 // ---------------------------------------------------------------------------
 // TimeCurve
 
-void TimeCurve::CalculateGradient(bool closed)
+namespace {
+
+// The cubic over keys at arbitrary times shared by TimeCurve and KeyedCurve.
+// Key needs `time`, `value`, `inTangent` and `outTangent`; `keeps` tells
+// whether a key keeps the tangents it was given.
+template <class Key, class Keeps>
+void SortAndComputeTangents(std::vector<Key>& keys, bool closed, Keeps keeps)
 {
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
     if (closed && !keys.empty()) {
@@ -197,9 +203,17 @@ void TimeCurve::CalculateGradient(bool closed)
     if (n < 2) {
         return;
     }
-    keys[0].outTangent = 0.5f * (keys[1].value - keys[0].value) * (keys[1].time - keys[0].time);
-    keys[n - 1].inTangent = 0.5f * (keys[n - 1].value - keys[n - 2].value) * (keys[n - 1].time - keys[n - 2].time);
+    if (!keeps(keys[0])) {
+        keys[0].outTangent = 0.5f * (keys[1].value - keys[0].value) * (keys[1].time - keys[0].time);
+    }
+    if (!keeps(keys[n - 1])) {
+        keys[n - 1].inTangent =
+            0.5f * (keys[n - 1].value - keys[n - 2].value) * (keys[n - 1].time - keys[n - 2].time);
+    }
     for (std::size_t i = 1; i + 1 < n; ++i) {
+        if (keeps(keys[i])) {
+            continue;
+        }
         const float m = 0.5f * (keys[i].value - keys[i - 1].value) + 0.5f * (keys[i + 1].value - keys[i].value);
         const float dp = keys[i].time - keys[i - 1].time;
         const float dn = keys[i + 1].time - keys[i].time;
@@ -213,7 +227,9 @@ void TimeCurve::CalculateGradient(bool closed)
     }
 }
 
-bool TimeCurve::locate(float x, std::size_t& i, float& u) const
+// Interval index and local parameter for x: the first interval (t(i), t(i+1)]
+// holding x, else the first one. False with fewer than two keys.
+template <class Key> bool LocateInterval(const std::vector<Key>& keys, float x, std::size_t& i, float& u)
 {
     if (keys.size() < 2) {
         return false;
@@ -230,25 +246,36 @@ bool TimeCurve::locate(float x, std::size_t& i, float& u) const
     return true;
 }
 
-float TimeCurve::GetValue(float x) const
+template <class Key> float CubicValue(const std::vector<Key>& keys, float x)
 {
     std::size_t i = 0;
     float u = 0.0f;
-    if (!locate(x, i, u)) {
+    if (!LocateInterval(keys, x, i, u)) {
         return keys.empty() ? 0.0f : keys[0].value;
     }
     return HermiteInterpolate(keys[i].value, keys[i + 1].value, keys[i].outTangent, keys[i + 1].inTangent, u);
 }
 
-float TimeCurve::GetDerivative(float x) const
+template <class Key> float CubicDerivative(const std::vector<Key>& keys, float x)
 {
     std::size_t i = 0;
     float u = 0.0f;
-    if (!locate(x, i, u)) {
+    if (!LocateInterval(keys, x, i, u)) {
         return 0.0f;
     }
     return HermiteGradient(keys[i].value, keys[i + 1].value, keys[i].outTangent, keys[i + 1].inTangent, u);
 }
+
+} // namespace
+
+void TimeCurve::CalculateGradient(bool closed)
+{
+    SortAndComputeTangents(keys, closed, [](const Key&) { return false; });
+}
+
+float TimeCurve::GetValue(float x) const { return CubicValue(keys, x); }
+
+float TimeCurve::GetDerivative(float x) const { return CubicDerivative(keys, x); }
 
 // ---------------------------------------------------------------------------
 // KeyedCurve
@@ -425,3 +452,12 @@ Vector3 KeyCurve::GetPoint(float t)
     const float u = span > 0.0f ? (s - seg.startLength) / span : 0.0f;
     return seg.a + seg.b * u + seg.c * (u * u);
 }
+
+void KeyedCurve::CalculateGradient()
+{
+    SortAndComputeTangents(keys, false, [](const Key& key) { return key.fixed; });
+}
+
+float KeyedCurve::GetValue(float x) const { return CubicValue(keys, x); }
+
+float KeyedCurve::GetDerivative(float x) const { return CubicDerivative(keys, x); }

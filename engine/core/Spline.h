@@ -85,9 +85,6 @@ public:
 
     std::vector<Key> keys;
 
-private:
-    // Interval index and local parameter for x; false with fewer than two keys.
-    bool locate(float x, std::size_t& i, float& u) const;
 };
 
 // A cubic curve over keys covering [0, 1], clamped at both ends.
@@ -105,6 +102,18 @@ public:
     {
         keys.push_back(Key{time, value, inTangent, outTangent, fixed});
     }
+    void Clear() { keys.clear(); }
+
+    // The same cubic as TimeCurve: sorts the keys by time (stable) and sets
+    // the tangents of every key that is not fixed; GetValue and GetDerivative
+    // interpolate in the interval (t(i), t(i+1)] that holds x, or extrapolate
+    // the first interval. Both need two keys.
+    void CalculateGradient();
+    float GetValue(float x) const;
+    float GetDerivative(float x) const;
+
+    // Over [0, 1]: clamped to the end values, with tangents scaled to each
+    // interval's length.
     float GetValueClamped(float x) const;
     float GetTangentClamped(float x) const;
     void CalculateLinearGradients();

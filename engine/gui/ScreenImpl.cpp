@@ -19,14 +19,14 @@ namespace {
 
 // Rises to full in the first half and stays there: zoom, spin and slide
 // with the ease bit arrive early and settle.
-const TimeCurve& easeCurve()
+const KeyedCurve& easeCurve()
 {
-	static const TimeCurve curve = [] {
-		TimeCurve c;
+	static const KeyedCurve curve = [] {
+		KeyedCurve c;
 		c.AddKey(0.0f, 0.0f);
 		c.AddKey(0.5f, 1.0f);
 		c.AddKey(1.0f, 1.0f);
-		c.CalculateGradient(false);
+		c.CalculateGradient();
 		return c;
 	}();
 	return curve;

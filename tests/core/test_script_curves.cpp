@@ -146,6 +146,40 @@ TEST(ScriptCurves, TimeCurveAndKeyedCurve)
     EXPECT_FLOAT_EQ(15.0f, kc.GetTangentClamped(0.25f)); // per unit of the interval: 1.5 * D
 }
 
+TEST(ScriptCurves, KeyedCurveCubicSortsKeepsFixedTangentsAndNeedsTwoKeys)
+{
+    // The screen's ease curve: keys (0, 0), (0.5, 1), (1, 1) given out of order.
+    KeyedCurve kc;
+    EXPECT_EQ(0.0f, kc.GetValue(0.5f)); // no keys: nothing to read
+    kc.AddKey(1.0f, 1.0f);
+    kc.AddKey(0.0f, 0.0f);
+    kc.AddKey(0.5f, 1.0f);
+    kc.CalculateGradient();
+    ASSERT_EQ(3u, kc.keys.size());
+    EXPECT_EQ(0.5f, kc.keys[1].time); // sorted by time
+    EXPECT_FLOAT_EQ(0.25f, kc.keys[0].outTangent); // 0.5 * (1 - 0) * 0.5
+    EXPECT_FLOAT_EQ(0.5f, kc.keys[1].inTangent);   // mean difference 0.5, equal steps
+    EXPECT_FLOAT_EQ(0.0f, kc.keys[2].inTangent);
+    EXPECT_FLOAT_EQ(1.0f, kc.GetValue(0.5f));
+    EXPECT_FLOAT_EQ(HermiteInterpolate(0, 1, 0.25f, 0.5f, 0.5f), kc.GetValue(0.25f));
+    EXPECT_FLOAT_EQ(HermiteGradient(0, 1, 0.25f, 0.5f, 0.5f), kc.GetDerivative(0.25f));
+    EXPECT_FLOAT_EQ(HermiteInterpolate(0, 1, 0.25f, 0.5f, -2.0f), kc.GetValue(-1.0f)); // first interval
+
+    // A fixed key keeps the tangents it was given.
+    KeyedCurve fixedKeys;
+    fixedKeys.AddKey(0.0f, 0.0f, 7.0f, 7.0f, true);
+    fixedKeys.AddKey(0.5f, 1.0f, 3.0f, 4.0f, true);
+    fixedKeys.AddKey(1.0f, 1.0f);
+    fixedKeys.CalculateGradient();
+    EXPECT_EQ(7.0f, fixedKeys.keys[0].outTangent);
+    EXPECT_EQ(3.0f, fixedKeys.keys[1].inTangent);
+    EXPECT_EQ(4.0f, fixedKeys.keys[1].outTangent);
+    EXPECT_FLOAT_EQ(0.0f, fixedKeys.keys[2].inTangent);
+
+    kc.Clear();
+    EXPECT_TRUE(kc.keys.empty());
+}
+
 TEST(ScriptCurves, KeyCurveByArcLength)
 {
     KeyCurve curve;
