@@ -1,6 +1,7 @@
 #include "core/Convert.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <iconv.h>
 #include <locale>
@@ -68,20 +69,17 @@ std::string FloatToStringE(float value)
 
 std::string FloatToString(float value)
 {
+    // Six decimals, cut to eight characters of the magnitude. The cut never
+    // reaches into the integer digits, and a negative value keeps its sign.
     if (value == 0.0f)
-        return "0";
-    std::string text = Core::FormatDouble("%.6f", value);
+        return "0.000000";
+    std::string text = Core::FormatDouble("%.6f", std::fabs(value));
     const std::size_t point = text.find('.');
-    if (point != std::string::npos)
-    {
-        std::size_t end = text.find_last_not_of('0');
-        if (end == point)
-            --end;
-        text.erase(end + 1);
-    }
-    // A value that rounds to zero at six decimals would otherwise read "-0".
-    if (text == "-0")
-        text = "0";
+    const std::size_t keep = point != std::string::npos && point > 8 ? point : 8;
+    if (text.size() > keep)
+        text.erase(keep);
+    if (value < 0.0f && text.find_first_not_of("0.") != std::string::npos)
+        text.insert(0, 1, '-');
     return text;
 }
 

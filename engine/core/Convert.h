@@ -42,7 +42,8 @@ template<> std::string ToString<std::string>(const std::string& value);
 std::string IntToString(int value);
 // printf "%e".
 std::string FloatToStringE(float value);
-// printf "%.6f" with trailing zeros and a trailing point removed; "0" for 0.
+// printf "%.6f" of the magnitude cut to its first 8 characters (never inside
+// the integer digits), with "-" in front of a negative value; "0.000000" for 0.
 std::string FloatToString(float value);
 
 // "%d"; 0 when nothing can be read.

@@ -8,24 +8,25 @@
 
 #include "core/Convert.h"
 
+// Six decimals cut to eight characters, as the original form; a negative
+// value keeps its sign and a large one keeps all of its integer digits.
 TEST(FoundationConvert, FloatToStringKeepsSignAndDigits)
 {
     struct Case { float value; const char* text; };
     const Case cases[] = {
-        {0.0f, "0"},
-        {-0.0f, "0"},
-        {1.5f, "1.5"},
-        {-2.5f, "-2.5"},
-        {12.5f, "12.5"},
+        {0.0f, "0.000000"},
+        {-0.0f, "0.000000"},
+        {1.5f, "1.500000"},
+        {-2.5f, "-2.500000"},
+        {12.5f, "12.50000"},
         {0.1234567f, "0.123457"},
-        {1.0f, "1"},
-        {-7.0f, "-7"},
-        {100.0f, "100"},
-        {1234567.5f, "1234567.5"},
+        {-7.0f, "-7.000000"},
+        {1234567.5f, "1234567."},
         {12345678.0f, "12345678"},
         {123456792.0f, "123456792"},   // nine integer digits stay whole
-        {0.0000004f, "0"},
-        {-0.0000004f, "0"},
+        {-123456792.0f, "-123456792"},
+        {0.0000004f, "0.000000"},
+        {-0.0000004f, "0.000000"},     // rounds to zero: no sign
         {0.000001f, "0.000001"},
     };
     for (const Case& c : cases)
@@ -173,7 +174,7 @@ TEST(FoundationConvert, NumbersIgnoreTheUserLocale)
     std::setlocale(LC_ALL, saved.c_str());
 
     EXPECT_EQ(1.5f, read);
-    EXPECT_EQ("1.5", written);
+    EXPECT_EQ("1.500000", written);
     EXPECT_EQ("1.500000e+00", writtenE);
     EXPECT_EQ("1.5", streamed);
     EXPECT_EQ(2.25f, parsed);

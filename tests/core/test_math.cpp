@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Math.h"
+#include "core/Spline.h"
 #include "core/Types.h"
 
 namespace
@@ -45,6 +46,26 @@ TEST(FoundationMath, Vector3Operations)
     RotatePoint(p, kPi / 2);
     EXPECT_NEAR(0.0f, p.x, 1e-6f);
     EXPECT_NEAR(1.0f, p.y, 1e-6f);
+}
+
+// The vector and point forms interpolate each coordinate with the same
+// cubic rule as the curves, tangents included.
+TEST(FoundationMath, HermiteMatchesTheCurveRule)
+{
+    const Vector3 p0(1, -2, 0.5f), p1(4, 3, -1), m0(2, 0, -3), m1(-1, 5, 1);
+    for (float t : {0.0f, 0.25f, 0.5f, 0.8f, 1.0f})
+    {
+        const Vector3 v = Hermite(p0, p1, m0, m1, t);
+        EXPECT_FLOAT_EQ(HermiteInterpolate(p0.x, p1.x, m0.x, m1.x, t), v.x) << t;
+        EXPECT_FLOAT_EQ(HermiteInterpolate(p0.y, p1.y, m0.y, m1.y, t), v.y) << t;
+        EXPECT_FLOAT_EQ(HermiteInterpolate(p0.z, p1.z, m0.z, m1.z, t), v.z) << t;
+        const FPoint f = Hermite(FPoint(p0.x, p0.y), FPoint(p1.x, p1.y), FPoint(m0.x, m0.y), FPoint(m1.x, m1.y), t);
+        EXPECT_FLOAT_EQ(v.x, f.x) << t;
+        EXPECT_FLOAT_EQ(v.y, f.y) << t;
+    }
+    // Tangent weights at the midpoint: +1/8 for the start tangent, -1/8 for the end one.
+    EXPECT_FLOAT_EQ(0.125f, Hermite(Vector3(0), Vector3(0), Vector3(1), Vector3(0), 0.5f).x);
+    EXPECT_FLOAT_EQ(-0.125f, Hermite(Vector3(0), Vector3(0), Vector3(0), Vector3(1), 0.5f).x);
 }
 
 TEST(FoundationMath, AngleBetweenIsCounterClockwise)
