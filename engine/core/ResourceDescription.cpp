@@ -104,7 +104,11 @@ void ReadResourceSection(ResourceManagerImpl& manager, TiXmlElement* section)
 void ReadFontsSection(ResourceManagerImpl& manager, TiXmlElement* section)
 {
     Guard guard(manager.lock);
-    ForEachEntry(section, "font", [](TiXmlElement* entry) { ReadFontElement(entry); });
+    // An entry without "name" registers nothing, not even an alias.
+    ForEachEntry(section, "font", [](TiXmlElement* entry) {
+        if (entry->Attribute("name"))
+            ReadFontElement(entry);
+    });
 }
 
 void ReadSheetsSection(ResourceManagerImpl& manager, TiXmlElement* section)

@@ -4,6 +4,7 @@
 
 #include "core/ResourceManager.h"
 #include "core/SheetTextures.h"
+#include "render/Font.h"
 #include "render/PartialTexture.h"
 #include "render/Texture.h"
 #include "resource_test_support.h"
@@ -123,6 +124,16 @@ TEST(ResDescFile, MissingFileRegistersNothing)
     EXPECT_TRUE(rm.textures.entries.empty());
     EXPECT_EQ(hooks.steps, 0);
     EXPECT_NE(folder.Log().find("no_such_description.xml"), std::string::npos);
+}
+
+TEST(ResDescFile, FontWithoutNameRegistersNothing)
+{
+    DataFolder folder;
+    Hooks hooks;
+    ResourceManagerImpl rm;
+    rm.LoadResourceFile("resources_fonts.xml");
+    EXPECT_EQ(FindFont(""), nullptr) << "neither entry may make a font of the empty name";
+    EXPECT_EQ(hooks.steps, 2) << "skipped entries still count as loading steps";
 }
 
 TEST(ResDescLookup, TheFourWaysOfGetTexture)

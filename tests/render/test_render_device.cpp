@@ -5,6 +5,7 @@
 #include "render/Draw2D.h"
 #include "render/VertexBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Platform;
@@ -368,17 +369,46 @@ TEST_F(RenderTest, RdResetRebuildsObjectsInOrder)
     auto* target = reinterpret_cast<Render::Target*>(&c);
     auto* shader1 = reinterpret_cast<Render::ShaderProgramDX8*>(&d);
     auto* shader2 = reinterpret_cast<Render::ShaderProgramDX8*>(&e);
-    auto name = [&](const void* p) {
-        return p == tex1 ? "tex1" : p == tex2 ? "tex2" : p == target ? "target" : p == shader1 ? "shader1" : "shader2";
+    // Only this test's objects are recorded: textures, targets and shaders
+    // that other tests left with the device (shared frame textures) go
+    // through the device's own hooks, so the order among ours is checked
+    // whatever else the device holds.
+    auto name = [&](const void* p) -> const char* {
+        return p == tex1 ? "tex1" : p == tex2 ? "tex2" : p == target ? "target" : p == shader1 ? "shader1"
+                                                       : p == shader2 ? "shader2" : nullptr;
     };
     RenderDeviceImpl::ResetHooks& hooks = renderDevice.GetResetHooks();
     const RenderDeviceImpl::ResetHooks saved = hooks;
-    hooks.releaseTargetSurfaces = [&](Render::Target* t) { events.push_back(std::string("release ") + name(t)); };
-    hooks.releaseShaders = [&](Render::ShaderProgramDX8* s) { events.push_back(std::string("release ") + name(s)); };
-    hooks.releaseTexture = [&](Render::Texture* t) { events.push_back(std::string("release ") + name(t)); };
-    hooks.reuploadTexture = [&](Render::Texture* t) { events.push_back(std::string("upload ") + name(t)); };
-    hooks.recreateTargetSurfaces = [&](Render::Target* t) { events.push_back(std::string("recreate ") + name(t)); };
-    hooks.recreateShaders = [&](Render::ShaderProgramDX8* s) { events.push_back(std::string("recreate ") + name(s)); };
+    auto record = [&](const char* what, const void* p) {
+        if (!name(p))
+            return false;
+        events.push_back(std::string(what) + " " + name(p));
+        return true;
+    };
+    hooks.releaseTargetSurfaces = [&](Render::Target* t) {
+        if (!record("release", t) && saved.releaseTargetSurfaces)
+            saved.releaseTargetSurfaces(t);
+    };
+    hooks.releaseShaders = [&](Render::ShaderProgramDX8* s) {
+        if (!record("release", s) && saved.releaseShaders)
+            saved.releaseShaders(s);
+    };
+    hooks.releaseTexture = [&](Render::Texture* t) {
+        if (!record("release", t) && saved.releaseTexture)
+            saved.releaseTexture(t);
+    };
+    hooks.reuploadTexture = [&](Render::Texture* t) {
+        if (!record("upload", t) && saved.reuploadTexture)
+            saved.reuploadTexture(t);
+    };
+    hooks.recreateTargetSurfaces = [&](Render::Target* t) {
+        if (!record("recreate", t) && saved.recreateTargetSurfaces)
+            saved.recreateTargetSurfaces(t);
+    };
+    hooks.recreateShaders = [&](Render::ShaderProgramDX8* s) {
+        if (!record("recreate", s) && saved.recreateShaders)
+            saved.recreateShaders(s);
+    };
     renderDevice.AddTexture(tex1);
     renderDevice.AddTexture(tex2);
     renderDevice.AddTexture(tex1);
@@ -417,7 +447,8 @@ TEST_F(RenderTest, RdResetRebuildsObjectsInOrder)
 
     renderDevice.RemoveTexture(tex1);
     renderDevice.RemoveTexture(tex2);
-    renderDevice.GetTargets().clear();
+    std::vector<Render::Target*>& targets = renderDevice.GetTargets();
+    targets.erase(std::remove(targets.begin(), targets.end(), target), targets.end());
     renderDevice.RemoveShaderProgram(shader1);
     renderDevice.RemoveShaderProgram(shader2);
     hooks = saved;
