@@ -369,16 +369,23 @@ TEST_F(RenderTest, RdResetRebuildsObjectsInOrder)
     auto* shader1 = reinterpret_cast<Render::ShaderProgramDX8*>(&d);
     auto* shader2 = reinterpret_cast<Render::ShaderProgramDX8*>(&e);
     auto name = [&](const void* p) {
-        return p == tex1 ? "tex1" : p == tex2 ? "tex2" : p == target ? "target" : p == shader1 ? "shader1" : "shader2";
+        return p == tex1 ? "tex1" : p == tex2 ? "tex2" : p == target ? "target" : p == shader1 ? "shader1"
+               : p == shader2 ? "shader2" : nullptr;
+    };
+    // Objects that earlier tests in the same process left registered (the
+    // shared streaming frame textures live until exit) are not recorded.
+    auto record = [&](const char* what, const void* p) {
+        if (const char* n = name(p))
+            events.push_back(std::string(what) + n);
     };
     RenderDeviceImpl::ResetHooks& hooks = renderDevice.GetResetHooks();
     const RenderDeviceImpl::ResetHooks saved = hooks;
-    hooks.releaseTargetSurfaces = [&](Render::Target* t) { events.push_back(std::string("release ") + name(t)); };
-    hooks.releaseShaders = [&](Render::ShaderProgramDX8* s) { events.push_back(std::string("release ") + name(s)); };
-    hooks.releaseTexture = [&](Render::Texture* t) { events.push_back(std::string("release ") + name(t)); };
-    hooks.reuploadTexture = [&](Render::Texture* t) { events.push_back(std::string("upload ") + name(t)); };
-    hooks.recreateTargetSurfaces = [&](Render::Target* t) { events.push_back(std::string("recreate ") + name(t)); };
-    hooks.recreateShaders = [&](Render::ShaderProgramDX8* s) { events.push_back(std::string("recreate ") + name(s)); };
+    hooks.releaseTargetSurfaces = [&](Render::Target* t) { record("release ", t); };
+    hooks.releaseShaders = [&](Render::ShaderProgramDX8* s) { record("release ", s); };
+    hooks.releaseTexture = [&](Render::Texture* t) { record("release ", t); };
+    hooks.reuploadTexture = [&](Render::Texture* t) { record("upload ", t); };
+    hooks.recreateTargetSurfaces = [&](Render::Target* t) { record("recreate ", t); };
+    hooks.recreateShaders = [&](Render::ShaderProgramDX8* s) { record("recreate ", s); };
     renderDevice.AddTexture(tex1);
     renderDevice.AddTexture(tex2);
     renderDevice.AddTexture(tex1);
