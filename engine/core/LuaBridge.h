@@ -1,0 +1,100 @@
+// The program's way into its scripts: run a script file or script text, call a
+// global script function by name, and forward layer messages to a script
+// function. Every failure is reported (a red log line and the error box) and
+// the program carries on; nothing here throws on a script error.
+//
+// Threads: the one Lua state must never be entered by two threads at once.
+// Every operation below holds the Lua lock (LuaLock) while it is inside the
+// state, so a second thread waits until the first has left. The loader thread
+// holds it only while it runs script code; code that holds the lock must never
+// wait for another thread that may itself be about to run script code (the
+// main thread delivering messages, running key scripts or timed jobs).
+#pragma once
+
+#include "core/Message.h"
+
+#include <mutex>
+
+#include <string>
+
+struct lua_State;
+class Layer;
+
+namespace Core {
+
+// The engine's Lua state (null until opened).
+lua_State* GetLuaState();
+
+// Opens a new state with the standard libraries and the binding layer, plus
+// the Lua 5.1 names that scripts written for 5.1 use (table.getn, math.mod,
+// string.gfind, setfenv, getfenv; unpack, loadstring and module come with the
+// library's own compatibility), and makes it the engine's state. A state that
+// was open before is closed.
+lua_State* OpenLuaState();
+
+// Closes the engine's state (bound objects that Lua owns are destroyed).
+void CloseLuaState();
+
+// The lock that keeps threads out of the state while another is inside it.
+std::recursive_mutex& LuaMutex();
+
+class LuaLock {
+public:
+    LuaLock() : _lock(LuaMutex()) {}
+    LuaLock(const LuaLock&) = delete;
+    LuaLock& operator=(const LuaLock&) = delete;
+
+private:
+    std::lock_guard<std::recursive_mutex> _lock;
+};
+
+// True when the global `name` holds a function.
+bool IsLuaFunction(const char* name);
+
+// Calls the global function `name` without arguments and reads its first
+// result as an integer. False (result untouched) when the call fails, which
+// is reported as by CallLuaFunction, or when the result is not a number.
+bool CallLuaFunctionForInt(const char* name, int& result);
+
+// Calls the global function `name` with one integer argument; failures are
+// reported as by CallLuaFunction.
+void CallLuaFunctionWithInt(const char* name, int value);
+
+} // namespace Core
+
+// Loads and runs a script file: a member of the loaded packs first, then the
+// file on disk.
+void RunLuaFile(const std::string& path);
+
+// Loads and runs script text; whatever it returns is dropped.
+void RunLuaString(const std::string& text);
+
+// Calls the global script function `name` with no arguments.
+void CallLuaFunction(const char* name);
+
+// Calls the global script function `name` with a copy of the message, which
+// then belongs to the script.
+void CallLuaFunctionWithMessage(const char* name, Message message);
+
+// A layer's message handler. The plain handler ignores every message.
+class MessageFunc {
+public:
+    MessageFunc() = default;
+    virtual ~MessageFunc();
+    virtual void operator()(const Message& message);
+
+    Layer* owner = nullptr; // the layer that owns this handler
+};
+
+// Forwards every message to a global script function, looked up by name at
+// each call.
+class LuaHandlerFunc : public MessageFunc {
+public:
+    explicit LuaHandlerFunc(const std::string& functionName);
+    void operator()(const Message& message) override;
+
+    const std::string& functionName() const { return _function; }
+
+private:
+    std::string _function;
+};

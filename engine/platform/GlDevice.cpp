@@ -1,0 +1,980 @@
+#include "platform/GlDevice.h"
+#include "platform/GlWindow.h"
+
+#include <SDL.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Platform {
+
+namespace {
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// a × b for row-major 4×4 matrices.
+void MatMul(const float* a, const float* b, float* out)
+{
+    float r[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                s += a[i * 4 + k] * b[k * 4 + j];
+            r[i * 4 + j] = s;
+        }
+    std::memcpy(out, r, sizeof r);
+}
+
+void ArgbToFloats(uint32_t argb, float* out)
+{
+    out[0] = ((argb >> 16) & 0xFF) / 255.0f;
+    out[1] = ((argb >> 8) & 0xFF) / 255.0f;
+    out[2] = (argb & 0xFF) / 255.0f;
+    out[3] = ((argb >> 24) & 0xFF) / 255.0f;
+}
+
+GLenum GlCompare(uint32_t c)
+{
+    switch (c) {
+    case CmpNever: return GL_NEVER;
+    case CmpLess: return GL_LESS;
+    case CmpEqual: return GL_EQUAL;
+    case CmpLessEqual: return GL_LEQUAL;
+    case CmpGreater: return GL_GREATER;
+    case CmpNotEqual: return GL_NOTEQUAL;
+    case CmpGreaterEqual: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+GLenum GlBlend(uint32_t b)
+{
+    switch (b) {
+    case BlendZero: return GL_ZERO;
+    case BlendOne: return GL_ONE;
+    case BlendSrcColor: return GL_SRC_COLOR;
+    case BlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case BlendSrcAlpha: return GL_SRC_ALPHA;
+    case BlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendDestAlpha: return GL_DST_ALPHA;
+    case BlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case BlendDestColor: return GL_DST_COLOR;
+    case BlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    default: return GL_ONE;
+    }
+}
+
+GLenum GlPrimitive(Primitive p)
+{
+    switch (p) {
+    case Primitive::PointList: return GL_POINTS;
+    case Primitive::LineList: return GL_LINES;
+    case Primitive::LineStrip: return GL_LINE_STRIP;
+    case Primitive::TriangleList: return GL_TRIANGLES;
+    case Primitive::TriangleStrip: return GL_TRIANGLE_STRIP;
+    default: return GL_TRIANGLE_FAN;
+    }
+}
+
+int VertexCount(Primitive p, int primitives)
+{
+    if (primitives <= 0)
+        return 0;
+    switch (p) {
+    case Primitive::PointList: return primitives;
+    case Primitive::LineList: return primitives * 2;
+    case Primitive::LineStrip: return primitives + 1;
+    case Primitive::TriangleList: return primitives * 3;
+    default: return primitives + 2;
+    }
+}
+
+// Source and operand of one combine argument.
+void CombineArg(uint32_t arg, int stage, bool alpha, GLenum& source, GLenum& operand)
+{
+    switch (arg & 0x0F) {
+    case ArgDiffuse: source = GL_PRIMARY_COLOR; break;
+    case ArgTexture: source = GL_TEXTURE; break;
+    case ArgTFactor: source = GL_CONSTANT; break;
+    default: source = stage == 0 ? GL_PRIMARY_COLOR : GL_PREVIOUS; break;
+    }
+    bool complement = (arg & ArgComplement) != 0;
+    if (alpha || (arg & ArgAlphaReplicate))
+        operand = complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    else
+        operand = complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
+}
+
+// One half (colour or alpha) of a stage's combine.
+void ApplyCombine(int stage, bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2)
+{
+    const GLenum combine = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
+    const GLenum src[3] = {alpha ? GLenum(GL_SRC0_ALPHA) : GLenum(GL_SRC0_RGB),
+                           alpha ? GLenum(GL_SRC1_ALPHA) : GLenum(GL_SRC1_RGB),
+                           alpha ? GLenum(GL_SRC2_ALPHA) : GLenum(GL_SRC2_RGB)};
+    const GLenum opd[3] = {alpha ? GLenum(GL_OPERAND0_ALPHA) : GLenum(GL_OPERAND0_RGB),
+                           alpha ? GLenum(GL_OPERAND1_ALPHA) : GLenum(GL_OPERAND1_RGB),
+                           alpha ? GLenum(GL_OPERAND2_ALPHA) : GLenum(GL_OPERAND2_RGB)};
+    GLenum s, o;
+    auto set = [&](int slot, uint32_t arg) {
+        CombineArg(arg, stage, alpha, s, o);
+        glTexEnvi(GL_TEXTURE_ENV, src[slot], s);
+        glTexEnvi(GL_TEXTURE_ENV, opd[slot], o);
+    };
+    switch (op) {
+    case OpSelectArg1:
+        glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+        set(0, arg1);
+        break;
+    case OpSelectArg2:
+        glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+        set(0, arg2);
+        break;
+    case OpModulate:
+    case OpAdd:
+    case OpSubtract:
+        glTexEnvi(GL_TEXTURE_ENV, combine,
+                  op == OpModulate ? GL_MODULATE : op == OpAdd ? GL_ADD : GL_SUBTRACT);
+        set(0, arg1);
+        set(1, arg2);
+        break;
+    case OpBlendDiffuseAlpha:
+    case OpBlendTextureAlpha:
+        // arg1 × a + arg2 × (1 − a)
+        glTexEnvi(GL_TEXTURE_ENV, combine, GL_INTERPOLATE);
+        set(0, arg1);
+        set(1, arg2);
+        glTexEnvi(GL_TEXTURE_ENV, src[2], op == OpBlendDiffuseAlpha ? GL_PRIMARY_COLOR : GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, opd[2], GL_SRC_ALPHA);
+        break;
+    default:
+        // A disabled half passes on what came in.
+        glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+        set(0, ArgCurrent);
+        break;
+    }
+}
+
+} // namespace
+
+GlDevice::~GlDevice()
+{
+    Shutdown();
+}
+
+bool GlDevice::Init(GlWindow* window, int width, int height, std::string& error)
+{
+    window_ = window;
+    if (!SDL_GL_GetCurrentContext()) {
+        error = "no current GL context";
+        return false;
+    }
+    AdapterInfo info = GetAdapterInfo();
+    if (info.major * 10 + info.minor < 33) {
+        error = "OpenGL 3.3 or later is needed, the driver offers " + info.version;
+        return false;
+    }
+    GLint v = 0;
+    glGetIntegerv(GL_MAX_CLIP_PLANES, &v);
+    caps_.maxClipPlanes = std::min(v, 32);
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &v);
+    caps_.maxTextureStages = std::min(v, kStages);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &v);
+    caps_.maxTextureSize = v;
+
+    glGenSamplers(kStages, samplers_);
+    const uint32_t white = 0xFFFFFFFF;
+    whiteTexture_ = CreateTextureBGRA(1, 1, &white, true);
+    if (!CreateSurface(width, height, backBuffer_)) {
+        error = "the back buffer of " + std::to_string(width) + "x" + std::to_string(height) +
+                " could not be created";
+        return false;
+    }
+    bbWidth_ = width;
+    bbHeight_ = height;
+    ready_ = true;
+    ApplyDefaults();
+    glBindFramebuffer(GL_FRAMEBUFFER, backBuffer_.framebuffer);
+    return true;
+}
+
+bool GlDevice::ResizeBackBuffer(int width, int height, std::string& error)
+{
+    if (!ready_) {
+        error = "device not initialised";
+        return false;
+    }
+    if (width == bbWidth_ && height == bbHeight_)
+        return true;
+    SurfaceIds fresh;
+    if (!CreateSurface(width, height, fresh)) {
+        error = "the back buffer of " + std::to_string(width) + "x" + std::to_string(height) +
+                " could not be created";
+        return false;
+    }
+    ReleaseSurface(backBuffer_);
+    backBuffer_ = fresh;
+    bbWidth_ = width;
+    bbHeight_ = height;
+    if (!surface_.framebuffer)
+        glBindFramebuffer(GL_FRAMEBUFFER, backBuffer_.framebuffer);
+    dirtyViewport_ = dirtyProjection_ = true;
+    return true;
+}
+
+void GlDevice::Shutdown()
+{
+    if (!ready_)
+        return;
+    ready_ = false;
+    if (!SDL_GL_GetCurrentContext())
+        return;
+    ReleaseSurface(backBuffer_);
+    DeleteTexture(whiteTexture_);
+    whiteTexture_ = 0;
+    glDeleteSamplers(kStages, samplers_);
+    std::fill(std::begin(samplers_), std::end(samplers_), 0u);
+}
+
+// The states a freshly created device starts with.
+void GlDevice::ApplyDefaults()
+{
+    auto rs = [this](RenderState s, uint32_t v) { rs_[static_cast<int>(s)] = v; };
+    rs(RenderState::CullMode, CullCCW);
+    rs(RenderState::Lighting, 1);
+    rs(RenderState::ZEnable, 1);
+    rs(RenderState::ZWriteEnable, 1);
+    rs(RenderState::ZFunc, CmpLessEqual);
+    rs(RenderState::AlphaTestEnable, 0);
+    rs(RenderState::AlphaRef, 0);
+    rs(RenderState::AlphaFunc, CmpAlways);
+    rs(RenderState::AlphaBlendEnable, 0);
+    rs(RenderState::SrcBlend, BlendOne);
+    rs(RenderState::DestBlend, BlendZero);
+    rs(RenderState::FogEnable, 0);
+    SetRenderStateFloat(RenderState::FogStart, 0.0f);
+    SetRenderStateFloat(RenderState::FogEnd, 1.0f);
+    rs(RenderState::FogTableMode, FogNone);
+    rs(RenderState::FogColor, 0);
+    rs(RenderState::EdgeAntialias, 0);
+    rs(RenderState::TextureFactor, 0xFFFFFFFF);
+    rs(RenderState::ClipPlaneEnable, 0);
+
+    for (int s = 0; s < kStages; ++s) {
+        uint32_t* t = ts_[s];
+        t[int(StageState::ColorOp)] = s == 0 ? OpModulate : OpDisable;
+        t[int(StageState::ColorArg1)] = ArgTexture;
+        t[int(StageState::ColorArg2)] = ArgCurrent;
+        t[int(StageState::AlphaOp)] = s == 0 ? OpSelectArg1 : OpDisable;
+        t[int(StageState::AlphaArg1)] = ArgTexture;
+        t[int(StageState::AlphaArg2)] = ArgCurrent;
+        t[int(StageState::TexCoordIndex)] = uint32_t(s);
+        t[int(StageState::AddressU)] = AddressWrap;
+        t[int(StageState::AddressV)] = AddressWrap;
+        t[int(StageState::MagFilter)] = FilterPoint;
+        t[int(StageState::MinFilter)] = FilterPoint;
+        t[int(StageState::MipFilter)] = FilterNone;
+        t[int(StageState::TransformFlags)] = TtffDisable;
+        textures_[s] = 0;
+        volume_[s] = false;
+        std::memcpy(texture_[s], kIdentity, sizeof kIdentity);
+    }
+    std::memcpy(view_, kIdentity, sizeof kIdentity);
+    std::memcpy(projection_, kIdentity, sizeof kIdentity);
+    worlds_.assign(kIdentity, kIdentity + 16);
+    viewport_ = Viewport{0, 0, bbWidth_, bbHeight_, 0.0f, 1.0f};
+    material_ = MaterialColors();
+
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_DITHER);
+    glDisable(GL_SCISSOR_TEST);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    dirtyProjection_ = dirtyModelView_ = dirtyClip_ = dirtyStages_ = dirtyStates_ = dirtyViewport_ = true;
+    appliedUnits_ = kStages;
+}
+
+// ---- states -----------------------------------------------------------------
+
+void GlDevice::SetRenderState(RenderState state, uint32_t value)
+{
+    int i = static_cast<int>(state);
+    if (i < 0 || i >= static_cast<int>(RenderState::Count) || rs_[i] == value)
+        return;
+    rs_[i] = value;
+    if (state == RenderState::TextureFactor)
+        dirtyStages_ = true;
+    else if (state == RenderState::ClipPlaneEnable)
+        dirtyClip_ = true;
+    else
+        dirtyStates_ = true;
+}
+
+void GlDevice::SetRenderStateFloat(RenderState state, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    SetRenderState(state, bits);
+}
+
+void GlDevice::SetTextureStageState(int stage, StageState state, uint32_t value)
+{
+    int i = static_cast<int>(state);
+    if (stage < 0 || stage >= kStages || i < 0 || i >= static_cast<int>(StageState::Count))
+        return;
+    if (ts_[stage][i] == value)
+        return;
+    ts_[stage][i] = value;
+    dirtyStages_ = true;
+}
+
+uint32_t GlDevice::GetTextureStageState(int stage, StageState state) const
+{
+    int i = static_cast<int>(state);
+    if (stage < 0 || stage >= kStages || i < 0 || i >= static_cast<int>(StageState::Count))
+        return 0;
+    return ts_[stage][i];
+}
+
+void GlDevice::SetTexture(int stage, unsigned texture, bool volume)
+{
+    if (stage < 0 || stage >= kStages)
+        return;
+    if (textures_[stage] == texture && volume_[stage] == volume)
+        return;
+    textures_[stage] = texture;
+    volume_[stage] = volume;
+    dirtyStages_ = true;
+}
+
+unsigned GlDevice::GetTexture(int stage) const
+{
+    return stage >= 0 && stage < kStages ? textures_[stage] : 0;
+}
+
+void GlDevice::SetMaterial(const MaterialColors& material)
+{
+    material_ = material;
+    dirtyStates_ = true;
+}
+
+// ---- transforms -------------------------------------------------------------
+
+void GlDevice::SetTransform(int which, const float* m)
+{
+    if (which == TransformView) {
+        std::memcpy(view_, m, sizeof view_);
+        dirtyModelView_ = dirtyClip_ = true;
+    } else if (which == TransformProjection) {
+        std::memcpy(projection_, m, sizeof projection_);
+        dirtyProjection_ = true;
+    } else if (which >= TransformTexture0 && which < TransformTexture0 + kStages) {
+        std::memcpy(texture_[which - TransformTexture0], m, sizeof texture_[0]);
+        dirtyStages_ = true;
+    } else if (which >= TransformWorld && which < TransformWorld + 256) {
+        size_t index = size_t(which - TransformWorld);
+        if (worlds_.size() < (index + 1) * 16)
+            for (size_t k = worlds_.size() / 16; k <= index; ++k)
+                worlds_.insert(worlds_.end(), kIdentity, kIdentity + 16);
+        std::memcpy(&worlds_[index * 16], m, 16 * sizeof(float));
+        if (index == 0)
+            dirtyModelView_ = true;
+    }
+}
+
+void GlDevice::GetTransform(int which, float* out) const
+{
+    const float* src = kIdentity;
+    if (which == TransformView)
+        src = view_;
+    else if (which == TransformProjection)
+        src = projection_;
+    else if (which >= TransformTexture0 && which < TransformTexture0 + kStages)
+        src = texture_[which - TransformTexture0];
+    else if (which >= TransformWorld && size_t(which - TransformWorld) * 16 < worlds_.size())
+        src = &worlds_[size_t(which - TransformWorld) * 16];
+    std::memcpy(out, src, 16 * sizeof(float));
+}
+
+void GlDevice::MultiplyTransform(int which, const float* m)
+{
+    float current[16], result[16];
+    GetTransform(which, current);
+    MatMul(m, current, result);
+    SetTransform(which, result);
+}
+
+void GlDevice::SetViewport(const Viewport& vp)
+{
+    viewport_ = vp;
+    dirtyViewport_ = dirtyProjection_ = true;
+}
+
+void GlDevice::SetClipPlane(int index, const float* plane)
+{
+    if (index < 0 || index >= 32)
+        return;
+    std::memcpy(clipPlanes_[index], plane, 4 * sizeof(float));
+    dirtyClip_ = true;
+}
+
+void GlDevice::GetClipPlane(int index, float* out) const
+{
+    if (index < 0 || index >= 32) {
+        std::fill(out, out + 4, 0.0f);
+        return;
+    }
+    std::memcpy(out, clipPlanes_[index], 4 * sizeof(float));
+}
+
+// ---- bringing GL up to date --------------------------------------------------
+
+int GlDevice::SurfaceHeight() const
+{
+    return surface_.framebuffer ? surface_.height : bbHeight_;
+}
+
+void GlDevice::FlushProjection()
+{
+    // Our clip space has z from 0 to w and pixel centres on whole
+    // coordinates; GL has z from −w to w and centres on halves. The
+    // correction goes after the projection: z' = 2z − w, and a shift of half
+    // a pixel right and down. Offscreen surfaces also turn y over.
+    const float vw = float(std::max(viewport_.width, 1));
+    const float vh = float(std::max(viewport_.height, 1));
+    const float flip = surface_.framebuffer ? -1.0f : 1.0f;
+    // Column-major for GL.
+    const float fix[16] = {1, 0, 0, 0,
+                           0, flip, 0, 0,
+                           0, 0, 2, 0,
+                           1.0f / vw, -flip / vh, -1, 1};
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(fix);
+    // A row-major matrix read as column-major is its transpose, which is what
+    // column vectors need.
+    glMultMatrixf(projection_);
+    dirtyProjection_ = false;
+}
+
+void GlDevice::FlushModelView()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(view_);
+    glMultMatrixf(worlds_.data());
+    dirtyModelView_ = false;
+}
+
+void GlDevice::FlushClipPlanes()
+{
+    // GL keeps planes in eye space, taking them through the model-view
+    // matrix in force when they are given; given under the view matrix
+    // alone they stay in world space.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(view_);
+    const uint32_t mask = rs_[int(RenderState::ClipPlaneEnable)];
+    for (int i = 0; i < caps_.maxClipPlanes; ++i) {
+        if (mask & (1u << i)) {
+            const double eq[4] = {clipPlanes_[i][0], clipPlanes_[i][1], clipPlanes_[i][2],
+                                  clipPlanes_[i][3]};
+            glClipPlane(GLenum(GL_CLIP_PLANE0 + i), eq);
+            glEnable(GLenum(GL_CLIP_PLANE0 + i));
+        } else {
+            glDisable(GLenum(GL_CLIP_PLANE0 + i));
+        }
+    }
+    dirtyClip_ = false;
+    dirtyModelView_ = true;
+}
+
+void GlDevice::FlushStages()
+{
+    float factor[4];
+    ArgbToFloats(rs_[int(RenderState::TextureFactor)], factor);
+    int units = 0;
+    for (int s = 0; s < caps_.maxTextureStages; ++s) {
+        const uint32_t* t = ts_[s];
+        if (t[int(StageState::ColorOp)] == OpDisable)
+            break;
+        units = s + 1;
+        glActiveTexture(GLenum(GL_TEXTURE0 + s));
+        // A stage without a texture samples opaque white.
+        const bool volume = volume_[s] && textures_[s];
+        glDisable(volume ? GL_TEXTURE_2D : GL_TEXTURE_3D);
+        glEnable(volume ? GL_TEXTURE_3D : GL_TEXTURE_2D);
+        glBindTexture(volume ? GL_TEXTURE_3D : GL_TEXTURE_2D, textures_[s] ? textures_[s] : whiteTexture_);
+
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        ApplyCombine(s, false, t[int(StageState::ColorOp)], t[int(StageState::ColorArg1)],
+                     t[int(StageState::ColorArg2)]);
+        ApplyCombine(s, true, t[int(StageState::AlphaOp)], t[int(StageState::AlphaArg1)],
+                     t[int(StageState::AlphaArg2)]);
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+
+        const GLuint sampler = samplers_[s];
+        glBindSampler(GLuint(s), sampler);
+        auto wrap = [](uint32_t a) { return a == AddressClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT; };
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap(t[int(StageState::AddressU)]));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap(t[int(StageState::AddressV)]));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, wrap(t[int(StageState::AddressU)]));
+        const bool magLinear = t[int(StageState::MagFilter)] == FilterLinear;
+        const bool minLinear = t[int(StageState::MinFilter)] == FilterLinear;
+        const uint32_t mip = t[int(StageState::MipFilter)];
+        GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+        if (mip == FilterPoint)
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else if (mip == FilterLinear)
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+
+        // Texture transform. Our matrices take (u, v, 1) for coordinate pairs
+        // and (x, y, z, 1) for generated camera-space positions; GL feeds
+        // (s, t, 0, 1), so the rows are rearranged into one GL matrix.
+        const uint32_t flags = t[int(StageState::TransformFlags)];
+        const uint32_t index = t[int(StageState::TexCoordIndex)];
+        const bool cameraSpace = (index & TciCameraSpacePosition) != 0;
+        float g[16];   // row-major, column vectors
+        const int count = int(flags & 0xFF);
+        if (count == 0) {
+            std::memcpy(g, kIdentity, sizeof g);
+        } else {
+            const float* m = texture_[s];
+            float rows[4][4];
+            for (int j = 0; j < 4; ++j) {
+                if (cameraSpace) {
+                    rows[j][0] = m[0 + j]; rows[j][1] = m[4 + j]; rows[j][2] = m[8 + j]; rows[j][3] = m[12 + j];
+                } else {
+                    rows[j][0] = m[0 + j]; rows[j][1] = m[4 + j]; rows[j][2] = 0; rows[j][3] = m[8 + j];
+                }
+            }
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 4; ++k)
+                    g[j * 4 + k] = j < count ? rows[j][k] : 0.0f;
+            if (count < 4) {
+                // q: 1, or the last counted component for projected coordinates
+                for (int k = 0; k < 4; ++k)
+                    g[12 + k] = (flags & TtffProjected) ? rows[count - 1][k] : (k == 3 ? 1.0f : 0.0f);
+            }
+        }
+        float column[16];
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                column[k * 4 + j] = g[j * 4 + k];
+        glMatrixMode(GL_TEXTURE);
+        glLoadMatrixf(column);
+
+        const GLenum coords[4] = {GL_S, GL_T, GL_R, GL_Q};
+        const GLenum gens[4] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
+        if (cameraSpace) {
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            for (int c = 0; c < 4; ++c) {
+                float plane[4] = {0, 0, 0, 0};
+                plane[c] = 1.0f;
+                glTexGeni(coords[c], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+                glTexGenfv(coords[c], GL_EYE_PLANE, plane);
+                glEnable(gens[c]);
+            }
+            dirtyModelView_ = dirtyClip_ = true;
+        } else {
+            for (int c = 0; c < 4; ++c)
+                glDisable(gens[c]);
+        }
+    }
+    for (int s = units; s < std::max(appliedUnits_, units); ++s) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + s));
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_3D);
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+        glDisable(GL_TEXTURE_GEN_R);
+        glDisable(GL_TEXTURE_GEN_Q);
+    }
+    appliedUnits_ = units;
+    glActiveTexture(GL_TEXTURE0);
+    dirtyStages_ = false;
+}
+
+void GlDevice::FlushRenderStates()
+{
+    auto on = [](GLenum cap, bool enable) { enable ? glEnable(cap) : glDisable(cap); };
+    auto rs = [this](RenderState s) { return rs_[static_cast<int>(s)]; };
+
+    const uint32_t cull = rs(RenderState::CullMode);
+    on(GL_CULL_FACE, cull == CullCW || cull == CullCCW);
+    // Winding is judged on screen; offscreen surfaces are drawn mirrored.
+    bool cullClockwise = cull == CullCW;
+    if (surface_.framebuffer)
+        cullClockwise = !cullClockwise;
+    glFrontFace(cullClockwise ? GL_CCW : GL_CW);
+    glCullFace(GL_BACK);
+
+    on(GL_LIGHTING, rs(RenderState::Lighting) != 0);
+    on(GL_DEPTH_TEST, rs(RenderState::ZEnable) != 0);
+    glDepthMask(rs(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
+    glDepthFunc(GlCompare(rs(RenderState::ZFunc)));
+
+    on(GL_ALPHA_TEST, rs(RenderState::AlphaTestEnable) != 0);
+    glAlphaFunc(GlCompare(rs(RenderState::AlphaFunc)), float(rs(RenderState::AlphaRef) & 0xFF) / 255.0f);
+
+    on(GL_BLEND, rs(RenderState::AlphaBlendEnable) != 0);
+    glBlendFunc(GlBlend(rs(RenderState::SrcBlend)), GlBlend(rs(RenderState::DestBlend)));
+
+    const uint32_t fogMode = rs(RenderState::FogTableMode);
+    on(GL_FOG, rs(RenderState::FogEnable) != 0 && fogMode != FogNone);
+    glFogi(GL_FOG_MODE, fogMode == FogExp ? GL_EXP : fogMode == FogExp2 ? GL_EXP2 : GL_LINEAR);
+    float f;
+    uint32_t bits = rs(RenderState::FogStart);
+    std::memcpy(&f, &bits, sizeof f);
+    glFogf(GL_FOG_START, f);
+    bits = rs(RenderState::FogEnd);
+    std::memcpy(&f, &bits, sizeof f);
+    glFogf(GL_FOG_END, f);
+    float fogColor[4];
+    ArgbToFloats(rs(RenderState::FogColor), fogColor);
+    glFogfv(GL_FOG_COLOR, fogColor);
+
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, material_.diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, material_.ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, material_.specular);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, material_.emissive);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(std::max(material_.power, 0.0f), 128.0f));
+    dirtyStates_ = false;
+}
+
+void GlDevice::Flush()
+{
+    if (dirtyViewport_) {
+        const int y = surface_.framebuffer ? viewport_.y
+                                           : SurfaceHeight() - (viewport_.y + viewport_.height);
+        glViewport(viewport_.x, y, std::max(viewport_.width, 0), std::max(viewport_.height, 0));
+        glDepthRange(viewport_.minZ, viewport_.maxZ);
+        dirtyViewport_ = false;
+    }
+    if (dirtyStates_)
+        FlushRenderStates();
+    if (dirtyProjection_)
+        FlushProjection();
+    if (dirtyStages_)
+        FlushStages();
+    if (dirtyClip_)
+        FlushClipPlanes();
+    if (dirtyModelView_)
+        FlushModelView();
+}
+
+// ---- drawing -------------------------------------------------------------------
+
+void GlDevice::Clear(uint32_t flags, uint32_t argb, float z)
+{
+    if (!ready_)
+        return;
+    Flush();
+    // Clearing covers the viewport only.
+    const int y = surface_.framebuffer ? viewport_.y : SurfaceHeight() - (viewport_.y + viewport_.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport_.x, y, std::max(viewport_.width, 0), std::max(viewport_.height, 0));
+    GLbitfield mask = 0;
+    if (flags & ClearTarget) {
+        float c[4];
+        ArgbToFloats(argb, c);
+        glClearColor(c[0], c[1], c[2], c[3]);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & ClearZBuffer) {
+        glClearDepth(z);
+        glDepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (mask)
+        glClear(mask);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(rs_[int(RenderState::ZWriteEnable)] ? GL_TRUE : GL_FALSE);
+}
+
+void GlDevice::BindVertexArrays(const uint8_t* base, int stride)
+{
+    const uint32_t fvf = fvf_;
+    size_t offset = 0;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, base + offset);
+    offset += 12;
+    if (fvf & FvfNormal) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, stride, base + offset);
+        offset += 12;
+    } else {
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glNormal3f(0, 0, 1);
+    }
+    const bool lighting = rs_[int(RenderState::Lighting)] != 0;
+    if (fvf & FvfDiffuse) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + offset);
+        offset += 4;
+        // Lit vertices with a colour take it as their diffuse material.
+        if (lighting) {
+            glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+            glEnable(GL_COLOR_MATERIAL);
+        } else {
+            glDisable(GL_COLOR_MATERIAL);
+        }
+    } else {
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisable(GL_COLOR_MATERIAL);
+        glColor4f(1, 1, 1, 1);
+    }
+    if (fvf & FvfSpecular)
+        offset += 4;
+    const int sets = int((fvf >> FvfTexCountShift) & 0xF);
+    for (int s = 0; s < appliedUnits_; ++s) {
+        glClientActiveTexture(GLenum(GL_TEXTURE0 + s));
+        const int set = int(ts_[s][int(StageState::TexCoordIndex)] & 0xFFFF);
+        if (set < sets) {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, stride, base + offset + size_t(set) * 8);
+        } else {
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+    }
+    for (int s = appliedUnits_; s < caps_.maxTextureStages; ++s) {
+        glClientActiveTexture(GLenum(GL_TEXTURE0 + s));
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+}
+
+void GlDevice::UnbindVertexArrays()
+{
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void GlDevice::DrawUP(Primitive type, int primitives, const void* vertices, int stride)
+{
+    const int n = VertexCount(type, primitives);
+    if (!ready_ || n <= 0 || !vertices)
+        return;
+    Flush();
+    UnbindVertexArrays();
+    BindVertexArrays(static_cast<const uint8_t*>(vertices), stride);
+    glDrawArrays(GlPrimitive(type), 0, n);
+    ++drawCalls_;
+}
+
+void GlDevice::DrawIndexedUP(Primitive type, int vertexCount, int primitives, const uint16_t* indices,
+                             const void* vertices, int stride)
+{
+    const int n = VertexCount(type, primitives);
+    if (!ready_ || n <= 0 || vertexCount <= 0 || !indices || !vertices)
+        return;
+    Flush();
+    UnbindVertexArrays();
+    BindVertexArrays(static_cast<const uint8_t*>(vertices), stride);
+    glDrawRangeElements(GlPrimitive(type), 0, GLuint(vertexCount - 1), n, GL_UNSIGNED_SHORT, indices);
+    ++drawCalls_;
+}
+
+void GlDevice::DrawBuffer(Primitive type, unsigned vertexBuffer, int stride, int first, int primitives)
+{
+    const int n = VertexCount(type, primitives);
+    if (!ready_ || n <= 0 || !vertexBuffer)
+        return;
+    Flush();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    BindVertexArrays(nullptr, stride);
+    glDrawArrays(GlPrimitive(type), first, n);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ++drawCalls_;
+}
+
+void GlDevice::DrawIndexedBuffer(Primitive type, unsigned vertexBuffer, int stride, unsigned indexBuffer,
+                                 int primitives)
+{
+    const int n = VertexCount(type, primitives);
+    if (!ready_ || n <= 0 || !vertexBuffer || !indexBuffer)
+        return;
+    Flush();
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    BindVertexArrays(nullptr, stride);
+    glDrawElements(GlPrimitive(type), n, GL_UNSIGNED_SHORT, nullptr);
+    UnbindVertexArrays();
+    ++drawCalls_;
+}
+
+unsigned GlDevice::CreateBuffer(bool indices, size_t bytes, bool dynamic)
+{
+    if (!ready_)
+        return 0;
+    const GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    glBindBuffer(target, id);
+    glBufferData(target, GLsizeiptr(bytes), nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    const bool failed = glGetError() != GL_NO_ERROR;
+    glBindBuffer(target, 0);
+    if (failed) {
+        glDeleteBuffers(1, &id);
+        return 0;
+    }
+    return id;
+}
+
+void GlDevice::UploadBuffer(bool indices, unsigned buffer, size_t offset, const void* data, size_t bytes)
+{
+    if (!ready_ || !buffer || !data || bytes == 0)
+        return;
+    const GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+    glBindBuffer(target, buffer);
+    glBufferSubData(target, GLintptr(offset), GLsizeiptr(bytes), data);
+    glBindBuffer(target, 0);
+}
+
+void GlDevice::DeleteBuffer(unsigned buffer)
+{
+    if (ready_ && buffer) {
+        GLuint id = buffer;
+        glDeleteBuffers(1, &id);
+    }
+}
+
+// ---- textures and surfaces ------------------------------------------------
+
+unsigned GlDevice::CreateTextureBGRA(int width, int height, const void* pixels, bool alpha)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA8 : GL_RGB8, width, height, 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, pixels);
+    const bool failed = glGetError() != GL_NO_ERROR;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    dirtyStages_ = true;
+    if (failed) {
+        glDeleteTextures(1, &id);
+        return 0;
+    }
+    return id;
+}
+
+void GlDevice::DeleteTexture(unsigned texture)
+{
+    if (!texture)
+        return;
+    for (int s = 0; s < kStages; ++s)
+        if (textures_[s] == texture)
+            SetTexture(s, 0);
+    GLuint id = texture;
+    glDeleteTextures(1, &id);
+    dirtyStages_ = true;
+}
+
+bool GlDevice::CreateSurface(int width, int height, SurfaceIds& out)
+{
+    out = SurfaceIds();
+    if (width <= 0 || height <= 0)
+        return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint tex = 0, depth = 0, fbo = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    if (!complete || glGetError() != GL_NO_ERROR) {
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &depth);
+        glDeleteTextures(1, &tex);
+        return false;
+    }
+    out = SurfaceIds{tex, depth, fbo, width, height};
+    return true;
+}
+
+void GlDevice::ReleaseSurface(SurfaceIds& s)
+{
+    if (s.framebuffer) {
+        if (surface_.framebuffer == s.framebuffer)
+            SetRenderSurface(nullptr);
+        GLuint id = s.framebuffer;
+        glDeleteFramebuffers(1, &id);
+    }
+    if (s.depth) {
+        GLuint id = s.depth;
+        glDeleteRenderbuffers(1, &id);
+    }
+    if (s.texture)
+        DeleteTexture(s.texture);
+    s = SurfaceIds();
+}
+
+void GlDevice::SetRenderSurface(const SurfaceIds* surface)
+{
+    if (surface && surface->framebuffer) {
+        surface_ = *surface;
+        glBindFramebuffer(GL_FRAMEBUFFER, surface->framebuffer);
+    } else {
+        surface_ = SurfaceIds();
+        glBindFramebuffer(GL_FRAMEBUFFER, backBuffer_.framebuffer);
+    }
+    dirtyViewport_ = dirtyProjection_ = dirtyStates_ = true;
+}
+
+// ---- frame -------------------------------------------------------------------
+
+void GlDevice::Present()
+{
+    if (!ready_)
+        return;
+    int w = bbWidth_, h = bbHeight_;
+    if (window_)
+        window_->GetDrawableSize(w, h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const bool same = w == bbWidth_ && h == bbHeight_;
+    glBlitFramebuffer(0, 0, bbWidth_, bbHeight_, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    if (window_)
+        window_->SwapBuffers();
+    glBindFramebuffer(GL_FRAMEBUFFER, surface_.framebuffer ? surface_.framebuffer : backBuffer_.framebuffer);
+}
+
+bool GlDevice::ReadBackBuffer(int x, int y, int width, int height, std::vector<uint8_t>& rgba)
+{
+    rgba.clear();
+    if (!ready_ || width <= 0 || height <= 0)
+        return false;
+    glFinish();
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_.framebuffer);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, surface_.framebuffer ? surface_.framebuffer
+                                                                : backBuffer_.framebuffer);
+    return glGetError() == GL_NO_ERROR;
+}
+
+} // namespace Platform

@@ -1,0 +1,262 @@
+// The drawing device under the renderer: a small fixed-function state machine
+// in the style the renderer is written for (render states, texture-stage
+// states, transforms in row-vector layout, a viewport counted from the top
+// edge, user clip planes in world space, a back buffer that is presented) and
+// carried out with an OpenGL compatibility context.
+//
+// All state is shadowed here, so reads never touch GL and every setter is
+// cheap; GL is brought up to date lazily right before a draw or a clear.
+//
+// The back buffer is an offscreen framebuffer of the requested size that
+// Present stretches onto the window, so its size never depends on what the
+// window system grants. Offscreen surfaces (render targets) are drawn upside
+// down on the GL side so that their rows come out in the same order as the
+// back buffer's (row 0 at the top).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+class GlWindow;
+
+// ---- render states -------------------------------------------------------
+enum class RenderState : int
+{
+    CullMode,          // CullNone / CullCW / CullCCW
+    Lighting,          // 0 / 1
+    ZEnable,           // 0 / 1
+    ZWriteEnable,      // 0 / 1
+    ZFunc,             // Compare
+    AlphaTestEnable,   // 0 / 1
+    AlphaRef,          // 0..255
+    AlphaFunc,         // Compare
+    AlphaBlendEnable,  // 0 / 1
+    SrcBlend,          // Blend
+    DestBlend,         // Blend
+    FogEnable,         // 0 / 1
+    FogStart,          // float bits
+    FogEnd,            // float bits
+    FogTableMode,      // FogMode
+    FogColor,          // ARGB
+    EdgeAntialias,     // 0 / 1 (kept, no effect on GL)
+    TextureFactor,     // ARGB
+    ClipPlaneEnable,   // bit i enables plane i
+    Count
+};
+
+enum : uint32_t { CullNone = 1, CullCW = 2, CullCCW = 3 };
+enum Compare : uint32_t { CmpNever = 1, CmpLess, CmpEqual, CmpLessEqual, CmpGreater, CmpNotEqual,
+                          CmpGreaterEqual, CmpAlways };
+enum Blend : uint32_t { BlendZero = 1, BlendOne, BlendSrcColor, BlendInvSrcColor, BlendSrcAlpha,
+                        BlendInvSrcAlpha, BlendDestAlpha, BlendInvDestAlpha, BlendDestColor,
+                        BlendInvDestColor };
+enum FogMode : uint32_t { FogNone = 0, FogExp, FogExp2, FogLinear };
+
+// ---- texture-stage states --------------------------------------------------
+enum class StageState : int
+{
+    ColorOp, ColorArg1, ColorArg2,
+    AlphaOp, AlphaArg1, AlphaArg2,
+    TexCoordIndex,     // coordinate set, or'ed with TciCameraSpacePosition
+    AddressU, AddressV,
+    MagFilter, MinFilter, MipFilter,
+    TransformFlags,    // TtffDisable, TtffCount1..4, or'ed with TtffProjected
+    Count
+};
+
+enum TextureOp : uint32_t { OpDisable = 1, OpSelectArg1, OpSelectArg2, OpModulate, OpAdd, OpSubtract,
+                            OpBlendDiffuseAlpha, OpBlendTextureAlpha };
+enum TextureArg : uint32_t { ArgDiffuse = 0, ArgCurrent = 1, ArgTexture = 2, ArgTFactor = 3,
+                             ArgComplement = 0x10, ArgAlphaReplicate = 0x20 };
+enum : uint32_t { AddressWrap = 1, AddressClamp = 3 };
+enum : uint32_t { FilterNone = 0, FilterPoint = 1, FilterLinear = 2 };
+enum : uint32_t { TtffDisable = 0, TtffCount1 = 1, TtffCount2 = 2, TtffCount3 = 3, TtffCount4 = 4,
+                  TtffProjected = 0x100 };
+enum : uint32_t { TciCameraSpacePosition = 0x20000 };
+
+// ---- transforms (numbered as the renderer numbers its matrix states) -------
+enum : int { TransformView = 2, TransformProjection = 3, TransformTexture0 = 16, TransformWorld = 256 };
+inline int TransformWorldN(int i) { return TransformWorld + i; }
+
+// ---- vertex formats (bit set) ----------------------------------------------
+enum : uint32_t { FvfXyz = 0x002, FvfNormal = 0x010, FvfDiffuse = 0x040, FvfSpecular = 0x080,
+                  FvfTexCountShift = 8, FvfTex1 = 0x100 };
+// The engine's own vertex: position, ARGB colour, one coordinate pair.
+constexpr uint32_t FvfEngineVertex = FvfXyz | FvfDiffuse | FvfTex1;
+
+enum class Primitive : int { PointList = 1, LineList, LineStrip, TriangleList, TriangleStrip, TriangleFan };
+
+enum : uint32_t { ClearTarget = 1, ClearZBuffer = 2, ClearStencil = 4 };
+
+struct Viewport
+{
+    int x = 0, y = 0, width = 0, height = 0;   // y counted from the top edge
+    float minZ = 0.0f, maxZ = 1.0f;
+};
+
+// Colours and power of the lighting material, each colour r, g, b, a.
+struct MaterialColors
+{
+    float diffuse[4] = {1, 1, 1, 1};
+    float ambient[4] = {0, 0, 0, 0};
+    float specular[4] = {0, 0, 0, 0};
+    float emissive[4] = {0, 0, 0, 0};
+    float power = 0.0f;
+};
+
+// What the device reports about itself.
+struct DeviceCaps
+{
+    bool pow2Only = true;                 // textures must be powers of two...
+    bool nonPow2Conditional = true;       // ...except under the usual limits
+    bool dynamicTextures = true;
+    uint32_t rasterCaps = 1;              // non-zero: the rasterizer has features
+    int maxClipPlanes = 0;
+    int maxTextureStages = 0;
+    int maxTextureSize = 0;
+};
+
+// An offscreen drawing surface: colour texture, depth buffer, framebuffer.
+struct SurfaceIds
+{
+    unsigned texture = 0;
+    unsigned depth = 0;
+    unsigned framebuffer = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class GlDevice
+{
+public:
+    static constexpr int kStages = 8;
+
+    GlDevice() = default;
+    ~GlDevice();
+    GlDevice(const GlDevice&) = delete;
+    GlDevice& operator=(const GlDevice&) = delete;
+
+    // Needs the window's context current. Creates the back buffer of the
+    // given size and puts GL into the device's start states. False with the
+    // reason in `error` when GL is too old or an object cannot be made.
+    bool Init(GlWindow* window, int backBufferWidth, int backBufferHeight, std::string& error);
+    // New back-buffer size (the states stay). False with `error` on failure.
+    bool ResizeBackBuffer(int width, int height, std::string& error);
+    void Shutdown();
+    bool IsReady() const { return ready_; }
+
+    const DeviceCaps& Caps() const { return caps_; }
+    int BackBufferWidth() const { return bbWidth_; }
+    int BackBufferHeight() const { return bbHeight_; }
+
+    // ---- states
+    void SetRenderState(RenderState state, uint32_t value);
+    uint32_t GetRenderState(RenderState state) const { return rs_[static_cast<int>(state)]; }
+    void SetRenderStateFloat(RenderState state, float value);
+    void SetTextureStageState(int stage, StageState state, uint32_t value);
+    uint32_t GetTextureStageState(int stage, StageState state) const;
+    // A GL texture name on a stage (0: none). `volume` marks a 3D texture.
+    void SetTexture(int stage, unsigned texture, bool volume = false);
+    unsigned GetTexture(int stage) const;
+    void SetMaterial(const MaterialColors& material);
+    const MaterialColors& GetMaterial() const { return material_; }
+
+    // ---- transforms: 16 floats, row by row, points as row vectors
+    void SetTransform(int which, const float* m);
+    void GetTransform(int which, float* out) const;
+    // current = m × current
+    void MultiplyTransform(int which, const float* m);
+
+    void SetViewport(const Viewport& vp);
+    const Viewport& GetViewport() const { return viewport_; }
+
+    // Plane (a, b, c, d) in world space; a point p is kept where
+    // a·x + b·y + c·z + d ≥ 0.
+    void SetClipPlane(int index, const float* plane);
+    void GetClipPlane(int index, float* out) const;
+
+    // ---- drawing
+    void Clear(uint32_t flags, uint32_t argb, float z);
+    void SetVertexFormat(uint32_t fvf) { fvf_ = fvf; }
+    uint32_t GetVertexFormat() const { return fvf_; }
+    // Vertices straight from memory.
+    void DrawUP(Primitive type, int primitives, const void* vertices, int stride);
+    void DrawIndexedUP(Primitive type, int vertexCount, int primitives, const uint16_t* indices,
+                       const void* vertices, int stride);
+    // Vertices in a buffer object (see CreateBuffer).
+    void DrawBuffer(Primitive type, unsigned vertexBuffer, int stride, int first, int primitives);
+    void DrawIndexedBuffer(Primitive type, unsigned vertexBuffer, int stride, unsigned indexBuffer,
+                           int primitives);
+
+    // ---- buffer objects (bytes); names are 0 when creation fails
+    unsigned CreateBuffer(bool indices, size_t bytes, bool dynamic);
+    void UploadBuffer(bool indices, unsigned buffer, size_t offset, const void* data, size_t bytes);
+    void DeleteBuffer(unsigned buffer);
+
+    // ---- textures and surfaces
+    // A 2D texture from rows of B, G, R, A bytes (bottom row first). 0 on failure.
+    unsigned CreateTextureBGRA(int width, int height, const void* pixels, bool alpha);
+    void DeleteTexture(unsigned texture);
+    bool CreateSurface(int width, int height, SurfaceIds& out);
+    void ReleaseSurface(SurfaceIds& surface);
+    // Draws into the surface from now on (null: the back buffer again).
+    void SetRenderSurface(const SurfaceIds* surface);
+    bool IsDrawingToSurface() const { return surface_.framebuffer != 0; }
+
+    // ---- frame
+    void Present();
+    // Reads a rectangle of the back buffer (x, y from its lower-left corner)
+    // as rows of R, G, B, A bytes, bottom row first.
+    bool ReadBackBuffer(int x, int y, int width, int height, std::vector<uint8_t>& rgba);
+
+    // ---- statistics
+    long DrawCalls() const { return drawCalls_; }
+    void ResetDrawCalls() { drawCalls_ = 0; }
+
+private:
+    void ApplyDefaults();
+    void Flush();
+    void FlushProjection();
+    void FlushModelView();
+    void FlushClipPlanes();
+    void FlushStages();
+    void FlushRenderStates();
+    void BindVertexArrays(const uint8_t* base, int stride);
+    void UnbindVertexArrays();
+    int SurfaceHeight() const;
+
+    GlWindow* window_ = nullptr;
+    bool ready_ = false;
+    DeviceCaps caps_;
+    int bbWidth_ = 0, bbHeight_ = 0;
+    SurfaceIds backBuffer_;
+    SurfaceIds surface_;          // current offscreen surface, or all 0
+    unsigned whiteTexture_ = 0;
+    unsigned samplers_[kStages] = {};
+
+    uint32_t rs_[static_cast<int>(RenderState::Count)] = {};
+    uint32_t ts_[kStages][static_cast<int>(StageState::Count)] = {};
+    unsigned textures_[kStages] = {};
+    bool volume_[kStages] = {};
+    MaterialColors material_;
+
+    float view_[16];
+    float projection_[16];
+    float texture_[kStages][16];
+    std::vector<float> worlds_;   // 16 floats per world matrix; world 0 first
+    Viewport viewport_;
+    float clipPlanes_[32][4] = {};
+
+    uint32_t fvf_ = FvfEngineVertex;
+    long drawCalls_ = 0;
+
+    // Dirty flags: what has changed since the last flush.
+    bool dirtyProjection_ = true, dirtyModelView_ = true, dirtyClip_ = true, dirtyStages_ = true,
+         dirtyStates_ = true, dirtyViewport_ = true;
+    int appliedUnits_ = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,186 @@
+#include "platform/GlWindow.h"
+
+#include <SDL.h>
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace Platform {
+
+namespace {
+std::string g_videoError;
+}
+
+bool InitVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        g_videoError = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+std::string LastVideoError()
+{
+    return g_videoError;
+}
+
+bool IsOffscreenVideo()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") == 0;
+}
+
+std::vector<DisplayMode> ListDisplayModes()
+{
+    std::vector<DisplayMode> modes;
+    if (!InitVideo())
+        return modes;
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w <= 0 || m.h <= 0)
+            continue;
+        modes.push_back(DisplayMode{m.w, m.h, m.refresh_rate, m.format});
+    }
+    return modes;
+}
+
+bool GetDesktopMode(DisplayMode& mode)
+{
+    if (!InitVideo())
+        return false;
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(0, &m) != 0 || m.w <= 0 || m.h <= 0)
+        return false;
+    mode = DisplayMode{m.w, m.h, m.refresh_rate, m.format};
+    return true;
+}
+
+AdapterInfo GetAdapterInfo()
+{
+    AdapterInfo info;
+    if (!SDL_GL_GetCurrentContext())
+        return info;
+    auto text = [](GLenum name) {
+        const GLubyte* s = glGetString(name);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+    };
+    info.vendor = text(GL_VENDOR);
+    info.renderer = text(GL_RENDERER);
+    info.version = text(GL_VERSION);
+    std::sscanf(info.version.c_str(), "%d.%d", &info.major, &info.minor);
+    return info;
+}
+
+GlWindow::~GlWindow()
+{
+    Close();
+}
+
+bool GlWindow::Open(const std::string& title, int width, int height, bool windowed)
+{
+    if (window_)
+        return true;
+    if (!InitVideo()) {
+        error_ = "video start failed: " + g_videoError;
+        return false;
+    }
+    // The context is requested with the window, as SDL takes the GL
+    // attributes from the window's visual.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (IsOffscreenVideo())
+        flags |= SDL_WINDOW_HIDDEN;
+    else if (!windowed)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     width, height, flags);
+    if (!w) {
+        error_ = std::string("window creation failed: ") + SDL_GetError();
+        return false;
+    }
+    window_ = w;
+    windowed_ = windowed;
+    return true;
+}
+
+bool GlWindow::CreateContext()
+{
+    if (!window_) {
+        error_ = "no window for the GL context";
+        return false;
+    }
+    if (context_)
+        return true;
+    SDL_GLContext c = SDL_GL_CreateContext(static_cast<SDL_Window*>(window_));
+    if (!c) {
+        error_ = std::string("GL context creation failed: ") + SDL_GetError();
+        return false;
+    }
+    context_ = c;
+    if (SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), c) != 0) {
+        error_ = std::string("GL context could not be made current: ") + SDL_GetError();
+        return false;
+    }
+    // Presenting never waits for the display refresh; the main loop caps
+    // the frame rate itself.
+    SDL_GL_SetSwapInterval(0);
+    return true;
+}
+
+bool GlWindow::SetMode(bool windowed, int width, int height)
+{
+    if (!window_) {
+        error_ = "no window";
+        return false;
+    }
+    SDL_Window* w = static_cast<SDL_Window*>(window_);
+    if (!IsOffscreenVideo()) {
+        Uint32 flags = windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_SetWindowFullscreen(w, flags) != 0) {
+            error_ = std::string("display mode switch failed: ") + SDL_GetError();
+            return false;
+        }
+    }
+    if (windowed || IsOffscreenVideo())
+        SDL_SetWindowSize(w, width, height);
+    windowed_ = windowed;
+    return true;
+}
+
+void GlWindow::SwapBuffers()
+{
+    if (window_ && context_)
+        SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
+
+void GlWindow::Close()
+{
+    if (context_) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+        context_ = nullptr;
+    }
+    if (window_) {
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+        window_ = nullptr;
+    }
+}
+
+void GlWindow::GetDrawableSize(int& width, int& height) const
+{
+    width = height = 0;
+    if (window_)
+        SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
+}
+
+} // namespace Platform

@@ -1,0 +1,363 @@
+// Image lookup by name, padding, the information cache and GfxFileInfo.xml.
+// The decoders themselves live in ImagePng.cpp, ImageJpeg.cpp, ImageTga.cpp
+// and ImageDds.cpp.
+#include "render/Image.h"
+#include "render/ImageInternal.h"
+
+#include "core/DiskIndex.h"
+#include "core/File.h"
+#include "core/Log.h"
+#include "core/StringUtils.h"
+#include "core/Xml.h"
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The two work buffers. Static storage: untouched pages cost nothing until
+// the first large image is decoded.
+alignas(16) uint8_t g_imageBuffer[kImageWorkBufferSize];
+alignas(16) uint8_t g_decodeBuffer[kImageWorkBufferSize];
+
+ImageInfoCache g_infoCache;
+
+} // namespace
+
+uint8_t* SharedImageBuffer() { return g_imageBuffer; }
+uint8_t* SharedDecodeBuffer() { return g_decodeBuffer; }
+
+ImageInfoCache& GetImageInfoCache() { return g_infoCache; }
+
+// ---- helpers shared by the readers ------------------------------------------
+
+namespace ImageDetail {
+
+bool ReadFileBytes(const std::string& name, FileBytes& out, bool diskOnly)
+{
+    out = FileBytes();
+    if (!diskOnly) {
+        File file(name);
+        if (file.data) {
+            // A pack member: it stays in memory for the whole run, so the
+            // pointer may be kept after the File object is gone.
+            out.data = file.data;
+            out.size = std::size_t(file.size);
+            out.found = true;
+            return true;
+        }
+    }
+    FILE* fp = OpenDiskFile(name, "rb");
+    if (!fp)
+        return false;
+    out.found = true;
+    uint8_t chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, fp)) > 0)
+        out.owned.insert(out.owned.end(), chunk, chunk + n);
+    std::fclose(fp);
+    out.data = out.owned.data();
+    out.size = out.owned.size();
+    return true;
+}
+
+void LogError(const std::string& text) { appLog.LogError(text); }
+void WriteError(const std::string& title, const std::string& text) { appLog.WriteError(title, text); }
+void ShowError(const std::string& caption, const std::string& text) { ::ShowError(caption, text); }
+
+} // namespace ImageDetail
+
+bool ImageFitsWorkBuffers(const std::string& label, long long width, long long height)
+{
+    if (width > 0 && height > 0 && width <= 65535 && height <= 65535 &&
+        width * height * 4 <= (long long)kImageWorkPixels)
+        return true;
+    ImageDetail::LogError("Image " + label + " is too large or has no size (" + std::to_string(width) + "x" +
+                          std::to_string(height) + "); images must fit into 16 MiB at four bytes per pixel.");
+    return false;
+}
+
+// ---- ImageBuffer --------------------------------------------------------------
+
+void ImageBuffer::Release()
+{
+    if (ownsPixels)
+        delete[] pixels;
+    pixels = nullptr;
+    ownsPixels = false;
+}
+
+void ImageBuffer::KeepPixels()
+{
+    if (ownsPixels)
+        delete[] pixels;
+    std::size_t n = std::size_t(width > 0 ? width : 0) * std::size_t(height > 0 ? height : 0) *
+                    std::size_t(bytesPerPixel > 0 ? bytesPerPixel : 0);
+    if (n > kImageWorkBufferSize)
+        n = kImageWorkBufferSize;
+    pixels = new uint8_t[n ? n : 1];
+    std::memcpy(pixels, g_imageBuffer, n);
+    ownsPixels = true;
+}
+
+// ---- padding --------------------------------------------------------------------
+
+int NextPow2(int n)
+{
+    int p = 1;
+    while (p < n && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+
+void PadImageToPow2(ImageBuffer& buffer)
+{
+    // Row padding does not suit block-compressed data.
+    if (buffer.ddsFourCC != 0 || buffer.width <= 0 || buffer.height <= 0)
+        return;
+    const int w = NextPow2(buffer.width), h = NextPow2(buffer.height);
+    if (w == buffer.width && h == buffer.height)
+        return;
+    const std::size_t bpp = std::size_t(buffer.bytesPerPixel);
+    if (std::size_t(w) * std::size_t(h) * bpp > kImageWorkPixels) {
+        ImageDetail::LogError("Image of " + std::to_string(buffer.width) + "x" + std::to_string(buffer.height) +
+                              " cannot be padded to " + std::to_string(w) + "x" + std::to_string(h) +
+                              ": larger than the 16 MiB work buffer.");
+        return;
+    }
+    const std::size_t srcRow = std::size_t(buffer.width) * bpp;
+    const std::size_t dstRow = std::size_t(w) * bpp;
+    std::memcpy(g_decodeBuffer, g_imageBuffer, srcRow * std::size_t(buffer.height));
+    std::memset(g_imageBuffer, 0, dstRow * std::size_t(h));
+    for (int row = 0; row < buffer.height; ++row)
+        std::memcpy(g_imageBuffer + dstRow * row, g_decodeBuffer + srcRow * row, srcRow);
+    buffer.width = w;
+    buffer.height = h;
+}
+
+// ---- lookup by name ---------------------------------------------------------------
+
+int FindImageFile(std::string& name, std::string& alphaName)
+{
+    const std::string base = RemoveExtension(name);
+    alphaName.clear();
+    struct Variant {
+        const char* suffix;
+        const char* alphaSuffix;
+        int type;
+    };
+    static const Variant variants[] = {
+        {".dds", nullptr, IMAGE_DDS},     {"_pb.jpg", "_pa.jpg", IMAGE_JPEG}, {"_b.jpg", nullptr, IMAGE_JPEG},
+        {".jpg", nullptr, IMAGE_JPEG},    {"_tb.jpg", "_ta.jpg", IMAGE_JPEG}, {".png", nullptr, IMAGE_PNG},
+        {".tga", nullptr, IMAGE_TGA},
+    };
+    for (const Variant& v : variants) {
+        const std::string candidate = base + v.suffix;
+        if (!FileExists(candidate))
+            continue;
+        name = candidate;
+        if (v.alphaSuffix) {
+            const std::string alpha = base + v.alphaSuffix;
+            if (FileExists(alpha))
+                alphaName = alpha;
+        }
+        return v.type;
+    }
+    appLog.LogError("File not found " + base);
+    return IMAGE_NONE;
+}
+
+bool LoadImageFile(const std::string& name, ImageBuffer& buffer)
+{
+    std::string file = name, alpha;
+    const int type = FindImageFile(file, alpha);
+    bool ok = false;
+    buffer.ddsFourCC = 0;
+    buffer.ddsMipCount = 0;
+    buffer.ddsDataSize = 0;
+    switch (type) {
+    case IMAGE_PNG: ok = LoadPng(file, nullptr, &buffer); break;
+    case IMAGE_JPEG:
+        if (!alpha.empty()) {
+            ok = LoadJpegWithAlpha(alpha, file, buffer);
+        } else {
+            buffer.hasAlpha = false;
+            ok = LoadJpeg(file, nullptr, &buffer);
+        }
+        break;
+    case IMAGE_TGA: ok = LoadTga(file, nullptr, &buffer); break;
+    case IMAGE_DDS: ok = LoadDds(file, nullptr, &buffer); break;
+    default: break;
+    }
+    if (!ok) {
+        // Nothing usable: the sizes say so, and nothing is uploaded from the
+        // shared buffer (which may still hold another image).
+        buffer.width = buffer.height = buffer.origWidth = buffer.origHeight = 0;
+        buffer.ddsFourCC = 0;
+        buffer.ddsDataSize = 0;
+    }
+    buffer.fileType = type;
+    return ok;
+}
+
+void GetImageInfo(const std::string& name, ImageBuffer& buffer)
+{
+    auto copyOut = [&buffer](const ImageInfo& info) {
+        buffer.hasAlpha = info.alphaChannel;
+        buffer.bytesPerPixel = info.components;
+        buffer.width = info.width;
+        buffer.height = info.height;
+        buffer.origWidth = info.origWidth;
+        buffer.origHeight = info.origHeight;
+    };
+    auto hit = g_infoCache.find(name);
+    if (hit != g_infoCache.end()) {
+        copyOut(hit->second);
+        return;
+    }
+    ImageInfo info;
+    info.fileName = name;
+    std::string file = name, alpha;
+    bool ok = false;
+    switch (FindImageFile(file, alpha)) {
+    case IMAGE_PNG: ok = LoadPng(file, &info, nullptr); break;
+    case IMAGE_JPEG:
+        ok = LoadJpeg(file, &info, nullptr);
+        info.alphaChannel = !alpha.empty();
+        break;
+    case IMAGE_TGA: ok = LoadTga(file, &info, nullptr); break;
+    case IMAGE_DDS: ok = LoadDds(file, &info, nullptr); break;
+    default: break;
+    }
+    if (!ok) {
+        // Missing or unreadable: zero facts, and nothing made up goes into
+        // the cache (or into GfxFileInfo.xml).
+        copyOut(ImageInfo());
+        return;
+    }
+    g_infoCache.emplace(name, info);
+    copyOut(info);
+}
+
+// ---- the file-level loaders -----------------------------------------------------
+
+bool LoadPng(const std::string& file, ImageInfo* info, ImageBuffer* buffer)
+{
+    ImageDetail::FileBytes bytes;
+    if (!ImageDetail::ReadFileBytes(file, bytes)) {
+        ImageDetail::LogError("Can't load texture " + file + ". Error while checking signature.");
+        return false;
+    }
+    return DecodePngMemory(file, bytes.data, bytes.size, info, buffer);
+}
+
+bool LoadJpeg(const std::string& file, ImageInfo* info, ImageBuffer* buffer)
+{
+    ImageDetail::FileBytes bytes;
+    if (!ImageDetail::ReadFileBytes(file, bytes)) {
+        ImageDetail::WriteError("File loading error", file);
+        return false;
+    }
+    return DecodeJpegMemory(file, bytes.data, bytes.size, info, buffer);
+}
+
+bool LoadJpegWithAlpha(const std::string& alphaFile, const std::string& colorFile, ImageBuffer& buffer)
+{
+    ImageDetail::FileBytes color, alpha;
+    if (!ImageDetail::ReadFileBytes(colorFile, color)) {
+        ImageDetail::WriteError("File loading error", colorFile);
+        return false;
+    }
+    if (!ImageDetail::ReadFileBytes(alphaFile, alpha)) {
+        ImageDetail::WriteError("File loading error", alphaFile);
+        return false;
+    }
+    return DecodeJpegPairMemory(colorFile, color.data, color.size, alphaFile, alpha.data, alpha.size, buffer);
+}
+
+bool LoadTga(const std::string& file, ImageInfo* info, ImageBuffer* buffer)
+{
+    // TGA files are read from the disk only; one that does not open is
+    // passed over without a message.
+    ImageDetail::FileBytes bytes;
+    if (!ImageDetail::ReadFileBytes(file, bytes, true))
+        return false;
+    return DecodeTgaMemory(file, bytes.data, bytes.size, info, buffer);
+}
+
+bool LoadDds(const std::string& file, ImageInfo* info, ImageBuffer* buffer)
+{
+    ImageDetail::FileBytes bytes;
+    if (!ImageDetail::ReadFileBytes(file, bytes)) {
+        ImageDetail::LogError("Can't load texture " + file + ". The file does not open.");
+        return false;
+    }
+    return DecodeDdsMemory(file, bytes.data, bytes.size, info, buffer);
+}
+
+// ---- GfxFileInfo.xml ---------------------------------------------------------------
+
+namespace {
+
+int ReadIntText(const char* text)
+{
+    int value = 0;
+    if (!text || std::sscanf(text, "%d", &value) != 1)
+        return 0;
+    return value;
+}
+
+} // namespace
+
+void LoadGfxFileInfo(const std::string& fileName)
+{
+    g_infoCache.clear();
+    if (!FileExists(fileName))
+        return;
+    Xml::TiXmlDocument doc;
+    if (!doc.LoadFile(fileName))
+        return;
+    TiXmlElement* root = doc.RootElement();
+    if (!root)
+        return;
+    for (TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        ImageInfo info;
+        const char* key = e->Attribute("fileName");
+        info.fileName = key ? key : "";
+        const char* alpha = e->Attribute("alphaChannel");
+        info.alphaChannel = alpha && std::strcmp(alpha, "true") == 0;
+        info.width = ReadIntText(e->Attribute("width"));
+        info.height = ReadIntText(e->Attribute("height"));
+        info.origWidth = ReadIntText(e->Attribute("origWidth"));
+        info.origHeight = ReadIntText(e->Attribute("origHeight"));
+        info.components = ReadIntText(e->Attribute("components"));
+        g_infoCache.emplace(info.fileName, info); // the first entry of a name wins
+    }
+}
+
+void SaveGfxFileInfo(const std::string& fileName)
+{
+    TiXmlDocument doc;
+    TiXmlElement* root = new TiXmlElement("root");
+    doc.LinkEndChild(root);
+    for (const auto& entry : g_infoCache) {
+        const ImageInfo& info = entry.second;
+        TiXmlElement* e = new TiXmlElement("File");
+        e->SetAttribute("fileName", entry.first.c_str());
+        e->SetAttribute("width", info.width);
+        e->SetAttribute("height", info.height);
+        e->SetAttribute("origWidth", info.origWidth);
+        e->SetAttribute("origHeight", info.origHeight);
+        e->SetAttribute("alphaChannel", info.alphaChannel ? "true" : "false");
+        e->SetAttribute("components", info.components);
+        root->LinkEndChild(e);
+    }
+    FILE* fp = std::fopen(fileName.c_str(), "w");
+    if (!fp)
+        return;
+    doc.Print(fp);
+    std::fclose(fp);
+}

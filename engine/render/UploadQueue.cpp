@@ -1,0 +1,80 @@
+#include "render/UploadQueue.h"
+
+namespace Render {
+
+namespace {
+
+// Static initialisation runs on the main thread before main().
+std::thread::id g_mainThread = std::this_thread::get_id();
+
+} // namespace
+
+UploadQueue& UploadQueue::Instance()
+{
+    static UploadQueue queue;
+    return queue;
+}
+
+void UploadQueue::SetMainThread() { g_mainThread = std::this_thread::get_id(); }
+
+bool UploadQueue::OnMainThread() { return std::this_thread::get_id() == g_mainThread; }
+
+void UploadQueue::Run(const std::function<void()>& work)
+{
+    if (OnMainThread()) {
+        work();
+        return;
+    }
+    Job job;
+    job.work = work;
+    std::unique_lock<std::mutex> lock(mutex);
+    jobs.push_back(&job);
+    doneSignal.wait(lock, [&job] { return job.done; });
+}
+
+int UploadQueue::Drain()
+{
+    if (!OnMainThread())
+        return 0;
+    int count = 0;
+    bool paused = false;
+    for (;;) {
+        Job* job = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (jobs.empty())
+                break;
+            job = jobs.front();
+            jobs.pop_front();
+        }
+        if (!paused && pauseTimer) {
+            pauseTimer();
+            paused = true;
+        }
+        job->work();
+        ++count;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            job->done = true; // the job lives on its asking thread's stack
+        }
+        doneSignal.notify_all();
+    }
+    if (paused && resumeTimer)
+        resumeTimer();
+    return count;
+}
+
+std::size_t UploadQueue::Pending()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return jobs.size();
+}
+
+void UploadQueue::SetTimerHooks(std::function<void()> pause, std::function<void()> resume)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    pauseTimer = std::move(pause);
+    resumeTimer = std::move(resume);
+}
+
+} // namespace Render

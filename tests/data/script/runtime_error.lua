@@ -1,0 +1,3 @@
+before_error = "ran"
+error("stopped here")
+after_error = "never"

@@ -1,0 +1,2 @@
+syntax_ran = true
+local = = 3

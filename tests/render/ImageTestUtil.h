@@ -1,0 +1,168 @@
+// Helpers for the image tests: PNG and JPEG files written with libpng and
+// libjpeg at test time, a reference JPEG decode straight through libjpeg,
+// a scratch folder and a log file to read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "core/Log.h"
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace imgtest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline Bytes ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// PNG in memory. `rows` holds the picture top row first in the layout of
+// the colour type and bit depth.
+struct PngSpec {
+    int width = 1, height = 1;
+    int colorType = PNG_COLOR_TYPE_RGBA;
+    int bitDepth = 8;
+    Bytes rows;
+    std::vector<png_color> palette;
+    Bytes trnsAlpha; // palette alpha entries
+    bool interlaced = false;
+};
+
+inline void PngWriteToVector(png_structp png, png_bytep data, png_size_t n)
+{
+    Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+inline Bytes MakePng(const PngSpec& spec)
+{
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "png write failed";
+        return {};
+    }
+    png_set_write_fn(png, &out, PngWriteToVector, nullptr);
+    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+    if (!spec.trnsAlpha.empty())
+        png_set_tRNS(png, info, spec.trnsAlpha.data(), int(spec.trnsAlpha.size()), nullptr);
+    png_write_info(png, info);
+    const std::size_t rowBytes = spec.rows.size() / std::size_t(spec.height);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < spec.height; ++y)
+        rows.push_back(const_cast<png_bytep>(spec.rows.data() + rowBytes * std::size_t(y)));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// JPEG in memory, pixels top row first (components 1 or 3), 4:4:4 sampling.
+inline Bytes MakeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 95)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = components;
+    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    for (int i = 0; i < c.num_components; ++i)
+        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + std::size_t(c.next_scanline) * std::size_t(width) *
+                                                                std::size_t(components));
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes out(mem, mem + size);
+    free(mem);
+    return out;
+}
+
+// libjpeg's own decode: raw components, top row first.
+inline Bytes RefDecodeJpeg(const Bytes& file, int* width = nullptr, int* height = nullptr, int* comps = nullptr)
+{
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, file.data(), file.size());
+    jpeg_read_header(&d, TRUE);
+    jpeg_start_decompress(&d);
+    const std::size_t row = std::size_t(d.output_width) * std::size_t(d.output_components);
+    Bytes out(row * d.output_height);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW r = out.data() + row * d.output_scanline;
+        jpeg_read_scanlines(&d, &r, 1);
+    }
+    if (width) *width = int(d.output_width);
+    if (height) *height = int(d.output_height);
+    if (comps) *comps = d.output_components;
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return out;
+}
+
+// A scratch folder for one test and the log redirected into it.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        char tmpl[] = "/tmp/hm_img_XXXXXX";
+        path = mkdtemp(tmpl);
+        logPath = path + "/log.htm";
+        appLog.Open(logPath, true);
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path); }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::string Log() const { return ReadText(logPath); }
+
+    std::string path;
+    std::string logPath;
+};
+
+} // namespace imgtest

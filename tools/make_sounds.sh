@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Makes the game's short sounds (content/sounds) and the sound test files
+# (tests/data/sound) with sox, and the small Theora test video with
+# tools/make_test_video.cpp. Needs sox with Ogg Vorbis support
+# (libsox-fmt-base) and the libtheora/libvorbis development packages.
+# The files are committed; run this only to remake them.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+content="$here/content/sounds"
+data="$here/tests/data/sound"
+mkdir -p "$content" "$data"
+
+# No dither: the test tones keep their exact shape (stream serial numbers
+# still differ from run to run).
+s() { sox -D -V1 "$@"; }
+
+# --- game sounds ---------------------------------------------------------
+s -n -r 44100 -c 1 "$content/click.ogg" synth 0.05 sine 1200 fade q 0.002 0.05 0.03 vol 0.6
+s -n -r 44100 -c 1 "$content/chime.ogg" synth 0.6 pluck C6 fade q 0.005 0.6 0.4 vol 0.7
+s -n -r 44100 -c 2 "$content/wind.ogg" synth 3 pinknoise lowpass 600 fade q 0.5 3 0.5 vol 0.3
+# A short tune: four notes over a soft fifth, looping cleanly.
+s -n -r 44100 -c 2 "$content/theme.ogg" \
+  synth 0.5 pluck C4 pluck G4 : synth 0.5 pluck E4 pluck G4 : \
+  synth 0.5 pluck G4 pluck C5 : synth 0.5 pluck E4 pluck C5 vol 0.5
+
+# --- test files ----------------------------------------------------------
+s -n -r 22050 -c 1 "$data/mono22050.ogg" synth 2.5 sine 440 vol 0.5
+s -n -r 44100 -c 2 "$data/stereo44100.ogg" synth 2.5 sine 440 sine 660 vol 0.5
+s -n -r 44100 -c 1 "$data/short.ogg" synth 0.15 sine 880 vol 0.8
+s -n -r 44100 -c 1 "$data/loop.ogg" synth 0.3 sine 330 vol 0.5
+s -n -r 8000 -c 1 "$data/rate8000.ogg" synth 0.4 sine 300 vol 0.5
+s -n -r 11025 -c 2 "$data/rate11025.ogg" synth 0.4 sine 300 sine 400 vol 0.5
+s -n -r 44100 -c 6 "$data/six_channels.ogg" synth 0.2 sine 440 vol 0.5
+# Full-scale square wave: samples at +1 and -1 (and overshoot past them).
+s -n -r 44100 -c 1 "$data/full_scale.ogg" synth 0.2 square 100 vol 1.0
+
+# Damaged files, cut or spoiled from the good ones.
+size=$(stat -c %s "$data/stereo44100.ogg")
+head -c $((size * 2 / 3)) "$data/stereo44100.ogg" > "$data/truncated.ogg"
+head -c 200 "$data/stereo44100.ogg" > "$data/truncated_headers.ogg"
+# Spoil the setup header of the Vorbis stream (beyond the first page) while
+# keeping the page structure readable: rewrite bytes inside the second page
+# and fix nothing else, so the page checksum fails and the headers never
+# complete; then a copy whose identification header claims Vorbis version 1.
+python3 - "$data" <<'EOF'
+import sys, struct, zlib
+d = sys.argv[1]
+raw = bytearray(open(d + "/stereo44100.ogg", "rb").read())
+bad = bytearray(raw)
+# The first page holds the identification header; scribble on the second.
+second = bad.find(b"OggS", 4)
+for i in range(second + 60, second + 400):
+    bad[i] ^= 0x5A
+open(d + "/corrupt_setup.ogg", "wb").write(bad)
+
+# Ogg page CRC (polynomial 0x04c11db7, no reflection).
+def crc(data):
+    table = []
+    for i in range(256):
+        r = i << 24
+        for _ in range(8):
+            r = ((r << 1) ^ 0x04C11DB7) if r & 0x80000000 else (r << 1)
+        table.append(r & 0xFFFFFFFF)
+    c = 0
+    for b in data:
+        c = ((c << 8) ^ table[((c >> 24) ^ b) & 0xFF]) & 0xFFFFFFFF
+    return c
+
+# A well-formed page whose identification header is rejected by the codec
+# (version field 1): the stream is not taken as Vorbis at all.
+hdr = bytearray(raw)
+segs = hdr[26]
+body = 27 + segs
+assert hdr[body + 1:body + 7] == b"vorbis"
+hdr[body + 7:body + 11] = struct.pack("<I", 1)
+hdr[22:26] = b"\0\0\0\0"
+end = body + sum(hdr[27:27 + segs])
+hdr[22:26] = struct.pack("<I", crc(bytes(hdr[:end])))
+open(d + "/bad_version.ogg", "wb").write(hdr)
+EOF
+printf 'This is not an Ogg file at all.\n' > "$data/not_ogg.ogg"
+: > "$data/empty.ogg"
+
+# --- test video ----------------------------------------------------------
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+g++ -std=c++17 -O1 -o "$tmp/make_test_video" "$here/tools/make_test_video.cpp" \
+  $(pkg-config --cflags --libs theoraenc theoradec vorbisenc vorbis ogg) -lm
+"$tmp/make_test_video" "$data/video.ogg" 1
+"$tmp/make_test_video" "$data/video_silent.ogg" 0
+
+ls -l "$content" "$data"
