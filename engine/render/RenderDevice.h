@@ -10,6 +10,7 @@
 #include "core/Math.h"
 #include "core/Types.h"
 #include "platform/GlDevice.h"
+#include "platform/GlWindow.h"
 
 #include <cstdint>
 #include <deque>
@@ -19,7 +20,6 @@
 #include <string>
 #include <vector>
 
-namespace Platform { class GlWindow; }
 namespace Render {
 class Texture;
 class Target;
