@@ -31,8 +31,8 @@ s -n -r 44100 -c 1 "$data/loop.ogg" synth 0.3 sine 330 vol 0.5
 s -n -r 8000 -c 1 "$data/rate8000.ogg" synth 0.4 sine 300 vol 0.5
 s -n -r 11025 -c 2 "$data/rate11025.ogg" synth 0.4 sine 300 sine 400 vol 0.5
 s -n -r 44100 -c 6 "$data/six_channels.ogg" synth 0.2 sine 440 vol 0.5
-# Full-scale square wave: samples at +1 and -1 (and overshoot past them).
-s -n -r 44100 -c 1 "$data/full_scale.ogg" synth 0.2 square 100 vol 1.0
+# Square wave normalised to full scale: decoded, it overshoots past +1 and -1.
+s -n -r 44100 -c 1 "$data/full_scale.ogg" synth 0.2 square 100 gain -n 0
 
 # Damaged files, cut or spoiled from the good ones.
 size=$(stat -c %s "$data/stereo44100.ogg")

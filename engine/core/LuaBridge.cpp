@@ -1,6 +1,8 @@
 #include "core/LuaBridge.h"
 
+#include "core/DiskIndex.h"
 #include "core/Log.h"
+#include "core/PackedFiles.h"
 #include "core/Random.h"
 #include "core/ScriptApi.h"
 
@@ -12,11 +14,86 @@ extern "C" {
 
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <thread>
 #include <utility>
 
 namespace {
 
 lua_State* engineState = nullptr;
+std::thread::id mainThread;
+
+// Calls of the main thread put aside while another thread was inside the
+// state. Guarded by its own small lock, never held while a call runs.
+std::mutex deferredLock;
+std::deque<std::function<void()>> deferred;
+
+// Entry into the state for one bridge operation. On the main thread it only
+// tries the lock; when another thread holds it, entered() is false and the
+// caller puts its call aside. Other threads wait. Once inside, the main
+// thread first runs what it put aside earlier, so calls keep their order.
+// Depth of the main thread's nested entries: calls put aside run only at
+// the outermost one, never in the middle of a running script.
+int mainDepth = 0;
+
+class Entry {
+public:
+    Entry() : _main(std::this_thread::get_id() == mainThread), _lock(Core::LuaMutex(), std::defer_lock)
+    {
+        if (_main) {
+            if (_lock.try_lock()) {
+                ++mainDepth;
+            }
+        } else {
+            _lock.lock();
+        }
+    }
+    ~Entry()
+    {
+        if (_main && _lock.owns_lock()) {
+            --mainDepth;
+        }
+    }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
+    bool entered() const { return _lock.owns_lock(); }
+    void runDeferred();
+
+private:
+    bool _main;
+    std::unique_lock<std::recursive_mutex> _lock;
+};
+
+bool runningDeferred = false;
+
+void Entry::runDeferred()
+{
+    if (!_main || mainDepth != 1 || runningDeferred) {
+        return;
+    }
+    runningDeferred = true;
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> guard(deferredLock);
+            if (deferred.empty()) {
+                break;
+            }
+            call = std::move(deferred.front());
+            deferred.pop_front();
+        }
+        call();
+    }
+    runningDeferred = false;
+}
+
+void Defer(std::function<void()> call)
+{
+    std::lock_guard<std::mutex> guard(deferredLock);
+    deferred.push_back(std::move(call));
+}
 
 // Names of Lua 5.1 that the 5.2 library (built with its 5.1 compatibility)
 // no longer has. getfenv and setfenv work on a function's _ENV upvalue.
@@ -107,12 +184,6 @@ void InstallScriptRandom(lua_State* L)
     lua_pop(L, 1);
 }
 
-// The bytes of a pack member, when the packs hold the file.
-bool ReadPackedMember(const std::string&, std::string&) { return false; }
-
-// The disk name of a script file.
-std::string ResolveDiskName(const std::string& path) { return path; }
-
 int ToStringProtected(lua_State* L)
 {
     luaL_tolstring(L, 1, nullptr);
@@ -163,9 +234,29 @@ private:
 lua_State* StateOrLog(const char* what)
 {
     if (!engineState) {
-        appLog.LogError(std::string("No script state for ") + what);
+        appLog.LogError(std::string("No script state for ") + (what ? what : "a call"));
     }
     return engineState;
+}
+
+int GetGlobalProtected(lua_State* L)
+{
+    lua_getglobal(L, lua_tostring(L, 1));
+    return 1;
+}
+
+// Pushes the value of a global. The read runs in protected mode, so that a
+// global table guarded by metamethods (a "strict" script that raises on
+// undeclared names) reports instead of escaping; on failure nothing is pushed.
+bool PushGlobal(lua_State* L, const char* name, const std::string& caption)
+{
+    lua_pushcfunction(L, GetGlobalProtected);
+    lua_pushstring(L, name);
+    if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
+        Report(caption, TakeErrorText(L));
+        return false;
+    }
+    return true;
 }
 
 // Calls the function below its arguments in protected mode, without a
@@ -204,40 +295,64 @@ lua_State* OpenLuaState()
     }
     InstallScriptRandom(L);
     engineState = L;
+    mainThread = std::this_thread::get_id();
     return L;
 }
 
 void CloseLuaState()
 {
     LuaLock lock;
+    {
+        std::lock_guard<std::mutex> guard(deferredLock);
+        deferred.clear();
+    }
     if (engineState) {
         lua_close(engineState);
         engineState = nullptr;
     }
 }
 
+void RunDeferredLuaCalls()
+{
+    Entry entry;
+    if (entry.entered()) {
+        entry.runDeferred();
+    }
+}
+
+std::size_t DeferredLuaCallCount()
+{
+    std::lock_guard<std::mutex> guard(deferredLock);
+    return deferred.size();
+}
+
 bool IsLuaFunction(const char* name)
 {
-    LuaLock lock;
+    Entry entry;
     lua_State* L = engineState;
-    if (!L || !name) {
+    if (!entry.entered() || !L || !name) {
         return false;
     }
     StackKeeper keep(L);
-    lua_getglobal(L, name);
-    return lua_isfunction(L, -1);
+    lua_pushcfunction(L, GetGlobalProtected);
+    lua_pushstring(L, name);
+    return lua_pcall(L, 1, 1, 0) == LUA_OK && lua_isfunction(L, -1);
 }
 
 bool CallLuaFunctionForInt(const char* name, int& result)
 {
-    LuaLock lock;
+    Entry entry;
+    if (!entry.entered()) {
+        return false;
+    }
+    entry.runDeferred();
     lua_State* L = StateOrLog(name);
-    if (!L) {
+    if (!L || !name) {
         return false;
     }
     StackKeeper keep(L);
-    lua_getglobal(L, name);
-    if (!CallProtected(L, 0, 1, std::string("LUA: Call error [") + name + "]")) {
+    const std::string caption = std::string("LUA: Call error [") + name + "]";
+    if (!PushGlobal(L, name, caption) || !CallProtected(L, 0, 1, caption)) {
         return false;
     }
     if (!lua_isnumber(L, -1)) {
@@ -249,34 +364,56 @@ bool CallLuaFunctionForInt(const char* name, int& result)
 
 void CallLuaFunctionWithInt(const char* name, int value)
 {
-    LuaLock lock;
+    if (!name) {
+        return;
+    }
+    Entry entry;
+    if (!entry.entered()) {
+        const std::string copy = name;
+        Defer([copy, value] { CallLuaFunctionWithInt(copy.c_str(), value); });
+        return;
+    }
+    entry.runDeferred();
     lua_State* L = StateOrLog(name);
-    if (!L) {
+    if (!L || !name) {
         return;
     }
     StackKeeper keep(L);
-    lua_getglobal(L, name);
-    lua_pushinteger(L, value);
-    CallProtected(L, 1, 0, std::string("LUA: Call error [") + name + "]");
+    const std::string caption = std::string("LUA: Call error [") + name + "]";
+    if (PushGlobal(L, name, caption)) {
+        lua_pushinteger(L, value);
+        CallProtected(L, 1, 0, caption);
+    }
 }
 
 } // namespace Core
 
 void RunLuaFile(const std::string& path)
 {
-    Core::LuaLock lock;
+    Entry entry;
+    if (!entry.entered()) {
+        Defer([path] { RunLuaFile(path); });
+        return;
+    }
+    entry.runDeferred();
     lua_State* L = StateOrLog(path.c_str());
     if (!L) {
         return;
     }
     StackKeeper keep(L);
     int status;
-    std::string packed;
-    if (ReadPackedMember(path, packed)) {
+    const PackedFiles& packs = PackedFiles::Instance();
+    PackMember member;
+    if (packs.PacksPresent() && packs.Load(path, member)) {
         // A pack member is a string chunk named by the path as given.
-        status = luaL_loadbuffer(L, packed.data(), packed.size(), path.c_str());
+        status = luaL_loadbuffer(L, reinterpret_cast<const char*>(member.data), static_cast<std::size_t>(member.size),
+                                 path.c_str());
+        packs.Release(path);
     } else {
-        status = luaL_loadfile(L, ResolveDiskName(path).c_str());
+        // The file loader names the chunk after the file; a name written
+        // with another case or "\" separators is found by its disk spelling.
+        const std::string diskName = FindDiskPath(path);
+        status = luaL_loadfile(L, diskName.empty() ? path.c_str() : diskName.c_str());
     }
     if (status != LUA_OK) {
         Report("LUA: Compile error", "File: " + path + "\n" + TakeErrorText(L));
@@ -289,7 +426,12 @@ void RunLuaFile(const std::string& path)
 
 void RunLuaString(const std::string& text)
 {
-    Core::LuaLock lock;
+    Entry entry;
+    if (!entry.entered()) {
+        Defer([text] { RunLuaString(text); });
+        return;
+    }
+    entry.runDeferred();
     lua_State* L = StateOrLog("script text");
     if (!L) {
         return;
@@ -303,27 +445,56 @@ void RunLuaString(const std::string& text)
 
 void CallLuaFunction(const char* name)
 {
-    Core::LuaLock lock;
+    if (!name) {
+        return;
+    }
+    Entry entry;
+    if (!entry.entered()) {
+        const std::string copy = name;
+        Defer([copy] { CallLuaFunction(copy.c_str()); });
+        return;
+    }
+    entry.runDeferred();
     lua_State* L = StateOrLog(name);
     if (!L || !name) {
         return;
     }
     StackKeeper keep(L);
-    lua_getglobal(L, name);
-    CallProtected(L, 0, 0, std::string("LUA: Call error [") + name + "]");
+    const std::string caption = std::string("LUA: Call error [") + name + "]";
+    if (PushGlobal(L, name, caption)) {
+        CallProtected(L, 0, 0, caption);
+    }
 }
 
 void CallLuaFunctionWithMessage(const char* name, Message message)
 {
-    Core::LuaLock lock;
+    if (!name) {
+        return;
+    }
+    Entry entry;
+    if (!entry.entered()) {
+        const std::string copy = name;
+        Defer([copy, message] { CallLuaFunctionWithMessage(copy.c_str(), message); });
+        return;
+    }
+    entry.runDeferred();
     lua_State* L = StateOrLog(name);
     if (!L || !name) {
         return;
     }
     StackKeeper keep(L);
-    lua_getglobal(L, name);
-    Core::PushMessageCopy(L, message);
-    CallProtected(L, 1, 0, std::string("LUA: Error in function ") + name);
+    const std::string caption = std::string("LUA: Error in function ") + name;
+    if (!PushGlobal(L, name, caption)) {
+        return;
+    }
+    try {
+        Core::PushMessageCopy(L, message);
+    } catch (const std::exception& e) {
+        // The script classes are not registered in this state.
+        Report(caption, e.what());
+        return;
+    }
+    CallProtected(L, 1, 0, caption);
 }
 
 MessageFunc::~MessageFunc() = default;

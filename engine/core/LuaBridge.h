@@ -3,18 +3,23 @@
 // function. Every failure is reported (a red log line and the error box) and
 // the program carries on; nothing here throws on a script error.
 //
-// Threads: the one Lua state must never be entered by two threads at once.
-// Every operation below holds the Lua lock (LuaLock) while it is inside the
-// state, so a second thread waits until the first has left. The loader thread
-// holds it only while it runs script code; code that holds the lock must never
-// wait for another thread that may itself be about to run script code (the
-// main thread delivering messages, running key scripts or timed jobs).
+// Threads: the one Lua state is never entered by two threads at once. Every
+// operation below holds the Lua lock while it is inside the state. A thread
+// other than the main one (the thread that opened the state), such as the
+// loader thread, waits for the lock. The main thread never waits: when another
+// thread is inside the state, the main thread's call (a message handler, a key
+// script, a timed job, a transition's text) is put aside unchanged and runs,
+// in the order the calls were made, the next time the main thread enters the
+// state or calls RunDeferredLuaCalls. So the main loop keeps drawing during a
+// threaded load, and a loader that waits for the screen's lock while inside
+// the state cannot dead-lock with a main thread that holds that lock and is
+// delivering a message.
 #pragma once
 
 #include "core/Message.h"
 
+#include <functional>
 #include <mutex>
-
 #include <string>
 
 struct lua_State;
@@ -36,6 +41,8 @@ lua_State* OpenLuaState();
 void CloseLuaState();
 
 // The lock that keeps threads out of the state while another is inside it.
+// Code that uses the state directly (not through the operations below) holds
+// a LuaLock meanwhile; it waits for the lock on every thread.
 std::recursive_mutex& LuaMutex();
 
 class LuaLock {
@@ -48,12 +55,22 @@ private:
     std::lock_guard<std::recursive_mutex> _lock;
 };
 
-// True when the global `name` holds a function.
+// Runs the main thread's calls that were put aside while another thread was
+// inside the state; returns at once (running nothing) when the state is still
+// busy. Called on the main thread, once per frame by the main loop.
+void RunDeferredLuaCalls();
+
+// Number of calls waiting to be run.
+std::size_t DeferredLuaCallCount();
+
+// True when the global `name` holds a function (false while another thread is
+// inside the state).
 bool IsLuaFunction(const char* name);
 
 // Calls the global function `name` without arguments and reads its first
 // result as an integer. False (result untouched) when the call fails, which
-// is reported as by CallLuaFunction, or when the result is not a number.
+// is reported as by CallLuaFunction, when the result is not a number, or when
+// another thread is inside the state.
 bool CallLuaFunctionForInt(const char* name, int& result);
 
 // Calls the global function `name` with one integer argument; failures are

@@ -33,13 +33,14 @@ bool ParseTarSize(const char* field, long long& size)
     return true;
 }
 
-// A name that would name a place outside the content folder.
+// A name that would name a place outside the content folder ("\" counts as
+// a separator, as the lookups read it).
 bool LeavesFolder(const std::string& name)
 {
-    if (!name.empty() && name[0] == '/') return true;
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return true;
     size_t start = 0;
     while (start <= name.size()) {
-        size_t end = name.find('/', start);
+        size_t end = name.find_first_of("/\\", start);
         if (end == std::string::npos) end = name.size();
         if (end - start == 2 && name.compare(start, 2, "..") == 0) return true;
         start = end + 1;
@@ -47,11 +48,15 @@ bool LeavesFolder(const std::string& name)
     return false;
 }
 
+// A member name as it may appear in the HTML log.
 std::string Printable(const std::string& name)
 {
     std::string out;
     for (unsigned char c : name) {
         if (c < 0x20 || c == 0x7F) out += '?';
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
         else out += static_cast<char>(c);
     }
     return out;

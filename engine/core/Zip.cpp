@@ -14,7 +14,7 @@ namespace {
 // Members are read in pieces, so a size announced in the archive reserves
 // memory only up to this much before the data is really there.
 const size_t kReadPiece = 1 << 16;
-const size_t kMaxReserve = size_t(64) << 20;
+const size_t kMaxReserve = size_t(1) << 20;
 const int kCaseInsensitive = 2;
 }  // namespace
 

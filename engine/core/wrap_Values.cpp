@@ -5,6 +5,7 @@
 #include "core/ScriptApi.h"
 #include "core/Spline.h"
 #include "core/Types.h"
+#include "gui/Widget.h"
 
 #include <luabind/dependency_policy.hpp>
 #include <luabind/exception_handler.hpp>
@@ -78,12 +79,14 @@ void RegisterMessageScriptClasses(lua_State* L)
                   .def("getString", &VariableSet::getString)
                   .def("getColor", &VariableSet::getColor)
                   .def("getPoint", &VariableSet::getPoint)
+                  .def("getWidget", &VariableSet::getWidget)
                   .def("setBool", &VariableSet::setBool)
                   .def("setInt", &VariableSet::setInt)
                   .def("setFloat", &VariableSet::setFloat)
                   .def("setString", &VariableSet::setString)
                   .def("setColor", &VariableSet::setColor)
                   .def("setPoint", &VariableSet::setPoint)
+                  .def("setWidget", &VariableSet::setWidget)
                   .def("reset", &VariableSet::reset)
                   .def("eraseName", &VariableSet::eraseName)
                   .def("findName", &VariableSet::findName)];

@@ -54,6 +54,15 @@ bool ReadFileBytes(const std::string& name, FileBytes& out, bool diskOnly)
     if (!fp)
         return false;
     out.found = true;
+    // Sized read first; a stream whose size cannot be told is read in pieces.
+    long length = -1;
+    if (std::fseek(fp, 0, SEEK_END) == 0)
+        length = std::ftell(fp);
+    std::rewind(fp);
+    if (length > 0) {
+        out.owned.resize(std::size_t(length));
+        out.owned.resize(std::fread(out.owned.data(), 1, out.owned.size(), fp));
+    }
     uint8_t chunk[65536];
     std::size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, fp)) > 0)

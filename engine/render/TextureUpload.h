@@ -72,8 +72,8 @@ public:
     static void AddDynamicTexture(Texture* texture);
     static void RemoveDynamicTexture(Texture* texture);
 
-    // How a late upload asks for the upload of a whole resource group; set
-    // by the resource manager. Without it, the texture is uploaded alone.
+    // How a late upload asks for the upload of a whole resource group: the
+    // resource manager's UploadGroup unless replaced (tests replace it).
     static void SetGroupUploader(std::function<void(const std::string&)> uploader);
     // What stage 0 does with a render target or volume texture remembered
     // there: `unbind` clears its mark and pointer (when no texture is bound),

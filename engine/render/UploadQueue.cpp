@@ -1,5 +1,9 @@
 #include "render/UploadQueue.h"
 
+#include "core/ResourceHooks.h"
+
+#include <memory>
+
 namespace Render {
 
 namespace {
@@ -37,7 +41,7 @@ int UploadQueue::Drain()
     if (!OnMainThread())
         return 0;
     int count = 0;
-    bool paused = false;
+    std::unique_ptr<Core::UploadTimePause> pause;
     for (;;) {
         Job* job = nullptr;
         {
@@ -47,10 +51,8 @@ int UploadQueue::Drain()
             job = jobs.front();
             jobs.pop_front();
         }
-        if (!paused && pauseTimer) {
-            pauseTimer();
-            paused = true;
-        }
+        if (!pause)
+            pause.reset(new Core::UploadTimePause());
         job->work();
         ++count;
         {
@@ -59,8 +61,6 @@ int UploadQueue::Drain()
         }
         doneSignal.notify_all();
     }
-    if (paused && resumeTimer)
-        resumeTimer();
     return count;
 }
 
@@ -68,13 +68,6 @@ std::size_t UploadQueue::Pending()
 {
     std::lock_guard<std::mutex> lock(mutex);
     return jobs.size();
-}
-
-void UploadQueue::SetTimerHooks(std::function<void()> pause, std::function<void()> resume)
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    pauseTimer = std::move(pause);
-    resumeTimer = std::move(resume);
 }
 
 } // namespace Render

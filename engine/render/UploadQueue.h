@@ -37,15 +37,13 @@ public:
     void Run(const std::function<void()>& job);
 
     // Main thread: runs every waiting job (and jobs queued meanwhile) with
-    // the frame timer paused. Returns the number of jobs run.
+    // the upload clock (the frame timer) paused. Returns the number of jobs
+    // run. The main loop calls it once per frame; the resource manager's
+    // lock calls it while the main thread waits for the lock.
     int Drain();
 
     // Number of jobs waiting.
     std::size_t Pending();
-
-    // How the queue pauses and resumes the frame timer around a drain; set
-    // by the application object.
-    void SetTimerHooks(std::function<void()> pause, std::function<void()> resume);
 
 private:
     struct Job {
@@ -56,7 +54,6 @@ private:
     std::mutex mutex;
     std::condition_variable doneSignal;
     std::deque<Job*> jobs;
-    std::function<void()> pauseTimer, resumeTimer;
 };
 
 } // namespace Render

@@ -10,6 +10,7 @@
 #include "MM/OggStream.h"
 #include "core/File.h"
 #include "core/Log.h"
+#include "core/Random.h"
 
 namespace MM {
 
@@ -45,8 +46,8 @@ struct Manager::Playing {
 };
 
 // Holds the manager's lock for one public operation. When the outermost
-// operation ends on the main thread, the finish callbacks that it queued run
-// after the lock is released.
+// operation ends on the main thread, the finish callbacks of the samples that
+// it removed run after the lock is released.
 class Manager::Lock {
 public:
     explicit Lock(Manager& manager)
@@ -59,7 +60,7 @@ public:
     {
         std::vector<std::pair<FinishCallback, void*>> due;
         if (--manager_.lockDepth_ == 0 && std::this_thread::get_id() == manager_.mainThread_)
-            due.swap(manager_.pendingCallbacks_);
+            due.swap(manager_.removedCallbacks_);
         manager_.lock_.unlock();
         for (auto& call : due)
             call.first(call.second);
@@ -72,11 +73,6 @@ private:
 };
 
 namespace {
-
-float Lerp(float from, float to, float t)
-{
-    return from + (to - from) * t;
-}
 
 // Makes a source over the whole decoded file.
 SoundSource* SourceFromFile(File* file, bool loop, float frequencyFactor)
@@ -114,7 +110,7 @@ unsigned int BufferFromFile(const std::string& path)
 std::unique_ptr<File> FileIntoMemory(const std::string& path)
 {
     std::unique_ptr<File> file(new File(path, true));
-    if (!file->GetData())
+    if (!file->data)
         return nullptr;
     return file;
 }
@@ -236,6 +232,7 @@ void Manager::Shutdown()
     StopUpdateThread();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     pendingCallbacks_.clear();
+    removedCallbacks_.clear();
     // Sounds still playing end with the manager; their callbacks do not run.
     playing_.clear();
     for (auto& entry : instanceCounts_)
@@ -402,7 +399,7 @@ int Manager::Play(const std::string& name, bool loop, float volume, bool isTrack
     }
     case SoundModeStreamCache: {
         if (description->file)
-            description->file->Seek(0);
+            description->file->position = 0;
         else
             description->file = FileIntoMemory(description->path);
         if (description->file)
@@ -614,8 +611,13 @@ bool Manager::IsPaused()
 
 void Manager::Release(int id, Playing& sample)
 {
-    if (sample.finishCallback)
-        pendingCallbacks_.emplace_back(sample.finishCallback, sample.finishArgument);
+    // Game code never runs on the update thread or under the lock: samples
+    // removed on the main thread call back when the operation ends, others
+    // at the main loop's next RunFinishCallbacks.
+    if (sample.finishCallback) {
+        auto& queue = std::this_thread::get_id() == mainThread_ ? removedCallbacks_ : pendingCallbacks_;
+        queue.emplace_back(sample.finishCallback, sample.finishArgument);
+    }
     sample.finishCallback = nullptr;
     sample.source.reset();
     sample.decoders.clear();
@@ -699,7 +701,7 @@ float Manager::GetSampleVolume(int id)
     const Playing& sample = *it->second;
     if (sample.fadeElapsed > 0.0f && sample.fadeDuration != 0.0f) {
         const float t = std::clamp(sample.fadeElapsed / sample.fadeDuration, 0.0f, 1.0f);
-        return sample.volumeFactor * Lerp(sample.volume, sample.fadeTarget, t);
+        return sample.volumeFactor * Math::Lerp(sample.volume, sample.fadeTarget, t);
     }
     return sample.volumeFactor * sample.volume;
 }
@@ -761,7 +763,7 @@ void Manager::ApplyVolume(int id, Playing& sample)
     float level;
     if (sample.fadeElapsed > 0.0f && sample.fadeDuration != 0.0f) {
         const float t = std::clamp(sample.fadeElapsed / sample.fadeDuration, 0.0f, 1.0f);
-        level = Lerp(sample.volume, sample.fadeTarget, t) * sample.volumeFactor;
+        level = Math::Lerp(sample.volume, sample.fadeTarget, t) * sample.volumeFactor;
     } else {
         level = sample.volumeFactor * sample.volume;
     }
@@ -804,15 +806,23 @@ void Manager::Update(float dt)
 
         if (!sample.decoders.empty() && SourceQueuedCount(source) <= 2 && !stoppedNow) {
             OggStream* decoder = sample.decoders.front().get();
-            while (!(decoder->IsStarted() && decoder->IsAudioReady()) && !decoder->IsEndOfFile())
+            bool soundEnded = false;
+            while (!(decoder->IsStarted() && decoder->IsAudioReady()) && !decoder->IsEndOfFile()) {
                 decoder->Decode();
+                // All sound is out (a video stream in the same file may
+                // still hold a frame, which keeps its end from coming).
+                if (!decoder->IsAudioReady() && decoder->IsAudioFinished()) {
+                    soundEnded = true;
+                    break;
+                }
+            }
             const char* data = nullptr;
             int size = 0;
             if (decoder->TakeAudio(data, size) && size > 0) {
                 SourceQueueData(source, data, size);
                 SourcePlay(source);
             }
-            if (decoder->IsEndOfFile()) {
+            if (soundEnded || decoder->IsEndOfFile()) {
                 if (sample.loop) {
                     std::unique_ptr<OggStream> next(new OggStream);
                     if (next->OpenFile(decoder->GetFileName()))

@@ -20,10 +20,11 @@ struct SoundSource;
 class OggStream;
 
 // Called once when a playing sample is removed. Finish callbacks never run on
-// the update thread: they are queued and run on the main thread, either at
-// the end of the manager call that removed the sample (when that call is made
-// on the main thread) or by RunFinishCallbacks, which the main loop calls
-// every frame. They always run without the manager's lock held.
+// the update thread and never with the manager's lock held: a sample removed
+// by a call on the main thread (StopSample, Stop, Update) calls back when
+// that call returns; one removed by the update thread (or any other thread)
+// calls back from RunFinishCallbacks, which the main loop calls every frame.
+// The main thread is the one that created the manager.
 typedef void (*FinishCallback)(void* argument);
 
 // Sound modes of a description.
@@ -147,8 +148,8 @@ private:
     std::recursive_mutex lock_;
     int lockDepth_ = 0;
     std::thread::id mainThread_;
-    std::vector<std::pair<FinishCallback, void*>> pendingCallbacks_;
-    std::mutex callbackLock_;
+    std::vector<std::pair<FinishCallback, void*>> pendingCallbacks_; // for RunFinishCallbacks
+    std::vector<std::pair<FinishCallback, void*>> removedCallbacks_; // removed on the main thread
 
     std::deque<std::unique_ptr<Description>> descriptions_;
     bool needsSort_ = false;
@@ -168,7 +169,6 @@ private:
     std::mutex threadLock_;
     std::condition_variable threadWake_;
     bool stopThread_ = false;
-    bool shutDown_ = false;
 };
 
 } // namespace MM

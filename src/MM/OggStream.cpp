@@ -127,9 +127,9 @@ int OggStream::ReadInput()
     if (!buffer)
         return 0;
     int got = 0;
-    if (file_->GetData()) {
+    if (file_->data) {
         got = file_->Read(buffer, kReadSize);
-    } else if (FILE* handle = file_->GetHandle()) {
+    } else if (FILE* handle = file_->handle) {
         got = static_cast<int>(std::fread(buffer, 1, kReadSize, handle));
     }
     if (got > 0)
@@ -141,9 +141,9 @@ bool OggStream::InputExhausted() const
 {
     if (!file_)
         return true;
-    if (file_->GetData())
-        return file_->GetPosition() >= file_->GetSize();
-    if (FILE* handle = file_->GetHandle())
+    if (file_->data)
+        return file_->position >= file_->size;
+    if (FILE* handle = file_->handle)
         return std::feof(handle) != 0 || std::ferror(handle) != 0;
     return true;
 }
@@ -170,7 +170,7 @@ bool OggStream::ReadHeaders(File* file)
     file_ = file;
     // Headers are read once per decoder; a second file needs a new decoder.
     if (theoraStreamInit_ || vorbisStreamInit_ || !theoraInfoLive_ || !vorbisInfoLive_ || !file_ ||
-        (!file_->GetData() && !file_->GetHandle())) {
+        !file_->IsOpen()) {
         endOfFile_ = true;
         return false;
     }
@@ -524,6 +524,10 @@ bool LoadSoundFile(File* file, char*& data, int& size, int& bits, int& channels,
     int64_t total = 0;
     for (;;) {
         decoder.Decode();
+        // Right after a decoding step, no ready block and no more input
+        // means that every sample has come out. A video stream in the file
+        // keeps its frame waiting, so its end of file would never come.
+        const bool finished = !decoder.IsAudioReady() && decoder.IsAudioFinished();
         const char* block = nullptr;
         int blockSize = 0;
         if (decoder.TakeAudio(block, blockSize) && blockSize > 0) {
@@ -539,7 +543,7 @@ bool LoadSoundFile(File* file, char*& data, int& size, int& bits, int& channels,
             std::memcpy(output + total, block, blockSize);
             total += blockSize;
         }
-        if (decoder.IsEndOfFile())
+        if (finished || decoder.IsEndOfFile())
             break;
     }
     data = output;

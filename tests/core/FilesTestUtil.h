@@ -116,10 +116,12 @@ public:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         file = std::filesystem::temp_directory_path() /
                ("hm_files_log_" + std::string(info->name()) + "_" + std::to_string(::getpid()) + ".htm");
+        previous = appLog.GetPath();
         appLog.Open(file.string(), true);
     }
     ~LogCapture()
     {
+        appLog.Open(previous, false);
         std::error_code ec;
         std::filesystem::remove(file, ec);
     }
@@ -127,6 +129,7 @@ public:
 
 private:
     std::filesystem::path file;
+    std::string previous;
 };
 
 }  // namespace filestest

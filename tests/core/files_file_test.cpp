@@ -59,6 +59,8 @@ TEST(FilesFile, PackMemberIsServedFromMemory)
     EXPECT_EQ(empty.GetLine(), "");
 
     EXPECT_TRUE(FileExists("hmfilestest/EMPTY.bin"));
+    EXPECT_TRUE(FileExists("HMFilesTest\\Anims\\Packed.PNG"));
+    EXPECT_FALSE(FileExists("HMFilesTest\\Anims\\Missing.PNG"));
 }
 
 TEST(FilesFile, ReadLineFromMemory)
@@ -204,4 +206,23 @@ TEST(FilesFile, FolderAndCopyFunctions)
     EXPECT_TRUE(SetCurrentDir("user\\saves"));
     EXPECT_EQ(fs::current_path(), fs::canonical(scratch.path / "User/Saves"));
     EXPECT_FALSE(SetCurrentDir("no-such-folder"));
+}
+
+TEST(FilesFile, PacksOfTheFolderAreListedInNameOrder)
+{
+    ScratchFolder scratch;
+    WriteFile("B.TAR", MakeTar({{"same.txt", "from b"}}));
+    WriteFile("a.tar", MakeTar({{"same.txt", "from a"}, {"only-a.txt", "a"}}));
+    WriteFile("notes.txt", "");
+    WriteFile("empty.tar", "");
+    const std::vector<std::string> tars = FindDiskFiles("*.tar", 0, 0);
+    EXPECT_EQ(tars, (std::vector<std::string>{"a.tar", "B.TAR", "empty.tar"}));
+
+    // The same steps as the process-wide store's first use.
+    PackedFiles store;
+    for (const std::string& t : tars) store.AddTar(t);
+    EXPECT_EQ(store.Packs().size(), 2u);  // the empty file is no pack
+    PackMember member;
+    ASSERT_TRUE(store.Load("SAME.txt", member));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(member.data), member.size), "from a");
 }

@@ -133,6 +133,7 @@ TEST(FilesTar, HostilePacksAreWalkedSafely)
         {"100-character name", MakeTar({{longName, "long"}}), {longName}, nullptr},
         {"parent folder", MakeTar({{"../evil.txt", "x"}, {"a/../../b", "y"}, {"ok/..x", "z"}}), {"ok/..x"},
          "leads out of the content folder"},
+        {"backslash parent, markup in the name", MakeTar({{"..\\<i>.txt", "x"}}), {}, "..\\&lt;i&gt;.txt"},
         {"absolute name", MakeTar({{"/etc/passwd", "x"}}), {}, "leads out of the content folder"},
         {"nameless header before members", good + MakeTar({{"", "lost", '0'}, {"after", "x"}}), {"good.txt"},
          "header without a name"},

@@ -1,3 +1,4 @@
+#include "core/RibbonStrip.h"
 #include "core/Spline.h"
 
 #include <gtest/gtest.h>
@@ -169,4 +170,43 @@ TEST(ScriptCurves, KeyCurveByArcLength)
     padded.Build();
     EXPECT_EQ(3, padded.count);
     EXPECT_EQ(-2.0f, padded.points[2].y);
+}
+
+TEST(ScriptCurves, RibbonStripGeometryAndSweep)
+{
+    RibbonStrip ribbon;
+    ribbon.AddKey(0, 0, 10);
+    ribbon.AddKey(100, 0, 10);
+    ribbon.Build(3);
+    const std::vector<Vertex>& v = ribbon.buffer().GetVertices();
+    ASSERT_EQ(8u, v.size());
+    EXPECT_EQ(6, ribbon.buffer().stripPrimitiveCount);
+    EXPECT_FLOAT_EQ(0.0f, v[0].x);
+    EXPECT_FLOAT_EQ(-10.0f, v[0].y); // left of the direction of travel is +y; vertex 2i takes the side (dy, -dx)
+    EXPECT_FLOAT_EQ(10.0f, v[1].y);
+    EXPECT_FLOAT_EQ(100.0f, v[7].x);
+    EXPECT_FLOAT_EQ(1.0f / 3.0f, v[2].u);
+    EXPECT_EQ(0.0f, v[2].v);
+    EXPECT_EQ(1.0f, v[3].v);
+    for (const Vertex& vertex : v) {
+        EXPECT_EQ(0xFF000000u, vertex.color); // the band starts one half-width before the strip
+    }
+
+    ribbon.SetBrightnessSweep(0.5f); // centre 0.5: column 2 of 4 at step 0.25
+    EXPECT_EQ(0xFFFFFFFFu, v[4].color);
+    EXPECT_EQ(0xFFFFFFFFu, v[5].color);
+    EXPECT_EQ(0xFF000000u, v[0].color);
+    EXPECT_EQ(0xFF000000u, v[2].color); // one half-width away: the edge of the band
+    ribbon.sweepWidth = 0.5f;
+    ribbon.SetBrightnessSweep(0.5f);
+    EXPECT_EQ(0xFF7F7F7Fu, v[2].color); // half a half-width away: 127.5, truncated
+
+    ribbon.SetColors(0.3f, Color(1, 2, 3, 4));
+    EXPECT_EQ(0x04010203u, v[6].color);
+    EXPECT_EQ(0.3f, ribbon.position);
+
+    RibbonStrip empty;
+    empty.Build(0);
+    empty.SetBrightnessSweep(0.5f);
+    EXPECT_EQ(0, empty.buffer().GetVertexCount());
 }

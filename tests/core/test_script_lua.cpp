@@ -1,7 +1,11 @@
 #include "core/LuaBridge.h"
 #include "core/ScriptApi.h"
 #include "core/TimedJobs.h"
+#include "gui/GuiBindings.h"
 
+#include "FilesTestUtil.h"
+#include "core/PackedFiles.h"
+#include "core/Random.h"
 #include "script_report_capture.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +15,10 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +33,7 @@ struct ScriptLua : ::testing::Test {
 
     void SetUp() override
     {
+        InstallGuiScriptHooks();
         L = Core::OpenLuaState();
         Core::RegisterEngineScriptApi(L);
         Core::messageManager.ClearAll();
@@ -189,7 +198,7 @@ TEST_F(ScriptLua, EveryBoundNameWithRightAndWrongArguments)
         "Spline", "addKey", "getFrame", "getGlobalFrame", "getGradient", "getSectors", "Clear", "CalculateGradient",
         "IPoint", "Color", "Message", "is", "getVariables", "getIntegerParam", "getData", "setTargetLayer",
         "getTargetLayer", "getPublisher", "VariableSet", "getBool", "getInt", "getFloat", "getString", "getColor",
-        "getPoint", "setBool", "setInt", "setFloat", "setString", "setColor", "setPoint", "reset", "eraseName",
+        "getPoint", "getWidget", "setWidget", "setBool", "setInt", "setFloat", "setString", "setColor", "setPoint", "reset", "eraseName",
         "findName", "SetMaxFps", "SetCustomCursor", "ResetSplash", "getPeriod", "ease", "lerp", "SetWindowedMode",
         "SetFullscreenMode", "LoadEffects", "CloseApplication", "ReleaseResource", "ReleaseResourceGroup",
         "UploadResource", "UploadResourceGroup", "LoadResource", "LoadText", "PlaySample", "PlayTrack",
@@ -205,7 +214,15 @@ TEST_F(ScriptLua, EveryBoundNameWithRightAndWrongArguments)
     EXPECT_EQ("-1", global("spline_cleared"));
     EXPECT_EQ("0", global("spline_empty_frame"));
     EXPECT_EQ("false", global("sound_stop_missing"));
+    EXPECT_EQ("true", global("widget_nil"));
     EXPECT_EQ("boost::bad_get: failed value get using boost::get", global("vars_bad_get"));
+
+    RunLuaString("local a, b, c = Message('Show'), Message('Show', 'a'), Message('Show', 5)"
+                 "message_checks = tostring(a:is('Show')) .. tostring(b:is('Show', 'b')) .. c:getIntegerParam()"
+                 "  .. '[' .. c:getData() .. ']' .. Message('Show', 'd', 2):getData()"
+                 "local v = VariableSet(); v:setInt('n', 1); v:setString('n', 's'); set_check = v:getString('n')");
+    EXPECT_EQ("truefalse5[]d", global("message_checks"));
+    EXPECT_EQ("s", global("set_check"));
 
     // A wrong call outside pcall is reported, and the program goes on.
     RunLuaString("getPeriod('a')");
@@ -304,4 +321,133 @@ TEST_F(ScriptLua, TwoThreadsNeverShareTheState)
     a.join();
     b.join();
     EXPECT_EQ("600", global("counter"));
+}
+
+TEST_F(ScriptLua, PackMemberFirstThenDiskWithoutRegardToCase)
+{
+    namespace fs = std::filesystem;
+    static const bool added = [] {
+        const std::string tar = filestest::MakeTar({
+            {"hmscripttest/both.lua", "loaded_from = 'pack'"},
+            {"hmscripttest/broken.lua", "loaded_from = = 1"},
+            {"hmscripttest/fails.lua", "error('packed failure')"},
+        });
+        return PackedFiles::Instance().AddTarBytes("hmscripttest.tar", filestest::Bytes(tar), tar.size());
+    }();
+    ASSERT_TRUE(added);
+
+    // The same relative names on disk, in the folder the tests run in.
+    fs::create_directories("hmscripttest");
+    { std::ofstream("hmscripttest/both.lua") << "loaded_from = 'disk'"; }
+    { std::ofstream("hmscripttest/disk_only.lua") << "error('disk failure')"; }
+
+    RunLuaFile("hmscripttest/both.lua");
+    EXPECT_EQ("pack", global("loaded_from"));
+    RunLuaFile("HMScriptTest\\Both.LUA"); // the pack lookup normalises the name
+    EXPECT_EQ("pack", global("loaded_from"));
+    EXPECT_EQ(0u, reports.size()) << reports.all();
+
+    RunLuaFile("hmscripttest/broken.lua");
+    RunLuaFile("hmscripttest/fails.lua");
+    RunLuaFile("HMScriptTest/Disk_Only.LUA");
+    fs::remove_all("hmscripttest");
+
+    ASSERT_EQ(3u, reports.size());
+    EXPECT_EQ("LUA: Compile error", reports[0].caption);
+    EXPECT_TRUE(StartsWith(reports[0].text, "File: hmscripttest/broken.lua\n[string \"hmscripttest/broken.lua\"]:1:"))
+        << reports[0].text;
+    EXPECT_EQ("LUA: Runtime error", reports[1].caption);
+    EXPECT_EQ("File: hmscripttest/fails.lua\n[string \"hmscripttest/fails.lua\"]:1: packed failure", reports[1].text);
+    EXPECT_EQ("LUA: Runtime error", reports[2].caption);
+    EXPECT_EQ("File: HMScriptTest/Disk_Only.LUA\nhmscripttest/disk_only.lua:1: disk failure", reports[2].text);
+    EXPECT_EQ(0, lua_gettop(L));
+}
+
+TEST_F(ScriptLua, StrictGlobalTableReportsInsteadOfEscaping)
+{
+    RunLuaString("setmetatable(_G, {__index = function(_, name) error('undeclared ' .. name, 2) end})");
+    CallLuaFunction("missing");
+    CallLuaFunctionWithMessage("missingHandler", Message("M"));
+    int number = 0;
+    EXPECT_FALSE(Core::CallLuaFunctionForInt("GetFadeScreensNumber", number));
+    EXPECT_FALSE(Core::IsLuaFunction("missing"));
+    ASSERT_EQ(3u, reports.size());
+    EXPECT_EQ("LUA: Call error [missing]", reports[0].caption);
+    EXPECT_NE(std::string::npos, reports[0].text.find("undeclared missing"));
+    EXPECT_EQ("LUA: Error in function missingHandler", reports[1].caption);
+    EXPECT_EQ(0, lua_gettop(L));
+}
+
+TEST_F(ScriptLua, MainThreadPutsCallsAsideWhileAnotherThreadIsInside)
+{
+    RunLuaString("order = '' function add(m) order = order .. m:getPublisher() end "
+                 "function addC() order = order .. 'c' end function GetFadeScreensNumber() return 1 end");
+    std::mutex m;
+    std::condition_variable cv;
+    bool holding = false;
+    bool release = false;
+    std::thread loader([&] {
+        Core::LuaLock lock; // as a loader thread running a long script
+        std::unique_lock<std::mutex> guard(m);
+        holding = true;
+        cv.notify_all();
+        cv.wait(guard, [&] { return release; });
+    });
+    {
+        std::unique_lock<std::mutex> guard(m);
+        cv.wait(guard, [&] { return holding; });
+    }
+    RunLuaString("order = order .. 'a'");
+    CallLuaFunctionWithMessage("add", Message("b"));
+    CallLuaFunction("addC");
+    int number = 0;
+    EXPECT_FALSE(Core::CallLuaFunctionForInt("GetFadeScreensNumber", number));
+    EXPECT_FALSE(Core::IsLuaFunction("addC"));
+    EXPECT_EQ(3u, Core::DeferredLuaCallCount());
+    Core::RunDeferredLuaCalls(); // still busy: nothing runs
+    EXPECT_EQ(3u, Core::DeferredLuaCallCount());
+    {
+        std::lock_guard<std::mutex> guard(m);
+        release = true;
+    }
+    cv.notify_all();
+    loader.join();
+
+    EXPECT_EQ("", global("order"));
+    RunLuaString("order = order .. 'd'"); // the next entry first runs what waits
+    EXPECT_EQ(0u, Core::DeferredLuaCallCount());
+    EXPECT_EQ("abcd", global("order"));
+    Core::RunDeferredLuaCalls();
+    EXPECT_EQ(0u, reports.size()) << reports.all();
+}
+
+TEST(ScriptLuaBare, MessageToAStateWithoutTheScriptClassesIsReported)
+{
+    ScriptReportCapture reports;
+    lua_State* L = Core::OpenLuaState(); // the classes are not registered
+    RunLuaString("function handler(m) end");
+    CallLuaFunctionWithMessage("handler", Message("M"));
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ("LUA: Error in function handler", reports[0].caption);
+    EXPECT_EQ(0, lua_gettop(L));
+    Core::CloseLuaState();
+    RunLuaString("x = 1"); // no state: logged, nothing else
+    EXPECT_EQ(1u, reports.size());
+}
+
+TEST_F(ScriptLua, MathRandomDrawsFromTheEngineGenerator)
+{
+    RunLuaString("math.randomseed(1234) r0 = math.random() r1 = math.random(6) r2 = math.random(10, 12)");
+    SeedRandom(1234);
+    const double r0 = static_cast<double>(RandomDraw() % 32767) / 32767.0;
+    const double r1 = static_cast<double>(RandomDraw() % 32767) / 32767.0;
+    const double r2 = static_cast<double>(RandomDraw() % 32767) / 32767.0;
+    lua_getglobal(L, "r0");
+    EXPECT_DOUBLE_EQ(r0, lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    EXPECT_EQ(std::to_string(static_cast<int>(r1 * 6) + 1), global("r1"));
+    EXPECT_EQ(std::to_string(static_cast<int>(r2 * 3) + 10), global("r2"));
+    RunLuaString("math.random(3, 1)");
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_NE(std::string::npos, reports[0].text.find("interval is empty"));
 }

@@ -1,0 +1,196 @@
+#include "core/ResourceDescription.h"
+
+#include <mutex>
+
+#include "core/Log.h"
+#include "core/ResourceHooks.h"
+#include "core/ResourceManager.h"
+#include "core/SheetTextures.h"
+#include "core/StringUtils.h"
+#include "core/Xml.h"
+#include "MM/Manager.h"
+#include "render/PartialTexture.h"
+#include "render/Texture.h"
+
+namespace Core {
+
+namespace {
+
+typedef std::lock_guard<ResourceLock> Guard;
+
+// The attribute's text, or the default when the element does not have it.
+std::string AttributeOr(TiXmlElement* element, const char* name, const std::string& fallback)
+{
+    const char* value = element->Attribute(name);
+    return value ? std::string(value) : fallback;
+}
+
+bool HasAttribute(TiXmlElement* element, const char* name)
+{
+    return element->Attribute(name) != nullptr;
+}
+
+// Calls `read` for each child element of the given name (every child element
+// when the name is null), in document order, with one loading step after each.
+template <class Read>
+void ForEachEntry(TiXmlElement* section, const char* entryName, Read read)
+{
+    for (TiXmlElement* entry = section->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
+        if (entryName && entry->ValueStr() != entryName)
+            continue;
+        read(entry);
+        AdvanceLoadStep();
+    }
+}
+
+// A section of a kind that this build does not read: its entries are passed
+// over, still counted as loading steps, and the log says so.
+void SkipSection(TiXmlElement* section, const char* entryName)
+{
+    int count = 0;
+    ForEachEntry(section, entryName, [&count](TiXmlElement*) { ++count; });
+    appLog.WriteError("Resources", "Section " + section->ValueStr() + " is not supported; " +
+                                       std::to_string(count) + " entries skipped");
+}
+
+} // namespace
+
+bool ReadResourceDescription(ResourceManagerImpl& manager, const std::string& fileName)
+{
+    Xml::TiXmlDocument document;
+    if (!document.LoadFile(fileName))
+        return false;
+    for (TiXmlElement* root = document.FirstChildElement("Resources"); root;
+         root = root->NextSiblingElement("Resources")) {
+        for (TiXmlElement* section = root->FirstChildElement(); section; section = section->NextSiblingElement())
+            ReadResourceSection(manager, section);
+    }
+    return true;
+}
+
+void ReadResourceSection(ResourceManagerImpl& manager, TiXmlElement* section)
+{
+    const std::string& name = section->ValueStr();
+    if (name == "Fonts")
+        ReadFontsSection(manager, section);
+    else if (name == "Sheets")
+        ReadSheetsSection(manager, section);
+    else if (name == "Textures")
+        ReadTexturesSection(manager, section, false);
+    else if (name == "Textures2D")
+        ReadTexturesSection(manager, section, true);
+    else if (name == "Textures3D")
+        ReadVolumeTexturesSection(manager, section);
+    else if (name == "Animations")
+        ReadAnimationsSection(manager, section);
+    else if (name == "StreamingAnimations")
+        ReadStreamingAnimationsSection(manager, section);
+    else if (name == "ModelAnimations")
+        ReadModelAnimationsSection(manager, section);
+    else if (name == "Shaders")
+        ReadShadersSection(manager, section);
+    else if (name == "Sounds")
+        ReadSoundsSection(manager, section);
+    else
+        appLog.WriteBlack("Unknown resource: " + name);
+}
+
+void ReadFontsSection(ResourceManagerImpl& manager, TiXmlElement* section)
+{
+    Guard guard(manager.lock);
+    SkipSection(section, "font");
+}
+
+void ReadSheetsSection(ResourceManagerImpl& manager, TiXmlElement* section)
+{
+    const std::string sectionGroup = AttributeOr(section, "group", "Common");
+    ForEachEntry(section, "sheet", [&](TiXmlElement* entry) {
+        std::string group;
+        if (SheetTextures* sheet = ReadSheetEntry(manager, entry, sectionGroup, &group))
+            manager.AddSheet(group, sheet);
+    });
+}
+
+void ReadTexturesSection(ResourceManagerImpl& manager, TiXmlElement* section, bool textures2D)
+{
+    Guard guard(manager.lock);
+    bool sectionUpload = true;
+    ReadBoolAttribute(section, "upload", sectionUpload);
+    const std::string sectionGroup = AttributeOr(section, "group", "Common");
+
+    ForEachEntry(section, textures2D ? "texture2D" : "texture", [&](TiXmlElement* entry) {
+        const char* id = entry->Attribute("id");
+        if (!id)
+            return;
+        const std::string path = AttributeOr(entry, "path", "None");
+        bool upload = sectionUpload;
+        ReadBoolAttribute(entry, "upload", upload);
+        const std::string group = AttributeOr(entry, "group", sectionGroup);
+
+        Render::Texture* texture = nullptr;
+        const std::string frameName = RemoveExtension(path);
+        if (SheetTextures* sheet = manager.FindSheetWithFrame(group, frameName)) {
+            Render::PartialTexture* frame = sheet->CreateFrameTexture(frameName);
+            frame->path = path;
+            if (textures2D) {
+                frame->hitMaskEnabled = AttributeOr(entry, "biteMask", "") == "true";
+                if (HasAttribute(entry, "biteMask")) {
+                    frame->alphaLimit = 1;
+                    ReadIntAttribute(entry, "alphaLimit", frame->alphaLimit);
+                }
+            }
+            texture = frame;
+        } else {
+            texture = Render::Texture::CreateFromXml(entry);
+        }
+        if (!texture)
+            return;
+        texture->name = id;
+        texture->group = group;
+
+        // A new group starts with the count 0; a group that is already in use
+        // keeps its count, so that its outstanding automatic requests are not
+        // forgotten when a description adds to it.
+        manager.textures.groupCounts.emplace(group, 0);
+        ResourceEntry<Render::Texture>* registered = manager.RegisterTexture(id, texture, path, group);
+        if (upload)
+            manager.UploadTextureEntry(*registered);
+    });
+}
+
+void ReadVolumeTexturesSection(ResourceManagerImpl& manager, TiXmlElement* section)
+{
+    Guard guard(manager.lock);
+    SkipSection(section, "texture3D");
+}
+
+void ReadAnimationsSection(ResourceManagerImpl&, TiXmlElement* section)
+{
+    SkipSection(section, "animation");
+}
+
+void ReadStreamingAnimationsSection(ResourceManagerImpl&, TiXmlElement* section)
+{
+    SkipSection(section, "animation");
+}
+
+void ReadModelAnimationsSection(ResourceManagerImpl&, TiXmlElement* section)
+{
+    SkipSection(section, "animation");
+}
+
+void ReadShadersSection(ResourceManagerImpl&, TiXmlElement* section)
+{
+    SkipSection(section, nullptr);
+}
+
+void ReadSoundsSection(ResourceManagerImpl&, TiXmlElement* section)
+{
+    ForEachEntry(section, "sample", [](TiXmlElement* entry) {
+        MM::SoundEntry sound =
+            MM::ReadSoundEntry([entry](const char* name) { return entry->Attribute(name); });
+        MM::Manager::Instance()->AddSoundResource(sound);
+    });
+}
+
+} // namespace Core

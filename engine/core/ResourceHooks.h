@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+
+namespace Core {
+
+// A clock whose counting can be held while resources move in and out of video
+// memory: the application installs an adapter over its frame timer, so that
+// the time spent uploading or releasing a group never reaches the game as
+// frame time.
+class PausableClock
+{
+public:
+    virtual ~PausableClock() = default;
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
+};
+
+// Adapts any timer with Pause and Resume (the application's frame timer).
+template <class TimerType>
+class TimerClock : public PausableClock
+{
+public:
+    explicit TimerClock(TimerType& timer) : timer(timer) {}
+    void Pause() override { timer.Pause(); }
+    void Resume() override { timer.Resume(); }
+
+private:
+    TimerType& timer;
+};
+
+// Installs the clock (none: pauses do nothing). The clock is not owned.
+void SetUploadClock(PausableClock* clock);
+PausableClock* GetUploadClock();
+
+// Holds the installed clock for its lifetime. Pauses nest, also across
+// threads: only the outermost pause and its matching resume reach the clock,
+// so a nested upload does not count its time twice.
+class UploadTimePause
+{
+public:
+    UploadTimePause();
+    ~UploadTimePause();
+    UploadTimePause(const UploadTimePause&) = delete;
+    UploadTimePause& operator=(const UploadTimePause&) = delete;
+};
+
+// One loading step: the resource readers report every entry they read, and
+// the application advances its load screen from here.
+void SetLoadStepHandler(std::function<void()> handler);
+void AdvanceLoadStep();
+
+} // namespace Core

@@ -1,0 +1,22 @@
+#pragma once
+
+struct lua_State;
+
+// Script classes of the screen, the layers, the widgets and the effects:
+// "ScreenImpl", "GUIManager", "Layer", "Widget", "Effect", in this order.
+void RegisterGuiBindings(lua_State* L);
+
+// Script classes of the controllers: "ControllerManager",
+// "TControllerFactory", "IController", in this order.
+void RegisterControllerBindings(lua_State* L);
+
+// The global objects, references to the engine's own objects that Lua never
+// deletes: "GUI" (the layer manager) and "Screen" (the screen) ...
+void SetGuiGlobals(lua_State* L);
+// ... and "controlFactory" (the controller factory) and "kernel" (the
+// controller manager).
+void SetControllerGlobals(lua_State* L);
+
+// Puts the four functions above into the engine's script registration, which
+// calls them in its fixed order. Call before the Lua state is opened.
+void InstallGuiScriptHooks();

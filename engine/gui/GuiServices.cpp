@@ -1,0 +1,156 @@
+#include "gui/GuiServices.h"
+#include "core/LuaBridge.h"
+
+#include "core/Log.h"
+#include "core/Math.h"
+#include "core/Xml.h"
+#include "render/Draw2D.h"
+#include "render/RenderDevice.h"
+#include "render/Texture.h"
+
+namespace GUI {
+
+namespace {
+
+Services& engineServices()
+{
+	static Services instance;
+	return instance;
+}
+
+Services* current = nullptr;
+
+} // namespace
+
+Services& services()
+{
+	return current != nullptr ? *current : engineServices();
+}
+
+void SetServices(Services* s)
+{
+	current = s;
+}
+
+IPoint Services::GetScreenSize()
+{
+	return IPoint(renderDevice.GetScreenWidth(), renderDevice.GetScreenHeight());
+}
+
+IPoint Services::GetMousePos()
+{
+	return IPoint(0, 0);
+}
+
+void Services::PushColor(const Color& color)
+{
+	::PushColor(color);
+}
+
+void Services::PopColor()
+{
+	::PopColor();
+}
+
+void Services::PushAlpha(float alpha)
+{
+	::PushAlpha(alpha);
+}
+
+void Services::PopAlpha()
+{
+	::PopAlpha();
+}
+
+void Services::PushMatrix()
+{
+	renderDevice.PushMatrix();
+}
+
+void Services::PopMatrix()
+{
+	renderDevice.PopMatrix();
+}
+
+void Services::Translate(float x, float y, float z)
+{
+	renderDevice.Translate(Vector3(x, y, z));
+}
+
+void Services::Rotate(float degrees)
+{
+	renderDevice.Rotate(Vector3(0.0f, 0.0f, 1.0f), degrees);
+}
+
+void Services::Scale(float x, float y, float z)
+{
+	renderDevice.Scale(x, y, z);
+}
+
+void Services::DrawTexture(Render::Texture* texture, const IPoint& point)
+{
+	if (texture != nullptr) {
+		texture->Draw(point);
+	}
+}
+
+bool Services::TextureHitTest(Render::Texture* texture, const IPoint& point)
+{
+	return texture != nullptr ? texture->HitTest(point) : true;
+}
+
+Render::Texture* Services::GetTexture(const std::string& /*name*/)
+{
+	return nullptr;
+}
+
+void Services::AutoUploadGroup(const std::string& /*group*/) {}
+void Services::AutoReleaseGroup(const std::string& /*group*/) {}
+void Services::RunLuaFile(const std::string& path)
+{
+	::RunLuaFile(path);
+}
+
+void Services::RunLuaString(const std::string& text)
+{
+	::RunLuaString(text);
+}
+
+int Services::CallIntFunction(const std::string& name)
+{
+	int result = 0;
+	Core::CallLuaFunctionForInt(name.c_str(), result);
+	return result;
+}
+
+void Services::CallFunctionWithInt(const std::string& name, int value)
+{
+	Core::CallLuaFunctionWithInt(name.c_str(), value);
+}
+
+MessageFunc* Services::MakeScriptHandler(const std::string& functionName)
+{
+	return new LuaHandlerFunc(functionName);
+}
+
+bool Services::LoadXml(Xml::TiXmlDocument& doc, const std::string& path)
+{
+	return doc.LoadFile(path);
+}
+
+void Services::LogLine(const std::string& text)
+{
+	appLog.WritePlain(text);
+}
+
+void Services::LogError(const std::string& text)
+{
+	appLog.LogError(text);
+}
+
+void Services::ShowError(const std::string& caption, const std::string& text)
+{
+	::ShowError(caption, text);
+}
+
+} // namespace GUI

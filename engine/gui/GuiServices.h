@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/Types.h"
+
+#include <string>
+
+namespace Render {
+class Texture;
+}
+
+class MessageFunc;
+namespace Xml {
+class TiXmlDocument;
+}
+
+namespace GUI {
+
+// What the widgets, layers and the screen use of the rest of the engine:
+// the cursor looks, the logical screen, the colour and matrix stacks, the
+// resource manager and the script bridge. The engine's own implementation
+// forwards to those subsystems; tests install one that records the calls.
+class Services
+{
+public:
+	virtual ~Services() {}
+
+	// Cursor looks of the application's current cursor.
+	virtual void CursorShowNormal() {}
+	virtual void CursorShowActive() {}
+	virtual void CursorShowPressed() {}
+
+	// Logical screen size and the mouse position in logical coordinates.
+	virtual IPoint GetScreenSize();
+	virtual IPoint GetMousePos();
+
+	// Colour stack and transform stack of the 2D drawing.
+	virtual void PushColor(const Color& color);
+	virtual void PopColor();
+	virtual void PushAlpha(float alpha);
+	virtual void PopAlpha();
+	virtual void PushMatrix();
+	virtual void PopMatrix();
+	virtual void Translate(float x, float y, float z);
+	virtual void Rotate(float degrees);
+	virtual void Scale(float x, float y, float z);
+	virtual void DrawTexture(Render::Texture* texture, const IPoint& point);
+	virtual bool TextureHitTest(Render::Texture* texture, const IPoint& point);
+
+	// Resource manager.
+	virtual Render::Texture* GetTexture(const std::string& name);
+	virtual void AutoUploadGroup(const std::string& group);
+	virtual void AutoReleaseGroup(const std::string& group);
+
+	// Script bridge.
+	virtual void RunLuaFile(const std::string& path);
+	virtual void RunLuaString(const std::string& text);
+	// Calls a global script function without arguments and answers its
+	// integer result (0 when it is missing or fails).
+	virtual int CallIntFunction(const std::string& name);
+	// Calls a global script function with one integer argument.
+	virtual void CallFunctionWithInt(const std::string& name, int value);
+	// A handler that passes every message to the named global script function.
+	virtual MessageFunc* MakeScriptHandler(const std::string& functionName);
+
+	// Reads an XML document through the file layer; false when it cannot.
+	virtual bool LoadXml(Xml::TiXmlDocument& doc, const std::string& path);
+
+	// Log and error reports.
+	virtual void LogLine(const std::string& text);
+	virtual void LogError(const std::string& text);
+	// A log line and a message box with the caption.
+	virtual void ShowError(const std::string& caption, const std::string& text);
+
+	// One step of the application's load screen.
+	virtual void AdvanceLoadScreen() {}
+};
+
+// The services in force; never null.
+Services& services();
+// Installs other services (null restores the engine's own); the caller keeps
+// ownership of the object.
+void SetServices(Services* s);
+
+} // namespace GUI

@@ -1,0 +1,539 @@
+#include "gui/ScreenImpl.h"
+#include "gui/GUIManager.h"
+#include "gui/GuiServices.h"
+#include "gui/Layer.h"
+#include "core/LuaBridge.h"
+#include "core/Message.h"
+#include "core/Spline.h"
+
+#include <algorithm>
+
+namespace Core {
+
+namespace {
+
+// Rises to full in the first half and stays there: zoom, spin and slide
+// with the ease bit arrive early and settle.
+const TimeCurve& easeCurve()
+{
+	static const TimeCurve curve = [] {
+		TimeCurve c;
+		c.AddKey(0.0f, 0.0f);
+		c.AddKey(0.5f, 1.0f);
+		c.AddKey(1.0f, 1.0f);
+		c.CalculateGradient(false);
+		return c;
+	}();
+	return curve;
+}
+
+} // namespace
+
+std::recursive_mutex& ScreenLock()
+{
+	static std::recursive_mutex lock;
+	return lock;
+}
+
+// Marks the screen busy for the length of a call; when the outermost call
+// ends, layers whose deletion had to wait are deleted.
+class ScreenImpl::BusyScope
+{
+public:
+	explicit BusyScope(ScreenImpl& s) : _s(s) { ++_s._busy; }
+	~BusyScope()
+	{
+		if (--_s._busy == 0) {
+			guiManager().PurgeRetired();
+		}
+	}
+	BusyScope(const BusyScope&) = delete;
+	BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+	ScreenImpl& _s;
+};
+
+ScreenImpl::ScreenImpl()
+{
+}
+
+void ScreenImpl::StackChanged()
+{
+	_topLayer = _stack.empty() ? nullptr : _stack.back();
+	messageManager.DiscardQueued();
+}
+
+void ScreenImpl::pushLayer(Layer* layer)
+{
+	if (layer == nullptr) {
+		return;
+	}
+	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	BusyScope busy(*this);
+	const unsigned generation = _generation;
+	layer->Init();
+	if (generation != _generation) {
+		return;
+	}
+	_stack.push_back(layer);
+	StackChanged();
+}
+
+void ScreenImpl::pushLayer(const std::string& name)
+{
+	pushLayer(guiManager().getLayer(name));
+}
+
+void ScreenImpl::popLayer()
+{
+	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	BusyScope busy(*this);
+	if (_stack.empty()) {
+		return;
+	}
+	Layer* top = _stack.back();
+	top->Deinit();
+	// The handler may have changed the stack itself; take off that layer.
+	auto it = std::find(_stack.rbegin(), _stack.rend(), top);
+	if (it != _stack.rend()) {
+		_stack.erase(std::next(it).base());
+	}
+	StackChanged();
+}
+
+void ScreenImpl::RemoveAllWithDeinit()
+{
+	while (!_stack.empty()) {
+		Layer* top = _stack.back();
+		_stack.pop_back();
+		top->Deinit();
+	}
+}
+
+void ScreenImpl::Clear()
+{
+	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	BusyScope busy(*this);
+	RemoveAllWithDeinit();
+	StackChanged();
+}
+
+void ScreenImpl::QueueTransition(int kind, std::vector<Layer*> layers, const std::string& script, int flags)
+{
+	Transition tr;
+	tr.kind = kind;
+	tr.layers = std::move(layers);
+	tr.script = script;
+	tr.flags = flags;
+	_transitions.push_back(std::move(tr));
+}
+
+void ScreenImpl::fadeToLayer(Layer* layer, const std::string& script, int flags)
+{
+	if (layer == nullptr) {
+		return;
+	}
+	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	BusyScope busy(*this);
+	const unsigned generation = _generation;
+	layer->Init();
+	if (generation != _generation) {
+		return;
+	}
+	QueueTransition(REPLACE, {layer}, script, flags);
+}
+
+void ScreenImpl::fadeToLayer(const std::string& name, const std::string& script, int flags)
+{
+	fadeToLayer(guiManager().getLayer(name), script, flags);
+}
+
+void ScreenImpl::appendLayer(Layer* layer, const std::string& script, int flags)
+{
+	if (layer == nullptr) {
+		return;
+	}
+	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	BusyScope busy(*this);
+	const unsigned generation = _generation;
+	layer->Init();
+	if (generation != _generation) {
+		return;
+	}
+	QueueTransition(APPEND, {layer}, script, flags);
+}
+
+void ScreenImpl::appendLayer(const std::string& name, const std::string& script, int flags)
+{
+	appendLayer(guiManager().getLayer(name), script, flags);
+}
+
+void ScreenImpl::eliminateLayers(int count, const std::string& script, int flags)
+{
+	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	std::vector<Layer*> taken;
+	for (int i = 0; i < count && !_stack.empty(); ++i) {
+		taken.push_back(_stack.back());
+		_stack.pop_back();
+	}
+	QueueTransition(ELIMINATE, std::move(taken), script, flags);
+	StackChanged();
+}
+
+void ScreenImpl::eliminateLayer(const std::string& script, int flags)
+{
+	eliminateLayers(1, script, flags);
+}
+
+void ScreenImpl::eliminateLayer(const std::string& name, const std::string& script, int flags)
+{
+	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	for (auto it = _stack.rbegin(); it != _stack.rend(); ++it) {
+		if ((*it)->GetName() == name) {
+			Layer* layer = *it;
+			_stack.erase(std::next(it).base());
+			QueueTransition(ELIMINATE, {layer}, script, flags);
+			StackChanged();
+			return;
+		}
+	}
+}
+
+void ScreenImpl::RemoveLayer(const std::string& name)
+{
+	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	BusyScope busy(*this);
+	for (auto it = _stack.rbegin(); it != _stack.rend(); ++it) {
+		if ((*it)->GetName() == name) {
+			Layer* layer = *it;
+			layer->Deinit();
+			auto again = std::find(_stack.rbegin(), _stack.rend(), layer);
+			if (again != _stack.rend()) {
+				_stack.erase(std::next(again).base());
+			}
+			StackChanged();
+			return;
+		}
+	}
+}
+
+void ScreenImpl::setDebugLayer(Layer* layer)
+{
+	_debugLayer = layer;
+}
+
+void ScreenImpl::setDebugLayer(const std::string& name)
+{
+	setDebugLayer(guiManager().getLayer(name));
+}
+
+bool ScreenImpl::isLayerOnScreen(const std::string& name) const
+{
+	for (Layer* l : _stack) {
+		if (l->GetName() == name) {
+			return true;
+		}
+	}
+	return false;
+}
+
+std::string ScreenImpl::getMainLayerName() const
+{
+	return _topLayer != nullptr ? _topLayer->GetName() : std::string();
+}
+
+void ScreenImpl::StoreSnapShot()
+{
+	_snapshot = _stack;
+	_savedFadeScreens = GUI::services().CallIntFunction("GetFadeScreensNumber");
+}
+
+void ScreenImpl::LoadSnapShot()
+{
+	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	_stack = _snapshot;
+	StackChanged();
+	GUI::services().CallFunctionWithInt("SetFadeScreensNumber", _savedFadeScreens);
+}
+
+Layer* ScreenImpl::GetTopLayer() const
+{
+	return _topLayer;
+}
+
+Layer* ScreenImpl::GetUnderTopLayer() const
+{
+	return _stack.size() >= 2 ? _stack[_stack.size() - 2] : nullptr;
+}
+
+void ScreenImpl::MouseMove(const IPoint& point)
+{
+	BusyScope busy(*this);
+	if (_topLayer != nullptr) {
+		_topLayer->MouseMove(point);
+	}
+	if (_debugLayer != nullptr) {
+		_debugLayer->MouseMove(point);
+	}
+}
+
+void ScreenImpl::MouseDown(const IPoint& point)
+{
+	if (IsInputLocked()) {
+		return;
+	}
+	BusyScope busy(*this);
+	if (_topLayer != nullptr) {
+		_topLayer->MouseDown(point);
+	}
+	if (_debugLayer != nullptr) {
+		_debugLayer->MouseDown(point);
+	}
+}
+
+void ScreenImpl::MouseUp(const IPoint& point)
+{
+	if (IsInputLocked()) {
+		return;
+	}
+	BusyScope busy(*this);
+	if (_topLayer != nullptr) {
+		_topLayer->MouseUp(point);
+	}
+	if (_debugLayer != nullptr) {
+		_debugLayer->MouseUp(point);
+	}
+}
+
+void ScreenImpl::MouseDoubleClick(const IPoint& point)
+{
+	if (IsInputLocked()) {
+		return;
+	}
+	BusyScope busy(*this);
+	if (_topLayer != nullptr) {
+		_topLayer->MouseDoubleClick(point);
+	}
+	if (_debugLayer != nullptr) {
+		_debugLayer->MouseDoubleClick(point);
+	}
+}
+
+void ScreenImpl::MouseWheel(int steps)
+{
+	if (IsInputLocked()) {
+		return;
+	}
+	BusyScope busy(*this);
+	if (_topLayer != nullptr) {
+		_topLayer->MouseWheel(steps);
+	}
+	if (_debugLayer != nullptr) {
+		_debugLayer->MouseWheel(steps);
+	}
+}
+
+void ScreenImpl::KeyPress(int key)
+{
+	if (IsInputLocked()) {
+		return;
+	}
+	BusyScope busy(*this);
+	if (_topLayer != nullptr) {
+		_topLayer->KeyPress(key);
+	}
+	if (_debugLayer != nullptr) {
+		_debugLayer->KeyPress(key);
+	}
+}
+
+void ScreenImpl::DeliverMessages()
+{
+	BusyScope busy(*this);
+	MessageManagerImpl& queue = messageManager;
+	while (!queue.isEmpty()) {
+		const Message message = queue.PopMessage();
+		const std::string target = message.getTargetLayer();
+		if (!target.empty()) {
+			if (Layer* layer = guiManager().getLayer(target)) {
+				layer->HandleMessage(message);
+			}
+		} else if (_topLayer != nullptr) {
+			_topLayer->HandleMessage(message);
+		}
+		if (_debugLayer != nullptr) {
+			_debugLayer->HandleMessage(message);
+		}
+	}
+}
+
+void ScreenImpl::CompleteTransition(Transition& tr)
+{
+	switch (tr.kind) {
+	case REPLACE: {
+		const unsigned generation = _generation;
+		RemoveAllWithDeinit();
+		if (generation == _generation) {
+			_stack = tr.layers;
+		}
+		break;
+	}
+	case APPEND:
+		_stack.insert(_stack.end(), tr.layers.begin(), tr.layers.end());
+		break;
+	default:
+		for (Layer* l : tr.layers) {
+			l->Deinit();
+		}
+		break;
+	}
+	StackChanged();
+}
+
+void ScreenImpl::Update(float dt)
+{
+	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	BusyScope busy(*this);
+
+	// Advance the transitions, oldest first. A finished one leaves the queue
+	// before its script runs, so the script may queue or drop transitions.
+	size_t i = 0;
+	while (i < _transitions.size()) {
+		Transition& tr = _transitions[i];
+		if (tr.t < 1.0f) {
+			if (tr.flags == 0) {
+				tr.t += 1.0f;
+			} else if (tr.flags & ONE_SECOND) {
+				tr.t += dt;
+			} else {
+				tr.t += dt / TransitionDuration();
+			}
+		}
+		if (tr.t < 1.0f) {
+			++i;
+			continue;
+		}
+		Transition done = std::move(tr);
+		_transitions.erase(_transitions.begin() + static_cast<std::ptrdiff_t>(i));
+		CompleteTransition(done);
+		if (!done.script.empty()) {
+			GUI::services().RunLuaString(done.script);
+		}
+	}
+
+	// By index throughout: a handler called from an update may change the
+	// stack or the transitions.
+	for (size_t k = 0; k < _stack.size(); ++k) {
+		_stack[k]->Update(dt);
+	}
+	for (size_t t = 0; t < _transitions.size(); ++t) {
+		for (size_t k = 0; t < _transitions.size() && k < _transitions[t].layers.size(); ++k) {
+			_transitions[t].layers[k]->Update(dt);
+		}
+	}
+	if (_debugLayer != nullptr) {
+		_debugLayer->Update(dt);
+	}
+
+	if (!_stack.empty()) {
+		DeliverMessages();
+	}
+}
+
+float ScreenImpl::EaseValue(float g) const
+{
+	return easeCurve().GetValue(g);
+}
+
+void ScreenImpl::DrawTransition(const Transition& tr)
+{
+	GUI::Services& s = GUI::services();
+	float g = tr.kind == ELIMINATE ? 1.0f - tr.t : tr.t;
+	const bool fade = (tr.flags & FADE) != 0;
+	const bool slide = (tr.flags & SLIDE) != 0;
+	if (fade) {
+		s.PushAlpha(g);
+	}
+	if (tr.flags & EASE) {
+		g = EaseValue(g);
+	}
+	float scale = 1.0f;
+	float angle = 0.0f;
+	if (tr.flags & ZOOM) {
+		switch (tr.flags & 3) {
+		case 0: scale = 2.0f - g; break;
+		case 1: scale = 0.5f * g + 0.5f; break;
+		case 2: scale = 3.0f - 2.0f * g; break;
+		default: scale = 0.7f * g + 0.3f; break;
+		}
+		if (tr.flags & SPIN) {
+			angle = 360.0f * g;
+		}
+	}
+	if (slide) {
+		const IPoint size = s.GetScreenSize();
+		const float W = static_cast<float>(size.x);
+		const float H = static_cast<float>(size.y);
+		const float a = 1.0f - g;
+		const float b = g - 1.0f;
+		float x = 0.0f, y = 0.0f;
+		switch (tr.flags & 7) {
+		case 0: x = 0.0f; y = a * H; break;
+		case 1: x = a * W; y = a * H; break;
+		case 2: x = a * W; y = 0.0f; break;
+		case 3: x = a * W; y = b * H; break;
+		case 4: x = 0.0f; y = b * H; break;
+		case 5: x = b * W; y = b * H; break;
+		case 6: x = b * W; y = 0.0f; break;
+		default: x = b * W; y = a * H; break;
+		}
+		s.PushMatrix();
+		s.Translate(x, y, 0.0f);
+	}
+	for (Layer* l : tr.layers) {
+		l->Draw(scale, angle);
+	}
+	if (slide) {
+		s.PopMatrix();
+	}
+	if (fade) {
+		s.PopAlpha();
+	}
+}
+
+void ScreenImpl::Draw()
+{
+	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	BusyScope busy(*this);
+	for (Layer* l : _stack) {
+		l->Draw(1.0f, 0.0f);
+	}
+	for (const Transition& tr : _transitions) {
+		if (tr.t < 1.0f) {
+			DrawTransition(tr);
+		}
+	}
+	if (_debugLayer != nullptr) {
+		_debugLayer->Draw(1.0f, 0.0f);
+	}
+}
+
+void ScreenImpl::ForgetAllLayers()
+{
+	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	_stack.clear();
+	_transitions.clear();
+	_snapshot.clear();
+	_debugLayer = nullptr;
+	_topLayer = nullptr;
+	++_generation;
+}
+
+ScreenImpl& screen()
+{
+	static ScreenImpl instance;
+	return instance;
+}
+
+} // namespace Core

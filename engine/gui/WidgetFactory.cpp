@@ -1,0 +1,77 @@
+#include "gui/WidgetFactory.h"
+#include "gui/Widget.h"
+
+#include <tinyxml.h>
+
+#include <map>
+
+namespace GUI {
+
+namespace {
+
+std::map<std::string, WidgetCreator>& registry()
+{
+	static std::map<std::string, WidgetCreator> creators;
+	return creators;
+}
+
+struct EngineType
+{
+	const char* name;
+	WidgetCreator creator;
+};
+
+// The engine's widget types in the order they are offered. Each type adds
+// its row here when it is built.
+const EngineType kEngineTypes[] = {
+	{nullptr, nullptr},
+};
+
+} // namespace
+
+std::string WidgetNameOf(TiXmlElement* element)
+{
+	const char* name = element != nullptr ? element->Attribute("name") : nullptr;
+	return name != nullptr ? std::string(name) : std::string();
+}
+
+bool RegisterWidgetType(const std::string& typeName, WidgetCreator creator)
+{
+	if (creator == nullptr) {
+		return false;
+	}
+	return registry().emplace(typeName, creator).second;
+}
+
+bool IsWidgetTypeRegistered(const std::string& typeName)
+{
+	return registry().count(typeName) != 0;
+}
+
+Widget* CreateWidgetByType(TiXmlElement* element)
+{
+	if (element == nullptr) {
+		return nullptr;
+	}
+	auto it = registry().find(element->ValueStr());
+	if (it == registry().end()) {
+		return nullptr;
+	}
+	return it->second(element);
+}
+
+void RegisterEngineWidgetTypes()
+{
+	for (const EngineType& t : kEngineTypes) {
+		if (t.name != nullptr) {
+			RegisterWidgetType(t.name, t.creator);
+		}
+	}
+}
+
+void ClearWidgetTypes()
+{
+	registry().clear();
+}
+
+} // namespace GUI

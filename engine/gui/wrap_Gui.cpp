@@ -1,0 +1,109 @@
+#include "gui/GuiBindings.h"
+#include "gui/ControllerFactory.h"
+#include "gui/ControllerManager.h"
+#include "gui/GUIManager.h"
+#include "gui/IController.h"
+#include "gui/Layer.h"
+#include "gui/ParticleEffect.h"
+#include "gui/ScreenImpl.h"
+#include "gui/Widget.h"
+#include "core/ScriptApi.h"
+
+using Core::ScreenImpl;
+using Core::GUIManager;
+
+namespace {
+
+typedef void (ScreenImpl::*LayerScriptMode)(Layer*, const std::string&, int);
+typedef void (ScreenImpl::*NameScriptMode)(const std::string&, const std::string&, int);
+typedef void (ScreenImpl::*ScriptMode)(const std::string&, int);
+typedef void (ScreenImpl::*ByLayer)(Layer*);
+typedef void (ScreenImpl::*ByName)(const std::string&);
+
+} // namespace
+
+void RegisterGuiBindings(lua_State* L)
+{
+	using namespace luabind;
+	module(L)
+	[
+		class_<ScreenImpl>("ScreenImpl")
+			.def("fadeToLayer", static_cast<LayerScriptMode>(&ScreenImpl::fadeToLayer))
+			.def("fadeToLayer", static_cast<NameScriptMode>(&ScreenImpl::fadeToLayer))
+			.def("appendLayer", static_cast<LayerScriptMode>(&ScreenImpl::appendLayer))
+			.def("appendLayer", static_cast<NameScriptMode>(&ScreenImpl::appendLayer))
+			.def("eliminateLayer", static_cast<ScriptMode>(&ScreenImpl::eliminateLayer))
+			.def("eliminateLayer", static_cast<NameScriptMode>(&ScreenImpl::eliminateLayer))
+			.def("eliminateLayers", &ScreenImpl::eliminateLayers)
+			.def("pushLayer", static_cast<ByLayer>(&ScreenImpl::pushLayer))
+			.def("pushLayer", static_cast<ByName>(&ScreenImpl::pushLayer))
+			.def("popLayer", &ScreenImpl::popLayer)
+			.def("setDebugLayer", static_cast<ByLayer>(&ScreenImpl::setDebugLayer))
+			.def("setDebugLayer", static_cast<ByName>(&ScreenImpl::setDebugLayer))
+			.def("Clear", &ScreenImpl::Clear)
+			.def("RemoveLayer", &ScreenImpl::RemoveLayer)
+			.def("StoreSnapShot", &ScreenImpl::StoreSnapShot)
+			.def("LoadSnapShot", &ScreenImpl::LoadSnapShot)
+			.def("isLayerOnScreen", &ScreenImpl::isLayerOnScreen)
+			.def("getMainLayerName", &ScreenImpl::getMainLayerName),
+
+		class_<GUIManager>("GUIManager")
+			.def("getLayer", &GUIManager::getLayer)
+			.def("LoadLayers", &GUIManager::LoadLayers)
+			.def("ReloadLayers", &GUIManager::ReloadLayers),
+
+		class_<Layer>("Layer")
+			.def("getWidget", &Layer::getWidget),
+
+		class_<GUI::Widget>("Widget")
+			.def("AcceptMessage", &GUI::Widget::AcceptMessage)
+			.def("QueryState", &GUI::Widget::QueryState)
+			.def("AddEffect", &GUI::Widget::AddEffect)
+			.def("setColor", &GUI::Widget::setColor)
+			.def("setUpdate", &GUI::Widget::setUpdate)
+			.def("setVisible", &GUI::Widget::setVisible)
+			.def("isVisible", &GUI::Widget::isVisible)
+			.def("setPosition", &GUI::Widget::setPosition),
+
+		class_<ParticleEffect>("Effect")
+	];
+}
+
+void RegisterControllerBindings(lua_State* L)
+{
+	using namespace luabind;
+	module(L)
+	[
+		// The manager takes over the controller. Scripts only ever hold
+		// references to controllers: one made by "Create" belongs to nobody
+		// until it is added, so no ownership passes through Lua.
+		class_<Core::ControllerManager>("ControllerManager")
+			.def("addController", &Core::ControllerManager::addController),
+
+		class_<TControllerFactory>("TControllerFactory")
+			.def("Create", &TControllerFactory::Create),
+
+		class_<IController>("IController")
+	];
+}
+
+void SetGuiGlobals(lua_State* L)
+{
+	luabind::globals(L)["GUI"] = &Core::guiManager();
+	luabind::globals(L)["Screen"] = &Core::screen();
+}
+
+void SetControllerGlobals(lua_State* L)
+{
+	luabind::globals(L)["controlFactory"] = &Core::controllerFactory();
+	luabind::globals(L)["kernel"] = &Core::controllerManager();
+}
+
+void InstallGuiScriptHooks()
+{
+	Core::ScriptApiHooks& hooks = Core::scriptApiHooks();
+	hooks.guiClasses = &RegisterGuiBindings;
+	hooks.controllerClasses = &RegisterControllerBindings;
+	hooks.guiGlobals = &SetGuiGlobals;
+	hooks.controllerGlobals = &SetControllerGlobals;
+}

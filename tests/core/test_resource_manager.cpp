@@ -1,0 +1,332 @@
+// Resource manager: groups and their counts, single resources, lookups,
+// registration rules, the frame-time pause and use from two threads.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "core/ResourceManager.h"
+#include "render/Texture.h"
+#include "resource_test_support.h"
+
+using Core::ResourceManagerImpl;
+using restest::DataFolder;
+using restest::Hooks;
+
+namespace {
+
+// Two textures in "Shop", one in "Menu"; no group uploaded yet.
+void RegisterShop(ResourceManagerImpl& rm)
+{
+    rm.LoadTexture("shelf", "Shop", "button.png", false);
+    rm.LoadTexture("till", "Shop", "logo.png", false);
+    rm.LoadTexture("title", "Menu", "logo.png", false);
+}
+
+bool Uploaded(ResourceManagerImpl& rm, const std::string& id)
+{
+    return rm.textures.Find(id)->uploaded;
+}
+
+} // namespace
+
+TEST(ResMgrGroups, AutomaticRequestsAreCounted)
+{
+    DataFolder folder;
+    Hooks hooks;
+    ResourceManagerImpl rm;
+    RegisterShop(rm);
+    EXPECT_TRUE(hooks.factory.Calls().empty()) << "registration into a group that is not uploaded uploads nothing";
+
+    rm.AutoUploadGroup("Shop");
+    rm.AutoUploadGroup("Shop");
+    EXPECT_EQ(hooks.factory.Calls(), (std::vector<std::string>{"begin Shop", "upload shelf", "upload till", "end",
+                                                               "begin Shop", "end"}));
+    EXPECT_EQ(rm.textures.Count("Shop"), 2);
+    EXPECT_EQ(rm.shaders.Count("Shop"), 2);
+    EXPECT_FALSE(Uploaded(rm, "title"));
+
+    // An explicit upload of a group in automatic use uploads nothing more and
+    // keeps the count; an explicit release always releases and sets 0.
+    hooks.factory.Clear();
+    rm.UploadGroup("Shop");
+    EXPECT_EQ(hooks.factory.Calls(), (std::vector<std::string>{"begin Shop", "end"}));
+    EXPECT_EQ(rm.textures.Count("Shop"), 2);
+    rm.ReleaseGroup("Shop");
+    EXPECT_EQ(hooks.factory.CountOf("release shelf"), 1);
+    EXPECT_EQ(hooks.factory.CountOf("release till"), 1);
+    EXPECT_EQ(rm.textures.Count("Shop"), 0);
+    EXPECT_EQ(rm.volumeTextures.Count("Shop"), 0);
+    EXPECT_FALSE(Uploaded(rm, "shelf"));
+
+    // Two automatic uploads need two automatic releases.
+    rm.AutoUploadGroup("Shop");
+    rm.AutoUploadGroup("Shop");
+    hooks.factory.Clear();
+    rm.AutoReleaseGroup("Shop");
+    EXPECT_TRUE(hooks.factory.Calls().empty());
+    EXPECT_TRUE(Uploaded(rm, "shelf"));
+    EXPECT_EQ(rm.textures.Count("Shop"), 1);
+    rm.AutoReleaseGroup("Shop");
+    EXPECT_EQ(hooks.factory.Calls(), (std::vector<std::string>{"release shelf", "release till"}));
+    EXPECT_EQ(rm.textures.Count("Shop"), 0);
+
+    const std::string log = folder.Log();
+    EXPECT_EQ(DataFolder::Occurrences(log, "Automatic upload group: Shop"), 2);
+    EXPECT_EQ(DataFolder::Occurrences(log, "Automatic release group: Shop"), 1);
+    EXPECT_EQ(DataFolder::Occurrences(log, "Upload group: Shop"), 1);
+    EXPECT_EQ(DataFolder::Occurrences(log, "Release group: Shop"), 1);
+}
+
+TEST(ResMgrGroups, ExplicitUploadThenOneAutomaticReleaseReleases)
+{
+    DataFolder folder;
+    Hooks hooks;
+    ResourceManagerImpl rm;
+    RegisterShop(rm);
+    rm.UploadGroup("Shop");
+    EXPECT_EQ(rm.textures.Count("Shop"), 1);
+    EXPECT_TRUE(Uploaded(rm, "till"));
+
+    // A registration into an uploaded group is uploaded at once.
+    hooks.factory.Clear();
+    rm.LoadTexture("sign", "Shop", "loose.png", false);
+    EXPECT_EQ(hooks.factory.Calls(), (std::vector<std::string>{"upload sign"}));
+
+    rm.AutoReleaseGroup("Shop");
+    EXPECT_FALSE(Uploaded(rm, "till"));
+    EXPECT_FALSE(Uploaded(rm, "sign"));
+    EXPECT_EQ(rm.textures.Count("Shop"), 0);
+}
+
+TEST(ResMgrGroups, GroupWithoutEntriesOnlyCountsAndLogs)
+{
+    DataFolder folder;
+    Hooks hooks;
+    ResourceManagerImpl rm;
+    RegisterShop(rm);
+    rm.UploadGroup("Shop");
+    hooks.factory.Clear();
+
+    rm.UploadGroup("Shop"); // everything uploaded already
+    rm.UploadGroup("Nobody");
+    rm.ReleaseGroup("Nobody");
+    EXPECT_EQ(hooks.factory.Calls(), (std::vector<std::string>{"begin Shop", "end", "begin Nobody", "end"}));
+    const std::string log = folder.Log();
+    EXPECT_EQ(DataFolder::Occurrences(log, "Upload group: Shop"), 2);
+    EXPECT_EQ(DataFolder::Occurrences(log, "Upload group: Nobody"), 1);
+    EXPECT_EQ(DataFolder::Occurrences(log, "Release group: Nobody"), 1);
+}
+
+TEST(ResMgrGroups, SingleResourcesLeaveCountsAlone)
+{
+    DataFolder folder;
+    Hooks hooks;
+    ResourceManagerImpl rm;
+    RegisterShop(rm);
+
+    rm.UploadResource("till");
+    rm.UploadResource("till");
+    rm.UploadResource("nothing-of-that-name");
+    EXPECT_EQ(hooks.factory.Calls(), (std::vector<std::string>{"upload till"}));
+    EXPECT_EQ(rm.textures.Count("Shop"), 0);
+
+    rm.ReleaseResource("till");
+    rm.ReleaseResource("till");
+    rm.ReleaseResource("shelf"); // never uploaded
+    EXPECT_EQ(hooks.factory.Calls(), (std::vector<std::string>{"upload till", "release till"}));
+}
+
+TEST(ResMgrGroups, UploadAndReleaseTimeIsHeldOutOfTheFrameTime)
+{
+    DataFolder folder;
+    Hooks hooks;
+    ResourceManagerImpl rm;
+    RegisterShop(rm);
+
+    rm.UploadGroup("Shop");
+    rm.ReleaseGroup("Shop");
+    rm.AutoUploadGroup("Menu");
+    rm.AutoReleaseGroup("Menu");
+    rm.UploadResource("shelf");
+    rm.ReleaseResource("shelf");
+    EXPECT_EQ(hooks.factory.unpausedCalls, 0) << "a factory call ran while the frame timer counted";
+    EXPECT_EQ(hooks.clock.pauses, 6);
+    EXPECT_EQ(hooks.clock.resumes, 6);
+    EXPECT_FALSE(hooks.clock.paused);
+}
+
+TEST(ResMgrPause, NestedPausesReachTheClockOnce)
+{
+    restest::RecordingClock clock;
+    Core::SetUploadClock(&clock);
+    {
+        Core::UploadTimePause outer;
+        Core::UploadTimePause inner;
+        EXPECT_TRUE(clock.paused);
+    }
+    Core::SetUploadClock(nullptr);
+    EXPECT_EQ(clock.pauses, 1);
+    EXPECT_EQ(clock.resumes, 1);
+    Core::UploadTimePause withoutClock; // nothing installed: nothing happens
+}
+
+TEST(ResMgrRegister, FirstRegistrationOfAnIdStays)
+{
+    DataFolder folder;
+    Hooks hooks;
+    ResourceManagerImpl rm;
+    rm.LoadTexture("door", "Shop", "button.png", false);
+    Render::Texture* first = rm.GetTexture("door");
+    rm.UploadGroup("Shop");
+
+    // The same id again, in another group and from another file: the entry
+    // stays as it was, and the lookup still hands out the first texture.
+    rm.LoadTexture("door", "Menu", "logo.png", true);
+    rm.LoadTexture("door", "Shop", "logo.png", true);
+    ASSERT_EQ(rm.textures.entries.size(), 1u);
+    const Core::ResourceEntry<Render::Texture>& entry = rm.textures.entries.at("door");
+    EXPECT_EQ(entry.resource, first);
+    EXPECT_EQ(entry.path, "button.png");
+    EXPECT_EQ(entry.group, "Shop");
+    EXPECT_EQ(first->path, "button.png");
+    EXPECT_EQ(rm.GetTexture("door"), first);
+    EXPECT_EQ(hooks.factory.CountOf("upload door"), 1);
+
+    Render::Texture* stray = new Render::Texture();
+    EXPECT_FALSE(rm.textures.Register("door", stray, "x", "y"));
+    delete stray; // the table did not take it
+}
+
+TEST(ResMgrLookup, IdsAndMissingIds)
+{
+    DataFolder folder;
+    Hooks hooks;
+    ResourceManagerImpl rm;
+    rm.LoadTexture("door", "Shop", "button.png", false);
+    Render::Texture* door = rm.textures.Find("door")->resource;
+    door->SetFilter(0);
+
+    EXPECT_EQ(rm.GetTexture("#door"), door);
+    EXPECT_EQ(door->filter, 0);
+    EXPECT_EQ(rm.GetTexture("door", true), door);
+    EXPECT_EQ(door->filter, 1);
+
+    EXPECT_EQ(rm.GetTexture("#window"), nullptr);
+    EXPECT_EQ(rm.GetShader("glow"), nullptr);
+    const std::string log = folder.Log();
+    EXPECT_NE(log.find("Resource not found. id=window"), std::string::npos);
+    EXPECT_NE(log.find("Resource not found. id=glow"), std::string::npos);
+    EXPECT_EQ(log.find("id=#window"), std::string::npos);
+    EXPECT_TRUE(hooks.factory.Calls().empty()) << "lookups by id do not upload";
+}
+
+TEST(ResMgrLookup, ReleaseAllReleasesAndForgetsTheTextures)
+{
+    DataFolder folder;
+    Hooks hooks;
+    ResourceManagerImpl rm;
+    RegisterShop(rm);
+    rm.UploadGroup("Shop");
+    hooks.factory.Clear();
+
+    rm.ReleaseAll();
+    EXPECT_EQ(hooks.factory.Calls(), (std::vector<std::string>{"release shelf", "release till"}));
+    EXPECT_TRUE(rm.textures.entries.empty());
+    EXPECT_EQ(rm.GetTexture("#shelf"), nullptr);
+}
+
+TEST(ResMgrThreads, LoaderAndMainThreadAtOnce)
+{
+    DataFolder folder;
+    Hooks hooks;
+    ResourceManagerImpl rm;
+    const int rounds = 300;
+
+    // The loader registers textures and uploads groups while the main thread
+    // shows and hides layers on the same groups and looks textures up.
+    std::thread loader([&] {
+        for (int i = 0; i < rounds; ++i) {
+            const std::string group = (i % 2) ? "Shop" : "Menu";
+            rm.LoadTexture("tex" + std::to_string(i), group, "button.png", false);
+            rm.UploadGroup(group);
+            rm.UploadResource("tex" + std::to_string(i / 2));
+            if (i % 7 == 0)
+                rm.ReleaseGroup(group);
+        }
+    });
+    for (int i = 0; i < rounds; ++i) {
+        rm.AutoUploadGroup("Shop");
+        rm.AutoUploadGroup("Menu");
+        rm.GetTexture("#tex0");
+        rm.AutoReleaseGroup("Menu");
+        rm.ReleaseResource("tex" + std::to_string(i));
+        rm.AutoReleaseGroup("Shop");
+    }
+    loader.join();
+
+    EXPECT_FALSE(hooks.factory.overlapped) << "two factory calls ran at once";
+    EXPECT_EQ(rm.textures.entries.size(), size_t(rounds));
+    // Every upload was matched by at most one release, entry by entry.
+    for (auto& item : rm.textures.entries) {
+        const int uploads = hooks.factory.CountOf("upload " + item.first);
+        const int releases = hooks.factory.CountOf("release " + item.first);
+        EXPECT_EQ(uploads - releases, item.second.uploaded ? 1 : 0) << item.first;
+    }
+    EXPECT_EQ(hooks.clock.pauses, hooks.clock.resumes);
+    EXPECT_FALSE(hooks.clock.paused);
+}
+
+TEST(ResMgrThreads, MainThreadRunsQueuedUploadsWhileWaitingForTheLock)
+{
+    DataFolder folder;
+    Hooks hooks;
+    hooks.factory.viaUploadQueue = true;
+    ResourceManagerImpl rm;
+    const int textures = 40, rounds = 15;
+    for (int i = 0; i < textures; ++i)
+        rm.LoadTexture("t" + std::to_string(i), "Shop", "button.png", false);
+
+    // A hang here is the failure: the loader holds the lock while it waits
+    // for the main thread to run its uploads.
+    std::mutex watchMutex;
+    std::condition_variable watchSignal;
+    bool finished = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(watchMutex);
+        if (!watchSignal.wait_for(lock, std::chrono::seconds(60), [&] { return finished; })) {
+            std::fprintf(stderr, "resource lock and upload queue wait for each other\n");
+            std::abort();
+        }
+    });
+
+    std::atomic<bool> loaderDone{false};
+    std::thread loader([&] {
+        for (int r = 0; r < rounds; ++r) {
+            rm.UploadGroup("Shop");
+            rm.ReleaseGroup("Shop");
+        }
+        loaderDone = true;
+    });
+    // The main thread keeps using the manager, as the screen and its layers do.
+    while (!loaderDone) {
+        rm.AutoUploadGroup("Menu");
+        rm.GetTexture("#t0");
+        rm.AutoReleaseGroup("Menu");
+    }
+    loader.join();
+    {
+        std::lock_guard<std::mutex> lock(watchMutex);
+        finished = true;
+    }
+    watchSignal.notify_all();
+    watchdog.join();
+
+    EXPECT_EQ(hooks.factory.CountOf("upload t7"), rounds);
+    EXPECT_EQ(hooks.factory.CountOf("release t7"), rounds);
+    EXPECT_FALSE(hooks.factory.overlapped);
+    EXPECT_EQ(Render::UploadQueue::Instance().Pending(), 0u);
+}
