@@ -320,7 +320,11 @@ void Application::DrawFrame()
     renderDevice.End2D();
     renderDevice.EndScene();
     renderDevice.Present();
+    ApplyFrameCap();
+}
 
+void Application::ApplyFrameCap()
+{
     if (sleepTime > 0.0f) {
         frameTimeCarry += frameTimer.GetElapsed();
         frameTimer.Reset();

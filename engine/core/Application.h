@@ -73,6 +73,9 @@ public:
     // device check, pending switch, delivery, timing, updates and drawing.
     // False when the device is lost and the pass was skipped.
     bool RunFramePass();
+    // The frame cap at the end of DrawFrame: sleeps for `sleepTime` and
+    // carries the frame's time into the next one.
+    void ApplyFrameCap();
 
     std::atomic<bool> loading{true};
     float frameTimeCarry = 0.0f;
