@@ -150,7 +150,8 @@ void Application::LogSystemInfo()
 
 void Application::RequestClose()
 {
-    if (loading) {
+    // During the splashes nothing is loading yet: Start returns after them.
+    if (loading && !splashPhase) {
         if (!loader.joinable()) {
             // Loading on this thread: nothing runs under our feet.
             std::exit(0);

@@ -1,0 +1,175 @@
+// The application with its window (offscreen): start-up, the pause overlay,
+// the window-mode switch and closing, also while a loader thread loads.
+#include "core/AppWindow.h"
+#include "core/Application.h"
+#include "core/Input.h"
+#include "render/RenderDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+class WindowApp : public Core::Application
+{
+public:
+    WindowApp() : Core::Application(nullptr, 0, false, nullptr)
+    {
+        saveImageInfo = false;
+        applicationName = "Input test";
+    }
+    void ShowSplashes() override
+    {
+        ++splashes;
+        if (closeInSplash)
+            Close();
+    }
+    void ShowLoadScreen() override { ++loadScreens; }
+    void LoadScripts() override
+    {
+        ++loads;
+        if (pauseWhileLoading)
+            SetPause(true);
+    }
+    void DrawFrame() override
+    {
+        ++frames;
+        Core::Application::DrawFrame();
+    }
+    void DrawPause() override
+    {
+        ++pauseOverlays;
+        Core::Application::DrawPause();
+    }
+    void OnFullScreenToggle(bool full) override { toggles.push_back(full); }
+    void OnWindowModeChanged() override { ++modeChanges; }
+
+    void Close()
+    {
+        Platform::WindowMessage m;
+        m.type = Platform::WindowMessageType::Close;
+        window->HandleMessage(m);
+    }
+
+    bool closeInSplash = false;
+    bool pauseWhileLoading = false;
+    int splashes = 0, loadScreens = 0, loads = 0, frames = 0, pauseOverlays = 0, modeChanges = 0;
+    std::vector<bool> toggles;
+};
+
+TEST(InputAppWindow, InactiveWindowAtTheEndOfAnInlineLoadShowsOneFrameWithThePauseOverlay)
+{
+    WindowApp app;
+    app.pauseWhileLoading = true;
+    app.Start(false);
+    ASSERT_NE(app.window, nullptr);
+    EXPECT_FALSE(app.loading);
+    EXPECT_EQ(app.frames, 1);
+    EXPECT_EQ(app.pauseOverlays, 1);
+
+    // Without the pause, a load draws nothing of its own.
+    WindowApp other;
+    other.Start(false);
+    EXPECT_EQ(other.frames, 0);
+}
+
+TEST(InputAppWindow, ClosingDuringTheSplashesSkipsLoadingAndRun)
+{
+    WindowApp app;
+    app.closeInSplash = true;
+    app.Start(false);
+    EXPECT_EQ(app.splashes, 1);
+    EXPECT_EQ(app.loadScreens, 0);
+    EXPECT_EQ(app.loads, 0);
+    EXPECT_FALSE(app.running);
+    app.Run();
+    EXPECT_EQ(app.frames, 0);
+}
+
+TEST(InputAppWindow, AltEnterSwitchesToFullScreenAndBack)
+{
+    WindowApp app;
+    app.maxFps = 0;
+    app.Start(false);
+    ASSERT_EQ(app.window->IsWindowed(), 1);
+
+    Platform::WindowMessage altEnter;
+    altEnter.type = Platform::WindowMessageType::SysKeyDown;
+    altEnter.code = 13;
+    app.window->HandleMessage(altEnter);
+    app.RunFramePass();
+    EXPECT_EQ(app.window->IsWindowed(), 0);
+    EXPECT_TRUE(app.fullScreen);
+    EXPECT_FALSE(app.window->switchPending);
+    EXPECT_FALSE(renderDevice.IsWindowed());
+
+    app.window->HandleMessage(altEnter);
+    app.RunFramePass();
+    EXPECT_EQ(app.window->IsWindowed(), 1);
+    EXPECT_FALSE(app.fullScreen);
+    EXPECT_EQ(app.toggles, std::vector<bool>({true, false}));
+    EXPECT_EQ(app.modeChanges, 2);
+    app.Close();
+    app.Run();
+}
+
+TEST(InputAppWindow, DeactivationPausesAndActivationWhileMinimisedDoesNot)
+{
+    WindowApp app;
+    app.Start(false);
+    Platform::WindowMessage m;
+    m.type = Platform::WindowMessageType::Activate;
+    m.active = false;
+    app.window->HandleMessage(m);
+    EXPECT_TRUE(app.paused);
+    m.active = true;
+    m.minimized = true;
+    app.window->HandleMessage(m);
+    EXPECT_TRUE(app.paused);
+    m.minimized = false;
+    app.window->HandleMessage(m);
+    EXPECT_FALSE(app.paused);
+    app.Close();
+    app.Run();
+}
+
+// Loads until it is told to stop, then says so.
+class SlowLoaderApp : public WindowApp
+{
+public:
+    void LoadScripts() override
+    {
+        started = true;
+        while (!IsLoadingStopped())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Still has work to finish after being told.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::fprintf(stderr, "loader stopped cleanly\n");
+        std::fflush(stderr);
+    }
+    std::atomic<bool> started{false};
+};
+
+void CloseWhileLoaderRuns()
+{
+    SlowLoaderApp app;
+    app.Start(true);
+    while (!app.started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    app.Close();
+    app.Run();
+    std::fprintf(stderr, "run returned\n");
+    std::exit(3);
+}
+
+TEST(InputAppWindowDeathTest, CloseWhileTheLoaderThreadLoadsWaitsForItThenEndsWithZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CloseWhileLoaderRuns(), ::testing::ExitedWithCode(0), "loader stopped cleanly");
+}
+
+} // namespace
