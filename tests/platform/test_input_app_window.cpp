@@ -2,7 +2,9 @@
 // the window-mode switch and closing, also while a loader thread loads.
 #include "core/AppWindow.h"
 #include "core/Application.h"
+#include "core/File.h"
 #include "core/Input.h"
+#include "core/LuaBridge.h"
 #include "render/RenderDevice.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -170,6 +174,76 @@ TEST(InputAppWindowDeathTest, CloseWhileTheLoaderThreadLoadsWaitsForItThenEndsWi
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(CloseWhileLoaderRuns(), ::testing::ExitedWithCode(0), "loader stopped cleanly");
+}
+
+} // namespace
+
+namespace {
+
+TEST(InputAppWindow, WindowSizeShrinksIntoTheWorkAreaKeepingItsAspect)
+{
+    struct Case { int w, h, workW, workH, rw, rh; };
+    const Case cases[] = {
+        {1024, 768, 1920, 1040, 1024, 768},   // fits
+        {1024, 768, 1024, 768, 1024, 768},    // exactly
+        {1536, 1152, 1920, 1040, 1386, 1040}, // too tall: the height limits
+        {2048, 768, 1600, 1200, 1600, 600},   // too wide: the width limits
+    };
+    for (const Case& c : cases) {
+        const IRect r = Core::FitWindowRect(c.w, c.h, c.workW, c.workH);
+        EXPECT_EQ(r.width, c.rw) << c.w << "x" << c.h;
+        EXPECT_EQ(r.height, c.rh) << c.w << "x" << c.h;
+    }
+}
+
+} // namespace
+
+namespace {
+
+class ContentApp : public Core::Application
+{
+public:
+    ContentApp() : Core::Application(nullptr, 0, false, nullptr)
+    {
+        saveImageInfo = false;
+        logicalWidth = 1024;
+        logicalHeight = 768;
+    }
+    void LoadScripts() override { RunLuaFile("start.lua"); }
+};
+
+std::vector<uint8_t> PixelAt(int x, int yFromTop)
+{
+    std::vector<uint8_t> rgba;
+    renderDevice.GetDevice().ReadBackBuffer(x, renderDevice.GetBackBufferHeight() - 1 - yFromTop, 1, 1, rgba);
+    rgba.resize(4);
+    return rgba;
+}
+
+TEST(InputAppWindow, FirstContentShowsItsLayerAndThePauseOverlayDarkensIt)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    ASSERT_TRUE(SetCurrentDir(std::string(HM_SOURCE_DIR) + "/content"));
+    {
+        ContentApp app;
+        app.maxFps = 0;
+        app.Start(false);
+        app.RunFramePass();
+        // Top left of the background is sky.
+        const std::vector<uint8_t> sky = PixelAt(10, 10);
+        EXPECT_NEAR(sky[0], 120, 4);
+        EXPECT_NEAR(sky[1], 179, 4);
+        EXPECT_NEAR(sky[2], 232, 4);
+
+        // Black at alpha 175 over it leaves 80/255 of each channel.
+        app.SetPause(true);
+        app.DrawFrame();
+        const std::vector<uint8_t> dark = PixelAt(10, 10);
+        EXPECT_NEAR(dark[0], sky[0] * 80 / 255, 2);
+        EXPECT_NEAR(dark[2], sky[2] * 80 / 255, 2);
+    }
+    SetCurrentDir(cwd);
 }
 
 } // namespace
