@@ -28,7 +28,7 @@ PausableClock* GetUploadClock()
     return uploadClock;
 }
 
-UploadTimePause::UploadTimePause()
+void PauseUploadTime()
 {
     std::lock_guard<std::mutex> guard(clockLock);
     if (pauseDepth++ == 0) {
@@ -38,9 +38,11 @@ UploadTimePause::UploadTimePause()
     }
 }
 
-UploadTimePause::~UploadTimePause()
+void ResumeUploadTime()
 {
     std::lock_guard<std::mutex> guard(clockLock);
+    if (pauseDepth == 0)
+        return; // a resume without its pause changes nothing
     if (--pauseDepth == 0) {
         // Resume the clock that was paused, even when another one was
         // installed meanwhile, so that no clock stays paused for good.
@@ -48,6 +50,16 @@ UploadTimePause::~UploadTimePause()
             pausedClock->Resume();
         pausedClock = nullptr;
     }
+}
+
+UploadTimePause::UploadTimePause()
+{
+    PauseUploadTime();
+}
+
+UploadTimePause::~UploadTimePause()
+{
+    ResumeUploadTime();
 }
 
 void SetLoadStepHandler(std::function<void()> handler)

@@ -33,6 +33,13 @@ private:
 void SetUploadClock(PausableClock* clock);
 PausableClock* GetUploadClock();
 
+// One pause and its resume on the shared count below; the application hands
+// these to every other place that pauses the frame timer for uploads (the
+// main thread's upload queue), so that overlapping pauses stop the timer
+// once and start it once.
+void PauseUploadTime();
+void ResumeUploadTime();
+
 // Holds the installed clock for its lifetime. Pauses nest, also across
 // threads: only the outermost pause and its matching resume reach the clock,
 // so a nested upload does not count its time twice.

@@ -31,11 +31,6 @@ struct ScriptApiHooks {
     std::function<void(bool windowed)> setWindowedMode;  // pauses the frame timer around the switch
     std::function<void()> closeApplication;
     std::function<void(const std::string& file)> loadEffects;
-    std::function<void(const std::string& id)> releaseResource;
-    std::function<void(const std::string& group)> releaseResourceGroup;
-    std::function<void(const std::string& id)> uploadResource;
-    std::function<void(const std::string& group)> uploadResourceGroup;
-    std::function<void(const std::string& file)> loadResource;
     std::function<void(const std::string& file)> loadText;
 };
 

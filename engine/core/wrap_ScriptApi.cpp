@@ -1,4 +1,6 @@
 // The engine's free script functions.
+#include "core/Log.h"
+#include "core/ResourceManager.h"
 #include "core/ScriptApi.h"
 #include "core/Spline.h"
 
@@ -10,18 +12,28 @@ namespace {
 
 Core::ScriptApiHooks& Hooks() { return Core::scriptApiHooks(); }
 
+// A function whose target the program has not installed does nothing, and
+// says so in the log.
+bool Installed(bool installed, const char* function)
+{
+    if (!installed) {
+        appLog.LogError(std::string("Script function ") + function + " has nothing to act on");
+    }
+    return installed;
+}
+
 void SetMaxFps(int fps)
 {
     // Values that are not positive are ignored: a script cannot switch the
     // frame-rate cap off.
-    if (fps > 0 && Hooks().setMaxFps) {
+    if (fps > 0 && Installed(bool(Hooks().setMaxFps), "SetMaxFps")) {
         Hooks().setMaxFps(fps);
     }
 }
 
 void SetCustomCursor(bool on)
 {
-    if (Hooks().setCustomCursor) {
+    if (Installed(bool(Hooks().setCustomCursor), "SetCustomCursor")) {
         Hooks().setCustomCursor(on);
     }
 }
@@ -30,39 +42,39 @@ void ResetSplash() {}
 
 void SetWindowedMode()
 {
-    if (Hooks().setWindowedMode) {
+    if (Installed(bool(Hooks().setWindowedMode), "SetWindowedMode")) {
         Hooks().setWindowedMode(true);
     }
 }
 
 void SetFullscreenMode()
 {
-    if (Hooks().setWindowedMode) {
+    if (Installed(bool(Hooks().setWindowedMode), "SetFullscreenMode")) {
         Hooks().setWindowedMode(false);
     }
 }
 
 void CloseApplication()
 {
-    if (Hooks().closeApplication) {
+    if (Installed(bool(Hooks().closeApplication), "CloseApplication")) {
         Hooks().closeApplication();
     }
 }
 
-void Forward(const std::function<void(const std::string&)>& target, const std::string& argument)
+void Forward(const std::function<void(const std::string&)>& target, const char* function, const std::string& argument)
 {
-    if (target) {
+    if (Installed(bool(target), function)) {
         target(argument);
     }
 }
 
-void LoadEffects(const std::string& file) { Forward(Hooks().loadEffects, file); }
-void ReleaseResource(const std::string& id) { Forward(Hooks().releaseResource, id); }
-void ReleaseResourceGroup(const std::string& group) { Forward(Hooks().releaseResourceGroup, group); }
-void UploadResource(const std::string& id) { Forward(Hooks().uploadResource, id); }
-void UploadResourceGroup(const std::string& group) { Forward(Hooks().uploadResourceGroup, group); }
-void LoadResource(const std::string& file) { Forward(Hooks().loadResource, file); }
-void LoadText(const std::string& file) { Forward(Hooks().loadText, file); }
+void LoadEffects(const std::string& file) { Forward(Hooks().loadEffects, "LoadEffects", file); }
+void ReleaseResource(const std::string& id) { Core::resourceManager.ReleaseResource(id); }
+void ReleaseResourceGroup(const std::string& group) { Core::resourceManager.ReleaseGroup(group); }
+void UploadResource(const std::string& id) { Core::resourceManager.UploadResource(id); }
+void UploadResourceGroup(const std::string& group) { Core::resourceManager.UploadGroup(group); }
+void LoadResource(const std::string& file) { Core::resourceManager.LoadResourceFile(file); }
+void LoadText(const std::string& file) { Forward(Hooks().loadText, "LoadText", file); }
 
 } // namespace
 

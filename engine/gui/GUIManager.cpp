@@ -3,6 +3,7 @@
 #include "gui/Layer.h"
 #include "gui/ScreenImpl.h"
 #include "gui/XmlRead.h"
+#include "core/ResourceManager.h"
 
 #include "core/Xml.h"
 
@@ -102,6 +103,7 @@ void GUIManager::AddLayer(Layer* layer)
 
 void GUIManager::DeleteAllLayers()
 {
+	ScreenGuard guard(ScreenLock());
 	screen().ForgetAllLayers();
 	for (auto& kv : _layers) {
 		_doomed.push_back(kv.second);
@@ -120,6 +122,7 @@ void GUIManager::DeleteAllLayers()
 
 void GUIManager::PurgeRetired()
 {
+	ScreenGuard guard(ScreenLock());
 	std::vector<Layer*> doomed;
 	doomed.swap(_doomed);
 	for (Layer* l : doomed) {

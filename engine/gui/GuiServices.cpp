@@ -3,6 +3,8 @@
 
 #include "core/Log.h"
 #include "core/Math.h"
+#include "core/ResourceManager.h"
+#include "core/TextTable.h"
 #include "core/Xml.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
@@ -37,9 +39,43 @@ IPoint Services::GetScreenSize()
 	return IPoint(renderDevice.GetScreenWidth(), renderDevice.GetScreenHeight());
 }
 
+AppHooks& appHooks()
+{
+	static AppHooks hooks;
+	return hooks;
+}
+
+void Services::CursorShowNormal()
+{
+	if (appHooks().cursorShowNormal) {
+		appHooks().cursorShowNormal();
+	}
+}
+
+void Services::CursorShowActive()
+{
+	if (appHooks().cursorShowActive) {
+		appHooks().cursorShowActive();
+	}
+}
+
+void Services::CursorShowPressed()
+{
+	if (appHooks().cursorShowPressed) {
+		appHooks().cursorShowPressed();
+	}
+}
+
 IPoint Services::GetMousePos()
 {
-	return IPoint(0, 0);
+	return appHooks().mousePos ? appHooks().mousePos() : IPoint(0, 0);
+}
+
+void Services::AdvanceLoadScreen()
+{
+	if (appHooks().advanceLoadScreen) {
+		appHooks().advanceLoadScreen();
+	}
 }
 
 void Services::PushColor(const Color& color)
@@ -99,13 +135,25 @@ bool Services::TextureHitTest(Render::Texture* texture, const IPoint& point)
 	return texture != nullptr ? texture->HitTest(point) : true;
 }
 
-Render::Texture* Services::GetTexture(const std::string& /*name*/)
+Render::Texture* Services::GetTexture(const std::string& name)
 {
-	return nullptr;
+	return Core::resourceManager.GetTexture(name);
 }
 
-void Services::AutoUploadGroup(const std::string& /*group*/) {}
-void Services::AutoReleaseGroup(const std::string& /*group*/) {}
+const TText* Services::GetText(const std::string& id)
+{
+	return Core::GetTextTable().GetText(id);
+}
+
+void Services::AutoUploadGroup(const std::string& group)
+{
+	Core::resourceManager.AutoUploadGroup(group);
+}
+
+void Services::AutoReleaseGroup(const std::string& group)
+{
+	Core::resourceManager.AutoReleaseGroup(group);
+}
 void Services::RunLuaFile(const std::string& path)
 {
 	::RunLuaFile(path);

@@ -2,6 +2,7 @@
 
 #include "core/Types.h"
 
+#include <functional>
 #include <string>
 
 namespace Render {
@@ -9,6 +10,7 @@ class Texture;
 }
 
 class MessageFunc;
+class TText;
 namespace Xml {
 class TiXmlDocument;
 }
@@ -25,9 +27,9 @@ public:
 	virtual ~Services() {}
 
 	// Cursor looks of the application's current cursor.
-	virtual void CursorShowNormal() {}
-	virtual void CursorShowActive() {}
-	virtual void CursorShowPressed() {}
+	virtual void CursorShowNormal();
+	virtual void CursorShowActive();
+	virtual void CursorShowPressed();
 
 	// Logical screen size and the mouse position in logical coordinates.
 	virtual IPoint GetScreenSize();
@@ -48,6 +50,9 @@ public:
 
 	// Resource manager.
 	virtual Render::Texture* GetTexture(const std::string& name);
+	// The text of an id in the current language (logged and empty when the
+	// id is missing); null only when there is no text table at all.
+	virtual const TText* GetText(const std::string& id);
 	virtual void AutoUploadGroup(const std::string& group);
 	virtual void AutoReleaseGroup(const std::string& group);
 
@@ -72,8 +77,21 @@ public:
 	virtual void ShowError(const std::string& caption, const std::string& text);
 
 	// One step of the application's load screen.
-	virtual void AdvanceLoadScreen() {}
+	virtual void AdvanceLoadScreen();
 };
+
+// What the application provides to the engine's own services: the looks of
+// its current cursor, the mouse position in logical coordinates, and one step
+// of its load screen. An empty hook does nothing (the mouse is then at 0, 0).
+struct AppHooks
+{
+	std::function<void()> cursorShowNormal;
+	std::function<void()> cursorShowActive;
+	std::function<void()> cursorShowPressed;
+	std::function<IPoint()> mousePos;
+	std::function<void()> advanceLoadScreen;
+};
+AppHooks& appHooks();
 
 // The services in force; never null.
 Services& services();

@@ -4,9 +4,14 @@
 #include "gui/Layer.h"
 #include "core/LuaBridge.h"
 #include "core/Message.h"
+#include "core/ResourceManager.h"
 #include "core/Spline.h"
+#include "render/Draw2D.h"
+#include "render/Font.h"
+#include "render/TextureUpload.h"
 
 #include <algorithm>
+#include <set>
 
 namespace Core {
 
@@ -29,10 +34,9 @@ const TimeCurve& easeCurve()
 
 } // namespace
 
-std::recursive_mutex& ScreenLock()
+ResourceLock& ScreenLock()
 {
-	static std::recursive_mutex lock;
-	return lock;
+	return resourceManager.lock;
 }
 
 // Marks the screen busy for the length of a call; when the outermost call
@@ -69,7 +73,7 @@ void ScreenImpl::pushLayer(Layer* layer)
 	if (layer == nullptr) {
 		return;
 	}
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 	const unsigned generation = _generation;
 	layer->Init();
@@ -87,7 +91,7 @@ void ScreenImpl::pushLayer(const std::string& name)
 
 void ScreenImpl::popLayer()
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 	if (_stack.empty()) {
 		return;
@@ -113,7 +117,7 @@ void ScreenImpl::RemoveAllWithDeinit()
 
 void ScreenImpl::Clear()
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 	RemoveAllWithDeinit();
 	StackChanged();
@@ -134,7 +138,7 @@ void ScreenImpl::fadeToLayer(Layer* layer, const std::string& script, int flags)
 	if (layer == nullptr) {
 		return;
 	}
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 	const unsigned generation = _generation;
 	layer->Init();
@@ -154,7 +158,7 @@ void ScreenImpl::appendLayer(Layer* layer, const std::string& script, int flags)
 	if (layer == nullptr) {
 		return;
 	}
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 	const unsigned generation = _generation;
 	layer->Init();
@@ -171,7 +175,7 @@ void ScreenImpl::appendLayer(const std::string& name, const std::string& script,
 
 void ScreenImpl::eliminateLayers(int count, const std::string& script, int flags)
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	std::vector<Layer*> taken;
 	for (int i = 0; i < count && !_stack.empty(); ++i) {
 		taken.push_back(_stack.back());
@@ -188,7 +192,7 @@ void ScreenImpl::eliminateLayer(const std::string& script, int flags)
 
 void ScreenImpl::eliminateLayer(const std::string& name, const std::string& script, int flags)
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	for (auto it = _stack.rbegin(); it != _stack.rend(); ++it) {
 		if ((*it)->GetName() == name) {
 			Layer* layer = *it;
@@ -202,7 +206,7 @@ void ScreenImpl::eliminateLayer(const std::string& name, const std::string& scri
 
 void ScreenImpl::RemoveLayer(const std::string& name)
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 	for (auto it = _stack.rbegin(); it != _stack.rend(); ++it) {
 		if ((*it)->GetName() == name) {
@@ -251,7 +255,7 @@ void ScreenImpl::StoreSnapShot()
 
 void ScreenImpl::LoadSnapShot()
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	_stack = _snapshot;
 	StackChanged();
 	GUI::services().CallFunctionWithInt("SetFadeScreensNumber", _savedFadeScreens);
@@ -393,7 +397,7 @@ void ScreenImpl::CompleteTransition(Transition& tr)
 
 void ScreenImpl::Update(float dt)
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 
 	// Advance the transitions, oldest first. A finished one leaves the queue
@@ -504,7 +508,7 @@ void ScreenImpl::DrawTransition(const Transition& tr)
 
 void ScreenImpl::Draw()
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 	for (Layer* l : _stack) {
 		l->Draw(1.0f, 0.0f);
@@ -519,9 +523,39 @@ void ScreenImpl::Draw()
 	}
 }
 
+void ScreenImpl::DrawDebugInfo(const std::string& fontName)
+{
+	Render::TextureUploader::SetTexturing(false);
+	PushColor(Color(0, 0, 0, 64));
+	DrawIRect(IRect(0, 0, 800, 600));
+	PopColor();
+	Render::TextureUploader::SetTexturing(true);
+
+	SetCurrentFont(fontName);
+	std::vector<Layer*> stack;
+	{
+		ScreenGuard guard(ScreenLock());
+		stack = _stack;
+	}
+	PrintText(280, 580, "Layers(" + std::to_string(stack.size()) + "):", 1.0f, 0, false);
+	int y = 560;
+	for (auto it = stack.rbegin(); it != stack.rend(); ++it, y -= 15) {
+		PrintText(280, y, (*it)->GetName(), 1.0f, 0, false);
+	}
+
+	const std::vector<std::string> uploaded = resourceManager.GetUploadedGroups();
+	const std::set<std::string> groups(uploaded.begin(), uploaded.end());
+	PrintText(400, 580, "Resource groups(" + std::to_string(groups.size()) + "):", 1.0f, 0, false);
+	y = 560;
+	for (const std::string& g : groups) {
+		PrintText(400, y, g, 1.0f, 0, false);
+		y -= 15;
+	}
+}
+
 void ScreenImpl::ForgetAllLayers()
 {
-	std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+	ScreenGuard guard(ScreenLock());
 	_stack.clear();
 	_transitions.clear();
 	_snapshot.clear();

@@ -2,6 +2,7 @@
 
 #include "core/Types.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -11,10 +12,15 @@ class Layer;
 
 namespace Core {
 
+class ResourceLock;
+
 // The program-wide recursive lock of the screen: its update, drawing and
 // every change of its stack hold it, so a loading thread may change the stack
-// while the main thread runs.
-std::recursive_mutex& ScreenLock();
+// while the main thread runs. It is the resource manager's lock, which the
+// loading of resources takes as well; the main thread runs queued uploads
+// while it waits for it.
+ResourceLock& ScreenLock();
+typedef std::lock_guard<ResourceLock> ScreenGuard;
 
 // The screen: the stack of layers shown (bottom first), a debug layer drawn
 // and fed above them, and the transitions that fade, zoom, spin or slide
@@ -88,6 +94,9 @@ public:
 	void DeliverMessages();
 	void Update(float dt);
 	void Draw();
+	// Developer overlay: the stack's layer names and the resource groups
+	// that have something uploaded, over a dimmed screen.
+	void DrawDebugInfo(const std::string& fontName);
 
 	// The eased visible amount of a transition.
 	float EaseValue(float g) const;
@@ -116,7 +125,7 @@ private:
 	std::deque<Transition> _transitions;
 	std::vector<Layer*> _snapshot;
 	int _savedFadeScreens = 0;
-	int _busy = 0;
+	std::atomic<int> _busy{0};
 	// Counts ForgetAllLayers calls, so a call that runs a layer's handler can
 	// tell whether every layer was dropped meanwhile.
 	unsigned _generation = 0;

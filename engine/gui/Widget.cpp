@@ -282,6 +282,16 @@ bool Widget::RemoveChild(Widget* child)
 	return false;
 }
 
+void Widget::SetTextById(const std::string& key)
+{
+	const std::string id = (!key.empty() && key[0] == '#') ? key.substr(1) : key;
+	if (const TText* text = services().GetText(id)) {
+		_text.Assign(*text);
+	} else {
+		_text.Assign(TText());
+	}
+}
+
 ParticleEffect* Widget::AddEffect(const std::string& name)
 {
 	return _effects->AddEffect(name);

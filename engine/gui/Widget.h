@@ -3,6 +3,7 @@
 #include "core/Types.h"
 #include "core/Message.h"
 #include "gui/EffectsContainer.h"
+#include "render/Text.h"
 
 #include <memory>
 #include <string>
@@ -86,6 +87,11 @@ public:
 	const std::vector<Widget*>& getChildren() const { return _children; }
 	Widget* getParent() const { return _parent; }
 
+	// Sets the text from the text tables; a leading "#" of the key is
+	// dropped. A missing key logs and leaves an empty text.
+	void SetTextById(const std::string& key);
+	TText& getText() { return _text; }
+
 	ParticleEffect* AddEffect(const std::string& name);
 	EffectsContainer& getEffects() { return *_effects; }
 
@@ -112,6 +118,7 @@ protected:
 	bool _update = false;
 	IPoint _pressPoint;
 	IPoint _positionAtPress;
+	TText _text;
 	Color _color;
 	Render::Texture* _inputMask = nullptr;
 	int _hitInset = 0;

@@ -965,12 +965,18 @@ void GlDevice::Present()
 
 bool GlDevice::ReadBackBuffer(int x, int y, int width, int height, std::vector<uint8_t>& rgba)
 {
+    return ReadSurface(backBuffer_, x, y, width, height, rgba);
+}
+
+bool GlDevice::ReadSurface(const SurfaceIds& surface, int x, int y, int width, int height,
+                           std::vector<uint8_t>& rgba)
+{
     rgba.clear();
-    if (!ready_ || width <= 0 || height <= 0)
+    if (!ready_ || !surface.framebuffer || width <= 0 || height <= 0)
         return false;
     glFinish();
     rgba.resize(size_t(width) * size_t(height) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_.framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.framebuffer);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, surface_.framebuffer ? surface_.framebuffer
                                                                 : backBuffer_.framebuffer);

@@ -211,6 +211,10 @@ public:
     // Reads a rectangle of the back buffer (x, y from its lower-left corner)
     // as rows of R, G, B, A bytes, bottom row first.
     bool ReadBackBuffer(int x, int y, int width, int height, std::vector<uint8_t>& rgba);
+    // The same from an offscreen surface; its rows come out in drawing
+    // order (row 0 is the top of what was drawn, as in the back buffer's
+    // top-down view).
+    bool ReadSurface(const SurfaceIds& surface, int x, int y, int width, int height, std::vector<uint8_t>& rgba);
 
     // ---- statistics
     long DrawCalls() const { return drawCalls_; }

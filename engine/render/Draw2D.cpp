@@ -1,5 +1,6 @@
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
+#include "render/Texture.h"
 
 #include "core/Log.h"
 
@@ -7,10 +8,6 @@
 #include <cmath>
 #include <deque>
 
-#if __has_include("render/Texture.h")
-#include "render/Texture.h"
-#define HM_HAVE_TEXTURE_CLASS 1
-#endif
 
 namespace {
 
@@ -341,7 +338,6 @@ void DrawGlintCells(const TextureArea& area, int columns, int rows, float b, flo
     gl.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
 }
 
-#ifdef HM_HAVE_TEXTURE_CLASS
 namespace {
 TextureArea AreaOf(Render::Texture* texture)
 {
@@ -377,11 +373,3 @@ void DrawTextureGrid(Render::Texture* texture, int columns, int rows, float b, f
     texture->Bind(0, 0x202);
     DrawGlintCells(AreaOf(texture), columns, rows, b, c, maxAlpha, color);
 }
-#else
-// Without the texture class the effects have nothing to draw.
-void DrawTextureWipe1(Render::Texture*, float, float, float, float) {}
-void DrawTextureWipe2(Render::Texture*, float, float, float, float) {}
-void DrawTextureWipe3(Render::Texture*, float, float, float, float) {}
-void DrawTextureWipe4(Render::Texture*, float, float, float, float) {}
-void DrawTextureGrid(Render::Texture*, int, int, float, float, int, Color) {}
-#endif

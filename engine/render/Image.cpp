@@ -40,7 +40,8 @@ bool ReadFileBytes(const std::string& name, FileBytes& out, bool diskOnly)
 {
     out = FileBytes();
     if (!diskOnly) {
-        File file(name);
+        File file;
+        file.LoadData(name); // the packs only; the disk is read below
         if (file.data) {
             // A pack member: it stays in memory for the whole run, so the
             // pointer may be kept after the File object is gone.

@@ -1,4 +1,5 @@
 #include "render/RenderDevice.h"
+#include "render/Texture.h"
 #include "render/VertexBuffer.h"
 
 #include "core/Log.h"
@@ -10,10 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if __has_include("render/Texture.h")
-#include "render/Texture.h"
-#define HM_HAVE_TEXTURE_CLASS 1
-#endif
 
 using Platform::RenderState;
 using Platform::StageState;
@@ -98,7 +95,7 @@ void RenderDeviceImpl::Fatal(const std::string& what)
 void RenderDeviceImpl::LogAdapterInfo()
 {
     Platform::AdapterInfo info = Platform::GetAdapterInfo();
-    appLog.WritePlain("GL Driver: " + info.vendor);
+    appLog.WritePlain("D3D Driver: " + info.vendor);
     appLog.WritePlain("Description: " + info.renderer);
     appLog.WritePlain("Version: " + info.version);
 }
@@ -870,28 +867,19 @@ void RenderDeviceImpl::DrawIndexedMesh(const SceneGraph::VertexBufferD3D8& verti
 
 bool RenderDeviceImpl::AdjustBoundTextureUV(FRect& rect, FRect& uv) const
 {
-#ifdef HM_HAVE_TEXTURE_CLASS
     if (boundTexture && boundTexture->IsSizeAdjusted()) {
         boundTexture->AdjustRect(rect, uv);
         return true;
     }
-#else
-    (void)rect;
-    (void)uv;
-#endif
     return false;
 }
 
 bool RenderDeviceImpl::AdjustBoundTextureRect(FRect& uv) const
 {
-#ifdef HM_HAVE_TEXTURE_CLASS
     if (boundTexture && boundTexture->IsSizeAdjusted()) {
         boundTexture->AdjustUV(uv.xStart, uv.yStart);
         boundTexture->AdjustUV(uv.xEnd, uv.yEnd);
         return true;
     }
-#else
-    (void)uv;
-#endif
     return false;
 }

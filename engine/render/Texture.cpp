@@ -2,6 +2,7 @@
 
 #include "core/File.h"
 #include "render/Draw2D.h"
+#include "render/RenderDevice.h"
 #include "render/ImageInternal.h"
 #include "render/TextureUpload.h"
 #include "render/UploadQueue.h"
@@ -27,6 +28,9 @@ Texture::Texture(const std::string& path, bool hitMaskEnabled, int alphaLimit)
 
 Texture::~Texture()
 {
+    // The device must not keep a destroyed texture as its bound one.
+    if (renderDevice.boundTexture == this)
+        renderDevice.boundTexture = nullptr;
     if (dynamic) {
         dynamic = 0;
         TextureUploader::RemoveDynamicTexture(this);

@@ -106,11 +106,17 @@ void UploadUncompressed(Texture* t)
                         std::to_string(img.bytesPerPixel) + " bytes per pixel");
         return;
     }
+    if (t->dynamic && !renderDevice.GetDevice().Caps().dynamicTextures)
+        t->dynamic = 0; // made like any other texture
     const bool dyn = t->dynamic != 0;
     const std::size_t bytes = std::size_t(img.width) * std::size_t(img.height) * 4;
     KeepBinding keep;
     GLuint id = 0;
     glGenTextures(1, &id);
+    if (!id) {
+        appLog.LogError("RenderDeviceImpl::Upload, 3 : no GL texture could be made for #" + t->name);
+        return;
+    }
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -152,9 +158,13 @@ void UploadCompressed(Texture* t)
     KeepBinding keep;
     GLuint id = 0;
     glGenTextures(1, &id);
+    if (!id) {
+        appLog.LogError("RenderDeviceImpl::Upload, 2 : no GL texture could be made for #" + t->name);
+        return;
+    }
     glBindTexture(GL_TEXTURE_2D, id);
     ClearGLErrors();
-    std::size_t offset = 0, total = 0;
+    std::size_t offset = 0;
     int filled = 0;
     for (int i = 0; i < levels; ++i) {
         const int w = std::max(img.width >> i, 1), h = std::max(img.height >> i, 1);
@@ -165,7 +175,6 @@ void UploadCompressed(Texture* t)
         FlipBlocks(g_levelScratch.data(), fourCC, w, h, std::size_t((w + 3) / 4) * block);
         glCompressedTexImage2D(GL_TEXTURE_2D, i, format, w, h, 0, GLsizei(size), g_levelScratch.data());
         offset += size;
-        total += size;
         ++filled;
     }
     const GLenum err = glGetError();

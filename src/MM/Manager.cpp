@@ -74,6 +74,10 @@ private:
 
 namespace {
 
+// The length given to fades and track changes asked for with no time, so
+// that the next update completes them.
+const float kInstantFade = 1e-6f;
+
 // Makes a source over the whole decoded file.
 SoundSource* SourceFromFile(File* file, bool loop, float frequencyFactor)
 {
@@ -106,10 +110,13 @@ unsigned int BufferFromFile(const std::string& path)
     return buffer;
 }
 
-// A file read whole into memory from disk; null when it cannot be read.
+// The compressed file held in memory: a pack member is in memory already,
+// a disk file is read whole. Null when it cannot be read.
 std::unique_ptr<File> FileIntoMemory(const std::string& path)
 {
-    std::unique_ptr<File> file(new File(path, true));
+    std::unique_ptr<File> file(new File(path, false));
+    if (!file->data)
+        file.reset(new File(path, true));
     if (!file->data)
         return nullptr;
     return file;
@@ -478,7 +485,8 @@ void Manager::ChangeTrack(const std::string& name, float time)
         return;
     FadeOutTrack(time * 0.5f);
     nextTrackName_ = name;
-    changeCountdown_ = time * 0.5f;
+    // Without time the new track starts at the next update.
+    changeCountdown_ = time > 0.0f ? time * 0.5f : kInstantFade;
     changeFadeInTime_ = time * 0.5f;
 }
 
@@ -497,7 +505,9 @@ bool Manager::FadeSampleToLocked(int id, float time, float target)
         return false;
     Playing& sample = *it->second;
     sample.fadeTarget = target;
-    sample.fadeDuration = time;
+    // A fade of no time (a duration of 0 would mean "no fade") reaches its
+    // target at the next update.
+    sample.fadeDuration = time > 0.0f ? time : kInstantFade;
     sample.fadeElapsed = 0.0f;
     return true;
 }

@@ -70,8 +70,10 @@ public:
     void StartUpdateThread();
     // Stops the update thread and waits for it to end. Safe to call twice.
     void StopUpdateThread();
-    // Stops the thread, frees every buffer, decoder and in-memory file and
-    // closes the audio device when no source is alive any more.
+    // Stops and joins the thread, ends the sounds still playing (without
+    // their finish callbacks), frees every buffer, decoder and in-memory
+    // file and closes the audio device when no source is alive any more.
+    // The destructor calls it; the program calls it before leaving main().
     void Shutdown();
 
     // Registration of one sound description.

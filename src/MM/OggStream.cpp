@@ -18,7 +18,7 @@ const int kReadSize = 4096;
 
 // Largest PCM block accepted (one second of sound); guards the size
 // computation against absurd rates and channel counts in a damaged header.
-const int64_t kMaxBlockBytes = 64 * 1024 * 1024;
+const int64_t kMaxBlockBytes = 8 * 1024 * 1024;
 
 OggStream::ClockFunction g_clock = &OggStream::MonotonicMilliseconds;
 // The last clock reading of any decoder, in milliseconds.

@@ -166,8 +166,16 @@ TEST(ResMgrPause, NestedPausesReachTheClockOnce)
     {
         Core::UploadTimePause outer;
         Core::UploadTimePause inner;
+        std::thread other([] {
+            // The upload queue drains on the main thread while a loader's
+            // pause is held: one pause of the timer in all.
+            Core::PauseUploadTime();
+            Core::ResumeUploadTime();
+        });
+        other.join();
         EXPECT_TRUE(clock.paused);
     }
+    Core::ResumeUploadTime(); // unmatched: ignored
     Core::SetUploadClock(nullptr);
     EXPECT_EQ(clock.pauses, 1);
     EXPECT_EQ(clock.resumes, 1);
@@ -244,7 +252,7 @@ TEST(ResMgrThreads, LoaderAndMainThreadAtOnce)
     DataFolder folder;
     Hooks hooks;
     ResourceManagerImpl rm;
-    const int rounds = 300;
+    const int rounds = 600;
 
     // The loader registers textures and uploads groups while the main thread
     // shows and hides layers on the same groups and looks textures up.

@@ -192,7 +192,9 @@ TEST_F(ScriptLua, HandlerGetsACopyThatOutlivesTheCall)
 TEST_F(ScriptLua, EveryBoundNameWithRightAndWrongArguments)
 {
     RunLuaFile(dataDir + "api_calls.lua");
-    EXPECT_EQ(0u, reports.size()) << reports.all();
+    // The one report is the resource reader's own, for the missing file.
+    ASSERT_EQ(1u, reports.size()) << reports.all();
+    EXPECT_EQ("File not found", reports[0].caption);
     EXPECT_EQ("", global("api_failures"));
     const char* names[] = {
         "Spline", "addKey", "getFrame", "getGlobalFrame", "getGradient", "getSectors", "Clear", "CalculateGradient",
@@ -226,9 +228,9 @@ TEST_F(ScriptLua, EveryBoundNameWithRightAndWrongArguments)
 
     // A wrong call outside pcall is reported, and the program goes on.
     RunLuaString("getPeriod('a')");
-    ASSERT_EQ(1u, reports.size());
-    EXPECT_EQ("LUA: DoString call error", reports[0].caption);
-    EXPECT_TRUE(StartsWith(reports[0].text, "No matching overload found, candidates:")) << reports[0].text;
+    ASSERT_EQ(2u, reports.size());
+    EXPECT_EQ("LUA: DoString call error", reports[1].caption);
+    EXPECT_TRUE(StartsWith(reports[1].text, "No matching overload found, candidates:")) << reports[1].text;
 }
 
 TEST_F(ScriptLua, FreeFunctionsReachTheirHooksAndComputeValues)

@@ -3,7 +3,9 @@
 // time; only tests about sounds ending wait for the device to play them.
 #include "MM/AudioDevice.h"
 #include "MM/Manager.h"
+#include "FilesTestUtil.h"
 #include "SoundTestUtil.h"
+#include "core/PackedFiles.h"
 
 #include <atomic>
 #include <map>
@@ -208,6 +210,29 @@ TEST_F(SoundManager, ChangeTrackFadesOutThenInOverHalves)
     Steps(25); // past 4 s: B at full and looping
     EXPECT_NEAR(manager->GetSampleVolume(b), 1.0f, 1e-6);
     EXPECT_EQ(manager->GetTrackId(), b);
+}
+
+// Fades and track changes asked for with no time complete at the next update
+// instead of never.
+TEST_F(SoundManager, ZeroTimeFadesCompleteAtTheNextUpdate)
+{
+    const int quiet = manager->PlaySample("long", true);
+    const int loud = manager->PlaySample("effect", true);
+    manager->SetSampleVolume(loud, 0.2f);
+    ASSERT_TRUE(manager->FadeSampleTo(quiet, 0.0f, 0.0f));
+    ASSERT_TRUE(manager->FadeSampleTo(loud, 0.0f, 1.0f));
+    Steps(1);
+    EXPECT_FALSE(manager->IsSamplePlaying(quiet));
+    EXPECT_NEAR(manager->GetSampleGain(loud), 1.0f, 1e-6);
+
+    ASSERT_TRUE(manager->PlayTrack("trackA", true, 1.0f));
+    const int a = manager->GetTrackId();
+    manager->ChangeTrack("trackB", 0.0f);
+    Steps(1);
+    const int b = manager->GetTrackId();
+    EXPECT_GT(b, a);
+    EXPECT_FALSE(manager->IsSamplePlaying(a));
+    EXPECT_NEAR(manager->GetSampleGain(b), 1.0f, 1e-6);
 }
 
 TEST_F(SoundManager, PlayTrackReplacesTheTrackAndFadeOutNeedsOne)
@@ -437,6 +462,28 @@ TEST_F(SoundManager, UnplayableFilesAreReported)
     testing::internal::GetCapturedStdout();
     EXPECT_GT(video, 0);
     EXPECT_GT(manager->GetSampleGain(video), 0.0f);
+}
+
+// Sounds come from a pack member first, found without regard to case or
+// separator style, in every mode.
+TEST_F(SoundManager, SoundsAreReadFromPacks)
+{
+    static bool added = [] {
+        std::ifstream in(DataPath("short.ogg"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string tar = filestest::MakeTar({{"hmsoundtest/packed/tone.ogg", bytes}});
+        return PackedFiles::Instance().AddTarBytes("hmsoundtest.tar", filestest::Bytes(tar), tar.size());
+    }();
+    ASSERT_TRUE(added);
+    const std::string path = "HMSoundTest\\Packed\\Tone.ogg";
+    const int64_t before = GetBufferBytes();
+    for (int mode : {SoundModeNone, SoundModeStream, SoundModeCache, SoundModeStreamCache}) {
+        const std::string id = "packed" + std::to_string(mode);
+        ASSERT_TRUE(manager->AddSoundResource(id, path, mode, 2, 1.0f, "", 0, 0.0f)) << id;
+        EXPECT_GT(manager->PlaySample(id, false), 0) << id;
+    }
+    // The cached buffer and the decoded data of the plain and in-memory plays.
+    EXPECT_EQ(GetBufferBytes() - before, 3 * 6615 * 2);
 }
 
 TEST(SoundEntry, AttributesAndDefaults)

@@ -65,6 +65,15 @@ public:
 		static char fake;
 		return reinterpret_cast<Render::Texture*>(&fake);
 	}
+	// Texts by id; a missing id answers an empty text, as the table does.
+	std::map<std::string, TText> texts;
+	TText emptyText;
+	const TText* GetText(const std::string& id) override
+	{
+		Log("text " + id);
+		auto it = texts.find(id);
+		return it != texts.end() ? &it->second : &emptyText;
+	}
 	void AutoUploadGroup(const std::string& g) override { Log("upload " + g); }
 	void AutoReleaseGroup(const std::string& g) override { Log("release " + g); }
 	// With realScripts the script calls go to the engine's Lua state.

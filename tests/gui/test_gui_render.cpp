@@ -6,11 +6,13 @@
 #include "gui/Widget.h"
 #include "core/Log.h"
 #include "core/Message.h"
+#include "core/ResourceManager.h"
 #include "platform/GlWindow.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <unistd.h>
 
@@ -150,4 +152,47 @@ TEST_F(GuiRenderTest, NestedWidgetsDrawInTheirParentsFrameAndHiddenOnesNot)
 	EXPECT_EQ(255, At(160, 160).g);           // the child, moved by the parent's position
 	EXPECT_EQ(0, At(60, 60).g);               // not at its own position on the layer
 	EXPECT_EQ(0, At(520, 520).r);             // the hidden one
+}
+
+TEST_F(GuiRenderTest, LayerGroupsAreResidentExactlyWhileALayerUsingThemIsShown)
+{
+	Core::resourceManager.LoadTexture("GuiTestBox", "GuiTestGroup", std::string(HM_TEST_DATA) + "/gui/box.png", false);
+	auto uploaded = [] {
+		for (const std::string& g : Core::resourceManager.GetUploadedGroups()) {
+			if (g == "GuiTestGroup") return true;
+		}
+		return false;
+	};
+	TiXmlDocument doc;
+	doc.Parse("<Layers>"
+		"<Layer name='One'><Resource><group>GuiTestGroup</group></Resource></Layer>"
+		"<Layer name='Two'><Resource><group>GuiTestGroup</group></Resource></Layer>"
+		"</Layers>");
+	TiXmlElement* first = doc.RootElement()->FirstChildElement("Layer");
+	Core::guiManager().AddLayer(new Layer(first));
+	Core::guiManager().AddLayer(new Layer(first->NextSiblingElement("Layer")));
+
+	EXPECT_FALSE(uploaded());
+	screen.pushLayer("One");
+	EXPECT_TRUE(uploaded());
+	screen.pushLayer("Two");
+	screen.popLayer();
+	EXPECT_TRUE(uploaded()); // still counted by the layer below
+	screen.popLayer();
+	EXPECT_FALSE(uploaded());
+}
+
+TEST_F(GuiRenderTest, DebugOverlayDimsTheScreen)
+{
+	MakeLayer("White", IRect(0, 0, 800, 600), Color(255, 255, 255));
+	screen.pushLayer("White");
+	renderDevice.ResetViewport();
+	renderDevice.BeginScene();
+	renderDevice.Begin2D();
+	screen.Draw();
+	screen.DrawDebugInfo("no such font");
+	renderDevice.End2D();
+	renderDevice.EndScene();
+	EXPECT_NEAR(191, At(700, 100).r, 2);
+	EXPECT_EQ(0u, GetColorStackDepth());
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using guitest::ProbeWidget;
 using guitest::RecordingHandler;
 using guitest::ServicesScope;
@@ -428,4 +431,29 @@ TEST_F(GuiScreenTest, DeletingAllLayersFromAHandlerWaitsUntilTheScreenIsDone)
 	EXPECT_TRUE(screen.GetStack().empty());
 	EXPECT_TRUE(screen.GetTransitions().empty());
 	screen.Update(1.0f);
+}
+
+TEST_F(GuiScreenTest, AnotherThreadMayChangeTheStackWhileTheMainThreadUpdatesAndDraws)
+{
+	Core::guiManager().AddLayer(new Layer("T1"));
+	Core::guiManager().AddLayer(new Layer("T2"));
+	std::atomic<bool> done{false};
+	std::thread loader([this, &done] {
+		for (int i = 0; i < 2000; ++i) {
+			screen.pushLayer("T1");
+			screen.appendLayer("T2", "", 0);
+			screen.eliminateLayer("", 0);
+			screen.popLayer();
+		}
+		done = true;
+	});
+	while (!done) {
+		screen.Update(0.01f);
+		screen.Draw();
+	}
+	loader.join();
+	screen.Update(0.0f);
+	screen.Clear();
+	EXPECT_TRUE(screen.GetStack().empty());
+	EXPECT_FALSE(screen.IsInputLocked());
 }

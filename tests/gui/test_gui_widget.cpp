@@ -220,3 +220,15 @@ TEST(GuiWidget, ReadsCommonElement)
 	EXPECT_EQ(nullptr, v.getInputMask());
 	EXPECT_EQ(1u, s.rec.errors.size());
 }
+
+TEST(GuiWidget, TextByIdDropsALeadingHashAndMissingKeysGiveAnEmptyText)
+{
+	ServicesScope s;
+	s.rec.texts.emplace("Greeting", TText("", "Hello"));
+	GUI::Widget w("w");
+	w.SetTextById("#Greeting");
+	EXPECT_EQ("Hello", w.getText().GetSource());
+	w.SetTextById("Missing");
+	EXPECT_EQ("", w.getText().GetSource());
+	EXPECT_EQ((std::vector<std::string>{"text Greeting", "text Missing"}), s.rec.calls);
+}

@@ -146,3 +146,38 @@ TEST(GlPlatform, StageCombineOperations)
     d.DeleteTexture(tex);
     EXPECT_EQ(d.GetTexture(0), 0u);
 }
+
+// Offscreen surfaces are drawn mirrored on the GL side: what lands at the top
+// of clip space is their first row, as in the back buffer's rows from the top.
+TEST(GlPlatform, SurfaceRowsRunFromTheTop)
+{
+    GlEnv& e = Env();
+    ASSERT_TRUE(e.ok) << e.error;
+    GlDevice& d = e.device;
+    SurfaceIds s;
+    ASSERT_TRUE(d.CreateSurface(16, 8, s));
+    d.SetRenderSurface(&s);
+    EXPECT_TRUE(d.IsDrawingToSurface());
+    d.SetViewport(Viewport{0, 0, 16, 8, 0, 1});
+    d.Clear(ClearTarget | ClearZBuffer, 0xFF000000, 1.0f);
+    d.SetTextureStageState(0, StageState::ColorOp, OpDisable);
+    d.SetRenderState(RenderState::ZEnable, 0);
+    d.SetRenderState(RenderState::AlphaBlendEnable, 0);
+    d.SetRenderState(RenderState::Lighting, 0);
+    d.SetRenderState(RenderState::CullMode, CullNone);
+    // The upper quarter of clip space (y from 0.5 to 1): rows 0 and 1.
+    const V q[4] = {{-1, 0.5f, 0.5f, 0xFFFF0000, 0, 0}, {1, 0.5f, 0.5f, 0xFFFF0000, 1, 0},
+                    {-1, 1, 0.5f, 0xFFFF0000, 0, 1}, {1, 1, 0.5f, 0xFFFF0000, 1, 1}};
+    d.SetVertexFormat(FvfEngineVertex);
+    d.DrawUP(Primitive::TriangleStrip, 2, q, sizeof(V));
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(d.ReadSurface(s, 0, 0, 1, 8, rgba));
+    EXPECT_EQ(rgba[0 * 4], 255);
+    EXPECT_EQ(rgba[1 * 4], 255);
+    EXPECT_EQ(rgba[2 * 4], 0);
+    EXPECT_EQ(rgba[7 * 4], 0);
+    d.SetRenderSurface(nullptr);
+    EXPECT_FALSE(d.IsDrawingToSurface());
+    d.ReleaseSurface(s);
+    EXPECT_EQ(s.framebuffer, 0u);
+}

@@ -79,6 +79,7 @@ TEST(ImgPartial, DrawShowsTheSheetPixelsInPlace)
         }
 
     // Releasing the frame forgets the borrowed texture; the sheet keeps it.
+    EXPECT_EQ(renderDevice.boundTexture, &frame);
     frame.Release();
     EXPECT_EQ(frame.deviceTexture, 0u);
     EXPECT_NE(sheet.deviceTexture, 0u);
@@ -105,4 +106,16 @@ TEST(ImgPartial, HitTestAsksTheSheetInsideTheTrimmedRectangle)
     EXPECT_TRUE(frame.IsTransparent(8, 43));  // below the trimmed rectangle
     EXPECT_TRUE(frame.IsTransparent(8, 60));  // above it
     EXPECT_TRUE(frame.IsTransparent(40, 50)); // right of it
+}
+
+// A texture destroyed while bound leaves no pointer to it on the device.
+TEST(ImgPartial, DestroyedBoundTextureIsForgotten)
+{
+    Texture sheet;
+    {
+        PartialTexture frame(&sheet, 0, 0, 1, 1, 0, 0, 1, 1);
+        renderDevice.boundTexture = &frame;
+        frame.boundMark = 1;
+    }
+    EXPECT_EQ(renderDevice.boundTexture, nullptr);
 }

@@ -4,6 +4,7 @@
 #include "render/Draw2D.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -20,6 +21,10 @@ void EnsureDevice()
     if (g_logPath.empty()) {
         g_logPath = "/tmp/hm_render_test_" + std::to_string(getpid()) + ".htm";
         appLog.Open(g_logPath, true);
+        std::atexit([] {
+            appLog.Open("/dev/null", false);   // the log's closing line goes nowhere
+            std::remove(g_logPath.c_str());
+        });
     } else if (appLog.GetPath() != g_logPath) {
         appLog.Open(g_logPath, false);   // another fixture pointed the log elsewhere
     }

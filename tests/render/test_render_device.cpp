@@ -424,3 +424,49 @@ TEST_F(RenderTest, RdResetRebuildsObjectsInOrder)
     renderDevice.BeginScene();
     renderDevice.Begin2D();
 }
+
+TEST_F(RenderTest, RdTextureFactorTintsByCurrentColour)
+{
+    renderDevice.SetColorARGB(0xFF00FF00);
+    renderDevice.SetTextureFactorMode();
+    EXPECT_EQ(Rs(RenderState::TextureFactor), 0xFF00FF00u);
+    EXPECT_EQ(renderDevice.GetDevice().GetTextureStageState(0, StageState::ColorOp), OpModulate);
+    EXPECT_EQ(renderDevice.GetDevice().GetTextureStageState(0, StageState::ColorArg1), ArgTFactor);
+    const Color white;
+    DrawQuadColored(Vector3(0, 0, 0), Vector3(8, 0, 0), Vector3(0, 8, 0), Vector3(8, 8, 0), white, white, white,
+                    white, 0, 1, 0, 1);
+    EXPECT_EQ(rtest::Pixel(4, 4), 0xFF00FF00u);
+}
+
+TEST_F(RenderTest, RdAdapterLines)
+{
+    renderDevice.LogAdapterInfo();
+    const std::string log = rtest::LogText();
+    EXPECT_NE(log.find("D3D Driver: "), std::string::npos);
+    EXPECT_NE(log.find("Description: " + GetAdapterInfo().renderer), std::string::npos);
+    EXPECT_NE(log.find("Version: "), std::string::npos);
+}
+
+// Culling drops triangles that run clockwise on screen: an upright quad
+// (counter-clockwise, y upwards) stays, a mirrored one goes.
+TEST_F(RenderTest, RdCullingDropsClockwiseTriangles)
+{
+    renderDevice.SetCullMode(true);
+    EXPECT_EQ(Rs(RenderState::CullMode), CullCW);
+    DrawSizedRect(0, 0, 8, 8);
+    EXPECT_EQ(rtest::Pixel(4, 4), 0xFFFFFFFFu);
+    renderDevice.PushMatrix();
+    renderDevice.Translate(Vector3(0, 100, 0));
+    renderDevice.Scale(1, -1, 1);
+    DrawSizedRect(0, 0, 8, 8);   // lands at y 92..100, mirrored
+    renderDevice.PopMatrix();
+    EXPECT_EQ(rtest::Pixel(4, 96), 0xFF000000u);
+    renderDevice.SetCullMode(false);
+    EXPECT_EQ(Rs(RenderState::CullMode), CullNone);
+    renderDevice.PushMatrix();
+    renderDevice.Translate(Vector3(0, 100, 0));
+    renderDevice.Scale(1, -1, 1);
+    DrawSizedRect(0, 0, 8, 8);
+    renderDevice.PopMatrix();
+    EXPECT_EQ(rtest::Pixel(4, 96), 0xFFFFFFFFu);
+}

@@ -201,3 +201,23 @@ TEST_F(RenderTest, VbMeshBuffersDrawIndexed)
     renderDevice.DrawIndexedMesh(*vb, *ib);
     EXPECT_EQ(rtest::Pixel(205, 205), 0xFFFFFF00u);
 }
+
+TEST_F(RenderTest, VbDepthStripDrawsItsStripAndSwitchesDepthOff)
+{
+    VertexBuffer strip;
+    strip.Resize(4);
+    auto& v = strip.GetVertices();
+    v[0] = Vertex(300, 300, 0, 0xFFFF00FF, 0, 0);
+    v[1] = Vertex(310, 300, 0, 0xFFFF00FF, 1, 0);
+    v[2] = Vertex(300, 310, 0, 0xFFFF00FF, 0, 1);
+    v[3] = Vertex(310, 310, 0, 0xFFFF00FF, 1, 1);
+    strip.stripPrimitiveCount = 2;
+    renderDevice.DrawDepthStrip(strip);
+    EXPECT_EQ(rtest::Pixel(308, 308), 0xFFFF00FFu);
+    EXPECT_EQ(renderDevice.GetDevice().GetRenderState(Platform::RenderState::ZEnable), 0u);
+    // A count beyond the vertices draws only what is there.
+    strip.stripPrimitiveCount = 50;
+    renderDevice.GetDevice().ResetDrawCalls();
+    renderDevice.DrawDepthStrip(strip);
+    EXPECT_EQ(renderDevice.GetDevice().DrawCalls(), 1);
+}

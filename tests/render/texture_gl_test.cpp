@@ -283,6 +283,15 @@ TEST(ImgTextureGL, DynamicTextureKeepsACopyAndSurvivesAReset)
     EXPECT_EQ(Bytes(px.begin() + (2 * 4 + 1) * 4, px.begin() + (2 * 4 + 1) * 4 + 4), (Bytes{0, 255, 0, 255}));
     EXPECT_EQ(Bytes(px.begin(), px.begin() + 4), (Bytes{200, 0, 0, 255}));
 
+    // A new frame in the shared buffer replaces the whole picture.
+    FillImage(4, 4, [](int, int) { return std::array<uint8_t, 4>{255, 0, 0, 255}; }); // blue
+    TextureUploader::UpdateTexture(&t);
+    BeginFrame();
+    t.Draw(IPoint(0, 0));
+    EndFrame();
+    EXPECT_EQ(ReadPixels(3, 3, 1, 1), (Bytes{0, 0, 255, 255}));
+    EXPECT_EQ(t.cpuPixels[0], 255); // the copy follows
+
     // A device reset releases it and uploads it again from its copy; it then
     // waits for its owner to refill it.
     renderDevice.ResetDevice(true, renderDevice.GetBackBufferWidth(), renderDevice.GetBackBufferHeight());
@@ -356,4 +365,50 @@ TEST(ImgTextureGL, PaddedImageAndDrawPart)
     EXPECT_EQ(column[19 * 4], 255);
     EXPECT_EQ(column[20 * 4], 0); // padding above the image is transparent
     t.Release();
+}
+
+// Images without alpha get a texture without alpha; binding two stages and
+// unbinding all disables both.
+TEST(ImgTextureGL, FormatByAlphaAndUnbindingStages)
+{
+    REQUIRE_DEVICE();
+    FillImage(2, 2, [](int, int) { return std::array<uint8_t, 4>{1, 2, 3, 4}; });
+    auto opaque = TextureFromBuffer(2, 2, false);
+    auto clear = TextureFromBuffer(2, 2, true);
+    auto internalFormat = [](unsigned id) {
+        GLint format = 0;
+        glBindTexture(GL_TEXTURE_2D, id);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return format;
+    };
+    EXPECT_EQ(internalFormat(opaque->deviceTexture), GL_RGB8);
+    EXPECT_EQ(internalFormat(clear->deviceTexture), GL_RGBA8);
+
+    Platform::GlDevice& dev = renderDevice.GetDevice();
+    opaque->Bind(0, 0);
+    clear->Bind(1, 0x202);
+    EXPECT_EQ(renderDevice.stagesInUse, 2);
+    EXPECT_EQ(dev.GetTexture(1), clear->deviceTexture);
+    EXPECT_EQ(dev.GetTextureStageState(1, Platform::StageState::ColorOp), uint32_t(Platform::OpModulate));
+    TextureUploader::UnbindAllTextures();
+    EXPECT_EQ(renderDevice.stagesInUse, 0);
+    for (int stage = 0; stage < 2; ++stage) {
+        EXPECT_EQ(dev.GetTexture(stage), 0u);
+        EXPECT_EQ(dev.GetTextureStageState(stage, Platform::StageState::ColorOp), uint32_t(Platform::OpDisable));
+    }
+    EXPECT_FALSE(opaque->boundMark);
+    EXPECT_EQ(TextureUploader::GetBoundTexture(), nullptr);
+
+    // The projected mode takes camera-space coordinates, and with no combine
+    // value the texture does not contribute.
+    clear->Bind(0, Render::kBindProjected);
+    EXPECT_EQ(dev.GetTextureStageState(0, Platform::StageState::TexCoordIndex), uint32_t(Platform::TciCameraSpacePosition));
+    EXPECT_EQ(dev.GetTextureStageState(0, Platform::StageState::TransformFlags),
+              uint32_t(Platform::TtffCount2 | Platform::TtffProjected));
+    EXPECT_EQ(dev.GetTextureStageState(0, Platform::StageState::ColorOp), uint32_t(Platform::OpSelectArg1));
+    EXPECT_EQ(dev.GetTextureStageState(0, Platform::StageState::ColorArg1), uint32_t(Platform::ArgCurrent));
+    TextureUploader::UnbindAllTextures();
+    opaque->Release();
+    clear->Release();
 }
