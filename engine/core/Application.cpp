@@ -13,6 +13,7 @@
 #include "core/ResourceManager.h"
 #include "gui/GuiBindings.h"
 #include "core/ScriptApi.h"
+#include "core/TextTable.h"
 #include "platform/Events.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
@@ -414,11 +415,7 @@ void Application::RegisterLua()
     hooks.setCustomCursor = [this](bool on) { useCustomCursor = on; };
     hooks.setWindowedMode = [this](bool windowedMode) { SetWindowedMode(windowedMode); };
     hooks.closeApplication = [this] { RequestClose(); };
-    hooks.loadResource = [](const std::string& file) { resourceManager.LoadResourceFile(file); };
-    hooks.uploadResource = [](const std::string& id) { resourceManager.UploadResource(id); };
-    hooks.releaseResource = [](const std::string& id) { resourceManager.ReleaseResource(id); };
-    hooks.uploadResourceGroup = [](const std::string& group) { resourceManager.UploadGroup(group); };
-    hooks.releaseResourceGroup = [](const std::string& group) { resourceManager.ReleaseGroup(group); };
+    hooks.loadText = [](const std::string& file) { LoadText(file); };
     RegisterEngineScriptApi(GetLuaState());
 }
 
