@@ -5,7 +5,9 @@
 #include "core/File.h"
 #include "core/Input.h"
 #include "core/LuaBridge.h"
+#include "render/Draw2D.h"
 #include "render/RenderDevice.h"
+#include "render/TextureUpload.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +246,60 @@ TEST(InputAppWindow, FirstContentShowsItsLayerAndThePauseOverlayDarkensIt)
         EXPECT_NEAR(dark[2], sky[2] * 80 / 255, 2);
     }
     SetCurrentDir(cwd);
+}
+
+} // namespace
+
+namespace {
+
+// Paints the side bars red over the whole display.
+class BorderApp : public WindowApp
+{
+public:
+    void DrawWideScreenBorders() override
+    {
+        ++borderPasses;
+        float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        renderDevice.GetScreenRect(x0, x1, y0, y1);
+        Render::TextureUploader::SetTexturing(false);
+        renderDevice.SetColorARGB(0xFFFF0000u);
+        DrawSizedRect(-x0, 0.0f, x0, y0 + y1);
+        renderDevice.SetColorARGB(0xFFFFFFFFu);
+        Render::TextureUploader::SetTexturing(true);
+    }
+    int borderPasses = 0;
+};
+
+TEST(InputAppWindow, WideFullScreenMapsTheSideBarToNegativeXAndDrawsTheBorderPass)
+{
+    BorderApp app;
+    app.logicalWidth = 1024;
+    app.logicalHeight = 768;
+    app.Start(false);
+    renderDevice.ResetDevice(false, 1280, 720);   // a 16:9 display in full screen
+
+    Core::OnMouseMove(100, 360);                  // on the left side bar
+    EXPECT_EQ(Core::InputState::GetMousePos().x, -64);
+    EXPECT_EQ(Core::InputState::GetMousePos().y, 382);
+    Core::OnMouseMove(160, 719);                  // bottom left corner of the screen
+    EXPECT_EQ(Core::InputState::GetMousePos().x, 0);
+    EXPECT_EQ(Core::InputState::GetMousePos().y, 0);
+
+    // The frame's clear covers the viewport left by the frame before, so the
+    // side bars are cleared from the second frame after the switch on.
+    app.DrawFrame();
+    app.DrawFrame();
+    EXPECT_EQ(app.borderPasses, 2);
+    const std::vector<uint8_t> bar = PixelAt(20, 360);
+    EXPECT_EQ(bar[0], 255);
+    EXPECT_EQ(bar[1], 0);
+    const std::vector<uint8_t> rightBar = PixelAt(1260, 360);   // only the left bar was painted
+    EXPECT_EQ(rightBar[0], 0);
+
+    renderDevice.ResetDevice(true, 1024, 768);
+    app.DrawFrame();
+    EXPECT_EQ(app.borderPasses, 2);   // windowed: no border pass
+    Core::InputState::Clear();
 }
 
 } // namespace
