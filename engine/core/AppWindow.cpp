@@ -211,6 +211,9 @@ void AppWindow::HandleMessage(const Platform::WindowMessage& m)
         if (app)
             app->SetPause(false);
         break;
+    case T::DisplayChange:
+        ReadWorkArea();
+        break;
     case T::Raise:
         BringWindowToFront(glWindow.Handle());
         break;

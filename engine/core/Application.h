@@ -121,7 +121,7 @@ private:
     std::thread loader;
     std::atomic<bool> loaderDone{false};
     std::atomic<bool> stopLoading{false};
-    bool exitAfterLoader = false;
+    std::atomic<bool> exitAfterLoader{false};
 };
 
 // The one application of the process (set by the constructor).

@@ -90,6 +90,9 @@ void Translate(const SDL_Event& e)
             break;
         }
         break;
+    case SDL_DISPLAYEVENT:
+        g_pending.push_back(Make(WindowMessageType::DisplayChange));
+        break;
     case SDL_KEYDOWN: {
         const int code = KeyCodeOf(e.key.keysym.sym);
         const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;

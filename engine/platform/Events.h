@@ -34,6 +34,7 @@ enum class WindowMessageType
     EnterSizeMove,  // a modal move/size loop starts (not produced under SDL)
     ExitSizeMove,
     Raise,          // a second start of the program asked to be shown
+    DisplayChange,  // displays or their usable areas changed
     Quit
 };
 

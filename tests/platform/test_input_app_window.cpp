@@ -4,6 +4,7 @@
 #include "core/Application.h"
 #include "core/File.h"
 #include "core/Input.h"
+#include "core/Log.h"
 #include "core/LuaBridge.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
@@ -76,6 +77,8 @@ TEST(InputAppWindow, InactiveWindowAtTheEndOfAnInlineLoadShowsOneFrameWithThePau
     EXPECT_FALSE(app.loading);
     EXPECT_EQ(app.frames, 1);
     EXPECT_EQ(app.pauseOverlays, 1);
+    // Offscreen, errors are only logged: no message box.
+    EXPECT_EQ(GetErrorBoxHook(), nullptr);
 
     // Without the pause, a load draws nothing of its own.
     WindowApp other;
