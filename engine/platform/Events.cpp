@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <deque>
 
 namespace Platform {
@@ -13,7 +14,8 @@ namespace {
 // One SDL event can give more than one message (a key gives its key message
 // and, for Enter, Escape and Backspace, a character); extras wait here.
 std::deque<WindowMessage> g_pending;
-Uint32 g_raiseEvent = (Uint32)-1;
+// Written once when events start; read by the thread that posts raises.
+std::atomic<Uint32> g_raiseEvent{(Uint32)-1};
 
 WindowMessage Make(WindowMessageType type)
 {
@@ -232,11 +234,12 @@ bool WaitMessage(WindowMessage& message)
 
 void PostRaiseRequest()
 {
-    if (g_raiseEvent == (Uint32)-1)
+    const Uint32 type = g_raiseEvent;
+    if (type == (Uint32)-1)
         return;
     SDL_Event e;
     SDL_zero(e);
-    e.type = g_raiseEvent;
+    e.type = type;
     SDL_PushEvent(&e);
 }
 
