@@ -1,0 +1,3 @@
+-- Messages of the first layer.
+function MainLayerMessage(message)
+end

@@ -1,0 +1,391 @@
+#include "platform/Events.h"
+
+#include "core/Convert.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <deque>
+
+namespace Platform {
+
+namespace {
+
+// One SDL event can give more than one message (a key gives its key message
+// and, for Enter, Escape and Backspace, a character); extras wait here.
+std::deque<WindowMessage> g_pending;
+// Written once when events start; read by the thread that posts raises.
+std::atomic<Uint32> g_raiseEvent{(Uint32)-1};
+
+WindowMessage Make(WindowMessageType type)
+{
+    WindowMessage m;
+    m.type = type;
+    return m;
+}
+
+void PushChars(const char* utf8)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p) {
+        uint32_t cp = 0;
+        int extra = 0;
+        if (*p < 0x80) { cp = *p; extra = 0; }
+        else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; extra = 1; }
+        else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; extra = 2; }
+        else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; extra = 3; }
+        else { ++p; continue; }
+        ++p;
+        bool ok = true;
+        for (int i = 0; i < extra; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80) { ok = false; break; }
+            cp = (cp << 6) | (*p & 0x3F);
+        }
+        if (!ok)
+            continue;
+        int code = CharCodeOf(cp, GetCodePage());
+        if (code > 0) {
+            WindowMessage m = Make(WindowMessageType::Char);
+            m.code = code;
+            g_pending.push_back(m);
+        }
+    }
+}
+
+void Translate(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        g_pending.push_back(Make(WindowMessageType::Close));
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            g_pending.push_back(Make(WindowMessageType::Close));
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED: {
+            WindowMessage m = Make(WindowMessageType::Size);
+            m.maximized = true;
+            g_pending.push_back(m);
+            break;
+        }
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+            WindowMessage m = Make(WindowMessageType::Activate);
+            m.active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            SDL_Window* w = SDL_GetWindowFromID(e.window.windowID);
+            m.minimized = w && (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED);
+            g_pending.push_back(m);
+            break;
+        }
+        case SDL_WINDOWEVENT_MINIMIZED: {
+            WindowMessage m = Make(WindowMessageType::Activate);
+            m.active = false;
+            m.minimized = true;
+            g_pending.push_back(m);
+            break;
+        }
+        case SDL_WINDOWEVENT_EXPOSED:
+            g_pending.push_back(Make(WindowMessageType::Paint));
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_DISPLAYEVENT:
+        g_pending.push_back(Make(WindowMessageType::DisplayChange));
+        break;
+    case SDL_KEYDOWN: {
+        const int code = KeyCodeOf(e.key.keysym.sym);
+        const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        if (alt || code == 18) {
+            if (code) {
+                WindowMessage m = Make(WindowMessageType::SysKeyDown);
+                m.code = code;
+                g_pending.push_back(m);
+            }
+            break;
+        }
+        if (code) {
+            WindowMessage m = Make(WindowMessageType::KeyDown);
+            m.code = code;
+            g_pending.push_back(m);
+        }
+        // Text input leaves these out; the window procedure expects them as
+        // characters too.
+        if (code == 13 || code == 27 || code == 8) {
+            WindowMessage m = Make(WindowMessageType::Char);
+            m.code = code;
+            g_pending.push_back(m);
+        }
+        break;
+    }
+    case SDL_KEYUP: {
+        const int code = KeyCodeOf(e.key.keysym.sym);
+        if (code) {
+            WindowMessage m = Make(WindowMessageType::KeyUp);
+            m.code = code;
+            g_pending.push_back(m);
+        }
+        break;
+    }
+    case SDL_TEXTINPUT:
+        if (!(SDL_GetModState() & KMOD_ALT))
+            PushChars(e.text.text);
+        break;
+    case SDL_MOUSEMOTION: {
+        WindowMessage m = Make(WindowMessageType::MouseMove);
+        m.x = e.motion.x;
+        m.y = e.motion.y;
+        g_pending.push_back(m);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        WindowMessage m;
+        if (e.button.button == SDL_BUTTON_LEFT) {
+            // Every second click of a series is a double click, in place
+            // of its press.
+            if (down)
+                m.type = (e.button.clicks >= 2 && e.button.clicks % 2 == 0)
+                             ? WindowMessageType::LeftDoubleClick
+                             : WindowMessageType::LeftDown;
+            else
+                m.type = WindowMessageType::LeftUp;
+        } else if (e.button.button == SDL_BUTTON_RIGHT) {
+            m.type = down ? WindowMessageType::RightDown : WindowMessageType::RightUp;
+        } else {
+            break;
+        }
+        m.x = e.button.x;
+        m.y = e.button.y;
+        g_pending.push_back(m);
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        int notches = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            notches = -notches;
+        if (notches != 0) {
+            WindowMessage m = Make(WindowMessageType::Wheel);
+            m.delta = notches * 120;
+            g_pending.push_back(m);
+        }
+        break;
+    }
+    default:
+        if (e.type == g_raiseEvent)
+            g_pending.push_back(Make(WindowMessageType::Raise));
+        break;
+    }
+}
+
+bool TakePending(WindowMessage& message)
+{
+    if (g_pending.empty())
+        return false;
+    message = g_pending.front();
+    g_pending.pop_front();
+    return true;
+}
+
+} // namespace
+
+bool InitEvents()
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    if (g_raiseEvent == (Uint32)-1)
+        g_raiseEvent = SDL_RegisterEvents(1);
+    return true;
+}
+
+bool PollMessage(WindowMessage& message)
+{
+    if (TakePending(message))
+        return true;
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        Translate(e);
+        if (TakePending(message))
+            return true;
+    }
+    return false;
+}
+
+bool WaitMessage(WindowMessage& message)
+{
+    if (TakePending(message))
+        return true;
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return false;
+    SDL_Event e;
+    for (;;) {
+        if (!SDL_WaitEvent(&e))
+            return false;
+        Translate(e);
+        if (TakePending(message))
+            return true;
+    }
+}
+
+void PostRaiseRequest()
+{
+    const Uint32 type = g_raiseEvent;
+    if (type == (Uint32)-1)
+        return;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = type;
+    SDL_PushEvent(&e);
+}
+
+int KeyCodeOf(int key)
+{
+    if (key >= 'a' && key <= 'z')
+        return key - 'a' + 'A';
+    if (key >= '0' && key <= '9')
+        return key;
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return 112 + (key - SDLK_F1);
+    if (key >= SDLK_F13 && key <= SDLK_F24)
+        return 124 + (key - SDLK_F13);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return 97 + (key - SDLK_KP_1);
+    switch (key) {
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    case SDLK_CLEAR: return 12;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
+    case SDLK_LCTRL: case SDLK_RCTRL: return 17;
+    case SDLK_LALT: case SDLK_RALT: return 18;
+    case SDLK_PAUSE: return 19;
+    case SDLK_CAPSLOCK: return 20;
+    case SDLK_ESCAPE: return 27;
+    case SDLK_SPACE: return 32;
+    case SDLK_PAGEUP: return 33;
+    case SDLK_PAGEDOWN: return 34;
+    case SDLK_END: return 35;
+    case SDLK_HOME: return 36;
+    case SDLK_LEFT: return 37;
+    case SDLK_UP: return 38;
+    case SDLK_RIGHT: return 39;
+    case SDLK_DOWN: return 40;
+    case SDLK_PRINTSCREEN: return 44;
+    case SDLK_INSERT: return 45;
+    case SDLK_DELETE: return 46;
+    case SDLK_LGUI: return 91;
+    case SDLK_RGUI: return 92;
+    case SDLK_APPLICATION: return 93;
+    case SDLK_KP_0: return 96;
+    case SDLK_KP_MULTIPLY: return 106;
+    case SDLK_KP_PLUS: return 107;
+    case SDLK_KP_MINUS: return 109;
+    case SDLK_KP_PERIOD: return 110;
+    case SDLK_KP_DIVIDE: return 111;
+    case SDLK_NUMLOCKCLEAR: return 144;
+    case SDLK_SCROLLLOCK: return 145;
+    case SDLK_SEMICOLON: return 186;
+    case SDLK_EQUALS: return 187;
+    case SDLK_COMMA: return 188;
+    case SDLK_MINUS: return 189;
+    case SDLK_PERIOD: return 190;
+    case SDLK_SLASH: return 191;
+    case SDLK_BACKQUOTE: return 192;
+    case SDLK_LEFTBRACKET: return 219;
+    case SDLK_BACKSLASH: return 220;
+    case SDLK_RIGHTBRACKET: return 221;
+    case SDLK_QUOTE: return 222;
+    default: return 0;
+    }
+}
+
+int CharCodeOf(uint32_t cp, int codePage)
+{
+    if (codePage == 65001)
+        return static_cast<int>(cp);
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<int>(cp);
+    // Windows-1252's letters and signs in 0x80..0x9F.
+    static const uint16_t high[32] = {
+        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039,
+        0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    for (int i = 0; i < 32; ++i)
+        if (high[i] != 0 && high[i] == cp)
+            return 0x80 + i;
+    return 0;
+}
+
+bool IsShiftHeld()
+{
+    return (SDL_GetModState() & KMOD_SHIFT) != 0;
+}
+
+bool IsControlHeld()
+{
+    return (SDL_GetModState() & KMOD_CTRL) != 0;
+}
+
+void CaptureMouse(bool on)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}
+
+bool MouseInWindow(void* window, int& x, int& y)
+{
+    SDL_Window* w = static_cast<SDL_Window*>(window);
+    if (!w)
+        return false;
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(w, &wx, &wy);
+    x = gx - wx;
+    y = gy - wy;
+    return true;
+}
+
+void ClientSize(void* window, int& width, int& height)
+{
+    width = height = 0;
+    if (window)
+        SDL_GetWindowSize(static_cast<SDL_Window*>(window), &width, &height);
+}
+
+void SetSystemCursor(SystemCursor cursor)
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return;
+    static SDL_Cursor* arrow = nullptr;
+    static SDL_Cursor* hand = nullptr;
+    SDL_Cursor*& slot = cursor == SystemCursor::Hand ? hand : arrow;
+    if (!slot)
+        slot = SDL_CreateSystemCursor(cursor == SystemCursor::Hand ? SDL_SYSTEM_CURSOR_HAND
+                                                                   : SDL_SYSTEM_CURSOR_ARROW);
+    if (slot && SDL_GetCursor() != slot)
+        SDL_SetCursor(slot);
+}
+
+void ShowSystemCursor(bool show)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void BringToFront(void* window)
+{
+    SDL_Window* w = static_cast<SDL_Window*>(window);
+    if (!w)
+        return;
+    SDL_ShowWindow(w);
+    if (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(w);
+    SDL_RaiseWindow(w);
+}
+
+} // namespace Platform

@@ -1,0 +1,50 @@
+// One running copy per user: a lock file held with flock for the life of the
+// process, and beside it a Unix socket on which the running copy listens.
+// A second start finds the lock taken, asks the running copy through the
+// socket to show its window, and ends.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace Platform {
+
+class SingleInstance
+{
+public:
+    enum class Result { First, Other, Failed };
+
+    SingleInstance() = default;
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // Takes the lock "<folder>/<name>.lock" (creating the folder). First:
+    // this process holds it and listens on "<folder>/<name>.sock"; each
+    // request from a process of the same user calls `onRaise` on the
+    // listening thread. Other: another process holds it; it has been asked
+    // to show itself. Failed: the lock file cannot be made (the caller runs
+    // on, as if alone).
+    Result Acquire(const std::string& folder, const std::string& name,
+                   std::function<void()> onRaise);
+
+    // Stops listening and gives up the lock.
+    void Release();
+
+private:
+    void Listen();
+
+    int lockFd_ = -1;
+    int listenFd_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    std::string socketPath_;
+    std::function<void()> onRaise_;
+    std::thread listener_;
+};
+
+// Asks the copy listening on `socketPath` to show itself. False when none
+// answers.
+bool SendRaiseRequest(const std::string& socketPath);
+
+} // namespace Platform
