@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the pictures of the first content folder: the background of the
-first layer, its button and the three cursor looks. Plain PNG writing, no
+first layer and the three cursor looks. Plain PNG writing, no
 imaging library needed. Run from the repository root."""
 import math
 import os
@@ -50,18 +50,6 @@ def background(x, y):
     return bytes(c) + b"\xff"
 
 
-def button(x, y):
-    w, h = 240, 72
-    r = 18
-    cx = min(max(x, r), w - 1 - r)
-    cy = min(max(y, r), h - 1 - r)
-    if math.hypot(x - cx, y - cy) > r:
-        return b"\0\0\0\0"
-    edge = x < 4 or y < 4 or x > w - 5 or y > h - 5 or math.hypot(x - cx, y - cy) > r - 4
-    c = (120, 70, 30) if edge else mix((246, 200, 96), (222, 150, 48), y / h)
-    return bytes(c) + b"\xff"
-
-
 def cursor(colour):
     def pixel(x, y):
         # An arrow whose tip is the top-left pixel.
@@ -78,7 +66,6 @@ def cursor(colour):
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
-    write_png(os.path.join(root, "button.png"), 240, 72, button)
     write_png(os.path.join(root, "cur_normal.png"), 32, 32, cursor((250, 250, 250)))
     write_png(os.path.join(root, "cur_active.png"), 32, 32, cursor((255, 214, 90)))
     write_png(os.path.join(root, "cur_press.png"), 32, 32, cursor((240, 150, 60)))

@@ -1,4 +1,6 @@
 #include "gui/WidgetFactory.h"
+
+#include "gui/SolidRect.h"
 #include "gui/Widget.h"
 
 #include <tinyxml.h>
@@ -24,7 +26,7 @@ struct EngineType
 // The engine's widget types in the order they are offered. Each type adds
 // its row here when it is built.
 const EngineType kEngineTypes[] = {
-	{nullptr, nullptr},
+	{"SolidRect", &CreateSolidRect},
 };
 
 } // namespace

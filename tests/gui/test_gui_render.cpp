@@ -4,6 +4,7 @@
 #include "gui/Layer.h"
 #include "gui/ScreenImpl.h"
 #include "gui/Widget.h"
+#include "gui/WidgetFactory.h"
 #include "core/Log.h"
 #include "core/Message.h"
 #include "core/ResourceManager.h"
@@ -195,4 +196,31 @@ TEST_F(GuiRenderTest, DebugOverlayDimsTheScreen)
 	renderDevice.EndScene();
 	EXPECT_NEAR(191, At(700, 100).r, 2);
 	EXPECT_EQ(0u, GetColorStackDepth());
+}
+
+TEST_F(GuiRenderTest, SolidRectFromItsElementFillsItsRectangleInItsColour)
+{
+	TiXmlDocument doc;
+	doc.Parse("<SolidRect name=\"bar\"><color r=\"0\" g=\"200\"/>"
+	          "<rectangle x=\"100\" y=\"50\" width=\"200\" height=\"100\"/></SolidRect>");
+	ASSERT_NE(nullptr, doc.RootElement());
+	GUI::RegisterEngineWidgetTypes();
+	GUI::Widget* w = GUI::CreateWidgetByType(doc.RootElement());
+	ASSERT_NE(nullptr, w);
+	EXPECT_EQ("bar", w->getName());
+	EXPECT_TRUE(w->isFrozen());
+	EXPECT_TRUE(w->isStatic());
+	EXPECT_EQ(255, w->getColor().blue) << "a missing colour part is 255";
+
+	Layer* l = MakeLayer("Back", IRect(0, 0, 800, 600), Color(0, 0, 0));
+	l->AddWidget(w);
+	screen.pushLayer("Back");
+	Frame();
+	const Rgb inside = At(150, 100);
+	EXPECT_EQ(0, inside.r);
+	EXPECT_EQ(200, inside.g);
+	EXPECT_EQ(255, inside.b);
+	const Rgb outside = At(350, 100);
+	EXPECT_EQ(0, outside.g);
+	EXPECT_EQ(0, outside.b);
 }
