@@ -5,6 +5,7 @@
 #include "core/ResourceManager.h"
 #include "core/TimedJobs.h"
 #include "gui/ControllerManager.h"
+#include "gui/EffectObserver.h"
 #include "gui/GUIManager.h"
 #include "gui/GameSpeed.h"
 #include "gui/ScreenImpl.h"
@@ -62,6 +63,8 @@ void LoopServices::UpdateControllers(float dt)
 
 void LoopServices::AddEffectObserver()
 {
+    // The observer is a static object: the manager runs it but never deletes it.
+    Core::controllerManager().addBorrowedController(&Core::effectObserver());
 }
 
 float LoopServices::GameSpeedFactor()

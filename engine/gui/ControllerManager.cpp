@@ -17,6 +17,21 @@ void ControllerManager::addController(IController* controller)
 	_hasNew = true;
 }
 
+void ControllerManager::addBorrowedController(IController* controller)
+{
+	if (controller == nullptr || !_borrowed.insert(controller).second) {
+		return; // already running
+	}
+	addController(controller);
+}
+
+void ControllerManager::Dispose(IController* controller)
+{
+	if (_borrowed.erase(controller) == 0) {
+		delete controller;
+	}
+}
+
 void ControllerManager::FlushNew()
 {
 	_hasNew = false;
@@ -39,7 +54,7 @@ void ControllerManager::RemoveFinished()
 		if ((*it)->finished) {
 			IController* c = *it;
 			it = _active.erase(it);
-			delete c;
+			Dispose(c);
 		} else {
 			++it;
 		}
@@ -65,10 +80,10 @@ void ControllerManager::Update(float dt)
 void ControllerManager::Clear()
 {
 	for (IController* c : _active) {
-		delete c;
+		Dispose(c);
 	}
 	for (IController* c : _new) {
-		delete c;
+		Dispose(c);
 	}
 	_active.clear();
 	_new.clear();

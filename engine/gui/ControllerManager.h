@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <list>
+#include <set>
 
 class IController;
 
@@ -19,6 +20,9 @@ public:
 
 	// Takes ownership. The controller waits in the new list until FlushNew.
 	void addController(IController* controller);
+	// The same for a controller that lives elsewhere (a static object): it is
+	// run like the others but never deleted, also not by Clear.
+	void addBorrowedController(IController* controller);
 
 	// Gives every new controller Update(0) and moves them to the running list.
 	void FlushNew();
@@ -33,9 +37,11 @@ public:
 
 private:
 	void RemoveFinished();
+	void Dispose(IController* controller);
 
 	std::list<IController*> _active;
 	std::list<IController*> _new;
+	std::set<IController*> _borrowed;
 	bool _hasNew = false;
 };
 

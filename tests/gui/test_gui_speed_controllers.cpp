@@ -1,5 +1,6 @@
 #include "gui/ControllerFactory.h"
 #include "gui/ControllerManager.h"
+#include "gui/EffectObserver.h"
 #include "gui/GameSpeed.h"
 #include "gui/IController.h"
 
@@ -126,4 +127,25 @@ TEST(GuiControllers, FactoryCreatesRegisteredTypesOnlyAndFirstRegistrationWins)
 	ASSERT_NE(nullptr, c);
 	EXPECT_EQ("fade", c->name);
 	delete c;
+}
+
+TEST(GuiControllers, EffectObserverRunsForeverAndIsNeverDeletedByTheManager)
+{
+	Core::ControllerManager manager;
+	Core::EffectObserver& observer = Core::effectObserver();
+	manager.addBorrowedController(&observer);
+	manager.addBorrowedController(&observer); // a second start of the loop adds nothing
+	EXPECT_EQ(1u, manager.Count());
+	manager.FlushNew();
+	for (int i = 0; i < 3; ++i) {
+		manager.Update(0.1f);
+	}
+	EXPECT_EQ(1u, manager.Count()) << "it never finishes";
+	EXPECT_FALSE(observer.finished);
+	// Clearing the manager (as at exit) must leave the static object alone;
+	// it can then be added again.
+	manager.Clear();
+	EXPECT_EQ(0u, manager.Count());
+	manager.addBorrowedController(&observer);
+	EXPECT_EQ(1u, manager.Count());
 }
