@@ -10,7 +10,9 @@
 #include "core/Xml.h"
 #include "MM/Manager.h"
 #include "render/PartialTexture.h"
+#include "render/Shader.h"
 #include "render/Texture.h"
+#include "render/VolumeTexture.h"
 
 namespace Core {
 
@@ -161,7 +163,33 @@ void ReadTexturesSection(ResourceManagerImpl& manager, TiXmlElement* section, bo
 void ReadVolumeTexturesSection(ResourceManagerImpl& manager, TiXmlElement* section)
 {
     Guard guard(manager.lock);
-    SkipSection(section, "texture3D");
+    bool sectionUpload = true;
+    ReadBoolAttribute(section, "upload", sectionUpload);
+    const std::string sectionGroup = AttributeOr(section, "group", "Common");
+
+    ForEachEntry(section, "texture3D", [&](TiXmlElement* entry) {
+        const char* id = entry->Attribute("id");
+        if (!id)
+            return;
+        Render::VolumeTexture* volume = Render::VolumeTexture::CreateFromXml(entry);
+        if (!volume)
+            return;
+        const std::string path = AttributeOr(entry, "path", "None");
+        bool upload = sectionUpload;
+        ReadBoolAttribute(entry, "upload", upload);
+        const std::string group = AttributeOr(entry, "group", sectionGroup);
+        volume->name = id;
+        volume->group = group;
+
+        // As for textures: a group already in use keeps its count.
+        manager.volumeTextures.groupCounts.emplace(group, 0);
+        if (!manager.volumeTextures.Register(id, volume, path, group)) {
+            delete volume;   // the first registration stays
+            return;
+        }
+        if (upload)
+            manager.UploadVolumeTextureEntry(*manager.volumeTextures.Find(id));
+    });
 }
 
 void ReadAnimationsSection(ResourceManagerImpl&, TiXmlElement* section)
@@ -179,9 +207,24 @@ void ReadModelAnimationsSection(ResourceManagerImpl&, TiXmlElement* section)
     SkipSection(section, "animation");
 }
 
-void ReadShadersSection(ResourceManagerImpl&, TiXmlElement* section)
+void ReadShadersSection(ResourceManagerImpl& manager, TiXmlElement* section)
 {
-    SkipSection(section, nullptr);
+    const std::string sectionGroup = AttributeOr(section, "group", "Common");
+    ForEachEntry(section, nullptr, [&](TiXmlElement* entry) {
+        const char* id = entry->Attribute("id");
+        if (!id)
+            return;
+        Render::ShaderProgram* program = Render::ShaderProgramDX8::Create(entry);
+        if (!program)
+            return;
+        const std::string group = AttributeOr(entry, "group", sectionGroup);
+        if (!manager.shaders.Register(id, program, "None", group)) {
+            delete program;   // the first registration stays
+            return;
+        }
+        if (manager.shaders.Count(group) > 0 || group == "Common")
+            manager.UploadShaderEntry(*manager.shaders.Find(id));
+    });
 }
 
 void ReadSoundsSection(ResourceManagerImpl&, TiXmlElement* section)

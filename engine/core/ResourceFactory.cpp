@@ -1,6 +1,8 @@
 #include "core/ResourceFactory.h"
 
+#include "render/Shader.h"
 #include "render/Texture.h"
+#include "render/VolumeTexture.h"
 
 namespace {
 
@@ -31,10 +33,18 @@ Render::Texture* ResourceFactory::CreateTexture(TiXmlElement* element)
     return Render::Texture::CreateFromXml(element);
 }
 
-Render::VolumeTexture* ResourceFactory::CreateVolumeTexture(TiXmlElement*) { return nullptr; }
+Render::VolumeTexture* ResourceFactory::CreateVolumeTexture(TiXmlElement* element)
+{
+    return Render::VolumeTexture::CreateFromXml(element);
+}
+
 Render::StreamingAnimation* ResourceFactory::CreateStreamingAnimation(TiXmlElement*) { return nullptr; }
 Render::ModelAnimation* ResourceFactory::CreateModelAnimation(TiXmlElement*) { return nullptr; }
-Render::ShaderProgram* ResourceFactory::CreateShaderProgram(TiXmlElement*) { return nullptr; }
+
+Render::ShaderProgram* ResourceFactory::CreateShaderProgram(TiXmlElement* element)
+{
+    return Render::ShaderProgramDX8::Create(element);
+}
 
 namespace {
 
@@ -82,7 +92,21 @@ Render::Animation* ResourceFactory::LoadAnimation(TiXmlElement* element, Render:
 Render::ShaderProgram* ResourceFactory::CloneShaderProgram(Render::ShaderProgram*) { return nullptr; }
 Render::ModelAnimation* ResourceFactory::CloneModelAnimation(Render::ModelAnimation*) { return nullptr; }
 Render::StreamingAnimation* ResourceFactory::CloneStreamingAnimation(Render::StreamingAnimation*) { return nullptr; }
-Render::VolumeTexture* ResourceFactory::CloneVolumeTexture(Render::VolumeTexture*) { return nullptr; }
+
+// Every field is copied; the copy's device texture is its own (none yet),
+// so releasing one of the two never frees the other's.
+Render::VolumeTexture* ResourceFactory::CloneVolumeTexture(Render::VolumeTexture* source)
+{
+    if (!source)
+        return nullptr;
+    Render::VolumeTexture* copy = new Render::VolumeTexture();
+    copy->name = source->name;
+    copy->group = source->group;
+    copy->path = source->path;
+    copy->filter = source->filter;
+    copy->addressMode = source->addressMode;
+    return copy;
+}
 
 // Every field is copied, the hit mask included, except what belongs to one
 // object alone: the copy has no GL texture of its own yet and does not share
@@ -119,10 +143,18 @@ Render::Texture* ResourceFactory::CloneTexture(Render::Texture* source)
 
 Render::Animation* ResourceFactory::CloneAnimation(Render::Animation*) { return nullptr; }
 
-void ResourceFactory::UploadShaderProgram(Render::ShaderProgram*) {}
+void ResourceFactory::UploadShaderProgram(Render::ShaderProgram* program)
+{
+    program->Upload();
+}
+
 void ResourceFactory::UploadModelAnimation(Render::ModelAnimation*) {}
 void ResourceFactory::UploadStreamingAnimation(Render::StreamingAnimation*) {}
-void ResourceFactory::UploadVolumeTexture(Render::VolumeTexture*) {}
+
+void ResourceFactory::UploadVolumeTexture(Render::VolumeTexture* texture)
+{
+    texture->Upload();
+}
 
 void ResourceFactory::UploadTexture(Render::Texture* texture)
 {
@@ -132,10 +164,18 @@ void ResourceFactory::UploadTexture(Render::Texture* texture)
 
 void ResourceFactory::UploadAnimation(Render::Animation*) {}
 
-void ResourceFactory::ReleaseShaderProgram(Render::ShaderProgram*) {}
+void ResourceFactory::ReleaseShaderProgram(Render::ShaderProgram* program)
+{
+    program->Release();
+}
+
 void ResourceFactory::ReleaseModelAnimation(Render::ModelAnimation*) {}
 void ResourceFactory::ReleaseStreamingAnimation(Render::StreamingAnimation*) {}
-void ResourceFactory::ReleaseVolumeTexture(Render::VolumeTexture*) {}
+
+void ResourceFactory::ReleaseVolumeTexture(Render::VolumeTexture* texture)
+{
+    texture->Release();
+}
 
 void ResourceFactory::ReleaseTexture(Render::Texture* texture)
 {

@@ -17,6 +17,7 @@
 namespace Render {
 
 class Texture;
+class VolumeTexture;
 
 // Combine values of a bind mode: bits 0..7 select the alpha combine, bits
 // 8..15 the colour combine; bit 0x10000 takes projected camera-space
@@ -79,6 +80,16 @@ public:
     // there: `unbind` clears its mark and pointer (when no texture is bound),
     // `rebind` puts it back when texturing is switched on again.
     static void SetOtherStage0Hooks(std::function<void()> unbind, std::function<void()> rebind);
+
+    // ---- volume textures ------------------------------------------------------
+    // Reads the volume's DDS file and makes its GL texture (nothing when it
+    // has one); a failure is logged and leaves it not uploaded.
+    static void UploadVolume(VolumeTexture* volume);
+    // As BindTexture; a volume without GL texture is uploaded late (its
+    // group, else itself) without a log line, and the default combine
+    // always modulates.
+    static void BindVolume(int stage, VolumeTexture* volume, int mode);
+    static void ReleaseVolume(VolumeTexture* volume);
 };
 
 // Writes "label : <error name>" for the GL errors pending (and clears them);

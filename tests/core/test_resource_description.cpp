@@ -50,7 +50,8 @@ TEST(ResDescFile, BothRootsRegisterTheirSections)
     const std::string log = l.folder.Log();
     EXPECT_NE(log.find("Unknown resource: Mystery"), std::string::npos);
     EXPECT_NE(log.find("Section Fonts is not supported; 1 entries skipped"), std::string::npos);
-    EXPECT_NE(log.find("Section Shaders is not supported; 2 entries skipped"), std::string::npos);
+    // Every child of "Shaders" is a program; these two name no files.
+    EXPECT_EQ(rm.shaders.entries.size(), 2u);
 }
 
 TEST(ResDescFile, EntryDefaultsAndUploads)
