@@ -245,7 +245,9 @@ TEST_F(RenderTest, MeshShapeDrawsWithPaddedTextureAndCamera)
     // The unit page, 300 × 200 logical units, at (100, 100) in the 2D view.
     set.SetScale(Vector3(300, 200, 1));
     set.SetPosition(Vector3(100.0f / 300.0f, 100.0f / 200.0f, 0));   // T before S: scaled too
+    const Matrix4 world = renderDevice.GetCurrentMatrix();
     set.Draw();
+    EXPECT_EQ(std::memcmp(renderDevice.GetCurrentMatrix().m, world.m, sizeof world.m), 0) << "world restored";
     EXPECT_EQ(rtest::Pixel(395, 295), 0xFFFF0000u);
     EXPECT_EQ(rtest::Pixel(105, 105), 0xFFFF0000u);
     EXPECT_NE(rtest::Pixel(405, 305), 0xFFFF0000u);
