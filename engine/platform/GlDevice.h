@@ -226,7 +226,7 @@ public:
     // space (z from 0 to w, as the projections here make it) and it finishes
     // with state.matrix.program[0], which the device keeps at the correction
     // into GL's clip space for the surface drawn into. A fragment program
-    // samples the textures bound on the stages (texture[0] is stage 0); the
+    // samples the textures of the stages in use (texture[0] is stage 0); the
     // stages' combine states do not apply while it is on.
     // Constant register n is program.env[n] of the program's kind.
     enum class ProgramKind { Vertex, Fragment };
