@@ -14,8 +14,10 @@
 #include "render/Animation.h"
 #include "render/Font.h"
 #include "render/PartialTexture.h"
+#include "render/Shader.h"
 #include "render/StreamingAnimation.h"
 #include "render/Texture.h"
+#include "render/VolumeTexture.h"
 #include "render/scene/ModelAnimation.h"
 
 namespace Core {
@@ -171,7 +173,33 @@ void ReadTexturesSection(ResourceManagerImpl& manager, TiXmlElement* section, bo
 void ReadVolumeTexturesSection(ResourceManagerImpl& manager, TiXmlElement* section)
 {
     Guard guard(manager.lock);
-    SkipSection(section, "texture3D");
+    bool sectionUpload = true;
+    ReadBoolAttribute(section, "upload", sectionUpload);
+    const std::string sectionGroup = AttributeOr(section, "group", "Common");
+
+    ForEachEntry(section, "texture3D", [&](TiXmlElement* entry) {
+        const char* id = entry->Attribute("id");
+        if (!id)
+            return;
+        Render::VolumeTexture* volume = Render::VolumeTexture::CreateFromXml(entry);
+        if (!volume)
+            return;
+        const std::string path = AttributeOr(entry, "path", "None");
+        bool upload = sectionUpload;
+        ReadBoolAttribute(entry, "upload", upload);
+        const std::string group = AttributeOr(entry, "group", sectionGroup);
+        volume->name = id;
+        volume->group = group;
+
+        // As for textures: a group already in use keeps its count.
+        manager.volumeTextures.groupCounts.emplace(group, 0);
+        if (!manager.volumeTextures.Register(id, volume, path, group)) {
+            delete volume;   // the first registration stays
+            return;
+        }
+        if (upload)
+            manager.UploadVolumeTextureEntry(*manager.volumeTextures.Find(id));
+    });
 }
 
 void ReadAnimationsSection(ResourceManagerImpl& manager, TiXmlElement* section)
@@ -235,9 +263,24 @@ void ReadModelAnimationsSection(ResourceManagerImpl& manager, TiXmlElement* sect
     });
 }
 
-void ReadShadersSection(ResourceManagerImpl&, TiXmlElement* section)
+void ReadShadersSection(ResourceManagerImpl& manager, TiXmlElement* section)
 {
-    SkipSection(section, nullptr);
+    const std::string sectionGroup = AttributeOr(section, "group", "Common");
+    ForEachEntry(section, nullptr, [&](TiXmlElement* entry) {
+        const char* id = entry->Attribute("id");
+        if (!id)
+            return;
+        Render::ShaderProgram* program = Render::ShaderProgramDX8::Create(entry);
+        if (!program)
+            return;
+        const std::string group = AttributeOr(entry, "group", sectionGroup);
+        if (!manager.shaders.Register(id, program, "None", group)) {
+            delete program;   // the first registration stays
+            return;
+        }
+        if (manager.shaders.Count(group) > 0 || group == "Common")
+            manager.UploadShaderEntry(*manager.shaders.Find(id));
+    });
 }
 
 void ReadSoundsSection(ResourceManagerImpl&, TiXmlElement* section)

@@ -1,8 +1,10 @@
 #include "core/ResourceFactory.h"
 
 #include "render/Animation.h"
+#include "render/Shader.h"
 #include "render/StreamingAnimation.h"
 #include "render/Texture.h"
+#include "render/VolumeTexture.h"
 #include "render/scene/ModelAnimation.h"
 
 namespace {
@@ -37,7 +39,10 @@ Render::Texture* ResourceFactory::CreateTexture(TiXmlElement* element)
     return Render::Texture::CreateFromXml(element);
 }
 
-Render::VolumeTexture* ResourceFactory::CreateVolumeTexture(TiXmlElement*) { return nullptr; }
+Render::VolumeTexture* ResourceFactory::CreateVolumeTexture(TiXmlElement* element)
+{
+    return Render::VolumeTexture::CreateFromXml(element);
+}
 Render::StreamingAnimation* ResourceFactory::CreateStreamingAnimation(TiXmlElement* element)
 {
     return Render::StreamingAnimation::Create(element);
@@ -46,7 +51,10 @@ Render::ModelAnimation* ResourceFactory::CreateModelAnimation(TiXmlElement* elem
 {
     return Render::ModelAnimation::Create(element);
 }
-Render::ShaderProgram* ResourceFactory::CreateShaderProgram(TiXmlElement*) { return nullptr; }
+Render::ShaderProgram* ResourceFactory::CreateShaderProgram(TiXmlElement* element)
+{
+    return Render::ShaderProgramDX8::Create(element);
+}
 
 namespace {
 
@@ -100,7 +108,21 @@ Render::StreamingAnimation* ResourceFactory::CloneStreamingAnimation(Render::Str
 {
     return animation ? animation->Clone() : nullptr;
 }
-Render::VolumeTexture* ResourceFactory::CloneVolumeTexture(Render::VolumeTexture*) { return nullptr; }
+
+// Every field is copied; the copy's device texture is its own (none yet),
+// so releasing one of the two never frees the other's.
+Render::VolumeTexture* ResourceFactory::CloneVolumeTexture(Render::VolumeTexture* source)
+{
+    if (!source)
+        return nullptr;
+    Render::VolumeTexture* copy = new Render::VolumeTexture();
+    copy->name = source->name;
+    copy->group = source->group;
+    copy->path = source->path;
+    copy->filter = source->filter;
+    copy->addressMode = source->addressMode;
+    return copy;
+}
 
 // Every field is copied, the hit mask included, except what belongs to one
 // object alone: the copy has no GL texture of its own yet and does not share
@@ -140,13 +162,21 @@ Render::Animation* ResourceFactory::CloneAnimation(Render::Animation* animation)
     return animation ? animation->Clone() : nullptr;
 }
 
-void ResourceFactory::UploadShaderProgram(Render::ShaderProgram*) {}
+void ResourceFactory::UploadShaderProgram(Render::ShaderProgram* program)
+{
+    program->Upload();
+}
+
 void ResourceFactory::UploadModelAnimation(Render::ModelAnimation*) {}
 void ResourceFactory::UploadStreamingAnimation(Render::StreamingAnimation* animation)
 {
     animation->Upload();
 }
-void ResourceFactory::UploadVolumeTexture(Render::VolumeTexture*) {}
+
+void ResourceFactory::UploadVolumeTexture(Render::VolumeTexture* texture)
+{
+    texture->Upload();
+}
 
 void ResourceFactory::UploadTexture(Render::Texture* texture)
 {
@@ -156,13 +186,21 @@ void ResourceFactory::UploadTexture(Render::Texture* texture)
 
 void ResourceFactory::UploadAnimation(Render::Animation*) {}
 
-void ResourceFactory::ReleaseShaderProgram(Render::ShaderProgram*) {}
+void ResourceFactory::ReleaseShaderProgram(Render::ShaderProgram* program)
+{
+    program->Release();
+}
+
 void ResourceFactory::ReleaseModelAnimation(Render::ModelAnimation*) {}
 void ResourceFactory::ReleaseStreamingAnimation(Render::StreamingAnimation* animation)
 {
     animation->Release();
 }
-void ResourceFactory::ReleaseVolumeTexture(Render::VolumeTexture*) {}
+
+void ResourceFactory::ReleaseVolumeTexture(Render::VolumeTexture* texture)
+{
+    texture->Release();
+}
 
 void ResourceFactory::ReleaseTexture(Render::Texture* texture)
 {

@@ -16,6 +16,7 @@
 #include "render/PartialTexture.h"
 #include "render/StreamingAnimation.h"
 #include "render/Texture.h"
+#include "render/VolumeTexture.h"
 #include "render/UploadQueue.h"
 
 namespace Core {
@@ -168,6 +169,11 @@ ResourceManagerImpl::~ResourceManagerImpl()
         delete item.second.resource;
     for (auto& item : textureCache)
         delete item.second;
+    // Volume textures hold nothing but their names here. Shader programs are
+    // left alone: deleting one releases its device programs, and at exit the
+    // device may be gone.
+    for (auto& item : volumeTextures.entries)
+        delete item.second.resource;
     for (auto& item : sheetsByGroup)
         for (SheetTextures* sheet : item.second)
             delete sheet;
@@ -289,6 +295,20 @@ void ResourceManagerImpl::ReleaseTextureEntry(ResourceEntry<Render::Texture>& en
     Guard guard(lock);
     UploadTimePause pause;
     ReleaseEntry(entry);
+}
+
+void ResourceManagerImpl::UploadVolumeTextureEntry(ResourceEntry<Render::VolumeTexture>& entry)
+{
+    Guard guard(lock);
+    UploadTimePause pause;
+    UploadEntry(entry);
+}
+
+void ResourceManagerImpl::UploadShaderEntry(ResourceEntry<Render::ShaderProgram>& entry)
+{
+    Guard guard(lock);
+    UploadTimePause pause;
+    UploadEntry(entry);
 }
 
 void ResourceManagerImpl::LoadTexture(const std::string& id, const std::string& group, const std::string& path,

@@ -166,6 +166,9 @@ public:
     // is uploaded already; the reverse for a release.
     void UploadTextureEntry(ResourceEntry<Render::Texture>& entry);
     void ReleaseTextureEntry(ResourceEntry<Render::Texture>& entry);
+    // The same upload for a volume texture and a shader program entry.
+    void UploadVolumeTextureEntry(ResourceEntry<Render::VolumeTexture>& entry);
+    void UploadShaderEntry(ResourceEntry<Render::ShaderProgram>& entry);
 
 private:
     ResourceManagerImpl(const ResourceManagerImpl&) = delete;

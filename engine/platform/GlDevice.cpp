@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Platform {
 
@@ -454,6 +455,7 @@ void GlDevice::FlushProjection()
                            1.0f / vw, -flip / vh, -1, 1};
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(fix);
+    LoadProgramClipMatrix(fix);
     // A row-major matrix read as column-major is its transpose, which is what
     // column vectors need.
     glMultMatrixf(projection_);
@@ -665,6 +667,8 @@ void GlDevice::Flush()
         FlushClipPlanes();
     if (dirtyModelView_)
         FlushModelView();
+    if (dirtyPrograms_)
+        FlushPrograms();
 }
 
 // ---- drawing -------------------------------------------------------------------
@@ -981,6 +985,200 @@ bool GlDevice::ReadSurface(const SurfaceIds& surface, int x, int y, int width, i
     glBindFramebuffer(GL_READ_FRAMEBUFFER, surface_.framebuffer ? surface_.framebuffer
                                                                 : backBuffer_.framebuffer);
     return glGetError() == GL_NO_ERROR;
+}
+
+// ---- assembly programs and volume textures ------------------------------------
+// The program entry points are extension functions: looked up once through
+// SDL, the first time a program is asked for.
+
+namespace {
+
+struct ProgramEntryPoints
+{
+    PFNGLGENPROGRAMSARBPROC gen = nullptr;
+    PFNGLDELETEPROGRAMSARBPROC del = nullptr;
+    PFNGLBINDPROGRAMARBPROC bind = nullptr;
+    PFNGLPROGRAMSTRINGARBPROC string = nullptr;
+    PFNGLPROGRAMENVPARAMETER4FVARBPROC env = nullptr;
+    PFNGLGETPROGRAMENVPARAMETERFVARBPROC getEnv = nullptr;
+    PFNGLGETPROGRAMIVARBPROC getiv = nullptr;
+    int maxEnv[2] = {0, 0};
+};
+
+ProgramEntryPoints g_programs;
+
+GLenum ProgramTarget(GlDevice::ProgramKind kind)
+{
+    return kind == GlDevice::ProgramKind::Vertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
+}
+
+bool HasExtension(const char* name)
+{
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        if (e && std::strcmp(e, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool GlDevice::HasPrograms()
+{
+    if (programSupport_ >= 0)
+        return programSupport_ == 1;
+    if (!ready_ || !SDL_GL_GetCurrentContext())
+        return false;
+    programSupport_ = 0;
+    if (!HasExtension("GL_ARB_vertex_program") || !HasExtension("GL_ARB_fragment_program"))
+        return false;
+    auto get = [](const char* name) { return SDL_GL_GetProcAddress(name); };
+    ProgramEntryPoints& p = g_programs;
+    p.gen = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(get("glGenProgramsARB"));
+    p.del = reinterpret_cast<PFNGLDELETEPROGRAMSARBPROC>(get("glDeleteProgramsARB"));
+    p.bind = reinterpret_cast<PFNGLBINDPROGRAMARBPROC>(get("glBindProgramARB"));
+    p.string = reinterpret_cast<PFNGLPROGRAMSTRINGARBPROC>(get("glProgramStringARB"));
+    p.env = reinterpret_cast<PFNGLPROGRAMENVPARAMETER4FVARBPROC>(get("glProgramEnvParameter4fvARB"));
+    p.getEnv = reinterpret_cast<PFNGLGETPROGRAMENVPARAMETERFVARBPROC>(get("glGetProgramEnvParameterfvARB"));
+    p.getiv = reinterpret_cast<PFNGLGETPROGRAMIVARBPROC>(get("glGetProgramivARB"));
+    if (!p.gen || !p.del || !p.bind || !p.string || !p.env || !p.getEnv || !p.getiv)
+        return false;
+    p.getiv(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_ENV_PARAMETERS_ARB, &p.maxEnv[0]);
+    p.getiv(GL_FRAGMENT_PROGRAM_ARB, GL_MAX_PROGRAM_ENV_PARAMETERS_ARB, &p.maxEnv[1]);
+    programSupport_ = 1;
+    // From now on the projection flush keeps the program clip matrix.
+    dirtyProjection_ = true;
+    return true;
+}
+
+unsigned GlDevice::CreateProgram(ProgramKind kind, const std::string& text, std::string& error)
+{
+    if (!HasPrograms()) {
+        error = "the GL offers no assembly programs";
+        return 0;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const GLenum target = ProgramTarget(kind);
+    GLuint id = 0;
+    g_programs.gen(1, &id);
+    g_programs.bind(target, id);
+    g_programs.string(target, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(text.size()), text.data());
+    const bool failed = glGetError() != GL_NO_ERROR;
+    if (failed) {
+        GLint position = -1;
+        glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+        const char* message = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
+        int line = 1;
+        for (GLint i = 0; i < position && size_t(i) < text.size(); ++i)
+            if (text[size_t(i)] == '\n')
+                ++line;
+        error = std::string(message && *message ? message : "program text refused") + " (line " +
+                std::to_string(line) + ")";
+    }
+    g_programs.bind(target, GetProgram(kind));
+    dirtyPrograms_ = true;
+    if (failed) {
+        g_programs.del(1, &id);
+        return 0;
+    }
+    return id;
+}
+
+void GlDevice::DeleteProgram(ProgramKind kind, unsigned program)
+{
+    if (!program || programSupport_ != 1)
+        return;
+    if (GetProgram(kind) == program)
+        SetProgram(kind, 0);
+    FlushPrograms();
+    GLuint id = program;
+    g_programs.del(1, &id);
+}
+
+void GlDevice::SetProgram(ProgramKind kind, unsigned program)
+{
+    unsigned& slot = kind == ProgramKind::Vertex ? vertexProgram_ : fragmentProgram_;
+    if (slot == program)
+        return;
+    slot = program;
+    dirtyPrograms_ = true;
+}
+
+void GlDevice::FlushPrograms()
+{
+    dirtyPrograms_ = false;
+    if (programSupport_ != 1)
+        return;
+    const GLenum targets[2] = {GL_VERTEX_PROGRAM_ARB, GL_FRAGMENT_PROGRAM_ARB};
+    const unsigned programs[2] = {vertexProgram_, fragmentProgram_};
+    for (int i = 0; i < 2; ++i) {
+        if (programs[i]) {
+            g_programs.bind(targets[i], programs[i]);
+            glEnable(targets[i]);
+        } else {
+            glDisable(targets[i]);
+        }
+    }
+}
+
+void GlDevice::SetProgramConstants(ProgramKind kind, int first, const float* data, int registers)
+{
+    if (!data || registers <= 0 || !HasPrograms())
+        return;
+    const int k = kind == ProgramKind::Vertex ? 0 : 1;
+    for (int i = 0; i < registers; ++i) {
+        const long index = long(first) + i;
+        if (index < 0 || index >= g_programs.maxEnv[k])
+            continue;
+        g_programs.env(ProgramTarget(kind), GLuint(index), data + size_t(i) * 4);
+    }
+}
+
+void GlDevice::GetProgramConstant(ProgramKind kind, int index, float* out4)
+{
+    std::fill(out4, out4 + 4, 0.0f);
+    const int k = kind == ProgramKind::Vertex ? 0 : 1;
+    if (!HasPrograms() || index < 0 || index >= g_programs.maxEnv[k])
+        return;
+    g_programs.getEnv(ProgramTarget(kind), GLuint(index), out4);
+}
+
+void GlDevice::LoadProgramClipMatrix(const float* columnMajor)
+{
+    if (programSupport_ != 1)
+        return;
+    glMatrixMode(GL_MATRIX0_ARB);
+    glLoadMatrixf(columnMajor);
+    glMatrixMode(GL_PROJECTION);
+}
+
+unsigned GlDevice::CreateVolumeTextureBGRA(int width, int height, int depth, const void* pixels, bool alpha)
+{
+    if (!ready_ || width <= 0 || height <= 0 || depth <= 0 || !pixels)
+        return 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_3D, &previous);
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_3D, id);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage3D(GL_TEXTURE_3D, 0, alpha ? GL_RGBA8 : GL_RGB8, width, height, depth, 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, pixels);
+    const bool failed = glGetError() != GL_NO_ERROR;
+    glBindTexture(GL_TEXTURE_3D, GLuint(previous));
+    dirtyStages_ = true;
+    if (failed) {
+        glDeleteTextures(1, &id);
+        return 0;
+    }
+    return id;
 }
 
 } // namespace Platform

@@ -180,7 +180,9 @@ public:
 
     // ---- drawing
     void Clear(uint32_t flags, uint32_t argb, float z);
-    void SetVertexFormat(uint32_t fvf) { fvf_ = fvf; }
+    // Setting a vertex format also returns vertex processing to the fixed
+    // pipeline (see the programs below), as every drawing routine sets one.
+    void SetVertexFormat(uint32_t fvf) { fvf_ = fvf; SetProgram(ProgramKind::Vertex, 0); }
     uint32_t GetVertexFormat() const { return fvf_; }
     // Vertices straight from memory.
     void DrawUP(Primitive type, int primitives, const void* vertices, int stride);
@@ -216,12 +218,49 @@ public:
     // top-down view).
     bool ReadSurface(const SurfaceIds& surface, int x, int y, int width, int height, std::vector<uint8_t>& rgba);
 
+    // ---- assembly programs ----------------------------------------------------
+    // Vertex and fragment programs in the GL's assembly language
+    // ("!!ARBvp1.0", "!!ARBfp1.0"). A vertex program reads the vertex arrays
+    // of the current vertex format as vertex.position, vertex.color and
+    // vertex.texcoord[0]; the position it computes is in the renderer's clip
+    // space (z from 0 to w, as the projections here make it) and it finishes
+    // with state.matrix.program[0], which the device keeps at the correction
+    // into GL's clip space for the surface drawn into. A fragment program
+    // samples the textures of the stages in use (texture[0] is stage 0); the
+    // stages' combine states do not apply while it is on.
+    // Constant register n is program.env[n] of the program's kind.
+    enum class ProgramKind { Vertex, Fragment };
+    // False when the GL offers no assembly programs.
+    bool HasPrograms();
+    // A new program from its text; 0 with the GL's message (and the line) in
+    // `error` when the text does not compile.
+    unsigned CreateProgram(ProgramKind kind, const std::string& text, std::string& error);
+    void DeleteProgram(ProgramKind kind, unsigned program);
+    // The program drawn with from now on; 0 turns the kind back to the
+    // fixed pipeline.
+    void SetProgram(ProgramKind kind, unsigned program);
+    unsigned GetProgram(ProgramKind kind) const
+    {
+        return kind == ProgramKind::Vertex ? vertexProgram_ : fragmentProgram_;
+    }
+    // Writes `registers` constant registers of four floats from `first`;
+    // registers outside the GL's range are left out.
+    void SetProgramConstants(ProgramKind kind, int first, const float* data, int registers);
+    void GetProgramConstant(ProgramKind kind, int index, float* out4);
+
+    // ---- volume textures ---------------------------------------------------------
+    // A 3D texture from slices of rows of B, G, R, A bytes, in the order
+    // given (row 0 of slice 0 first). 0 on failure.
+    unsigned CreateVolumeTextureBGRA(int width, int height, int depth, const void* pixels, bool alpha);
+
     // ---- statistics
     long DrawCalls() const { return drawCalls_; }
     void ResetDrawCalls() { drawCalls_ = 0; }
 
 private:
     void ApplyDefaults();
+    void FlushPrograms();
+    void LoadProgramClipMatrix(const float* columnMajor);
     void Flush();
     void FlushProjection();
     void FlushModelView();
@@ -261,6 +300,11 @@ private:
     bool dirtyProjection_ = true, dirtyModelView_ = true, dirtyClip_ = true, dirtyStages_ = true,
          dirtyStates_ = true, dirtyViewport_ = true;
     int appliedUnits_ = 0;
+
+    // Assembly programs (entry points are looked up on first use).
+    int programSupport_ = -1;   // -1 not asked yet, 0 none, 1 available
+    unsigned vertexProgram_ = 0, fragmentProgram_ = 0;
+    bool dirtyPrograms_ = false;
 };
 
 } // namespace Platform

@@ -24,6 +24,7 @@ namespace Render {
 class Texture;
 class Target;
 class VolumeTexture;
+class ShaderProgram;
 class ShaderProgramDX8;
 }
 namespace SceneGraph {
@@ -123,6 +124,9 @@ public:
     Render::VolumeTexture* boundVolumeTexture = nullptr;
     unsigned stage0Texture = 0;
     int stagesInUse = 0;
+    // The shader program whose vertex shader was bound last (kept by the
+    // programs themselves), or null.
+    Render::ShaderProgram* currentShaderProgram = nullptr;
 
     // ---- frame -------------------------------------------------------------------
     void BeginScene();

@@ -6,6 +6,8 @@
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 #include "render/UploadQueue.h"
+#include "render/VolumeImage.h"
+#include "render/VolumeTexture.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -260,6 +262,18 @@ void ReuploadAfterReset(Texture* t)
     t->uploaded = 0; // the owner refills it before its next use
 }
 
+// Stage 0 remembers one thing at a time: with no texture there, a render
+// target (through the hooks) or else a volume texture is forgotten.
+void ForgetOtherStage0()
+{
+    if (g_otherStage0Unbind)
+        g_otherStage0Unbind();
+    if (VolumeTexture* v = renderDevice.boundVolumeTexture) {
+        v->boundMark = 0;
+        renderDevice.boundVolumeTexture = nullptr;
+    }
+}
+
 void InstallResetHooks()
 {
     static bool installed = false;
@@ -409,8 +423,8 @@ void TextureUploader::BindTextureStage0(Texture* t)
         return;
     if (renderDevice.boundTexture)
         renderDevice.boundTexture->boundMark = 0;
-    else if (g_otherStage0Unbind)
-        g_otherStage0Unbind();
+    else
+        ForgetOtherStage0();
     t->boundMark = 1;
     renderDevice.boundTexture = t;
     if (!t->deviceTexture)
@@ -438,8 +452,8 @@ void TextureUploader::UnbindAllTextures()
     if (renderDevice.boundTexture) {
         renderDevice.boundTexture->boundMark = 0;
         renderDevice.boundTexture = nullptr;
-    } else if (g_otherStage0Unbind) {
-        g_otherStage0Unbind();
+    } else {
+        ForgetOtherStage0();
     }
 }
 
@@ -508,6 +522,96 @@ void TextureUploader::SetOtherStage0Hooks(std::function<void()> unbind, std::fun
 {
     g_otherStage0Unbind = std::move(unbind);
     g_otherStage0Rebind = std::move(rebind);
+}
+
+// ---- volume textures ----------------------------------------------------------------
+
+void TextureUploader::UploadVolume(VolumeTexture* v)
+{
+    if (!v || v->deviceTexture)
+        return;
+    VolumeImage image;
+    if (!LoadDdsVolume(v->path, image))
+        return;   // the reader has said why
+    unsigned id = 0;
+    UploadQueue::Instance().Run([&] {
+        id = Stages().CreateVolumeTextureBGRA(image.width, image.height, image.depth, image.pixels.data(),
+                                              image.hasAlpha);
+    });
+    if (!id) {
+        appLog.LogError("RenderDeviceImpl::Upload, 1 : the GL refused the volume texture " + v->path);
+        return;
+    }
+    v->deviceTexture = id;
+    v->uploaded = 1;
+}
+
+void TextureUploader::BindVolume(int stage, VolumeTexture* v, int mode)
+{
+    using namespace Platform;
+    if (!v || stage < 0 || stage >= GlDevice::kStages)
+        return;
+    if (stage == 0) {
+        if (renderDevice.boundTexture)
+            renderDevice.boundTexture->boundMark = 0;
+        UnbindAllTextures();
+        v->boundMark = 1;
+        renderDevice.boundVolumeTexture = v;
+    }
+    if (!v->deviceTexture) {
+        if (!v->group.empty()) {
+            if (g_groupUploader)
+                g_groupUploader(v->group);
+            else
+                Core::resourceManager.UploadGroup(v->group);
+        } else {
+            v->Upload();
+        }
+    }
+    if (stage == 0)
+        renderDevice.stage0Texture = v->deviceTexture;
+    GlDevice& dev = Stages();
+    dev.SetTexture(stage, v->deviceTexture, true);
+    renderDevice.stagesInUse = std::max(renderDevice.stagesInUse, stage + 1);
+    const uint32_t address = v->addressMode == 1 ? AddressClamp : AddressWrap;
+    dev.SetTextureStageState(stage, StageState::AddressU, address);
+    dev.SetTextureStageState(stage, StageState::AddressV, address);
+    const uint32_t filter = v->filter ? FilterLinear : FilterPoint;
+    dev.SetTextureStageState(stage, StageState::MagFilter, filter);
+    dev.SetTextureStageState(stage, StageState::MinFilter, filter);
+    dev.SetTextureStageState(stage, StageState::MipFilter, FilterNone);
+    if (mode & kBindProjected) {
+        dev.SetTextureStageState(stage, StageState::TransformFlags, TtffCount2 | TtffProjected);
+        dev.SetTextureStageState(stage, StageState::TexCoordIndex, TciCameraSpacePosition);
+    } else {
+        dev.SetTextureStageState(stage, StageState::TransformFlags, TtffCount2);
+        dev.SetTextureStageState(stage, StageState::TexCoordIndex, uint32_t(stage));
+    }
+    if (mode != 0) {
+        SetCombineHalf(stage, true, mode & 0xFF);
+        SetCombineHalf(stage, false, (mode >> 8) & 0xFF);
+    } else {
+        SetCombineHalf(stage, false, COMBINE_MODULATE);
+        SetCombineHalf(stage, true, COMBINE_MODULATE);
+    }
+}
+
+void TextureUploader::ReleaseVolume(VolumeTexture* v)
+{
+    if (!v)
+        return;
+    if (v->deviceTexture) {
+        const unsigned id = v->deviceTexture;
+        UploadQueue::Instance().Run([id] { Stages().DeleteTexture(id); });
+        v->deviceTexture = 0;
+        if (renderDevice.stage0Texture == id)
+            renderDevice.stage0Texture = 0;
+    }
+    if (renderDevice.boundVolumeTexture == v) {
+        v->boundMark = 0;
+        renderDevice.boundVolumeTexture = nullptr;
+    }
+    v->uploaded = 0;
 }
 
 } // namespace Render

@@ -17,6 +17,7 @@
 namespace Render {
 
 class Texture;
+class VolumeTexture;
 
 // Combine values of a bind mode: bits 0..7 select the alpha combine, bits
 // 8..15 the colour combine; bit 0x10000 takes projected camera-space
@@ -82,6 +83,16 @@ public:
     // CombineValue); halves outside the table stay as they are.
     static void SetStageCombine(int stage, int mode);
     static void SetOtherStage0Hooks(std::function<void()> unbind, std::function<void()> rebind);
+
+    // ---- volume textures ------------------------------------------------------
+    // Reads the volume's DDS file and makes its GL texture (nothing when it
+    // has one); a failure is logged and leaves it not uploaded.
+    static void UploadVolume(VolumeTexture* volume);
+    // As BindTexture; a volume without GL texture is uploaded late (its
+    // group, else itself) without a log line, and the default combine
+    // always modulates.
+    static void BindVolume(int stage, VolumeTexture* volume, int mode);
+    static void ReleaseVolume(VolumeTexture* volume);
 };
 
 // Writes "label : <error name>" for the GL errors pending (and clears them);

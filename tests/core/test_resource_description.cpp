@@ -52,7 +52,8 @@ TEST(ResDescFile, BothRootsRegisterTheirSections)
     EXPECT_NE(log.find("Unknown resource: Mystery"), std::string::npos);
     EXPECT_EQ(log.find("Section Fonts"), std::string::npos) << "fonts are read, not skipped";
     EXPECT_NE(log.find("Caption"), std::string::npos) << "the font without a description file is reported";
-    EXPECT_NE(log.find("Section Shaders is not supported; 2 entries skipped"), std::string::npos);
+    // Every child of "Shaders" is a program; these two name no files.
+    EXPECT_EQ(rm.shaders.entries.size(), 2u);
 }
 
 TEST(ResDescFile, EntryDefaultsAndUploads)
