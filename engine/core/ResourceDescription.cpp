@@ -51,16 +51,6 @@ void ForEachEntry(TiXmlElement* section, const char* entryName, Read read)
     }
 }
 
-// A section of a kind that this build does not read: its entries are passed
-// over, still counted as loading steps, and the log says so.
-void SkipSection(TiXmlElement* section, const char* entryName)
-{
-    int count = 0;
-    ForEachEntry(section, entryName, [&count](TiXmlElement*) { ++count; });
-    appLog.WriteError("Resources", "Section " + section->ValueStr() + " is not supported; " +
-                                       std::to_string(count) + " entries skipped");
-}
-
 } // namespace
 
 bool ReadResourceDescription(ResourceManagerImpl& manager, const std::string& fileName)

@@ -1,4 +1,5 @@
 #include "render/MeshShape.h"
+#include "render/RenderTarget.h"
 
 #include "core/File.h"
 #include "core/Log.h"
@@ -312,28 +313,44 @@ void MeshShape::Draw()
 {
     if (frames.empty() || (!texture && !target) || !visible)
         return;
-    if (target) {
-        // Render targets are not wired to shapes in this build: nothing is
-        // drawn rather than the wrong picture.
+    // A holder without a target has no picture to lay on the mesh.
+    if (target && !target->target)
         return;
-    }
     const int mode = renderDevice.GetMatrixMode();
     renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
     renderDevice.PushMatrix();
     renderDevice.LoadMatrix(GetWorldMatrix());
 
-    texture->Bind(0, 0);
-    if (texture->IsSizeAdjusted()) {
+    if (target) {
+        target->Bind();
+        renderDevice.SetAlphaBlending(false);
+    } else {
+        texture->Bind(0, 0);
+    }
+    const bool paddedTarget = target && target->target->IsPadded();
+    if (paddedTarget || (!target && texture->IsSizeAdjusted())) {
+        // The coordinates are adjusted on a copy that is uploaded; the
+        // buffer keeps the unadjusted ones for the next frame.
         std::vector<Vertex>& v = vertexBuffer.GetVertices();
         const std::vector<Vertex> kept = v;
-        for (Vertex& p : v)
-            texture->AdjustUV(p.u, p.v);
+        for (Vertex& p : v) {
+            if (paddedTarget) {
+                FPoint uv(p.u, p.v);
+                target->target->ScaleToTexture(uv);
+                p.u = uv.x;
+                p.v = uv.y;
+            } else {
+                texture->AdjustUV(p.u, p.v);
+            }
+        }
         vertexBuffer.Upload(-1);
         v = kept;
     } else {
         vertexBuffer.Upload(-1);
     }
     vertexBuffer.Draw(-1);
+    if (target)
+        renderDevice.SetAlphaBlending(true);
 
     renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
     renderDevice.PopMatrix();

@@ -2,6 +2,7 @@
 // refusal of unsound mesh files, the set's shape operations, the camera, and
 // a draw with a padded texture.
 #include "RenderFixture.h"
+#include "render/RenderTarget.h"
 
 #include "render/Image.h"
 #include "render/MeshShape.h"
@@ -273,4 +274,35 @@ TEST_F(RenderTest, MeshShapeDrawsWithPaddedTextureAndCamera)
     EXPECT_EQ(renderDevice.GetStackDepth(), depth);
     renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
     texture.Release();
+}
+
+TEST_F(RenderTest, MeshShapeDrawsTheScaledPictureOfItsRenderTarget)
+{
+    MeshShapeSet set;
+    ASSERT_TRUE(set.Load(kLetter));
+    set.SetShapeVisible("fotoShape", false);
+    set.SetShapeVisible("pageShape", false);
+    set.shapes[0]->visible = true;
+    set.SetScale(Vector3(300, 200, 1));
+    set.SetPosition(Vector3(100.0f / 300.0f, 100.0f / 200.0f, 0));
+
+    // A holder without a target has nothing to show.
+    RenderTargetHolder holder(300, 200);
+    ASSERT_TRUE(set.SetShapeTarget("pageShape", &holder));
+    const long calls = renderDevice.GetDevice().DrawCalls();
+    set.Draw();
+    EXPECT_EQ(renderDevice.GetDevice().DrawCalls(), calls);
+
+    // A 300×200 target is padded to 512×256: its picture must still cover
+    // the whole shape, and blending is on again afterwards.
+    holder.BeginRender(Color(0, 255, 0, 255));
+    holder.EndRender();
+    ASSERT_TRUE(holder.IsValid());
+    ASSERT_TRUE(holder.target->IsPadded());
+    set.Draw();
+    EXPECT_EQ(rtest::Pixel(395, 295), 0xFF00FF00u);
+    EXPECT_EQ(rtest::Pixel(105, 105), 0xFF00FF00u);
+    EXPECT_NE(rtest::Pixel(405, 305), 0xFF00FF00u);
+    EXPECT_EQ(renderDevice.GetDevice().GetRenderState(Platform::RenderState::AlphaBlendEnable), 1u);
+    holder.Release();
 }
