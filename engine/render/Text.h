@@ -155,7 +155,7 @@ class TText final : public TElement
 {
 public:
     TText();
-    // The default style changed by the spec, laid out at once.
+    // The default style changed by the style text, laid out at once.
     TText(const std::string& spec, const std::string& text);
     TText(const TText& other);
     TText& operator=(const TText& other);
