@@ -239,6 +239,38 @@ void SetCombineHalf(int stage, bool alpha, int value)
     }
 }
 
+// The sampling and combine states of a bound stage: addressMode 1 clamps,
+// otherwise wraps; a non-zero filter is linear. A zero mode modulates both
+// halves; otherwise the low byte sets the alpha half and the next byte the
+// colour half.
+void SetStageSampling(int stage, int addressMode, int filter, int mode)
+{
+    using namespace Platform;
+    GlDevice& dev = Stages();
+    renderDevice.stagesInUse = std::max(renderDevice.stagesInUse, stage + 1);
+    const uint32_t address = addressMode == 1 ? AddressClamp : AddressWrap;
+    dev.SetTextureStageState(stage, StageState::AddressU, address);
+    dev.SetTextureStageState(stage, StageState::AddressV, address);
+    const uint32_t sampling = filter ? FilterLinear : FilterPoint;
+    dev.SetTextureStageState(stage, StageState::MagFilter, sampling);
+    dev.SetTextureStageState(stage, StageState::MinFilter, sampling);
+    dev.SetTextureStageState(stage, StageState::MipFilter, FilterNone);
+    if (mode & kBindProjected) {
+        dev.SetTextureStageState(stage, StageState::TransformFlags, TtffCount2 | TtffProjected);
+        dev.SetTextureStageState(stage, StageState::TexCoordIndex, TciCameraSpacePosition);
+    } else {
+        dev.SetTextureStageState(stage, StageState::TransformFlags, TtffCount2);
+        dev.SetTextureStageState(stage, StageState::TexCoordIndex, uint32_t(stage));
+    }
+    if (mode != 0) {
+        SetCombineHalf(stage, true, mode & 0xFF);
+        SetCombineHalf(stage, false, (mode >> 8) & 0xFF);
+    } else {
+        SetCombineHalf(stage, false, COMBINE_MODULATE);
+        SetCombineHalf(stage, true, COMBINE_MODULATE);
+    }
+}
+
 // A bind of a texture that has no GL texture: upload its group (or the
 // texture alone) now.
 void LateUpload(Texture* t)
@@ -391,29 +423,9 @@ void TextureUploader::BindTexture(int stage, Texture* t, int mode)
         renderDevice.stage0Texture = t->deviceTexture;
     GlDevice& dev = Stages();
     dev.SetTexture(stage, t->deviceTexture);
-    renderDevice.stagesInUse = std::max(renderDevice.stagesInUse, stage + 1);
-    const uint32_t address = t->addressMode == 1 ? AddressClamp : AddressWrap;
-    dev.SetTextureStageState(stage, StageState::AddressU, address);
-    dev.SetTextureStageState(stage, StageState::AddressV, address);
-    const uint32_t filter = t->filter ? FilterLinear : FilterPoint;
-    dev.SetTextureStageState(stage, StageState::MagFilter, filter);
-    dev.SetTextureStageState(stage, StageState::MinFilter, filter);
-    dev.SetTextureStageState(stage, StageState::MipFilter, FilterNone);
-    if (mode & kBindProjected) {
-        dev.SetTextureStageState(stage, StageState::TransformFlags, TtffCount2 | TtffProjected);
-        dev.SetTextureStageState(stage, StageState::TexCoordIndex, TciCameraSpacePosition);
-    } else {
-        dev.SetTextureStageState(stage, StageState::TransformFlags, TtffCount2);
-        dev.SetTextureStageState(stage, StageState::TexCoordIndex, uint32_t(stage));
-    }
-    if (mode != 0) {
-        SetCombineHalf(stage, true, mode & 0xFF);
-        SetCombineHalf(stage, false, (mode >> 8) & 0xFF);
-    } else {
-        SetCombineHalf(stage, false, COMBINE_MODULATE);
-        SetCombineHalf(stage, true, COMBINE_MODULATE);
+    SetStageSampling(stage, t->addressMode, t->filter, mode);
+    if (mode == 0)
         dev.SetTextureStageState(stage, StageState::ColorOp, t->colorOperation == 1 ? OpModulate : OpAdd);
-    }
 }
 
 void TextureUploader::BindTextureStage0(Texture* t)
@@ -572,28 +584,7 @@ void TextureUploader::BindVolume(int stage, VolumeTexture* v, int mode)
         renderDevice.stage0Texture = v->deviceTexture;
     GlDevice& dev = Stages();
     dev.SetTexture(stage, v->deviceTexture, true);
-    renderDevice.stagesInUse = std::max(renderDevice.stagesInUse, stage + 1);
-    const uint32_t address = v->addressMode == 1 ? AddressClamp : AddressWrap;
-    dev.SetTextureStageState(stage, StageState::AddressU, address);
-    dev.SetTextureStageState(stage, StageState::AddressV, address);
-    const uint32_t filter = v->filter ? FilterLinear : FilterPoint;
-    dev.SetTextureStageState(stage, StageState::MagFilter, filter);
-    dev.SetTextureStageState(stage, StageState::MinFilter, filter);
-    dev.SetTextureStageState(stage, StageState::MipFilter, FilterNone);
-    if (mode & kBindProjected) {
-        dev.SetTextureStageState(stage, StageState::TransformFlags, TtffCount2 | TtffProjected);
-        dev.SetTextureStageState(stage, StageState::TexCoordIndex, TciCameraSpacePosition);
-    } else {
-        dev.SetTextureStageState(stage, StageState::TransformFlags, TtffCount2);
-        dev.SetTextureStageState(stage, StageState::TexCoordIndex, uint32_t(stage));
-    }
-    if (mode != 0) {
-        SetCombineHalf(stage, true, mode & 0xFF);
-        SetCombineHalf(stage, false, (mode >> 8) & 0xFF);
-    } else {
-        SetCombineHalf(stage, false, COMBINE_MODULATE);
-        SetCombineHalf(stage, true, COMBINE_MODULATE);
-    }
+    SetStageSampling(stage, v->addressMode, v->filter, mode);
 }
 
 void TextureUploader::ReleaseVolume(VolumeTexture* v)
