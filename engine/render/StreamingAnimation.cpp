@@ -238,6 +238,17 @@ bool ReadFrameTable(char* text, const std::string& file, bool zipIndex, Detail::
     return true;
 }
 
+// A table frame's size and inner offset; where it sits is laid out later.
+Detail::FramePlace PlaceOf(const TableFrame& frame)
+{
+    Detail::FramePlace place;
+    place.width = frame.width;
+    place.height = frame.height;
+    place.innerX = frame.innerX;
+    place.innerY = frame.innerY;
+    return place;
+}
+
 } // namespace
 
 // ---- sprite sheets -----------------------------------------------------------------------
@@ -257,12 +268,7 @@ SheetDataProvider::SheetDataProvider(const std::string& path) : AnimationDataPro
         throw;
     }
     for (const TableFrame& frame : table) {
-        Detail::FramePlace place;
-        place.width = frame.width;
-        place.height = frame.height;
-        place.innerX = frame.innerX;
-        place.innerY = frame.innerY;
-        places.push_back(place);
+        places.push_back(PlaceOf(frame));
         SheetPart part;
         part.x = frame.x;
         part.y = frame.y;
@@ -479,12 +485,7 @@ AnimDataProvider::AnimDataProvider(const std::string& path) : AnimationDataProvi
         throw;
     }
     for (const TableFrame& frame : table) {
-        Detail::FramePlace place;
-        place.width = frame.width;
-        place.height = frame.height;
-        place.innerX = frame.innerX;
-        place.innerY = frame.innerY;
-        places.push_back(place);
+        places.push_back(PlaceOf(frame));
         ZipFrame zipFrame;
         zipFrame.name = frame.name;
         frames.push_back(zipFrame);
