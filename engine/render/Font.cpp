@@ -148,6 +148,24 @@ Render::Texture* CreateFontTexture(const std::string& name, bool texturePrint)
     return texture;
 }
 
+// Hands out the lines of a description one at a time; false once all are given.
+class LineFeed
+{
+public:
+    explicit LineFeed(const std::string& text) : lines(SplitLines(text)) {}
+    bool operator()(std::string& line)
+    {
+        if (next >= lines.size())
+            return false;
+        line = lines[next++];
+        return true;
+    }
+
+private:
+    std::vector<std::string> lines;
+    std::size_t next = 0;
+};
+
 } // namespace
 
 FontMetrics::FontMetrics(const std::string& fontName, int fontTrack, int spaceSizeAsked, bool print, bool upload)
@@ -169,32 +187,14 @@ FontMetrics::FontMetrics(const std::string& fontName, int fontTrack, int spaceSi
     std::string description;
     if (!ReadDescriptionFile(fileName, description))
         appLog.LogError("Font " + Quoted(name) + ": the description " + fileName + " cannot be read.");
-    const std::vector<std::string> lines = SplitLines(description);
-    std::size_t next = 0;
-    ReadDescription(
-        [&](std::string& line) {
-            if (next >= lines.size())
-                return false;
-            line = lines[next++];
-            return true;
-        },
-        spaceSizeAsked);
+    ReadDescription(LineFeed(description), spaceSizeAsked);
 }
 
 FontMetrics::FontMetrics(const std::string& fontName, const std::string& description, int width, int height,
                          int fontTrack, int spaceSizeAsked)
     : name(fontName), track(fontTrack), imageWidth(width), imageHeight(height)
 {
-    const std::vector<std::string> lines = SplitLines(description);
-    std::size_t next = 0;
-    ReadDescription(
-        [&](std::string& line) {
-            if (next >= lines.size())
-                return false;
-            line = lines[next++];
-            return true;
-        },
-        spaceSizeAsked);
+    ReadDescription(LineFeed(description), spaceSizeAsked);
 }
 
 FontMetrics::~FontMetrics()
