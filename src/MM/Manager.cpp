@@ -160,28 +160,35 @@ void ReadNumber(const char* text, T& value)
         value = parsed;
 }
 
+struct WordValue
+{
+    const char* word;
+    int value;
+};
+
+// The value paired with a word in a table, or `none` for a word not there.
+template <std::size_t N> int LookUpWord(const std::string& word, const WordValue (&table)[N], int none)
+{
+    for (const WordValue& entry : table)
+        if (word == entry.word)
+            return entry.value;
+    return none;
+}
+
 } // namespace
 
 int ParseSoundMode(const std::string& word)
 {
-    if (word == "stream")
-        return SoundModeStream;
-    if (word == "cache")
-        return SoundModeCache;
-    if (word == "stream+cache")
-        return SoundModeStreamCache;
-    return SoundModeNone;
+    static const WordValue table[] = {
+        {"stream", SoundModeStream}, {"cache", SoundModeCache}, {"stream+cache", SoundModeStreamCache}};
+    return LookUpWord(word, table, SoundModeNone);
 }
 
 int ParseVolumeMode(const std::string& word)
 {
-    if (word == "sound")
-        return VolumeModeSound;
-    if (word == "music")
-        return VolumeModeMusic;
-    if (word == "ambience")
-        return VolumeModeAmbience;
-    return VolumeModeNone;
+    static const WordValue table[] = {
+        {"sound", VolumeModeSound}, {"music", VolumeModeMusic}, {"ambience", VolumeModeAmbience}};
+    return LookUpWord(word, table, VolumeModeNone);
 }
 
 SoundEntry ReadSoundEntry(const std::function<const char*(const char* name)>& attribute)
