@@ -4,6 +4,7 @@
 #include "render/Image.h"
 #include "render/ImageInternal.h"
 
+#include "core/Convert.h"
 #include "core/DiskIndex.h"
 #include "core/File.h"
 #include "core/Log.h"
@@ -117,10 +118,7 @@ void ImageBuffer::KeepPixels()
 
 int NextPow2(int n)
 {
-    int p = 1;
-    while (p < n && p < (1 << 30))
-        p <<= 1;
-    return p;
+    return NextPowerOfTwo(n);
 }
 
 void PadImageToPow2(ImageBuffer& buffer)
