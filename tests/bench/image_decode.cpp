@@ -9,6 +9,7 @@
 #include "render/Image.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
+#include "tests/support/JpegEncode.h"
 
 #include <GL/gl.h>
 #include <cstdio>
@@ -75,29 +76,7 @@ Bytes EncodePng(const Bytes& rgb, int w, int h)
 
 Bytes EncodeJpeg(const Bytes& rgb, int w, int h)
 {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + std::size_t(c.next_scanline) * std::size_t(w) * 3);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes out(mem, mem + size);
-    std::free(mem);
-    return out;
+    return testsupport::EncodeJpeg(w, h, 3, rgb.data(), 90, false);
 }
 
 struct PngMem {

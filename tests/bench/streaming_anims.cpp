@@ -13,6 +13,7 @@
 #include "render/RenderDevice.h"
 #include "render/StreamingAnimation.h"
 #include "render/Texture.h"
+#include "tests/support/JpegEncode.h"
 
 #include <GL/gl.h>
 #include <cstdio>
@@ -68,29 +69,7 @@ Bytes Picture(int animation, int frame, int components)
 
 Bytes EncodeJpeg(const Bytes& pixels, int components)
 {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = kSide;
-    c.image_height = kSide;
-    c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 85, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(c.next_scanline) * kSide * size_t(components));
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes out(mem, mem + size);
-    free(mem);
-    return out;
+    return testsupport::EncodeJpeg(kSide, kSide, components, pixels.data(), 85, false);
 }
 
 void AddMember(zipFile zip, const std::string& name, const Bytes& bytes)

@@ -2,6 +2,7 @@
 #include "FilesTestUtil.h"
 
 #include "core/PackImageSource.h"
+#include "tests/support/JpegEncode.h"
 
 #include <csetjmp>
 #include <jerror.h>
@@ -65,31 +66,11 @@ PngResult DecodePng(PackMember* member)
 
 std::string EncodeJpeg()
 {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = 64;
-    c.image_height = 64;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(64 * 3);
+    std::vector<unsigned char> pixels(64 * 64 * 3);
     unsigned noise = 1;
-    while (c.next_scanline < c.image_height) {
-        for (unsigned char& v : row) v = static_cast<unsigned char>((noise = noise * 1103515245u + 12345u) >> 24);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::string out(reinterpret_cast<char*>(buffer), size);
-    jpeg_destroy_compress(&c);
-    free(buffer);
-    return out;
+    for (unsigned char& v : pixels) v = static_cast<unsigned char>((noise = noise * 1103515245u + 12345u) >> 24);
+    const std::vector<uint8_t> jpeg = testsupport::EncodeJpeg(64, 64, 3, pixels.data(), 75, false);
+    return std::string(jpeg.begin(), jpeg.end());
 }
 
 struct JpegError {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Log.h"
+#include "tests/support/JpegEncode.h"
 
 #include <cstdio>
 #include <jpeglib.h>
@@ -95,32 +96,7 @@ inline Bytes MakePng(const PngSpec& spec)
 // JPEG in memory, pixels top row first (components 1 or 3), 4:4:4 sampling.
 inline Bytes MakeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 95)
 {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    for (int i = 0; i < c.num_components; ++i)
-        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + std::size_t(c.next_scanline) * std::size_t(width) *
-                                                                std::size_t(components));
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes out(mem, mem + size);
-    free(mem);
-    return out;
+    return testsupport::EncodeJpeg(width, height, components, pixels.data(), quality, true);
 }
 
 // libjpeg's own decode: raw components, top row first.
