@@ -2,6 +2,7 @@
 // elements written and read back.
 #include "core/GameInfo.h"
 #include "core/TextTable.h"
+#include "tests/support/MapGameInfo.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -14,17 +15,7 @@
 
 namespace {
 
-class TestGameInfo : public IGameInfo {
-public:
-    void GetLocalValue(std::string& out, const std::string& name, const std::string& def) override
-    {
-        auto it = locals.find(name);
-        out = it == locals.end() ? def : it->second;
-    }
-    void setLocalString(const std::string& name, const std::string& text) override { locals[name] = text; }
-
-    std::map<std::string, std::string> locals;
-};
+using TestGameInfo = testsupport::MapGameInfo;
 
 TEST(TextGameInfo, ConstructorRecordsTheInstance)
 {

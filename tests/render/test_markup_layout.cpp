@@ -9,6 +9,7 @@
 
 #include "core/GameInfo.h"
 #include "core/TextTable.h"
+#include "tests/support/MapGameInfo.h"
 
 #include <tinyxml.h>
 
@@ -22,16 +23,7 @@ using texttest::LitRows;
 using texttest::Runs;
 using texttest::RunList;
 
-class TestGameInfo : public IGameInfo {
-public:
-    void GetLocalValue(std::string& out, const std::string& name, const std::string& def) override
-    {
-        auto it = locals.find(name);
-        out = it == locals.end() ? def : it->second;
-    }
-    void setLocalString(const std::string& name, const std::string& text) override { locals[name] = text; }
-    std::map<std::string, std::string> locals;
-};
+using TestGameInfo = testsupport::MapGameInfo;
 
 class MarkupTest : public texttest::FontTest {
 protected:
