@@ -9,7 +9,7 @@
 #include "render/Image.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
-#include "tests/support/JpegEncode.h"
+#include "tests/support/JpegCodec.h"
 
 #include <GL/gl.h>
 #include <cstdio>
@@ -115,21 +115,7 @@ void LibPngDecode(const Bytes& file, Bytes& out)
 // libjpeg-turbo alone: raw RGB rows.
 void LibJpegDecode(const Bytes& file, Bytes& out)
 {
-    jpeg_decompress_struct d;
-    jpeg_error_mgr err;
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, file.data(), file.size());
-    jpeg_read_header(&d, TRUE);
-    jpeg_start_decompress(&d);
-    const std::size_t row = std::size_t(d.output_width) * std::size_t(d.output_components);
-    out.resize(row * d.output_height);
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW r = out.data() + row * d.output_scanline;
-        jpeg_read_scanlines(&d, &r, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
+    testsupport::DecodeJpeg(file, out);
 }
 
 template <class F>

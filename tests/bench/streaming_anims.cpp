@@ -13,7 +13,7 @@
 #include "render/RenderDevice.h"
 #include "render/StreamingAnimation.h"
 #include "render/Texture.h"
-#include "tests/support/JpegEncode.h"
+#include "tests/support/JpegCodec.h"
 
 #include <GL/gl.h>
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include "FilesTestUtil.h"
 
 #include "core/PackImageSource.h"
-#include "tests/support/JpegEncode.h"
+#include "tests/support/JpegCodec.h"
 
 #include <csetjmp>
 #include <jerror.h>

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Log.h"
-#include "tests/support/JpegEncode.h"
+#include "tests/support/JpegCodec.h"
 
 #include <cstdio>
 #include <jpeglib.h>
@@ -102,24 +102,8 @@ inline Bytes MakeJpeg(int width, int height, int components, const Bytes& pixels
 // libjpeg's own decode: raw components, top row first.
 inline Bytes RefDecodeJpeg(const Bytes& file, int* width = nullptr, int* height = nullptr, int* comps = nullptr)
 {
-    jpeg_decompress_struct d;
-    jpeg_error_mgr err;
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, file.data(), file.size());
-    jpeg_read_header(&d, TRUE);
-    jpeg_start_decompress(&d);
-    const std::size_t row = std::size_t(d.output_width) * std::size_t(d.output_components);
-    Bytes out(row * d.output_height);
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW r = out.data() + row * d.output_scanline;
-        jpeg_read_scanlines(&d, &r, 1);
-    }
-    if (width) *width = int(d.output_width);
-    if (height) *height = int(d.output_height);
-    if (comps) *comps = d.output_components;
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
+    Bytes out;
+    testsupport::DecodeJpeg(file, out, width, height, comps);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Builds JPEG files in memory for tests and benchmarks.
+// Builds and reads JPEG files in memory for tests and benchmarks, straight
+// through libjpeg.
 
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +43,31 @@ inline std::vector<uint8_t> EncodeJpeg(int width, int height, int components, co
     std::vector<uint8_t> out(mem, mem + size);
     std::free(mem);
     return out;
+}
+
+// Decodes a JPEG into `out` (raw components, top row first), reusing its
+// storage; the size and component count go where asked.
+inline void DecodeJpeg(const std::vector<uint8_t>& file, std::vector<uint8_t>& out, int* width = nullptr,
+                       int* height = nullptr, int* comps = nullptr)
+{
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, file.data(), file.size());
+    jpeg_read_header(&d, TRUE);
+    jpeg_start_decompress(&d);
+    const std::size_t row = std::size_t(d.output_width) * std::size_t(d.output_components);
+    out.resize(row * d.output_height);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW r = out.data() + row * d.output_scanline;
+        jpeg_read_scanlines(&d, &r, 1);
+    }
+    if (width) *width = int(d.output_width);
+    if (height) *height = int(d.output_height);
+    if (comps) *comps = d.output_components;
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
 }
 
 } // namespace testsupport
