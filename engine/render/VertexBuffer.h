@@ -127,6 +127,10 @@ public:
     // Grids need at least 2 × 2 vertices; a smaller one stays empty.
     GridMesh(int columns, int rows, bool dynamic);
 
+    // The buffer's own forms stay reachable beside the grid's.
+    using VertexBufferIndexed::Draw;
+    using VertexBufferIndexed::SetRect;
+
     void SetRect(const IRect& rect, float uA, float uB, float vA, float vB);
     // mode 0: from the vertex's rest position; 1: from the grid's centre;
     // other: from the rectangle's origin.
