@@ -30,18 +30,20 @@ hm_layer(hm_platform engine/platform)
 hm_layer(hm_core     engine/core)
 hm_layer(hm_render   engine/render)
 hm_layer(hm_gui      engine/gui)
-hm_layer(hm_mm       src/MM)
+hm_layer(hm_mm       engine/mm)
+hm_layer(hm_app      engine/app)
 
 # The engine as one link group (static libraries may refer to each other).
-target_link_libraries(hm_core     PUBLIC hm_platform hm_render hm_gui hm_mm)
-target_link_libraries(hm_render   PUBLIC hm_core hm_platform)
+target_link_libraries(hm_core     PUBLIC hm_platform hm_render hm_gui hm_mm hm_app)
+target_link_libraries(hm_render   PUBLIC hm_core hm_platform hm_mm)
 target_link_libraries(hm_gui      PUBLIC hm_core hm_render)
-target_link_libraries(hm_mm       PUBLIC hm_core)
+target_link_libraries(hm_mm       PUBLIC hm_core hm_render)
 target_link_libraries(hm_platform PUBLIC hm_core)
-set_property(TARGET hm_core hm_render hm_gui hm_mm hm_platform PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+target_link_libraries(hm_app      PUBLIC hm_core hm_platform hm_render hm_mm hm_gui)
+set_property(TARGET hm_core hm_render hm_gui hm_mm hm_platform hm_app PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 
 add_library(hm_engine INTERFACE)
-target_link_libraries(hm_engine INTERFACE hm_core hm_render hm_gui hm_mm hm_platform)
+target_link_libraries(hm_engine INTERFACE hm_app hm_core hm_render hm_gui hm_mm hm_platform)
 
 # The game's own sources (everything in src/ except the sound manager).
 file(GLOB _game_src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
@@ -55,8 +57,8 @@ else()
 endif()
 
 # Programs: the engine runner, and later the game and the screensaver.
-if(EXISTS ${CMAKE_SOURCE_DIR}/engine/core/main.cpp)
-  add_executable(hm_engine_run ${CMAKE_SOURCE_DIR}/engine/core/main.cpp)
+if(EXISTS ${CMAKE_SOURCE_DIR}/engine/app/main.cpp)
+  add_executable(hm_engine_run ${CMAKE_SOURCE_DIR}/engine/app/main.cpp)
   target_link_libraries(hm_engine_run PRIVATE hm_engine)
 endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/main.cpp)

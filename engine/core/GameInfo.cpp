@@ -3,7 +3,7 @@
 #include "core/Convert.h"
 #include "core/Log.h"
 #include "core/NumberScan.h"
-#include "core/TextTable.h"
+#include "render/TextTable.h"
 
 #include <tinyxml.h>
 

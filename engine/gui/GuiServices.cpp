@@ -3,8 +3,8 @@
 
 #include "core/Log.h"
 #include "core/Math.h"
-#include "core/ResourceManager.h"
-#include "core/TextTable.h"
+#include "app/ResourceManager.h"
+#include "render/TextTable.h"
 #include "core/Xml.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"

@@ -4,7 +4,7 @@
 #include "gui/Layer.h"
 #include "core/LuaBridge.h"
 #include "core/Message.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "core/Spline.h"
 #include "render/Draw2D.h"
 #include "render/Font.h"

@@ -2,8 +2,8 @@
 
 #include "core/File.h"
 #include "core/Log.h"
-#include "core/ResourceManager.h"
-#include "core/SheetTextures.h"
+#include "app/ResourceManager.h"
+#include "render/SheetTextures.h"
 #include "core/StringUtils.h"
 #include "core/Xml.h"
 #include "render/Draw2D.h"

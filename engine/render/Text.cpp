@@ -4,7 +4,7 @@
 #include "core/GameInfo.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
-#include "core/TextTable.h"
+#include "render/TextTable.h"
 #include "render/Font.h"
 #include "render/RenderDevice.h"
 

@@ -1,8 +1,8 @@
 // Frame timing and the order of one frame, with a hand-stepped clock and
 // recording services (no window: the frame's drawing is recorded instead).
-#include "core/Application.h"
-#include "core/MainLoop.h"
-#include "core/Timer.h"
+#include "app/Application.h"
+#include "app/MainLoop.h"
+#include "app/Timer.h"
 #include "gui/ControllerManager.h"
 #include "gui/GameSpeed.h"
 #include "gui/IController.h"

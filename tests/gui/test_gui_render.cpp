@@ -7,7 +7,7 @@
 #include "gui/WidgetFactory.h"
 #include "core/Log.h"
 #include "core/Message.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "platform/GlWindow.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"

@@ -1,4 +1,4 @@
-#include "core/SheetTextures.h"
+#include "render/SheetTextures.h"
 
 #include <cstdlib>
 #include <memory>
@@ -10,7 +10,7 @@
 #include "core/File.h"
 #include "core/Log.h"
 #include "core/ResourceHooks.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "core/StringUtils.h"
 #include "render/PartialTexture.h"
 #include "render/Texture.h"

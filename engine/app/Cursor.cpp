@@ -1,4 +1,4 @@
-#include "core/Cursor.h"
+#include "app/Cursor.h"
 
 #include "render/TextureUpload.h"
 

@@ -6,8 +6,8 @@
 // starts the application and runs the folder's "start.lua", which pushes the
 // first layer. With --frames N (or HM_RUN_FRAMES=N) the window is closed
 // after N frames through the ordinary close path.
-#include "core/AppWindow.h"
-#include "core/Application.h"
+#include "app/AppWindow.h"
+#include "app/Application.h"
 #include "core/File.h"
 #include "core/Log.h"
 #include "core/LuaBridge.h"

@@ -1,8 +1,8 @@
-#include "core/AppWindow.h"
+#include "app/AppWindow.h"
 
-#include "core/Application.h"
-#include "core/Cursor.h"
-#include "core/Input.h"
+#include "app/Application.h"
+#include "app/Cursor.h"
+#include "app/Input.h"
 #include "core/LuaBridge.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"

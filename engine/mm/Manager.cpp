@@ -1,4 +1,4 @@
-#include "MM/Manager.h"
+#include "mm/Manager.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "MM/AudioDevice.h"
-#include "MM/OggStream.h"
+#include "mm/AudioDevice.h"
+#include "mm/OggStream.h"
 #include "core/File.h"
 #include "core/Log.h"
 #include "core/Random.h"

@@ -5,7 +5,7 @@
 // those subsystems; tests install one that records the order of the calls.
 #pragma once
 
-#include "core/Input.h"
+#include "app/Input.h"
 
 namespace Core {
 

@@ -1,4 +1,4 @@
-#include "MM/AudioDevice.h"
+#include "mm/AudioDevice.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

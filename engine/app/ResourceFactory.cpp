@@ -1,4 +1,4 @@
-#include "core/ResourceFactory.h"
+#include "app/ResourceFactory.h"
 
 #include "render/Animation.h"
 #include "render/Shader.h"

@@ -1,8 +1,8 @@
-#include "core/MainLoop.h"
+#include "app/MainLoop.h"
 
-#include "MM/Manager.h"
+#include "mm/Manager.h"
 #include "core/Message.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "core/TimedJobs.h"
 #include "gui/ControllerManager.h"
 #include "gui/EffectObserver.h"
@@ -161,8 +161,8 @@ void LoopServices::KeyPress(int code)
 
 // ---- what the widgets see of the application ---------------------------------
 
-#include "core/Application.h"
-#include "core/Cursor.h"
+#include "app/Application.h"
+#include "app/Cursor.h"
 #include "gui/GuiServices.h"
 
 namespace Core {

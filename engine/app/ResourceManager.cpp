@@ -1,4 +1,4 @@
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,12 +6,12 @@
 #include <thread>
 
 #include "core/Log.h"
-#include "core/ResourceDescription.h"
-#include "core/ResourceFactory.h"
+#include "app/ResourceDescription.h"
+#include "app/ResourceFactory.h"
 #include "core/ResourceHooks.h"
-#include "core/SheetTextures.h"
+#include "render/SheetTextures.h"
 #include "core/StringUtils.h"
-#include "MM/Manager.h"
+#include "mm/Manager.h"
 #include "render/Animation.h"
 #include "render/PartialTexture.h"
 #include "render/StreamingAnimation.h"

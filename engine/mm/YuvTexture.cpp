@@ -1,6 +1,6 @@
-#include "render/YuvTexture.h"
+#include "mm/YuvTexture.h"
 
-#include "MM/OggStream.h"
+#include "mm/OggStream.h"
 #include "render/Draw2D.h"
 #include "render/Image.h"
 #include "render/TextureUpload.h"

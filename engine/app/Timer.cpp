@@ -1,4 +1,4 @@
-#include "core/Timer.h"
+#include "app/Timer.h"
 
 #include "platform/Clock.h"
 

@@ -1,4 +1,4 @@
-#include "core/Input.h"
+#include "app/Input.h"
 
 #include "core/Message.h"
 #include "platform/Events.h"

@@ -1,4 +1,4 @@
-#include "core/TextTable.h"
+#include "render/TextTable.h"
 
 #include "core/Convert.h"
 #include "core/File.h"

@@ -5,7 +5,7 @@
 // reaches them (late ones may be dropped); the sound plays on its own
 // streaming source. Lives on the main thread.
 
-#include "MM/AudioDevice.h"
+#include "mm/AudioDevice.h"
 
 #include <memory>
 #include <string>

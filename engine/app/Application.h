@@ -4,7 +4,7 @@
 // and the shut-down, and calls the game's virtual operations at fixed points.
 #pragma once
 
-#include "core/Timer.h"
+#include "app/Timer.h"
 
 #include <atomic>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "MM/OggStream.h"
+#include "mm/OggStream.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,16 +1,16 @@
-#include "core/ResourceDescription.h"
+#include "app/ResourceDescription.h"
 
 #include <mutex>
 
 #include "core/Log.h"
-#include "core/ResourceFactory.h"
+#include "app/ResourceFactory.h"
 #include "core/ResourceHooks.h"
-#include "core/ResourceManager.h"
-#include "core/SheetTextures.h"
+#include "app/ResourceManager.h"
+#include "render/SheetTextures.h"
 #include "core/StringUtils.h"
 #include "core/Xml.h"
-#include "MM/Manager.h"
-#include "core/ResourceFactory.h"
+#include "mm/Manager.h"
+#include "app/ResourceFactory.h"
 #include "render/Animation.h"
 #include "render/Font.h"
 #include "render/PartialTexture.h"

@@ -1,9 +1,9 @@
-#include "MM/VideoStream.h"
+#include "mm/VideoStream.h"
 
-#include "MM/OggStream.h"
+#include "mm/OggStream.h"
 #include "core/File.h"
 #include "core/Log.h"
-#include "render/YuvTexture.h"
+#include "mm/YuvTexture.h"
 
 #include <cstdio>
 

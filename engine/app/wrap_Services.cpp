@@ -1,6 +1,6 @@
 // Script classes of the sound manager, the message queue and the timed jobs,
 // and their global objects "Sound", "messageManager" and "timeMachine".
-#include "MM/Manager.h"
+#include "mm/Manager.h"
 #include "core/Message.h"
 #include "core/ScriptApi.h"
 #include "core/TimedJobs.h"
