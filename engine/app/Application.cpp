@@ -12,7 +12,7 @@
 #include "core/ResourceHooks.h"
 #include "app/ResourceManager.h"
 #include "gui/GuiBindings.h"
-#include "core/ScriptApi.h"
+#include "app/EngineScriptApi.h"
 #include "render/TextTable.h"
 #include "platform/Events.h"
 #include "platform/MessageBox.h"

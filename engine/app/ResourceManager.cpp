@@ -1,9 +1,7 @@
 #include "app/ResourceManager.h"
 
 #include <algorithm>
-#include <chrono>
 #include <set>
-#include <thread>
 
 #include "core/Log.h"
 #include "app/ResourceDescription.h"
@@ -17,11 +15,42 @@
 #include "render/StreamingAnimation.h"
 #include "render/Texture.h"
 #include "render/VolumeTexture.h"
-#include "render/UploadQueue.h"
 
 namespace Core {
 
-ResourceManagerImpl resourceManager;
+namespace {
+
+// The program's manager, made and installed before main() runs; it leaves
+// its place when it is destroyed at exit.
+struct ProgramManager
+{
+    ProgramManager() { SetResourceManager(&manager); }
+    ~ProgramManager()
+    {
+        if (GetResourceManager() == &manager)
+            SetResourceManager(nullptr);
+    }
+    ResourceManagerImpl manager;
+};
+
+ProgramManager programManager;
+
+} // namespace
+
+ResourceManagerImpl& ProgramResourceManager()
+{
+    return programManager.manager;
+}
+
+IResourceManager::operator ResourceManagerImpl&()
+{
+    // The process-wide front stands for the installed manager; any other
+    // manager is itself. Either is the application's, or a caller's mistake.
+    IResourceManager* manager = (this == &resourceManager) ? GetResourceManager() : this;
+    if (!manager)
+        manager = &programManager.manager;
+    return dynamic_cast<ResourceManagerImpl&>(*manager);
+}
 
 namespace {
 
@@ -142,18 +171,6 @@ void ReportMissing(const std::string& id)
 }
 
 } // namespace
-
-void ResourceLock::lock()
-{
-    if (!Render::UploadQueue::OnMainThread()) {
-        mutex.lock();
-        return;
-    }
-    while (!mutex.try_lock()) {
-        if (Render::UploadQueue::Instance().Drain() == 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-}
 
 ResourceManagerImpl::ResourceManagerImpl() = default;
 
@@ -467,3 +484,7 @@ SheetTextures* ResourceManagerImpl::FindSheetWithFrame(const std::string& group,
 }
 
 } // namespace Core
+
+// Named in the application layer's link options, so that every program that
+// links the layer keeps this file, and with it the installed manager.
+extern "C" const char hm_program_resource_manager = 0;

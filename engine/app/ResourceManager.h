@@ -3,10 +3,10 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/IResourceManager.h"
 #include "core/Singleton.h"
 
 namespace Render {
@@ -70,30 +70,13 @@ struct ResourceTable
     }
 };
 
-// The manager's recursive lock. GL work is done on the main thread only: a
-// texture upload asked for by the loader thread waits, lock held, until the
-// main thread has run it from the upload queue. So while the main thread
-// waits for this lock it keeps running the queued uploads; otherwise it
-// would wait for a thread that waits for it.
-class ResourceLock
-{
-public:
-    void lock();
-    void unlock() { mutex.unlock(); }
-    bool try_lock() { return mutex.try_lock(); }
-
-private:
-    std::recursive_mutex mutex;
-};
-
-// The owner of the game's named resources. Descriptions register them; the
-// scripts and the layers upload and release whole groups, so that only the
-// content of the screens in use occupies video memory. Uploads and releases
-// go through the resource factory and are held out of the frame time.
+// The application's resource manager (see IResourceManager for what the
+// operations do). Uploads and releases go through the resource factory and
+// are held out of the frame time.
 //
 // Every operation takes the manager's recursive lock, so that the loader
 // thread and the main thread may use the manager at the same time.
-class ResourceManagerImpl : public Singleton<ResourceManagerImpl>
+class ResourceManagerImpl : public IResourceManager, public Singleton<ResourceManagerImpl>
 {
 public:
     ResourceManagerImpl();
@@ -105,42 +88,44 @@ public:
     // the "Particles" sheets are found by file name too). setFilter turns on
     // bilinear filtering of the answer, except for a cached texture.
     // A missing "#" id is reported and gives none.
-    Render::Texture* GetTexture(const std::string& name, bool setFilter = false);
+    Render::Texture* GetTexture(const std::string& name, bool setFilter = false) override;
     // A new copy of the registered animation, with its own playback state;
     // a missing id is reported and gives none.
-    std::shared_ptr<Render::Animation> GetAnimation(const std::string& id);
-    std::shared_ptr<Render::StreamingAnimation> GetStreamingAnimation(const std::string& id);
+    std::shared_ptr<Render::Animation> GetAnimation(const std::string& id) override;
+    std::shared_ptr<Render::StreamingAnimation> GetStreamingAnimation(const std::string& id) override;
     // The registered program itself; a missing id is reported and gives none.
-    Render::ShaderProgram* GetShader(const std::string& id);
+    Render::ShaderProgram* GetShader(const std::string& id) override;
     // The sheet of a description file, made on the first request.
     SheetTextures* GetSheet(const std::string& descriptionFile, const std::string& textureFile,
-                            const std::string& group, bool compress);
+                            const std::string& group, bool compress) override;
     // Registers a texture by id; uploaded at once when its group is uploaded.
     void LoadTexture(const std::string& id, const std::string& group, const std::string& path,
-                     bool biteMask);
+                     bool biteMask) override;
 
     // Groups and single resources.
-    void UploadGroup(const std::string& group);
-    void ReleaseGroup(const std::string& group);
-    void AutoUploadGroup(const std::string& group);
-    void AutoReleaseGroup(const std::string& group);
-    void UploadResource(const std::string& id);
-    void ReleaseResource(const std::string& id);
+    void UploadGroup(const std::string& group) override;
+    void ReleaseGroup(const std::string& group) override;
+    void AutoUploadGroup(const std::string& group) override;
+    void AutoReleaseGroup(const std::string& group) override;
+    void UploadResource(const std::string& id) override;
+    void ReleaseResource(const std::string& id) override;
     // At shut-down: releases the uploaded textures and deletes every texture
     // of the id table.
-    void ReleaseAll();
+    void ReleaseAll() override;
 
     // The names of the groups with at least one uploaded texture or frame
     // animation, for the screen's debug text.
-    std::vector<std::string> GetUploadedGroups();
+    std::vector<std::string> GetUploadedGroups() override;
 
     // Resource description files.
-    void LoadResourceFile(const std::string& fileName);
+    void LoadResourceFile(const std::string& fileName) override;
 
     // Appends a sheet to the list of its group (the manager owns it).
-    void AddSheet(const std::string& group, SheetTextures* sheet);
+    void AddSheet(const std::string& group, SheetTextures* sheet) override;
     // The sheet in a group's list whose frame table has the frame, or none.
-    SheetTextures* FindSheetWithFrame(const std::string& group, const std::string& frameName);
+    SheetTextures* FindSheetWithFrame(const std::string& group, const std::string& frameName) override;
+
+    ResourceLock& Lock() override { return lock; }
 
     ResourceTable<Render::Texture> textures;
     ResourceTable<Render::VolumeTexture> volumeTextures;
@@ -175,7 +160,8 @@ private:
     ResourceManagerImpl& operator=(const ResourceManagerImpl&) = delete;
 };
 
-// The program's manager, constructed before main() runs.
-extern ResourceManagerImpl resourceManager;
+// The program's manager, constructed and installed behind resourceManager
+// before main() runs.
+ResourceManagerImpl& ProgramResourceManager();
 
 } // namespace Core

@@ -2,7 +2,7 @@
 // and their global objects "Sound", "messageManager" and "timeMachine".
 #include "mm/Manager.h"
 #include "core/Message.h"
-#include "core/ScriptApi.h"
+#include "app/EngineScriptApi.h"
 #include "core/TimedJobs.h"
 
 using namespace luabind;

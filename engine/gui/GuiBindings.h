@@ -20,3 +20,9 @@ void SetControllerGlobals(lua_State* L);
 // Puts the four functions above into the engine's script registration, which
 // calls them in its fixed order. Call before the Lua state is opened.
 void InstallGuiScriptHooks();
+
+namespace Core {
+// Script classes of messages: "Message", "VariableSet". Part of the engine's
+// script registration, which calls it right after the value classes.
+void RegisterMessageScriptClasses(lua_State* L);
+} // namespace Core

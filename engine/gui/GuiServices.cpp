@@ -3,7 +3,7 @@
 
 #include "core/Log.h"
 #include "core/Math.h"
-#include "app/ResourceManager.h"
+#include "core/IResourceManager.h"
 #include "render/TextTable.h"
 #include "core/Xml.h"
 #include "render/Draw2D.h"

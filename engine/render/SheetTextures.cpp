@@ -10,7 +10,7 @@
 #include "core/File.h"
 #include "core/Log.h"
 #include "core/ResourceHooks.h"
-#include "app/ResourceManager.h"
+#include "core/IResourceManager.h"
 #include "core/StringUtils.h"
 #include "render/PartialTexture.h"
 #include "render/Texture.h"
@@ -102,7 +102,7 @@ Render::PartialTexture* SheetTextures::GetFrame(size_t index)
     return frames[index];
 }
 
-SheetTextures* ReadSheetEntry(Core::ResourceManagerImpl& manager, TiXmlElement* element,
+SheetTextures* ReadSheetEntry(Core::IResourceManager& manager, TiXmlElement* element,
                               const std::string& defaultGroup, std::string* groupOut)
 {
     const char* path = element->Attribute("path");
@@ -119,7 +119,7 @@ SheetTextures* ReadSheetEntry(Core::ResourceManagerImpl& manager, TiXmlElement* 
     std::unique_ptr<SheetTextures> sheet(new SheetTextures());
     sheet->path = path;
     {
-        std::lock_guard<Core::ResourceLock> guard(manager.lock);
+        std::lock_guard<Core::ResourceLock> guard(manager.Lock());
         if (upload || group.empty()) {
             // The sheet's own image, outside the id tables, uploaded at once.
             Render::Texture* texture = new Render::Texture("", true, 1);
@@ -148,13 +148,13 @@ SheetTextures* ReadSheetEntry(Core::ResourceManagerImpl& manager, TiXmlElement* 
     return sheet.release();
 }
 
-SheetTextures* CreateSheet(Core::ResourceManagerImpl& manager, const std::string& imageFile,
+SheetTextures* CreateSheet(Core::IResourceManager& manager, const std::string& imageFile,
                            const std::string& descriptionFile, const std::string& group, bool compress)
 {
     std::unique_ptr<SheetTextures> sheet(new SheetTextures());
     sheet->path = imageFile;
     {
-        std::lock_guard<Core::ResourceLock> guard(manager.lock);
+        std::lock_guard<Core::ResourceLock> guard(manager.Lock());
         if (group.empty()) {
             Render::Texture* texture = new Render::Texture("", true, 1);
             sheet->SetTexture(texture, true);

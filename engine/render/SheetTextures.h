@@ -12,7 +12,7 @@ class PartialTexture;
 class TiXmlElement;
 
 namespace Core {
-class ResourceManagerImpl;
+class IResourceManager;
 }
 
 // Orders names with ASCII letters compared without regard to case.
@@ -66,11 +66,11 @@ private:
 
 // One "sheet" element of a "Sheets" section; none when "path" or "xml" is
 // missing. The sheet is not yet added to its group's list.
-SheetTextures* ReadSheetEntry(Core::ResourceManagerImpl& manager, TiXmlElement* element,
+SheetTextures* ReadSheetEntry(Core::IResourceManager& manager, TiXmlElement* element,
                               const std::string& defaultGroup, std::string* groupOut = nullptr);
 
 // A sheet from an image file and a frame description file.
-SheetTextures* CreateSheet(Core::ResourceManagerImpl& manager, const std::string& imageFile,
+SheetTextures* CreateSheet(Core::IResourceManager& manager, const std::string& imageFile,
                            const std::string& descriptionFile, const std::string& group, bool compress);
 
 // Fills the sheet's frame table from a frame description file read from

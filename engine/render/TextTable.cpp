@@ -2,6 +2,7 @@
 
 #include "core/Convert.h"
 #include "core/File.h"
+#include "core/GameInfo.h"
 #include "core/Log.h"
 #include "core/ResourceHooks.h"
 #include "core/Zip.h"
@@ -88,6 +89,7 @@ TextTable::~TextTable()
         // no list to leave.
         programTable = nullptr;
         programTableGone = true;
+        SetTextRefreshHook(nullptr);
     }
     registeredTexts.clear();
     for (auto& entry : texts)
@@ -108,7 +110,8 @@ bool TextTable::Gone()
 TextTable& GetTextTable()
 {
     static TextTable table;
-    static const bool recorded = (programTable = &table, true);
+    // Game variables that change ask the program's table to refresh its texts.
+    static const bool recorded = (programTable = &table, SetTextRefreshHook(&RefreshTexts), true);
     (void)recorded;
     return table;
 }

@@ -1,7 +1,8 @@
 #include "render/VertexBuffer.h"
-#include "render/RenderDevice.h"
+#include "render/VertexBatchDevice.h"
 
 #include "core/Log.h"
+#include "platform/GlDevice.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,7 +11,7 @@ namespace {
 
 Platform::GlDevice& Gl()
 {
-    return renderDevice.GetDevice();
+    return batchDevice().GetDevice();
 }
 
 // The rectangle (x0..x1, y0..y1) and coordinates rotated by angle about (cx, cy),
@@ -102,7 +103,7 @@ void VertexBuffer::SetRotatedQuadUV(int i, float x, float y, float w, float h, f
 {
     FRect r(x - w / 2, x + w / 2, y - h / 2, y + h / 2);
     FRect uv(uA, uB, vA, vB);
-    renderDevice.AdjustBoundTextureUV(r, uv);
+    batchDevice().AdjustBoundTextureUV(r, uv);
     const float s = angle == 0.0f ? 0.0f : std::sin(angle);
     const float c = angle == 0.0f ? 1.0f : std::cos(angle);
     Vector3 p[4];
@@ -119,7 +120,7 @@ void VertexBuffer::SetRect(int i, float x, float y, float w, float h, const Colo
 {
     FRect r(x, x + w, y, y + h);
     FRect uv(0.0f, 1.0f, 0.0f, 1.0f);
-    renderDevice.AdjustBoundTextureUV(r, uv);
+    batchDevice().AdjustBoundTextureUV(r, uv);
     SetQuad(i, Vector3(r.xStart, r.yStart, 0), Vector3(r.xEnd, r.yStart, 0), Vector3(r.xStart, r.yEnd, 0),
             Vector3(r.xEnd, r.yEnd, 0), color, uv.xStart, uv.xEnd, uv.yStart, uv.yEnd);
 }
@@ -144,7 +145,7 @@ void VertexBuffer::Draw(int n)
 
 void VertexBuffer::DrawModulated()
 {
-    const uint32_t a = renderDevice.GetColorARGB() >> 24;
+    const uint32_t a = batchDevice().GetColorARGB() >> 24;
     if (a == 255) {
         if (dirty)
             Upload(-1);
@@ -285,7 +286,7 @@ void SetParticleQuad(VertexBufferIndexed& buffer, int i, float x, float y, float
 {
     FRect r(x - w / 2, x + w / 2, y - h / 2, y + h / 2);
     FRect uv(uA, uB, vA, vB);
-    renderDevice.AdjustBoundTextureUV(r, uv);
+    batchDevice().AdjustBoundTextureUV(r, uv);
     Vector3 p[4];
     RotatedCorners(x, y, r.xStart, r.xEnd, r.yStart, r.yEnd, sx, sy, std::sin(angle), std::cos(angle), p);
     buffer.SetQuad(i, p[0], p[1], p[2], p[3], color, uv.xStart, uv.xEnd, uv.yStart, uv.yEnd);

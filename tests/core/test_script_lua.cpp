@@ -1,4 +1,5 @@
 #include "core/LuaBridge.h"
+#include "app/EngineScriptApi.h"
 #include "core/ScriptApi.h"
 #include "core/TimedJobs.h"
 #include "gui/GuiBindings.h"
