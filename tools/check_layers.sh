@@ -9,11 +9,18 @@
 # nothing reaches another folder through the include path). Each offence is
 # printed as "file:line: ..." and the check fails.
 #
+# The libraries get the same check: a layer's library must not need a symbol
+# that only a library above it defines (a function declared low but defined
+# high would link only because every program links everything).
+#
 #   tools/check_layers.sh [ROOT]     check the tree at ROOT (default: this one)
+#   tools/check_layers.sh --libs DIR check the layer libraries libhm_<layer>.a
+#                                    in the build folder DIR
 #   tools/check_layers.sh --self-test
 #                                    check small made-up trees: a clean one
 #                                    must pass, one with an upward include
-#                                    must fail and name the file and line
+#                                    must fail and name the file and line;
+#                                    the same for two small libraries
 set -uo pipefail
 
 layers=(core platform render mm gui app)
@@ -69,6 +76,43 @@ check_tree() {
     echo "check_layers: every include points down (order: ${layers[*]} < src)"
 }
 
+check_libs() {
+    local dir="$1" i
+    command -v nm >/dev/null || { echo "check_layers: nm is missing" >&2; return 2; }
+    for i in "${!layers[@]}"; do
+        [ -f "$dir/libhm_${layers[$i]}.a" ] || { echo "check_layers: $dir/libhm_${layers[$i]}.a is missing" >&2; return 2; }
+    done
+    local tmp
+    tmp="$(mktemp -d)"
+    # The symbols of each library, tagged with its layer, the libraries side by side.
+    for i in "${!layers[@]}"; do
+        nm -g "$dir/libhm_${layers[$i]}.a" 2>/dev/null | sed "s/^/$i /" >"$tmp/$i" &
+    done
+    wait
+    # A symbol a library needs is fine when it or a layer below defines it;
+    # it is reported when only a layer above does.
+    cat "$tmp"/* | awk -v order="${layers[*]}" '
+        BEGIN { split(order, names, " ") }
+        NF == 3 && $2 == "U" { need[$1 SUBSEP $3] = 1; next }
+        NF >= 4 && $3 != "U" { if (!($4 in lowest) || $1 < lowest[$4]) lowest[$4] = $1 }
+        END {
+            for (key in need) {
+                split(key, part, SUBSEP)
+                if ((part[2] in lowest) && lowest[part[2]] > part[1])
+                    printf "libhm_%s.a needs %s from libhm_%s.a\n", names[part[1] + 1], part[2], names[lowest[part[2]] + 1]
+            }
+        }' | c++filt | sort >"$tmp/report"
+    rm -f "$tmp"/[0-9]*
+    if [ -s "$tmp/report" ]; then
+        cat "$tmp/report"
+        rm -rf "$tmp"
+        echo "check_layers: libraries need layers above them (order: ${layers[*]})" >&2
+        return 1
+    fi
+    rm -rf "$tmp"
+    echo "check_layers: every library needs only itself and the layers below it"
+}
+
 self_test() {
     local tmp status out
     tmp="$(mktemp -d)"
@@ -104,10 +148,41 @@ self_test() {
         echo "self-test: reports beyond the three offences:"; echo "$out"; return 1
     fi
     echo "check_layers self-test: a clean tree passes, upward includes fail with file and line"
+
+    # Libraries: core calling a function that only app defines.
+    local cc="${CC:-cc}"
+    if ! command -v "$cc" >/dev/null; then
+        echo "self-test: no C compiler for the library check"; return 1
+    fi
+    mkdir -p "$tmp/libs"
+    printf 'int Filler(void) { return 0; }\n' >"$tmp/libs/filler.c"
+    printf 'int LowValue(void) { return 1; }\n' >"$tmp/libs/core.c"
+    printf 'int KernelValue(void);\nint LowValue(void) { return KernelValue(); }\n' >"$tmp/libs/badcore.c"
+    printf 'int LowValue(void);\nint KernelValue(void) { return LowValue() + 1; }\n' >"$tmp/libs/app.c"
+    local l
+    for l in filler core badcore app; do
+        "$cc" -c "$tmp/libs/$l.c" -o "$tmp/libs/$l.o" || return 1
+    done
+    for l in "${layers[@]}"; do
+        local object=filler.o
+        [ -f "$tmp/libs/$l.o" ] && object="$l.o"
+        ar rcs "$tmp/libs/libhm_$l.a" "$tmp/libs/$object" || return 1
+    done
+    if ! out="$(check_libs "$tmp/libs" 2>&1)"; then
+        echo "self-test: clean libraries were refused:"; echo "$out"; return 1
+    fi
+    rm -f "$tmp/libs/libhm_core.a" && ar rcs "$tmp/libs/libhm_core.a" "$tmp/libs/badcore.o" || return 1
+    out="$(check_libs "$tmp/libs" 2>&1)"; status=$?
+    if [ "$status" -ne 1 ] || ! grep -qF 'libhm_core.a needs KernelValue from libhm_app.a' <<<"$out"; then
+        echo "self-test: a call from core up to app was not reported (status $status):"; echo "$out"; return 1
+    fi
+    echo "check_layers self-test: clean libraries pass, a call up to a higher library fails"
 }
 
 if [ "${1:-}" = "--self-test" ]; then
     self_test
+elif [ "${1:-}" = "--libs" ]; then
+    check_libs "${2:?usage: check_layers.sh --libs BUILD_DIR}"
 else
     check_tree "${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 fi
