@@ -16,11 +16,10 @@
 
 #include <tinyxml.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -151,14 +150,16 @@ int NestingDepth(const std::string& text)
 // its root) is damaged; `problem` says why.
 ProfileState ReadProfile(const std::string& path, TiXmlDocument& doc, std::string& problem)
 {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status))
         return ProfileState::Missing;
-    if (!S_ISREG(info.st_mode)) {
+    if (!std::filesystem::is_regular_file(status)) {
         problem = "not a file";
         return ProfileState::Damaged;
     }
-    if (info.st_size > kMaxProfileBytes) {
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > static_cast<std::uintmax_t>(kMaxProfileBytes)) {
         problem = "larger than " + std::to_string(kMaxProfileBytes) + " bytes";
         return ProfileState::Damaged;
     }
@@ -224,26 +225,31 @@ void ReadPurchases(const TiXmlElement* element, const char* tag, GameInfo::Purch
     });
 }
 
+// A new child element at the end of the parent. The document is built in
+// place: inserting a finished element copies its whole subtree.
+TiXmlElement* AddChild(TiXmlNode* parent, const char* tag)
+{
+    TiXmlElement* child = new TiXmlElement(tag);
+    parent->LinkEndChild(child);
+    return child;
+}
+
 void WritePurchases(TiXmlElement* element, const char* tag, const GameInfo::PurchaseMap& purchases)
 {
     for (const auto& item : purchases) {
-        TiXmlElement list(tag);
-        list.SetAttribute("name", item.first);
+        TiXmlElement* list = AddChild(element, tag);
+        list->SetAttribute("name", item.first);
         for (const PurchaseState& state : item.second) {
-            TiXmlElement object("Object");
-            object.SetAttribute("progress", state.progress);
-            object.SetAttribute("num", state.num);
-            list.InsertEndChild(object);
+            TiXmlElement* object = AddChild(list, "Object");
+            object->SetAttribute("progress", state.progress);
+            object->SetAttribute("num", state.num);
         }
-        element->InsertEndChild(list);
     }
 }
 
 void WriteValueElement(TiXmlElement* parent, const char* tag, const std::string& value)
 {
-    TiXmlElement element(tag);
-    element.SetAttribute("value", value);
-    parent->InsertEndChild(element);
+    AddChild(parent, tag)->SetAttribute("value", value);
 }
 
 // The "value" of a required child element; false (logged) when missing.
@@ -261,13 +267,9 @@ bool ReadValueElement(const TiXmlElement* parent, const char* tag, std::string& 
 
 void WriteNames(TiXmlElement* parent, const char* listTag, const char* itemTag, const std::set<std::string>& names)
 {
-    TiXmlElement list(listTag);
-    for (const std::string& name : names) {
-        TiXmlElement item(itemTag);
-        item.SetAttribute("name", name);
-        list.InsertEndChild(item);
-    }
-    parent->InsertEndChild(list);
+    TiXmlElement* list = AddChild(parent, listTag);
+    for (const std::string& name : names)
+        AddChild(list, itemTag)->SetAttribute("name", name);
 }
 
 void ReadNames(const TiXmlElement* parent, const char* listTag, const char* itemTag, std::set<std::string>& names,
@@ -295,9 +297,8 @@ void WriteSaved(TiXmlElement* parent, const char* tag, const std::unique_ptr<TiX
 {
     if (!saved)
         return;
-    TiXmlElement copy(*saved);
-    copy.SetValue(tag);
-    parent->InsertEndChild(copy);
+    TiXmlNode* copy = parent->InsertEndChild(*saved);
+    copy->SetValue(tag);
 }
 
 // ---- the ranch scene and the hub ------------------------------------------------
@@ -1100,16 +1101,15 @@ void GameInfo::ReadPlayer(const TiXmlElement* element)
 
 void GameInfo::BuildDocument(TiXmlDocument& doc)
 {
-    TiXmlElement* root = doc.InsertEndChild(TiXmlElement("root"))->ToElement();
+    TiXmlElement* root = AddChild(&doc, "root");
 
-    TiXmlElement info("GameInfo");
-    info.SetAttribute("version", version);
+    TiXmlElement* info = AddChild(root, "GameInfo");
+    info->SetAttribute("version", version);
     for (std::size_t i = 0; i < stageValues.size(); ++i)
-        info.SetAttribute("LoadGarden_" + std::to_string(i + 1), IntToString(stageValues[i]));
-    WriteGlobals(&info);
-    root->InsertEndChild(info);
+        info->SetAttribute("LoadGarden_" + std::to_string(i + 1), IntToString(stageValues[i]));
+    WriteGlobals(info);
 
-    TiXmlElement list("Players");
+    TiXmlElement* list = AddChild(root, "Players");
     std::string activeToWrite;
     for (const auto& item : players) {
         if (item.first == kNewPlayer) {
@@ -1130,42 +1130,30 @@ void GameInfo::BuildDocument(TiXmlDocument& doc)
             continue;
         }
         const PlayerInfo& player = *item.second;
-        TiXmlElement element("Player");
-        element.SetAttribute("name", item.first);
-        element.SetAttribute("TotalTime", ToString(player.totalTime));
-        player.values.Save(&element);
-        TiXmlElement script("Lua_Info");
-        player.scriptValues.Save(&script);
-        element.InsertEndChild(script);
-        WriteNames(&element, "ShowedHints", "Hint", player.shownHints);
-        WriteNames(&element, "HistoryInfo", "History", player.seenStory);
-        WriteSaved(&element, "SavedLevel", player.savedLevel);
-        WriteSaved(&element, "SavedQuest", player.savedQuest);
-        WriteSaved(&element, "SavedRanchISpy", player.savedRanchISpy);
-        TiXmlElement bonuses("Bonuses");
+        TiXmlElement* element = AddChild(list, "Player");
+        element->SetAttribute("name", item.first);
+        element->SetAttribute("TotalTime", ToString(player.totalTime));
+        player.values.Save(element);
+        player.scriptValues.Save(AddChild(element, "Lua_Info"));
+        WriteNames(element, "ShowedHints", "Hint", player.shownHints);
+        WriteNames(element, "HistoryInfo", "History", player.seenStory);
+        WriteSaved(element, "SavedLevel", player.savedLevel);
+        WriteSaved(element, "SavedQuest", player.savedQuest);
+        WriteSaved(element, "SavedRanchISpy", player.savedRanchISpy);
+        TiXmlElement* bonuses = AddChild(element, "Bonuses");
         for (const auto& level : player.bonusLevels) {
-            TiXmlElement levelElement("level");
-            levelElement.SetAttribute("number", level.second.number);
-            levelElement.SetAttribute("star", level.second.star);
-            levelElement.SetAttribute("show", level.second.show);
-            bonuses.InsertEndChild(levelElement);
+            TiXmlElement* levelElement = AddChild(bonuses, "level");
+            levelElement->SetAttribute("number", level.second.number);
+            levelElement->SetAttribute("star", level.second.star);
+            levelElement->SetAttribute("show", level.second.show);
         }
-        element.InsertEndChild(bonuses);
-        TiXmlElement ranches("Ranches");
-        for (const auto& ranch : player.ranches) {
-            TiXmlElement ranchElement("OneRanch");
-            ranch.second.Save(&ranchElement, premium);
-            ranches.InsertEndChild(ranchElement);
-        }
-        element.InsertEndChild(ranches);
-        list.InsertEndChild(element);
+        TiXmlElement* ranches = AddChild(element, "Ranches");
+        for (const auto& ranch : player.ranches)
+            ranch.second.Save(AddChild(ranches, "OneRanch"), premium);
         activeToWrite = activeName;
     }
-    root->InsertEndChild(list);
 
-    TiXmlElement active("ActivePlayer");
-    active.SetAttribute("name", activeToWrite);
-    root->InsertEndChild(active);
+    AddChild(root, "ActivePlayer")->SetAttribute("name", activeToWrite);
 }
 
 bool GameInfo::Save()

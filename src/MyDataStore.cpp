@@ -97,21 +97,22 @@ void MyDataStore::Save(TiXmlElement* element) const
 {
     if (!element)
         return;
+    // Children are linked in place: inserting a copy would copy each subtree.
     for (const auto& item : entries) {
-        TiXmlElement elem("DataElem");
-        elem.SetAttribute("name", item.first);
-        elem.SetAttribute("type", item.second.type);
-        elem.SetAttribute("value", item.second.value);
-        if (!item.second.elements.empty()) {
-            TiXmlElement list("Vector");
-            for (const std::string& text : item.second.elements) {
-                TiXmlElement value("value");
-                value.SetAttribute("val", text);
-                list.InsertEndChild(value);
-            }
-            elem.InsertEndChild(list);
+        TiXmlElement* elem = new TiXmlElement("DataElem");
+        element->LinkEndChild(elem);
+        elem->SetAttribute("name", item.first);
+        elem->SetAttribute("type", item.second.type);
+        elem->SetAttribute("value", item.second.value);
+        if (item.second.elements.empty())
+            continue;
+        TiXmlElement* list = new TiXmlElement("Vector");
+        elem->LinkEndChild(list);
+        for (const std::string& text : item.second.elements) {
+            TiXmlElement* value = new TiXmlElement("value");
+            list->LinkEndChild(value);
+            value->SetAttribute("val", text);
         }
-        element->InsertEndChild(elem);
     }
 }
 
