@@ -3,6 +3,9 @@
 #include "GameTestSupport.h"
 
 #include "core/Random.h"
+#include "gui/GUIManager.h"
+#include "gui/Layer.h"
+#include "gui/Widget.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -177,6 +180,28 @@ TEST_F(GameInfoProfiles, ContinueSavedGameWithoutItsLayersIsLogged)
     info.ContinueSavedGame();
     EXPECT_NE(log.Text().find("no layer Garden"), std::string::npos);
     EXPECT_NE(log.Text().find("no layer Shop"), std::string::npos);
+}
+
+struct RecordingWidget : GUI::Widget {
+    using GUI::Widget::Widget;
+    void AcceptMessage(const Message& message) override { received.push_back(message.getPublisher()); }
+    std::vector<std::string> received;
+};
+
+TEST_F(GameInfoProfiles, ContinueSavedGameTellsTheRanchAndTheHub)
+{
+    auto* gardenLayer = new Layer("Garden");
+    auto* garden = new RecordingWidget("Garden");
+    gardenLayer->AddWidget(garden);
+    auto* shopLayer = new Layer("Shop");
+    auto* shop = new RecordingWidget("Shop");
+    shopLayer->AddWidget(shop);
+    Core::guiManager().AddLayer(gardenLayer);
+    Core::guiManager().AddLayer(shopLayer);
+    info.ContinueSavedGame();
+    EXPECT_EQ(garden->received, (std::vector<std::string>{"LoadGarden"}));
+    EXPECT_EQ(shop->received, (std::vector<std::string>{"InitShop"}));
+    Core::guiManager().DeleteAllLayers();
 }
 
 // ---- getRandom ------------------------------------------------------------------

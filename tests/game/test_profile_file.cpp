@@ -402,3 +402,22 @@ TEST_F(GameInfoFile, AMissingFileChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The file the game ships as the first working copy.
+TEST_F(GameInfoFile, TheShippedTemplateReads)
+{
+    WriteProfile(filestest::ReadText(std::string(HM_SOURCE_DIR) + "/content/GameInfo.xml"));
+    info.Load();
+    EXPECT_EQ(info.GetVersion(), 1);
+    EXPECT_EQ(info.getGlobalInt("StartCash", 0), 500);
+    EXPECT_EQ(info.getName(), "Player");
+    EXPECT_EQ(info.getLocalInt("Cash", 0), 500);
+    EXPECT_EQ(info.GetActiveRanchId(), "0");
+    EXPECT_EQ(log.Text().find("GameInfo.xml: "), std::string::npos) << log.Text();
+    EXPECT_TRUE(info.AddNewPlayer("Second"));
+    EXPECT_EQ(info.getLocalString("uniqueName", ""), "1");
+}
+
+} // namespace
