@@ -11,7 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string folder = [] {
-        const std::string path = "/tmp/hm_fuzz_profile_" + std::to_string(getpid()) + "/";
+        // A memory file system where there is one: every save syncs its file.
+        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        const std::string path = base + "/hm_fuzz_profile_" + std::to_string(getpid()) + "/";
         std::filesystem::create_directories(path);
         return path;
     }();
