@@ -17,7 +17,8 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <climits>
+#include <cctype>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -88,9 +89,11 @@ void ForEachNamed(const TiXmlElement* parent, const char* name, Visit visit)
 
 enum class ProfileState { Missing, Damaged, Usable };
 
-// Upper bound of the element nesting of XML text, found without recursion:
-// comments, CDATA sections, declarations and quoted attribute values are
-// stepped over so that nothing inside them counts.
+// Upper bound of the element nesting of XML text, found without recursion.
+// It steps through the text as the XML reader does: comments and CDATA to
+// their ends, other "<!" and "<?" items to the first ">" (an "<?xml"
+// declaration honouring quotes), elements with their quoted attribute values,
+// so that nothing inside those counts as a tag.
 int NestingDepth(const std::string& text)
 {
     int depth = 0;
@@ -101,45 +104,61 @@ int NestingDepth(const std::string& text)
         const std::size_t at = text.find(end, i);
         i = at == std::string::npos ? n : at + std::char_traits<char>::length(end);
     };
+    // Moves past the next ">" outside quotes; answers the character before it.
+    auto skipTag = [&]() {
+        char quote = 0;
+        char last = 0;
+        for (; i < n; ++i) {
+            const char c = text[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                ++i;
+                return last;
+            }
+            last = c;
+        }
+        return last;
+    };
+    auto startsElement = [](unsigned char c) { return c >= 127 || std::isalpha(c) || c == '_'; };
+    auto isDeclaration = [&]() {
+        static const char header[] = "<?xml";
+        for (std::size_t k = 0; k < 5; ++k)
+            if (i + k >= n || std::tolower(static_cast<unsigned char>(text[i + k])) != header[k])
+                return false;
+        return true;
+    };
     while (i < n) {
         if (text[i] != '<') {
             ++i;
             continue;
         }
+        const unsigned char next = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 0;
         if (text.compare(i, 4, "<!--") == 0) {
             i += 4;
             skipPast("-->");
         } else if (text.compare(i, 9, "<![CDATA[") == 0) {
             i += 9;
             skipPast("]]>");
-        } else if (i + 1 < n && (text[i + 1] == '?' || text[i + 1] == '!')) {
-            i += 2;
-            skipPast(">");
-        } else if (i + 1 < n && text[i + 1] == '/') {
+        } else if (isDeclaration()) {
+            i += 5;
+            skipTag();
+        } else if (next == '/') {
             depth = std::max(0, depth - 1);
             i += 2;
             skipPast(">");
-        } else {
+        } else if (startsElement(next)) {
             ++depth;
             deepest = std::max(deepest, depth);
             ++i;
-            char quote = 0;
-            char last = 0;
-            for (; i < n; ++i) {
-                const char c = text[i];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-                last = c;
-            }
-            if (i < n && last == '/')
+            if (skipTag() == '/')
                 depth = std::max(0, depth - 1);
+        } else {
             ++i;
+            skipPast(">");
         }
     }
     return deepest;

@@ -316,12 +316,13 @@ TEST_F(GameInfoFile, ADamagedWorkingCopyIsSetAsideAndTheBackupRead)
     EXPECT_NE(ReadProfile().find("value=\"77\""), std::string::npos);
 }
 
-// A well-formed file whose elements nest `depth` deep.
+// A well-formed file whose elements nest `depth` deep, with end tags inside
+// attribute values, comments, CDATA and declarations, which must not count.
 std::string Nested(int depth)
 {
-    std::string text = "<root><GameInfo version=\"1\"/>";
+    std::string text = "<?xml version=\"1.0\" encoding=\"></a></a>\"?><root><GameInfo version=\"1\"/>";
     for (int i = 0; i < depth; ++i)
-        text += "<a x=\"</b>\"><!-- </a></a> -->";
+        text += "<a x=\"</b>\" y='</a>'><!-- </a></a> --><![CDATA[</a>]]><!x </a>";
     for (int i = 0; i < depth; ++i)
         text += "</a>";
     return text + "</root>";
