@@ -403,6 +403,29 @@ void CallLuaFunctionWithInt(const char* name, int value)
     });
 }
 
+void RunInLuaState(const char* what, std::function<void()> later, const std::function<void(lua_State*)>& work)
+{
+    RunInState(what, std::move(later), work);
+}
+
+bool RunInLuaStateNow(const char* what, const std::function<void(lua_State*)>& work)
+{
+    Entry entry;
+    if (!entry.entered()) {
+        return false;
+    }
+    entry.runDeferred();
+    lua_State* L = StateOrLog(what);
+    if (!L) {
+        return false;
+    }
+    StackKeeper keep(L);
+    work(L);
+    return true;
+}
+
+std::string TakeLuaErrorText(lua_State* L) { return TakeErrorText(L); }
+
 } // namespace Core
 
 void RunLuaFile(const std::string& path)

@@ -77,6 +77,20 @@ bool CallLuaFunctionForInt(const char* name, int& result);
 // reported as by CallLuaFunction.
 void CallLuaFunctionWithInt(const char* name, int value);
 
+// Entry into the state for code outside the bridge that works on the stack
+// itself. Both run `work` under the lock rules above and leave the stack as
+// high as they found it. RunInLuaState puts `later` aside when the main
+// thread finds another thread inside; RunInLuaStateNow never puts anything
+// aside and answers false instead, as it does when there is no state (that
+// case is logged, naming `what`).
+void RunInLuaState(const char* what, std::function<void()> later, const std::function<void(lua_State*)>& work);
+bool RunInLuaStateNow(const char* what, const std::function<void(lua_State*)>& work);
+
+// Takes the error value left by a failed protected call from the top of the
+// stack, pops it and answers it as text (values that are neither strings nor
+// numbers are described, through their __tostring when they have one).
+std::string TakeLuaErrorText(lua_State* L);
+
 } // namespace Core
 
 // Loads and runs a script file: a member of the loaded packs first, then the
