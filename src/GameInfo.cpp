@@ -2,12 +2,12 @@
 
 #include "CrashReport.h"
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "core/Convert.h"
 #include "core/Log.h"
 #include "core/NumberScan.h"
 #include "core/Random.h"
-#include "core/TextTable.h"
+#include "render/TextTable.h"
 #include "core/Xml.h"
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
