@@ -474,12 +474,16 @@ TEST_F(WidgetTypes, ScrollOfARemovedTextListEndsWithoutTouchingIt)
 	for (int i = 0; i < 10; ++i) Core::controllerManager().Update(0.05f);
 	EXPECT_EQ(0u, Core::controllerManager().Count());
 
-	// A running scroll dropped by the manager leaves its list able to scroll.
+	// A running scroll dropped by the manager leaves its list able to scroll;
+	// scroll widgets of a list outside any layer are reported, not reached.
 	TiXmlDocument d;
-	d.Parse("<ListBox name='l' numOfItems='1'><items><item>a</item><item>b</item></items></ListBox>");
+	d.Parse("<ListBox name='l' numOfItems='1'><items><item>a</item><item>b</item></items>"
+	        "<buttonScrollDown>ghost</buttonScrollDown></ListBox>");
 	GUI::TextList own("l", d.RootElement());
+	s.rec.errors.clear();
 	own.AcceptMessage(Message("ScrollDown"));
 	ASSERT_TRUE(own.IsScrolling());
+	EXPECT_EQ(1u, s.rec.errors.size());
 	Core::controllerManager().Clear();
 	EXPECT_FALSE(own.IsScrolling());
 	EXPECT_EQ(0, own.GetFirst());
