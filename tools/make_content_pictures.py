@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the pictures of the first content folder: the background of the
-first layer and the three cursor looks. Plain PNG writing, no
-imaging library needed. Run from the repository root."""
+first layer, the three cursor looks and the pictures of the widget layer.
+Plain PNG writing, no imaging library needed. Run from the repository root."""
 import math
 import os
 import struct
@@ -63,12 +63,149 @@ def cursor(colour):
     return pixel
 
 
+# ---- the widget layer ------------------------------------------------------
+
+CLEAR = b"\0\0\0\0"
+
+
+def rounded(width, height, radius, x, y):
+    """Whether (x, y) lies inside a rectangle with rounded corners."""
+    cx = min(max(x, radius), width - 1 - radius)
+    cy = min(max(y, radius), height - 1 - radius)
+    return (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
+
+
+def plate(width, height, radius, top, bottom, rim, rim_width=3):
+    """A rounded plate shaded from top to bottom with a rim; clear corners."""
+    def pixel(x, y):
+        if not rounded(width, height, radius, x, y):
+            return CLEAR
+        inner = (rim_width <= x < width - rim_width and rim_width <= y < height - rim_width
+                 and rounded(width - 2 * rim_width, height - 2 * rim_width, max(radius - rim_width, 1),
+                             x - rim_width, y - rim_width))
+        if not inner:
+            return bytes(rim) + b"\xff"
+        return bytes(mix(top, bottom, y / max(height - 1, 1))) + b"\xff"
+    return pixel
+
+
+def triangle(width, height, colour, up):
+    """An arrow on a round plate, pointing up or down."""
+    base = plate(width, height, 10, (236, 224, 190), (200, 180, 130), (120, 90, 50), 2)
+
+    def pixel(x, y):
+        t = (y - height * 0.28) / (height * 0.44)
+        if not up:
+            t = 1.0 - t
+        half = t * width * 0.28
+        if 0.0 <= t <= 1.0 and abs(x - width / 2) <= half:
+            return bytes(colour) + b"\xff"
+        return base(x, y)
+    return pixel
+
+
+def disc(size, inner, outer, alpha=255):
+    def pixel(x, y):
+        d = math.hypot(x - (size - 1) / 2.0, y - (size - 1) / 2.0) / (size / 2.0)
+        if d > 1.0:
+            return CLEAR
+        return bytes(mix(inner, outer, d)) + bytes([alpha])
+    return pixel
+
+
+def leaf(x, y):
+    # A leaf pointing right with a darker vein; clear around it.
+    size = 64
+    u = x / (size - 1.0)
+    v = (y - size / 2.0) / (size / 2.0)
+    half = math.sin(math.pi * u) * 0.55
+    if abs(v) > half:
+        return CLEAR
+    if abs(v) < 0.06 and u < 0.95:
+        return b"\x3c\x6e\x28\xff"
+    return bytes(mix((120, 190, 80), (70, 140, 50), u)) + b"\xff"
+
+
+def check_box(on):
+    def pixel(x, y):
+        inside = 3 <= x < 29 and 3 <= y < 29
+        if not (0 <= x < 32 and 0 <= y < 32):
+            return CLEAR
+        if not on:
+            if inside:
+                return b"\xf6\xee\xd8\xff"
+            return b"\x78\x5a\x32\xff"
+        # The tick only; drawn over the box.
+        d1 = abs((y - 14) - (x - 8)) if 8 <= x <= 14 else 99
+        d2 = abs((y - 20) + (x - 14)) if 14 <= x <= 25 else 99
+        if min(d1, d2) <= 2:
+            return b"\x2e\x8c\x32\xff"
+        return CLEAR
+    return pixel
+
+
+def bar_front(x, y):
+    # A left cap of 12 pixels, the fill, and a right cap of 12 pixels.
+    if not rounded(320, 24, 10, x, y):
+        return CLEAR
+    if x < 12 or x >= 308:
+        return b"\x6c\x4a\x2a\xff"
+    return bytes(mix((250, 200, 70), (220, 130, 40), y / 23.0)) + b"\xff"
+
+
+def widget_pictures(root):
+    """The pictures of the widget layer, in textures/widgets."""
+    out = os.path.join(root, "widgets")
+    paper = ((250, 240, 214), (226, 206, 160), (120, 88, 48))
+    write_png(os.path.join(out, "board.png"), 880, 620, plate(880, 620, 48, *paper, rim_width=6))
+    write_png(os.path.join(out, "field.png"), 320, 40, plate(320, 40, 12, (255, 252, 240), (240, 232, 210),
+                                                            (150, 120, 80), 2))
+    greens = {
+        "normal": ((120, 196, 90), (70, 140, 50)),
+        "active": ((160, 226, 120), (96, 170, 70)),
+        "pressed": ((70, 140, 50), (50, 110, 40)),
+        "deactive": ((170, 170, 160), (130, 130, 120)),
+    }
+    for look, (top, bottom) in greens.items():
+        write_png(os.path.join(out, "button_%s.png" % look), 200, 56, plate(200, 56, 20, top, bottom, (40, 70, 30)))
+    blues = {
+        "normal": ((120, 170, 220), (70, 120, 190)),
+        "active": ((150, 200, 240), (90, 150, 215)),
+        "pressed": ((70, 120, 190), (50, 90, 160)),
+        "deactive": ((170, 170, 176), (130, 130, 136)),
+    }
+    for look, (top, bottom) in blues.items():
+        write_png(os.path.join(out, "old_%s.png" % look), 160, 48, plate(160, 48, 8, top, bottom, (30, 50, 90)))
+    for name, colour in (("normal", (110, 80, 40)), ("active", (190, 120, 40)), ("pressed", (80, 50, 20)),
+                         ("deactive", (185, 175, 160))):
+        write_png(os.path.join(out, "arrow_up_%s.png" % name), 48, 40, triangle(48, 40, colour, True))
+        write_png(os.path.join(out, "arrow_down_%s.png" % name), 48, 40, triangle(48, 40, colour, False))
+    write_png(os.path.join(out, "check_off.png"), 32, 32, check_box(False))
+    write_png(os.path.join(out, "check_on.png"), 32, 32, check_box(True))
+    write_png(os.path.join(out, "slider_track.png"), 300, 24,
+              lambda x, y: (b"\xb4\xa0\x78\xff" if 8 <= y < 16 else CLEAR))
+    write_png(os.path.join(out, "slider_fill.png"), 300, 24,
+              lambda x, y: (b"\x5a\xa0\x3c\xff" if 8 <= y < 16 else CLEAR))
+    write_png(os.path.join(out, "knob.png"), 24, 24, disc(24, (255, 250, 235), (190, 160, 110)))
+    write_png(os.path.join(out, "knob_active.png"), 24, 24, disc(24, (255, 255, 250), (230, 180, 90)))
+    write_png(os.path.join(out, "knob_pressed.png"), 24, 24, disc(24, (220, 200, 160), (150, 120, 70)))
+    write_png(os.path.join(out, "knob_shadow.png"), 24, 24,
+              lambda x, y: disc(24, (0, 0, 0), (0, 0, 0), 70)(x + 2, y + 2) if x < 22 and y < 22 else CLEAR)
+    write_png(os.path.join(out, "bar_back.png"), 320, 24,
+              lambda x, y: (b"\x50\x3c\x28\xff" if rounded(320, 24, 10, x, y) else CLEAR))
+    write_png(os.path.join(out, "bar_front.png"), 320, 24, bar_front)
+    write_png(os.path.join(out, "leaf.png"), 64, 64, leaf)
+    write_png(os.path.join(out, "list_back.png"), 300, 160, plate(300, 160, 16, (120, 92, 56), (96, 70, 40),
+                                                                  (70, 50, 28), 3))
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
     write_png(os.path.join(root, "cur_normal.png"), 32, 32, cursor((250, 250, 250)))
     write_png(os.path.join(root, "cur_active.png"), 32, 32, cursor((255, 214, 90)))
     write_png(os.path.join(root, "cur_press.png"), 32, 32, cursor((240, 150, 60)))
+    widget_pictures(root)
 
 
 if __name__ == "__main__":

@@ -23,6 +23,11 @@ s -n -r 44100 -c 2 "$content/theme.ogg" \
   synth 0.5 pluck C4 pluck G4 : synth 0.5 pluck E4 pluck G4 : \
   synth 0.5 pluck G4 pluck C5 : synth 0.5 pluck E4 pluck C5 vol 0.5
 
+# Button sounds of the engine's widgets: a short wooden click on a press and
+# a soft high tick when the mouse comes over a button.
+s -n -r 44100 -c 1 "$content/button_click.ogg" synth 0.06 pluck G5 fade q 0.001 0.06 0.04 vol 0.7
+s -n -r 44100 -c 1 "$content/button_over.ogg" synth 0.04 sine 2400 fade q 0.002 0.04 0.03 vol 0.25
+
 # --- test files ----------------------------------------------------------
 s -n -r 22050 -c 1 "$data/mono22050.ogg" synth 2.5 sine 440 vol 0.5
 s -n -r 44100 -c 2 "$data/stereo44100.ogg" synth 2.5 sine 440 sine 660 vol 0.5

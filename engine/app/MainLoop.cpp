@@ -188,6 +188,8 @@ public:
             c->ShowPressed();
     }
     IPoint GetMousePos() override { return InputState::GetMousePos(); }
+    bool IsRightButtonDown() override { return InputState::IsRightButtonDown(); }
+    bool IsControlDown() override { return Core::IsControlDown(); }
     Render::Texture* GetTexture(const std::string& name) override { return resourceManager.GetTexture(name); }
     void AutoUploadGroup(const std::string& group) override { resourceManager.AutoUploadGroup(group); }
     void AutoReleaseGroup(const std::string& group) override { resourceManager.AutoReleaseGroup(group); }

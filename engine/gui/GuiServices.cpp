@@ -1,6 +1,7 @@
 #include "gui/GuiServices.h"
 #include "core/LuaBridge.h"
 
+#include "mm/Manager.h"
 #include "core/Log.h"
 #include "core/Math.h"
 #include "core/IResourceManager.h"
@@ -69,6 +70,26 @@ void Services::CursorShowPressed()
 IPoint Services::GetMousePos()
 {
 	return appHooks().mousePos ? appHooks().mousePos() : IPoint(0, 0);
+}
+
+bool Services::IsRightButtonDown()
+{
+	return appHooks().rightButtonDown ? appHooks().rightButtonDown() : false;
+}
+
+bool Services::IsControlDown()
+{
+	return appHooks().controlDown ? appHooks().controlDown() : false;
+}
+
+void Services::PlaySample(const std::string& name)
+{
+	MM::Manager::Instance()->PlaySample(name, false);
+}
+
+void Services::PlaySound(const std::string& name)
+{
+	MM::Manager::Instance()->Play(name, false, 1.0f, false, 1.0f);
 }
 
 void Services::AdvanceLoadScreen()

@@ -34,6 +34,14 @@ public:
 	// Logical screen size and the mouse position in logical coordinates.
 	virtual IPoint GetScreenSize();
 	virtual IPoint GetMousePos();
+	// Whether the right mouse button, or a Ctrl key, is held.
+	virtual bool IsRightButtonDown();
+	virtual bool IsControlDown();
+
+	// Sounds by name: a sample of the sound category, and a sound played once
+	// at full volume.
+	virtual void PlaySample(const std::string& name);
+	virtual void PlaySound(const std::string& name);
 
 	// Colour stack and transform stack of the 2D drawing.
 	virtual void PushColor(const Color& color);
@@ -81,14 +89,17 @@ public:
 };
 
 // What the application provides to the engine's own services: the looks of
-// its current cursor, the mouse position in logical coordinates, and one step
-// of its load screen. An empty hook does nothing (the mouse is then at 0, 0).
+// its current cursor, the mouse position in logical coordinates, the state of
+// the right button and the Ctrl key, and one step of its load screen. An empty
+// hook does nothing (the mouse is then at 0, 0, nothing is held).
 struct AppHooks
 {
 	std::function<void()> cursorShowNormal;
 	std::function<void()> cursorShowActive;
 	std::function<void()> cursorShowPressed;
 	std::function<IPoint()> mousePos;
+	std::function<bool()> rightButtonDown;
+	std::function<bool()> controlDown;
 	std::function<void()> advanceLoadScreen;
 };
 AppHooks& appHooks();

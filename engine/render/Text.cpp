@@ -476,6 +476,14 @@ TText::TText(const std::string& spec, const std::string& text)
     CollectTextVariables(source, variables);
 }
 
+TText::TText(const TextStyle& textStyle, const std::string& text)
+{
+    style = textStyle;
+    source = text;
+    LayoutSource(true);
+    CollectTextVariables(source, variables);
+}
+
 TText::TText(const TText& other) : TElement()
 {
     Assign(other);

@@ -4,9 +4,11 @@
 #include "gui/Layer.h"
 #include "gui/Widget.h"
 #include "core/LuaBridge.h"
+#include "render/Texture.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,13 +60,21 @@ public:
 	{
 		return maskHit ? maskHit(p) : true;
 	}
-	Render::Texture* GetTexture(const std::string& name) override
-	{
-		Log("texture " + name);
-		// Any non-null address stands for a texture here; it is never used.
-		static char fake;
-		return reinterpret_cast<Render::Texture*>(&fake);
-	}
+	Render::Texture* GetTexture(const std::string& name) override;
+	// Textures that GetTexture hands out by name: an image size and the
+	// pixels that count as clear (none by default). Other names get one
+	// shared empty texture.
+	Render::Texture* AddTexture(const std::string& name, int width, int height,
+		std::function<bool(int, int)> clear = nullptr);
+	std::map<std::string, std::unique_ptr<Render::Texture>> textures;
+	// Sounds asked for: "sample <name>" and "sound <name>".
+	std::vector<std::string> sounds;
+	void PlaySample(const std::string& n) override { sounds.push_back("sample " + n); }
+	void PlaySound(const std::string& n) override { sounds.push_back("sound " + n); }
+	bool rightDown = false;
+	bool controlDown = false;
+	bool IsRightButtonDown() override { return rightDown; }
+	bool IsControlDown() override { return controlDown; }
 	// Texts by id; a missing id answers an empty text, as the table does.
 	std::map<std::string, TText> texts;
 	TText emptyText;
@@ -176,5 +186,17 @@ private:
 
 // Registers the probe type under "Probe" (once per program).
 void RegisterProbeType();
+
+// Marks the pixels for which clear(x, y) holds as clear in the texture's hit
+// mask (x, y from the lower left of the image).
+void SetClearPixels(Render::Texture& texture, const std::function<bool(int, int)>& clear);
+
+// The offscreen window and render device of the drawing tests (800 x 600),
+// opened once per test program; false when there is no offscreen GL.
+bool EnsureRenderWindow();
+// An uploaded texture of the given size filled with colour(x, y) (x, y from
+// the lower left); its hit mask holds the pixels with alpha above 0.
+std::unique_ptr<Render::Texture> MakeGlTexture(int width, int height,
+	const std::function<Color(int, int)>& colour);
 
 } // namespace guitest
