@@ -67,6 +67,11 @@ void LoopServices::AddEffectObserver()
     Core::controllerManager().addBorrowedController(&Core::effectObserver());
 }
 
+void LoopServices::DeleteAllEffects()
+{
+    Core::effectObserver().DeleteAll();
+}
+
 float LoopServices::GameSpeedFactor()
 {
     return GUI::GetSpeedFactor();
@@ -196,6 +201,7 @@ public:
         if (application)
             application->AdvanceLoadScreen();
     }
+    bool IsApplicationLoading() override { return application && application->loading; }
 };
 
 ApplicationGuiServices g_guiServices;

@@ -78,6 +78,9 @@ public:
 
 	// One step of the application's load screen.
 	virtual void AdvanceLoadScreen();
+	// True while the application is in its loading phase (the effect
+	// observer parks the effects it removes until loading has finished).
+	virtual bool IsApplicationLoading();
 };
 
 // What the application provides to the engine's own services: the looks of
@@ -90,6 +93,7 @@ struct AppHooks
 	std::function<void()> cursorShowPressed;
 	std::function<IPoint()> mousePos;
 	std::function<void()> advanceLoadScreen;
+	std::function<bool()> isLoading;
 };
 AppHooks& appHooks();
 
