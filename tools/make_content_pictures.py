@@ -98,7 +98,7 @@ def star_sheet(x, y):
 def particle_pictures(root):
     folder = os.path.join(root, "particles")
     write_png(os.path.join(folder, "drop.png"), 32, 32, soft_disc(0.25, 1.0))
-    write_png(os.path.join(folder, "spark.png"), 32, 32, soft_disc(0.08, 0.9))
+    write_png(os.path.join(folder, "spark.png"), 32, 32, soft_disc(0.3, 1.0))
     write_png(os.path.join(folder, "stars.png"), 256, 128, star_sheet)
 
 

@@ -26,6 +26,16 @@ void EffectObserver::Add(const std::shared_ptr<EffectProxy>& proxy)
 
 void EffectObserver::Update(float dt)
 {
+	// The controller manager starts a new controller with a step of 0. That
+	// call is no frame: were it a pass, an effect added before the main loop
+	// began would count as undrawn for a whole frame and go before it was
+	// ever drawn.
+	if (!started) {
+		started = true;
+		if (dt == 0.0f) {
+			return;
+		}
+	}
 	// Advance what was drawn since the previous pass. An update may add
 	// effects (a game object reacting to its effect); those wait for the
 	// next pass.

@@ -46,6 +46,7 @@ private:
 	std::vector<std::shared_ptr<EffectProxy>> proxies;
 	std::vector<ParticleEffect*> deferred;
 	std::vector<EffectsContainer*> touched; // containers to sweep after a pass
+	bool started = false;
 };
 
 EffectObserver& effectObserver();
