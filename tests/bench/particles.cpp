@@ -191,7 +191,7 @@ double ObserverPassMs(int count, bool paused)
 		}
 	}
 	double ms = 0.0;
-	const int passes = 10;
+	const int passes = 20;
 	for (int p = 0; p < passes; ++p) {
 		// A tenth ends in this pass; as many new ones take their places.
 		for (size_t i = size_t(p); i < effects.size(); i += 10) {
@@ -217,9 +217,10 @@ double ObserverPassMs(int count, bool paused)
 void BenchObserver()
 {
 	std::ofstream("/tmp/hm_bench_observer.xml")
-		<< "<Effects version='1'><Effect name='Small'><ParticleSystem numOfParticles='0' bornTime='1e9'/></Effect></Effects>";
+		<< "<Effects version='1'><Effect name='Small'><ParticleSystem numOfParticles='1'/></Effect></Effects>";
 	LoadEffectLibrary("/tmp/hm_bench_observer.xml", "Common");
 	Core::effectObserver().Update(0.0f); // the controller manager's start
+	ObserverPassMs(1250, false);
 	for (bool paused : {false, true}) {
 		double perEffectFirst = 0.0;
 		for (int count : {1250, 2500, 5000}) {
