@@ -4,6 +4,7 @@
 
 #include "GuiTestSupport.h"
 #include "core/PackedFiles.h"
+#include "core/ResourceHooks.h"
 #include "core/ScriptApi.h"
 #include "gui/GuiBindings.h"
 #include "gui/EffectObserver.h"
@@ -421,4 +422,21 @@ TEST(EffectObserverStart, TheManagersStartingCallIsNoFrame)
 	EXPECT_EQ(1u, observer.Count());
 	observer.Update(0.1f); // undrawn for a whole frame
 	EXPECT_EQ(0u, observer.Count());
+}
+
+TEST(EffectLibrary, EverySystemReadIsOneLoadScreenStep)
+{
+	LibraryScope scope;
+	const std::string xml = LibraryXml("<Effect name='A'><ParticleSystem/><ParticleSystem/></Effect>"
+	                                   "<Effect name='B'><ParticleSystem/></Effect>");
+	WriteFile("steps.xml", xml);
+	WriteFile("twin.pbi", PbiOf(xml));
+	int steps = 0;
+	Core::SetLoadStepHandler([&steps] { ++steps; });
+	EXPECT_TRUE(LoadEffectLibrary("steps.xml", "Common"));
+	EXPECT_EQ(3, steps);
+	ClearEffectLibrary();
+	EXPECT_TRUE(LoadEffectLibrary("twin.pbi", "Common"));
+	Core::SetLoadStepHandler(nullptr);
+	EXPECT_EQ(6, steps);
 }
