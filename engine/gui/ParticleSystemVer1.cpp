@@ -265,7 +265,7 @@ int ParticleSystemVer1::LastFrame() const
 	if (texture == nullptr) {
 		return 0;
 	}
-	const int frames = (texture->textureWidth / frameWidth) * (texture->textureHeight / frameHeight);
+	const int frames = (texture->imageWidth / frameWidth) * (texture->imageHeight / frameHeight);
 	return std::max(frames - 1, 0);
 }
 
@@ -549,8 +549,10 @@ void ParticleSystemVer1::DrawQuads()
 		Render::TextureUploader::UnbindAllTextures();
 	}
 	const Color base = renderDevice.GetColor();
-	const int sheetWidth = texture != nullptr ? texture->textureWidth : 0;
-	const int sheetHeight = texture != nullptr ? texture->textureHeight : 0;
+	// Frames are measured on the picture: a texture padded to a larger size
+	// maps the picture's coordinates onto itself when the quad is written.
+	const int sheetWidth = texture != nullptr ? texture->imageWidth : 0;
+	const int sheetHeight = texture != nullptr ? texture->imageHeight : 0;
 	const int capacity = std::min(particleBatch.GetVertexCount() / 4, kMaxParticles);
 	int quads = 0;
 	for (Particle& p : particles) {

@@ -17,7 +17,7 @@ class ParticleSystemVer1 : public AbstractParticleSystem
 {
 public:
 	// The pool's limit: the capacity of the shared particle batch.
-	static const int kMaxParticles = 300;
+	static constexpr int kMaxParticles = 300;
 
 	enum EmitterType { EmitterPoint = 0, EmitterLine = 1, EmitterRect = 2, EmitterEllipse = 3 };
 
@@ -135,7 +135,7 @@ private:
 	void StartAnimation(Particle& p);
 	void AdvanceParticle(Particle& p, float dt);
 	void AdvanceFrame(Particle& p, float dt, float t);
-	// The frame range of the bound texture: 0 … columns × rows − 1, or 0 … 0.
+	// The frame range of the texture's picture: 0 … columns × rows − 1, or 0 … 0.
 	int LastFrame() const;
 	// Fills the shared batch with the particles and draws it.
 	void DrawQuads();

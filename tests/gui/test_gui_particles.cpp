@@ -262,8 +262,8 @@ TEST(Particles, SheetsGiveTheFrameRangeOfTheTexture)
 {
 	TextureRecorder textures;
 	Render::Texture sheet;
-	sheet.textureWidth = 256;
-	sheet.textureHeight = 128;
+	sheet.imageWidth = sheet.textureWidth = 256;
+	sheet.imageHeight = sheet.textureHeight = 128;
 	textures.answer() = &sheet;
 	auto s = SystemFromXml("<ParticleSystem texture='s.png' isAnimation='true' frameWidth='64' frameHeight='64'/>");
 	s->Reset();
@@ -284,8 +284,8 @@ TEST(Particles, FrameSteppingMovesWholeTurnsAndNeverLoopsWithoutEnd)
 {
 	TextureRecorder textures;
 	Render::Texture sheet;
-	sheet.textureWidth = 256;
-	sheet.textureHeight = 128;
+	sheet.imageWidth = sheet.textureWidth = 256;
+	sheet.imageHeight = sheet.textureHeight = 128;
 	textures.answer() = &sheet;
 	const float inf = std::numeric_limits<float>::infinity();
 	const float nan = std::numeric_limits<float>::quiet_NaN();
