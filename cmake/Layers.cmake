@@ -78,3 +78,9 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/screensaver/main.cpp)
   add_executable(HollowmereScreensaver ${_ss_src})
   target_link_libraries(HollowmereScreensaver PRIVATE hm_platform hm_core)
 endif()
+
+# Developer tools built with the engine.
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/make_effect_library.cpp)
+  add_executable(hm_make_effect_library ${CMAKE_SOURCE_DIR}/tools/make_effect_library.cpp)
+  target_link_libraries(hm_make_effect_library PRIVATE hm_engine)
+endif()

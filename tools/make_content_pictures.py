@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the pictures of the first content folder: the background of the
-first layer, the three cursor looks and the pictures of the widget layer.
-Plain PNG writing, no imaging library needed. Run from the repository root."""
+first layer, the three cursor looks, the pictures of the widget layer and the
+particle pictures. Plain PNG writing, no imaging library needed. Run from the
+repository root."""
 import math
 import os
 import struct
@@ -199,6 +200,45 @@ def widget_pictures(root):
                                                                   (70, 50, 28), 3))
 
 
+def soft_disc(core, edge):
+    # A round particle: opaque white in the middle fading out towards the
+    # rim; `core` and `edge` are fractions of the radius.
+    def pixel(x, y):
+        d = math.hypot(x - 15.5, y - 15.5) / 16.0
+        if d >= edge:
+            return b"\xff\xff\xff\0"
+        a = 1.0 if d <= core else 1.0 - (d - core) / (edge - core)
+        return b"\xff\xff\xff" + bytes([int(round(255 * a * a))])
+    return pixel
+
+
+def star_sheet(x, y):
+    # Eight 64 x 64 frames, four to a row, left to right and top to bottom:
+    # a five-pointed star that turns a fifth of a turn and pulses over the
+    # eight frames.
+    frame = (y // 64) * 4 + x // 64
+    cx, cy = x % 64 - 31.5, y % 64 - 31.5
+    r = math.hypot(cx, cy)
+    turn = frame * (2 * math.pi / 5) / 8
+    a = math.atan2(cy, cx) - turn
+    pulse = 0.8 + 0.2 * math.cos(frame * 2 * math.pi / 8)
+    spike = abs(math.cos(a * 5 / 2))
+    outline = (10 + 18 * spike ** 3) * pulse
+    if r > outline + 1.5:
+        return b"\0\0\0\0"
+    t = min(1.0, r / max(outline, 1.0))
+    c = mix((255, 255, 240), (255, 200, 70), t)
+    alpha = 255 if r <= outline else int(255 * (outline + 1.5 - r) / 1.5)
+    return bytes(c) + bytes([alpha])
+
+
+def particle_pictures(root):
+    folder = os.path.join(root, "particles")
+    write_png(os.path.join(folder, "drop.png"), 32, 32, soft_disc(0.25, 1.0))
+    write_png(os.path.join(folder, "spark.png"), 32, 32, soft_disc(0.3, 1.0))
+    write_png(os.path.join(folder, "stars.png"), 256, 128, star_sheet)
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
@@ -206,6 +246,7 @@ def main():
     write_png(os.path.join(root, "cur_active.png"), 32, 32, cursor((255, 214, 90)))
     write_png(os.path.join(root, "cur_press.png"), 32, 32, cursor((240, 150, 60)))
     widget_pictures(root)
+    particle_pictures(root)
 
 
 if __name__ == "__main__":

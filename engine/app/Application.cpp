@@ -398,6 +398,7 @@ void Application::SetWindowedMode(bool windowedMode)
 void Application::Shutdown()
 {
     LoopServices& services = loopServices();
+    services.DeleteAllEffects();
     services.ReleaseAllResources();
     appLog.Write("Application shutdown!", "DarkBlue");
     Platform::ShowSystemCursor(true);

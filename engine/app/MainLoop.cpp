@@ -67,6 +67,11 @@ void LoopServices::AddEffectObserver()
     Core::controllerManager().addBorrowedController(&Core::effectObserver());
 }
 
+void LoopServices::DeleteAllEffects()
+{
+    Core::effectObserver().DeleteAll();
+}
+
 float LoopServices::GameSpeedFactor()
 {
     return GUI::GetSpeedFactor();
@@ -198,6 +203,7 @@ public:
         if (application)
             application->AdvanceLoadScreen();
     }
+    bool IsApplicationLoading() override { return application && application->loading; }
 };
 
 ApplicationGuiServices g_guiServices;

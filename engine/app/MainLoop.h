@@ -42,6 +42,8 @@ public:
 
     // Start-up and shut-down.
     virtual void RegisterEngineWidgetTypes();
+    // Deletes every particle effect still alive (before the resources go).
+    virtual void DeleteAllEffects();
     virtual void ReleaseAllResources();
     virtual void DeleteAllLayers();
 

@@ -18,7 +18,8 @@ void SetGuiGlobals(lua_State* L);
 void SetControllerGlobals(lua_State* L);
 
 // Puts the four functions above into the engine's script registration, which
-// calls them in its fixed order. Call before the Lua state is opened.
+// calls them in its fixed order, and points the script function "LoadEffects"
+// at the effect library. Call before the Lua state is opened.
 void InstallGuiScriptHooks();
 
 namespace Core {

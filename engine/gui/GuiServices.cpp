@@ -99,6 +99,11 @@ void Services::AdvanceLoadScreen()
 	}
 }
 
+bool Services::IsApplicationLoading()
+{
+	return appHooks().isLoading ? appHooks().isLoading() : false;
+}
+
 void Services::PushColor(const Color& color)
 {
 	::PushColor(color);

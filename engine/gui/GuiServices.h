@@ -86,6 +86,9 @@ public:
 
 	// One step of the application's load screen.
 	virtual void AdvanceLoadScreen();
+	// True while the application is in its loading phase (the effect
+	// observer parks the effects it removes until loading has finished).
+	virtual bool IsApplicationLoading();
 };
 
 // What the application provides to the engine's own services: the looks of
@@ -101,6 +104,7 @@ struct AppHooks
 	std::function<bool()> rightButtonDown;
 	std::function<bool()> controlDown;
 	std::function<void()> advanceLoadScreen;
+	std::function<bool()> isLoading;
 };
 AppHooks& appHooks();
 

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "platform/GlDevice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -279,6 +280,21 @@ void VertexBufferIndexed::Draw(int)
     Gl().SetVertexFormat(Platform::FvfEngineVertex);
     Gl().DrawIndexedBuffer(Platform::Primitive::TriangleList, deviceBuffer, sizeof(Vertex), indexBuffer,
                            indexCount / 3);
+}
+
+void VertexBufferIndexed::DrawQuads(int n)
+{
+    n = std::min(n, std::min(vertexCount / 4, indexCount / 6));
+    if (n <= 0)
+        return;
+    if (!deviceBuffer)
+        RecreateDeviceBuffer();
+    if (!indexBuffer && indexCount > 0 && Gl().IsReady())
+        indexBuffer = Gl().CreateBuffer(true, size_t(indexCount) * 2, false);
+    Gl().UploadBuffer(true, indexBuffer, 0, indices.data(), size_t(n) * 6 * 2);
+    Gl().UploadBuffer(false, deviceBuffer, 0, vertices.data(), size_t(n) * 4 * sizeof(Vertex));
+    Gl().SetVertexFormat(Platform::FvfEngineVertex);
+    Gl().DrawIndexedBuffer(Platform::Primitive::TriangleList, deviceBuffer, sizeof(Vertex), indexBuffer, n * 2);
 }
 
 void SetParticleQuad(VertexBufferIndexed& buffer, int i, float x, float y, float w, float h, float sx, float sy,

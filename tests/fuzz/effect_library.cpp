@@ -1,0 +1,76 @@
+// Effect libraries from outside: any bytes are loaded as a binary library and
+// as an XML library, and every effect they yield is copied, reset, advanced,
+// stopped and drawn. No texture is opened and nothing reaches a device.
+#include "gui/EffectLibrary.h"
+#include "gui/ParticleEffect.h"
+#include "gui/ParticleSystem.h"
+#include "render/VertexBuffer.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+Render::Texture* NoTexture(const std::string&)
+{
+	return nullptr;
+}
+
+bool WriteBytes(const std::string& path, const uint8_t* data, size_t size)
+{
+	FILE* f = std::fopen(path.c_str(), "wb");
+	if (f == nullptr) {
+		return false;
+	}
+	std::fwrite(data, 1, size, f);
+	return std::fclose(f) == 0;
+}
+
+void Exercise()
+{
+	for (const std::string& name : LibraryEffectNames()) {
+		ParticleEffect effect(*FindLibraryEffect(name));
+		effect.SetPosition(FPoint(100.0f, 100.0f));
+		effect.Reset();
+		effect.IsEndless();
+		for (int i = 0; i < 3; ++i) {
+			effect.Update(0.25f);
+			effect.Draw();
+		}
+		effect.SetAlpha(0.5f);
+		effect.Finish();
+		effect.Update(10.0f);
+		effect.Draw();
+		ParticleEffect other;
+		other = effect;
+	}
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+	static const std::string base = "/tmp/hm_fuzz_effects_" + std::to_string(getpid());
+	static bool once = [] {
+		SetParticleTextureSource(&NoTexture);
+		particleBatch.Resize(1200, 0); // the batch the device would size
+		return true;
+	}();
+	(void)once;
+
+	const std::string binary = base + "_b.pbi";
+	const std::string xml = base + "_x.xml";
+	if (!WriteBytes(binary, data, size) || !WriteBytes(xml, data, size)) {
+		return 0;
+	}
+	ClearEffectLibrary();
+	LoadEffectLibrary(binary, "Common");
+	Exercise();
+	ClearEffectLibrary();
+	LoadEffectLibrary(xml, "Common");
+	Exercise();
+	ClearEffectLibrary();
+	return 0;
+}
