@@ -19,15 +19,15 @@ namespace {
 // One 16×16 frame per colour, side by side.
 void WriteFrames(const std::string& path, const std::vector<uint32_t>& colours)
 {
-    imgtest::PngSpec spec;
-    spec.width = 16 * int(colours.size());
-    spec.height = 16;
+    imgtest::PngSpec png;
+    png.width = 16 * int(colours.size());
+    png.height = 16;
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < png.width; ++x) {
             const uint32_t c = colours[std::size_t(x / 16)];
-            spec.rows.insert(spec.rows.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0xFF});
+            png.rows.insert(png.rows.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0xFF});
         }
-    imgtest::WriteBytes(path, imgtest::MakePng(spec));
+    imgtest::WriteBytes(path, imgtest::MakePng(png));
 }
 
 const uint32_t kGrey = 0xFF808080, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF,
