@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <locale>
-#include <sstream>
 #include <unordered_map>
 
 namespace Stats {
