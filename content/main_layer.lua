@@ -2,11 +2,15 @@
 function MainLayerMessage(message)
 	if message:is("openWidgets", "press") then
 		Screen:pushLayer("Widgets")
+	elseif message:is("openGame", "press") then
+		Screen:pushLayer("GameDemo")
 	elseif message:is("Layer", "Init") and not mainLayerEffects then
 		-- The demo effects, added once: endless ones freeze while the layer
 		-- is hidden and go on when it shows again.
 		mainLayerEffects = true
 		local layer = GUI:getLayer("Main")
+		-- The way back to the game's layer exists only in the game.
+		layer:getWidget("openGame"):setVisible(GameStart ~= nil)
 		layer:getWidget("fountainSpot"):AddEffect("Fountain")
 		layer:getWidget("ringSpot"):AddEffect("RingBurst")
 		layer:getWidget("starSpot"):AddEffect("StarSheet")

@@ -5,3 +5,5 @@ GUI:LoadLayers("widgets.xml")
 LoadEffects("effects/DemoEffects.xml")
 GUI:LoadLayers("layers.xml")
 Screen:pushLayer("Main")
+-- In the game the game's own first screen comes over it (gui.lua).
+if GameStart then GameStart() end
