@@ -274,6 +274,17 @@ TEST_F(GameRun, SecondStartShowsTheFirstAndEndsWithZeroWithoutTouchingTheLog)
     EXPECT_EQ(Count(log, "Application shutdown!"), 1);
 }
 
+TEST_F(GameRun, LogIsEmptiedAtEveryStartUnlessClearLogIsFalse)
+{
+    ASSERT_EQ(Run(), 0) << Errors();
+    settings["clearLog"] = "false";
+    ASSERT_EQ(Run(), 0) << Errors();
+    EXPECT_EQ(Count(Log(), "Application start!"), 2);
+    settings.erase("clearLog");
+    ASSERT_EQ(Run(), 0) << Errors();
+    EXPECT_EQ(Count(Log(), "Application start!"), 1);
+}
+
 TEST_F(GameRun, MissingOrBrokenSettingsEndWithOneBeforeTheLog)
 {
     struct Case
