@@ -2,6 +2,7 @@
 // as an XML library, and every effect they yield is copied, reset, advanced,
 // stopped and drawn. No texture is opened and nothing reaches a device.
 #include "gui/EffectLibrary.h"
+#include "gui/EmitterMask.h"
 #include "gui/ParticleEffect.h"
 #include "gui/ParticleSystem.h"
 #include "render/VertexBuffer.h"
@@ -14,6 +15,11 @@
 namespace {
 
 Render::Texture* NoTexture(const std::string&)
+{
+	return nullptr;
+}
+
+std::shared_ptr<Render::Texture> NoMask(const std::string&, EmitterMask&)
 {
 	return nullptr;
 }
@@ -55,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	static const std::string base = "/tmp/hm_fuzz_effects_" + std::to_string(getpid());
 	static bool once = [] {
 		SetParticleTextureSource(&NoTexture);
+		SetEmitterMaskSource(&NoMask);
 		particleBatch.Resize(1200, 0); // the batch the device would size
 		return true;
 	}();

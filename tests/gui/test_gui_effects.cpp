@@ -90,8 +90,8 @@ TEST(EffectLibrary, UnsupportedVersionsAddNothing)
 	WriteFile("v4.pbi", v4);
 	WriteFile("four.xml", LibraryXml(effect, "version='4'"));
 	WriteFile("none.xml", LibraryXml(effect, ""));
-	WriteFile("v2.xml", LibraryXml(effect, "version='2'"));
-	for (const char* file : {"v4.pbi", "four.xml", "none.xml", "v2.xml"}) {
+	WriteFile("v7.xml", LibraryXml(effect, "version='7'"));
+	for (const char* file : {"v4.pbi", "four.xml", "none.xml", "v7.xml"}) {
 		SCOPED_TRACE(file);
 		EXPECT_FALSE(LoadEffectLibrary(file, "Common"));
 		EXPECT_TRUE(Logged(scope, std::string("Unsupported effect version: ") + file));
