@@ -10,5 +10,8 @@ function MainLayerMessage(message)
 		layer:getWidget("fountainSpot"):AddEffect("Fountain")
 		layer:getWidget("ringSpot"):AddEffect("RingBurst")
 		layer:getWidget("starSpot"):AddEffect("StarSheet")
+		layer:getWidget("heartSpot"):AddEffect("HeartGlow")
+		layer:getWidget("fireworkSpot"):AddEffect("Firework")
+		layer:getWidget("sunSpot"):AddEffect("SunHalo")
 	end
 end

@@ -3,5 +3,8 @@
 LoadResource("resources.xml")
 GUI:LoadLayers("widgets.xml")
 LoadEffects("effects/DemoEffects.xml")
+LoadEffects("effects/DemoEffects2.xml")
+LoadEffects("effects/DemoEffects3.xml")
+LoadEffects("effects/DemoFireworks.xml")
 GUI:LoadLayers("layers.xml")
 Screen:pushLayer("Main")

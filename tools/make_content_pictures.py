@@ -232,11 +232,28 @@ def star_sheet(x, y):
     return bytes(c) + bytes([alpha])
 
 
+def heart_mask(x, y):
+    # A heart of 128 x 112 for a mask emitter, in two alpha levels: a golden
+    # rim, fully opaque, around a pink fill at alpha 100. Particles start on
+    # the rim about two and a half times as often as on the fill.
+    u = (x - 63.5) / 48.0
+    v = (60.5 - y) / 48.0
+    def inside(a, b):
+        return (a * a + b * b - 1) ** 3 - a * a * b ** 3 <= 0
+    if not inside(u, v):
+        return b"\0\0\0\0"
+    rim = 0.14
+    if all(inside(u + du, v + dv) for du, dv in ((rim, 0), (-rim, 0), (0, rim), (0, -rim))):
+        return bytes((236, 120, 160, 100))
+    return bytes((255, 210, 90, 255))
+
+
 def particle_pictures(root):
     folder = os.path.join(root, "particles")
     write_png(os.path.join(folder, "drop.png"), 32, 32, soft_disc(0.25, 1.0))
     write_png(os.path.join(folder, "spark.png"), 32, 32, soft_disc(0.3, 1.0))
     write_png(os.path.join(folder, "stars.png"), 256, 128, star_sheet)
+    write_png(os.path.join(folder, "heart_mask.png"), 128, 112, heart_mask)
 
 
 def main():
