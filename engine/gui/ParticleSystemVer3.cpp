@@ -198,6 +198,13 @@ void ParticleSystemVer3::Reset()
 		p.emitted = false;
 		p.firstFrame = 0;
 		p.lastFrame = last;
+		// The curves get their keys now, so that emissions allocate nothing.
+		for (int k = 0; k < ParticleParameterCount; ++k) {
+			std::vector<KeyedCurve::Key>& keys = p.curves[k].curve.keys;
+			if (keys.size() != params[k].keys.size()) {
+				keys.resize(params[k].keys.size());
+			}
+		}
 		std::vector<std::unique_ptr<ParticleSystemVer3>>& copies = p.childCopies.items;
 		if (copies.size() != children.size()) {
 			copies.clear();

@@ -1,13 +1,21 @@
 // Effect libraries from outside: any bytes are loaded as a binary library and
 // as an XML library, and every effect they yield is copied, reset, advanced,
-// stopped and drawn. No texture is opened and nothing reaches a device.
+// stopped and drawn. Systems that save themselves are saved in both forms and
+// read back; the binary form must come out the same when saved again. No
+// texture or mask picture is opened and nothing reaches a device.
 #include "gui/EffectLibrary.h"
 #include "gui/EmitterMask.h"
 #include "gui/ParticleEffect.h"
 #include "gui/ParticleSystem.h"
+#include "gui/ParticleSystemVer2.h"
+#include "gui/ParticleSystemVer3.h"
+#include "core/BinaryStream.h"
+#include "core/Xml.h"
 #include "render/VertexBuffer.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -34,6 +42,44 @@ bool WriteBytes(const std::string& path, const uint8_t* data, size_t size)
 	return std::fclose(f) == 0;
 }
 
+// A new, empty system of the same class, or null for one that cannot save.
+AbstractParticleSystem* EmptyLike(AbstractParticleSystem* system)
+{
+	if (dynamic_cast<ParticleSystemVer2*>(system) != nullptr) {
+		return new ParticleSystemVer2();
+	}
+	if (dynamic_cast<ParticleSystemVer3*>(system) != nullptr) {
+		return new ParticleSystemVer3();
+	}
+	return nullptr;
+}
+
+void SaveAndReadBack(AbstractParticleSystem* system)
+{
+	std::unique_ptr<AbstractParticleSystem> fromXml(EmptyLike(system));
+	if (!fromXml) {
+		return;
+	}
+	TiXmlElement element("ParticleSystem");
+	system->SaveToXml(&element);
+	fromXml->LoadFromXml(&element);
+
+	std::vector<unsigned char> bytes;
+	system->SaveToBinary(bytes);
+	std::unique_ptr<AbstractParticleSystem> fromBinary(EmptyLike(system));
+	BinaryReader reader(bytes.data(), bytes.size());
+	if (!fromBinary->LoadFromBinary(reader) || reader.Remaining() != 0) {
+		std::abort(); // a system's own block must read back whole
+	}
+	std::vector<unsigned char> again;
+	fromBinary->SaveToBinary(again);
+	if (again != bytes) {
+		std::abort();
+	}
+	fromBinary->Reset();
+	fromBinary->Update(0.1f);
+}
+
 void Exercise()
 {
 	for (const std::string& name : LibraryEffectNames()) {
@@ -51,6 +97,10 @@ void Exercise()
 		effect.Draw();
 		ParticleEffect other;
 		other = effect;
+		for (AbstractParticleSystem* system : FindLibraryEffect(name)->Systems()) {
+			system->SetParameterKey("alpha", 1, 128.0f);
+			SaveAndReadBack(system);
+		}
 	}
 }
 
