@@ -650,7 +650,7 @@ Chip::~Chip()
 
 void Chip::setColor(int newType)
 {
-    if (IsEmpty())
+    if (IsEmptyChip())
         ChipReport("Try setColor to empty chip", __LINE__);
     type = newType;
     SetAnimationByType();
@@ -697,7 +697,7 @@ void Chip::Snap()
 
 void Chip::ChangeState(int event)
 {
-    if (IsEmpty())
+    if (IsEmptyChip())
         ChipReport("Change state EMPTY chip", __LINE__);
     const ChipSettings& s = Settings();
     switch (event) {
@@ -705,7 +705,7 @@ void Chip::ChangeState(int event)
         state = StateAppearing;
         break;
     case 1:
-        if (!IsEmpty())
+        if (!IsEmptyChip())
             state = StateDying;
         time = 0.0f;
         break;
@@ -779,7 +779,7 @@ void Chip::StartSwap(const IPoint& direction)
 
 void Chip::moveDown(bool fallingIn, int order)
 {
-    if (IsEmpty())
+    if (IsEmptyChip())
         ChipReport("moveDown EMPTY chip", __LINE__);
     if (animationMode == ModeActive)
         SetAnimationMode(2);
@@ -797,7 +797,7 @@ void Chip::moveDown(bool fallingIn, int order)
 
 void Chip::moveDiagonal(bool toRight, int order)
 {
-    if (IsEmpty())
+    if (IsEmptyChip())
         ChipReport("moveDiagonal EMPTY chip", __LINE__);
     if (state == StateBouncing)
         time = 0.0f;

@@ -244,6 +244,8 @@ public:
     float deathDelay = 1.0f;
 
 private:
+    // The empty chip: made without a type, or still in the empty state.
+    bool IsEmptyChip() const { return type == TypeEmpty || state == StateEmpty; }
     void Snap();
     bool AnimationFinished() const;
     void PlayRange(const FrameRange& range);

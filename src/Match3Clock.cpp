@@ -18,6 +18,8 @@
 
 #include <tinyxml.h>
 
+#include <climits>
+
 namespace {
 
 // Relax mode: the profile's switch, never during a bonus level.
@@ -165,7 +167,8 @@ void FadeRect::LoadSettings(const TiXmlElement* element, int frameSet)
     FrameSetSettings& s = Settings(frameSet);
     s.bigQuad = IRect(element->FirstChildElement("bigQuad"));
     s.smallQuad = IRect(element->FirstChildElement("smallQuad"));
-    s.shift = (s.bigQuad.width - 2 * s.smallQuad.width) / 2;
+    const long long shift = (static_cast<long long>(s.bigQuad.width) - 2LL * s.smallQuad.width) / 2;
+    s.shift = shift > INT_MAX ? INT_MAX : (shift < INT_MIN ? INT_MIN : static_cast<int>(shift));
     if (const char* id = element->Attribute("texture"))
         s.texture = Core::resourceManager.GetTexture(std::string("#") + id);
     if (frameSet == Scope)

@@ -36,6 +36,8 @@ const int kDefaultDragShift = 8;
 // The bonus-effect file is a small settings file; beyond these it is not ours.
 const int kMaxBonusFileSize = 4 * 1024 * 1024;
 const int kMaxBonusFileDepth = 256;
+// The largest cell: the width of the logical screen.
+const int kMaxCellSize = 1024;
 // The blast disc never reaches beyond the board.
 const int kMaxBlastReach = 14;
 
@@ -237,6 +239,13 @@ void Match3Field::LoadSettings(const TiXmlElement* match3)
     if (match3) {
         ReadIntAttribute(match3, "cell_width", cellWidth);
         ReadIntAttribute(match3, "cell_height", cellHeight);
+        // A cell cannot be larger than the screen; positions on the board are
+        // products of the cell size and stay well inside the integers.
+        if (cellWidth < 0 || cellWidth > kMaxCellSize || cellHeight < 0 || cellHeight > kMaxCellSize) {
+            appLog.WriteError("Match3", std::string(kSettingsFile) + ": a cell of " + std::to_string(cellWidth) +
+                                            " x " + std::to_string(cellHeight) + " pixels does not fit the screen");
+            cellWidth = cellHeight = 0;
+        }
     }
 
     ReadSetting(match3, "glow_time_period", glowPeriod);
