@@ -3,6 +3,7 @@
 // turned into cells, chips fall and land, cells are hit and flip, and every
 // frame piece is built and faded.
 #include "Chip.h"
+#include "GameSounds.h"
 #include "Match3Clock.h"
 #include "Match3Field.h"
 
@@ -24,19 +25,43 @@ bool WriteBytes(const char* name, const uint8_t* data, size_t size)
     return true;
 }
 
+// No sound device: the board's samples go nowhere.
+class Silence : public GameSounds
+{
+public:
+    Silence() { SetGameSounds(this); }
+    int PlaySample(const std::string&, bool) override { return -1; }
+    bool IsSamplePlaying(int) override { return false; }
+    void FadeSampleTo(int, float, float) override {}
+};
+
+void UseBoard();
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool inFolder = [] {
+    static const std::filesystem::path folder = [] {
         const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        const std::string path = base + "/hm_fuzz_match3_" + std::to_string(getpid());
+        const std::filesystem::path path = base + "/hm_fuzz_match3_" + std::to_string(getpid());
         std::filesystem::create_directories(path);
-        return chdir(path.c_str()) == 0;
+        return path;
     }();
-    if (!inFolder || !WriteBytes("match3setting.xml", data, size) || !WriteBytes("Binuses_GUI.xml", data, size))
-        return 0;
+    static Silence silence;
+    // The board reads its files from the current folder; the fuzzer's own
+    // paths are relative to the folder it was started in.
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    if (WriteBytes("match3setting.xml", data, size) && WriteBytes("Binuses_GUI.xml", data, size))
+        UseBoard();
+    std::filesystem::current_path(started);
+    return 0;
+}
 
+namespace {
+
+void UseBoard()
+{
     // Each board starts from the settings before any file was read.
     Match3Field::SetCellSize(0, 0);
     Chip::Settings() = ChipSettings();
@@ -97,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     field.Hide(false);
     field.StartLevelEndEffect(false);
-    return 0;
 }
+
+} // namespace
