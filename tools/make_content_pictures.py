@@ -598,6 +598,250 @@ def game_cursor_pictures(root):
     write_png(os.path.join(folder, "gear.png"), 256, 32,
               cursor_frames(32, 8, lambda f, x, y: gear(f * math.pi / 32)(x, y)))
     write_png(os.path.join(folder, "finger.png"), 64, 32, cursor_frames(32, 2, lambda f, x, y: finger(2 * f)(x, y)))
+# ---- the match-3 board -------------------------------------------------------------
+
+# The board settings (content/match3setting.xml) use 45 x 45 cells, frame
+# pictures whose quads are given there, and the frame ranges of the chip
+# animations drawn here: chips 0 still, 1-7 glint, 8-15 active; bombs 0-7
+# still, 8-15 active; the splash 0-3 still, 4-7 waking, 8-11 active, 12-15
+# calming down.
+CELL = 45
+CHIP = 44
+CHIP_COLOURS = [
+    ((236, 70, 60), (150, 24, 20)),     # 1 tomato red
+    ((250, 150, 40), (190, 84, 10)),    # 2 carrot orange
+    ((250, 222, 70), (196, 150, 20)),   # 3 corn yellow
+    ((120, 204, 80), (50, 120, 30)),    # 4 cabbage green
+    ((160, 90, 200), (82, 34, 120)),    # 5 plum purple
+    ((80, 150, 236), (26, 70, 160)),    # 6 berry blue
+    ((250, 140, 190), (190, 60, 120)),  # 7 radish pink
+    ((196, 150, 100), (120, 80, 44)),   # 8 potato brown
+]
+
+
+def board(x, y):
+    # 14 x 12 squares of soil and grass in a light checker, darker at the rim.
+    cx, cy = x // CELL, y // CELL
+    base = (178, 150, 100) if (cx + cy) % 2 == 0 else (160, 132, 86)
+    u, v = (x % CELL) / (CELL - 1.0), (y % CELL) / (CELL - 1.0)
+    edge = min(u, v, 1.0 - u, 1.0 - v)
+    c = mix((126, 100, 62), base, min(1.0, edge * 8.0))
+    grain = 6 * math.sin(x * 0.7 + y * 0.3) * math.sin(y * 0.21)
+    return bytes(max(0, min(255, int(k + grain))) for k in c) + b"\xff"
+
+
+def tile(top, bottom, rim):
+    # A rounded tile filling a cell, lit from the top left.
+    def pixel(x, y):
+        if not rounded(CELL, CELL, 7, x, y):
+            return CLEAR
+        if not rounded(CELL - 4, CELL - 4, 5, x - 2, y - 2) or x < 2 or y < 2:
+            return bytes(rim) + b"\xff"
+        c = mix(top, bottom, (x + y) / (2.0 * CELL))
+        if math.hypot(x - 14, y - 13) < 6:
+            c = mix(c, (255, 255, 255), 0.5)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def ice(x, y):
+    # A pale, half-clear ice sheet with a few cracks.
+    if not rounded(CELL, CELL, 6, x, y):
+        return CLEAR
+    crack = abs((x - 8) * 0.8 - (y - 5)) < 1.0 or abs((x - 30) + (y - 40) * 0.6) < 1.0
+    if crack:
+        return b"\xf4\xfc\xff\xe6"
+    c = mix((200, 236, 255), (140, 196, 240), y / (CELL - 1.0))
+    return bytes(c) + b"\xa0"
+
+
+def crate(variant):
+    # A wooden box: planks across (1), upright (2) or with a cross brace (3).
+    def pixel(x, y):
+        if x < 3 or y < 3 or x > CELL - 4 or y > CELL - 4:
+            return b"\x5a\x3a\x1e\xff"
+        if variant == 1:
+            seam = y % 13 == 0
+        elif variant == 2:
+            seam = x % 13 == 0
+        else:
+            seam = abs(x - y) < 2 or abs(x + y - (CELL - 1)) < 2
+        if seam:
+            return b"\x6e\x48\x24\xff"
+        grain = 10 * math.sin((x if variant != 2 else y) * 0.9)
+        c = (int(186 + grain), int(132 + grain * 0.7), 70)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def frame_sheet(colour, dark, alpha=255):
+    # The board frame: a band 10 pixels wide just inside the edges of the big
+    # quad (24, 24, 80, 80) and of the small quad (150, 49, 30, 30). Quads are
+    # in texture pixels counted from the bottom row.
+    big, small, band = (24, 24, 80, 80), (150, 49, 30, 30), 10
+    height = 128
+
+    def in_band(q, x, y, radius):
+        qx, qy, qw, qh = q
+        if not (qx <= x < qx + qw and qy <= y < qy + qh):
+            return None
+        lx, ly = x - qx, y - qy
+        if not rounded(qw, qh, radius, lx, ly):
+            return None
+        d = min(lx, ly, qw - 1 - lx, qh - 1 - ly)
+        return d if d < band else None
+
+    def pixel(x, py):
+        y = height - 1 - py
+        d = in_band(big, x, y, 10)
+        if d is None:
+            d = in_band(small, x, y, 4)
+        if d is None:
+            return CLEAR
+        c = mix(colour, dark, abs(d - band / 2.0) / (band / 2.0))
+        return bytes(c) + bytes([alpha])
+    return pixel
+
+
+def chip_frame(colour, frame, shape):
+    # One 44 x 44 frame of a colour chip: a round, leaf-topped or long piece
+    # with a highlight; frames 1-7 sweep a glint over it, 8-15 make it swell.
+    light, dark = colour
+    scale = 1.0 + (0.08 * math.sin((frame - 8) * math.pi / 4) if frame >= 8 else 0.0)
+    glint = (frame - 1) / 6.0 if 1 <= frame <= 7 else None
+
+    def pixel(x, y):
+        cx, cy = (x - 21.5) / scale, (y - 23.5) / scale
+        if shape == 0:
+            r = math.hypot(cx, cy) / 17.0
+        elif shape == 1:
+            r = math.hypot(cx / 1.0, cy / 0.82) / 17.0
+        else:
+            r = math.hypot(cx / 0.78, cy / 1.05) / 17.0
+        if r > 1.0:
+            if shape != 2 and -3 < cx < 3 and -21 < cy < -14:
+                return b"\x3c\x8c\x2c\xff"   # a stalk
+            return CLEAR
+        c = mix(light, dark, max(0.0, r * 0.9 + (cx + cy) / 80.0))
+        if math.hypot(cx + 6, cy + 6) < 4.5:
+            c = mix(c, (255, 255, 255), 0.6)
+        if glint is not None:
+            band = abs((cx - cy) / 40.0 + 1.0 - 2.0 * glint)
+            if band < 0.15:
+                c = mix(c, (255, 255, 255), 0.7 * (1.0 - band / 0.15))
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def sheet(frame_pixel):
+    # Sixteen 44 x 44 frames, four to a row, left to right, top row first.
+    def pixel(x, y):
+        frame = (y // CHIP) * 4 + x // CHIP
+        return frame_pixel(frame)(x % CHIP, y % CHIP)
+    cache = {}
+
+    def cached(x, y):
+        frame = (y // CHIP) * 4 + x // CHIP
+        if frame not in cache:
+            cache[frame] = frame_pixel(frame)
+        return cache[frame](x % CHIP, y % CHIP)
+    return cached
+
+
+def bomb_frame(level):
+    # A dark ball with a fuse; the spark flickers while still and flares when
+    # active. Bigger levels have more bands.
+    def make(frame):
+        active = frame >= 8
+        spark = 3.0 + (frame % 4) * (1.5 if active else 0.6)
+
+        def pixel(x, y):
+            cx, cy = x - 21.5, y - 25.5
+            r = math.hypot(cx, cy)
+            sx, sy = x - 30.0, y - 6.0
+            if math.hypot(sx, sy) < spark:
+                return bytes(mix((255, 250, 200), (255, 140, 20), math.hypot(sx, sy) / spark)) + b"\xff"
+            if 26 <= x <= 29 and 9 <= y <= 14:
+                return b"\x8c\x6e\x46\xff"
+            if r > 15.0:
+                return CLEAR
+            c = mix((90, 90, 100), (20, 20, 26), r / 15.0)
+            if level >= 2 and abs(cy) < 2:
+                c = (200, 40, 40)
+            if level >= 3 and abs(cx) < 2:
+                c = (200, 40, 40)
+            if math.hypot(cx + 5, cy + 5) < 3:
+                c = mix(c, (255, 255, 255), 0.5)
+            return bytes(c) + b"\xff"
+        return pixel
+    return make
+
+
+def splash_frame(frame):
+    # A straw hive; it wakes (4-7), hums with bees (8-11) and calms (12-15).
+    if frame < 4:
+        wake = 0.0
+    elif frame < 8:
+        wake = (frame - 3) / 4.0
+    elif frame < 12:
+        wake = 1.0
+    else:
+        wake = (16 - frame) / 4.0
+    wobble = 1.5 * wake * math.sin(frame * 1.7)
+
+    def pixel(x, y):
+        cx, cy = x - 21.5 - wobble, y - 24.0
+        if cy < -14 or cy > 17 or abs(cx) > 17 * math.sqrt(max(0.0, 1.0 - ((cy - 17) / 31.0) ** 2)):
+            for k in range(3):
+                a = frame * 0.8 + k * 2.1
+                bx, by = 21.5 + 17 * math.cos(a), 14 + 10 * math.sin(a)
+                if wake > 0.3 and math.hypot(x - bx, y - by) < 2.5:
+                    return b"\x28\x22\x10\xff"
+            return CLEAR
+        ring = int((cy + 14) // 6) % 2
+        c = (226, 178, 70) if ring == 0 else (196, 146, 52)
+        if abs(cx) < 4 and 8 < cy < 15:
+            c = (60, 40, 20)
+        return bytes(mix(c, (255, 230, 120), 0.3 * wake)) + b"\xff"
+    return pixel
+
+
+def coin_frame(frame):
+    # A gold coin turning about its upright axis.
+    squeeze = abs(math.cos(frame * math.pi / 8))
+
+    def pixel(x, y):
+        cx, cy = (x - 21.5) / max(squeeze, 0.12), y - 21.5
+        r = math.hypot(cx, cy)
+        if r > 16:
+            return CLEAR
+        c = mix((255, 232, 110), (200, 150, 30), r / 16.0)
+        if 11 < r < 13:
+            c = (180, 130, 20)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def match3_pictures(root):
+    """The board, cell, frame and chip pictures of the match-3 board, in
+    content/match3."""
+    out = os.path.join(root, "..", "match3")
+    write_png(os.path.join(out, "board.png"), 14 * CELL, 12 * CELL, board)
+    write_png(os.path.join(out, "golden_piece.png"), CELL, CELL, tile((255, 226, 110), (214, 160, 30), (150, 104, 10)))
+    write_png(os.path.join(out, "silver_piece.png"), CELL, CELL, tile((236, 240, 246), (166, 176, 190), (110, 116, 130)))
+    write_png(os.path.join(out, "ace.png"), CELL, CELL, ice)
+    for n in (1, 2, 3):
+        write_png(os.path.join(out, "box_piece%d.png" % n), CELL, CELL, crate(n))
+    write_png(os.path.join(out, "frame.png"), 256, 128, frame_sheet((170, 120, 64), (92, 58, 26)))
+    write_png(os.path.join(out, "shade.png"), 256, 128, frame_sheet((0, 0, 0), (0, 0, 0), 90))
+    write_png(os.path.join(out, "grass.png"), 256, 128, frame_sheet((120, 200, 80), (50, 116, 34)))
+    for n, colour in enumerate(CHIP_COLOURS, start=1):
+        write_png(os.path.join(out, "chip%d.png" % n), 4 * CHIP, 4 * CHIP,
+                  sheet(lambda frame, colour=colour, n=n: chip_frame(colour, frame, n % 3)))
+    for level in (1, 2, 3):
+        write_png(os.path.join(out, "bomb%d.png" % level), 4 * CHIP, 4 * CHIP, sheet(bomb_frame(level)))
+    write_png(os.path.join(out, "splash.png"), 4 * CHIP, 4 * CHIP, sheet(splash_frame))
+    write_png(os.path.join(out, "chip_coin.png"), 4 * CHIP, 4 * CHIP, sheet(coin_frame))
 
 
 def main():
@@ -610,6 +854,7 @@ def main():
     particle_pictures(root)
     game_cursor_pictures(root)
     splash_pictures()
+    match3_pictures(root)
 
 
 if __name__ == "__main__":
