@@ -195,11 +195,10 @@ void MoviePlayerMovie::Advance(float dt)
 		Step(dt);
 		return;
 	}
-	// At most one pass of the time line per advance: a looping movie comes
-	// round again anyway, and a stopping one ends on its last step, which
-	// the caller must see before the next step empties the movie.
-	const float passes = duration > 0.0f ? std::ceil(duration / kStep) + 1.0f : 1.0f;
-	long budget = passes < 1.0e6f ? static_cast<long>(passes) : 1000000L;
+	// A stopping movie ends on its last step, which the caller must see
+	// before the next step empties the movie; a looping one runs at most
+	// kMaxSteps steps, whatever time it is given.
+	int budget = kMaxSteps;
 	while (dt > kStep) {
 		Step(kStep);
 		dt -= kStep;

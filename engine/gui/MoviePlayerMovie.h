@@ -20,6 +20,8 @@ public:
 	static constexpr float kStep = 0.02f;
 	// An advance longer than this is cut into steps of kStep.
 	static constexpr float kLongAdvance = 0.1f;
+	// The most steps one advance runs (ten seconds of the time line).
+	static constexpr int kMaxSteps = 500;
 
 	// Opens the movie's Lua state.
 	MoviePlayerMovie();
@@ -36,7 +38,8 @@ public:
 	// Draws every object, the picture scaled about its centre.
 	void Draw(float scale);
 	// Advances the time line: steps of kStep when dt is above kLongAdvance,
-	// else one step. Nothing while paused.
+	// else one step. Nothing while paused. A long advance stops at the end
+	// of a movie that does not loop.
 	void Advance(float dt);
 	// The position of the first object of the id: its Lua offset plus its
 	// "x" and "y" channels less the movie's offset, at the object's current

@@ -195,6 +195,9 @@ void MoviePlayerVariableSpeedAnimation::Step(float dt, float speed)
 	if (!playing || last <= first) {
 		return;
 	}
+	if (!std::isfinite(speed)) {
+		speed = 0.0f;
+	}
 	phase += (previousSpeed + speed) * dt * 0.5f;
 	previousSpeed = speed;
 	if (!std::isfinite(phase)) {

@@ -330,12 +330,14 @@ void MoviePlayerWidget::Update(float dt)
 				sounds->PlayTrack(bg.track);
 			}
 		}
-		if (currentMovie != nullptr) {
+		// A movie that stands at its end without looping (looping switched
+		// off there, or a finished clip resumed) ends its scene now: its next
+		// step would empty it before the end is seen.
+		if (currentMovie != nullptr && !AtSceneEnd()) {
 			currentMovie->Advance(d);
 		}
 	}
-	if (state == kPlaying && currentMovie != nullptr && currentMovie->time == sceneDuration
-		&& !currentMovie->looped) {
+	if (state == kPlaying && AtSceneEnd()) {
 		if (sceneIndex == static_cast<int>(scenes.size()) - 1) {
 			state = kPaused;
 			currentMovie->paused = true;
@@ -355,6 +357,11 @@ void MoviePlayerWidget::Update(float dt)
 			Post("EndSkipMult");
 		}
 	}
+}
+
+bool MoviePlayerWidget::AtSceneEnd() const
+{
+	return currentMovie != nullptr && currentMovie->time == sceneDuration && !currentMovie->looped;
 }
 
 void MoviePlayerWidget::Halt()

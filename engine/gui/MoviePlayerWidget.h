@@ -107,6 +107,8 @@ private:
 	// Stop without a message: sounds faded, scenes forgotten, stopped.
 	void Halt();
 	void ReleaseMovies();
+	// The current movie has reached the end of its scene and does not loop.
+	bool AtSceneEnd() const;
 	void Post(const std::string& name, int integer = 0);
 	void DrawPhoto();
 	void DrawSubtitles();
