@@ -415,11 +415,16 @@ void MoviePlayerResources::ReadSheetAnimation(TiXmlElement* element, const std::
 	const long long columns = sheetWidth / cellWidth;
 	const long long cells = columns * (sheetHeight / cellHeight);
 	const long long from = std::max<long long>(first, 0);
-	const long long to = std::min<long long>(last, cells - 1);
+	long long to = std::min<long long>(last, cells - 1);
 	if (from != first || to != last) {
 		LogProblem(where + ": animation \"" + id + "\": cells " + std::to_string(first) + " to "
 			+ std::to_string(last) + " do not all lie on the " + std::to_string(sheetWidth) + " x "
 			+ std::to_string(sheetHeight) + " sheet; those off it have no frame");
+	}
+	if (to - from + 1 > kMaxNumberedFrames) {
+		to = from + kMaxNumberedFrames - 1;
+		LogProblem(where + ": animation \"" + id + "\" keeps its first " + std::to_string(kMaxNumberedFrames)
+			+ " frames");
 	}
 	MoviePlayerTextureCutter cutter;
 	cutter.hasAlpha = decoded.hasAlpha;

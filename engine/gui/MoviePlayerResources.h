@@ -144,7 +144,8 @@ public:
 	// go. The movie clears its objects first.
 	void Clear();
 
-	// The largest count of numbered frame files one animation may name.
+	// The most frames one animation may have: a numbered animation naming
+	// more is refused, a sheet keeps its first ones.
 	static const int kMaxNumberedFrames = 10000;
 
 	// The file names of a numbered frame animation: path + prefix + the

@@ -257,6 +257,10 @@ TEST_F(ClipWidget, ASecondClipPlaysOnlyAfterReleaseResource)
 	EXPECT_EQ(1u, scope.rec.With("background").size());
 	Run(0.5f);
 	EXPECT_EQ((std::vector<std::string>{"Finished sun 0"}), Posted());
+	Run(2.0f);
+	scope.rec.calls.clear();
+	player->Draw();
+	EXPECT_TRUE(scope.rec.With("background").empty()) << "the photo has come out: the movie is gone";
 
 	// The old movie is emptied and nothing of the new clip is read.
 	Send(Message("Play", "two"));
