@@ -4,6 +4,7 @@
 #include "gui/CheckButton.h"
 #include "gui/DelegateWidget.h"
 #include "gui/EditBox.h"
+#include "gui/MoviePlayerWidget.h"
 #include "gui/Panel.h"
 #include "gui/ProgressBar.h"
 #include "gui/Slider.h"
@@ -46,6 +47,7 @@ const EngineType kEngineTypes[] = {
 	{"Slider", &CreateSlider},
 	{"Text", &CreateText},
 	{"SolidRect", &CreateSolidRect},
+	{"MoviePlayerWidget", &CreateMoviePlayerWidget},
 	{"TimeFactorWidget", &CreateTimeFactorWidget},
 	{"ProgressBar", &CreateProgressBar},
 	{"DelegateWidget", &CreateDelegateWidget},
