@@ -70,9 +70,10 @@ public:
 	// Additive blending (source alpha onto the target) on, or back to the
 	// normal source-alpha blend.
 	virtual void SetAdditiveBlend(bool on);
-	// A 2D frame drawn into a rectangle of the logical screen (its lower
-	// left corner is the frame's origin), and the way back to the whole
-	// screen.
+	// A 2D frame drawn into a rectangle of the logical screen, given as the
+	// device's viewports are: x from the left edge, y from the top edge.
+	// The rectangle's lower-left corner is the frame's origin. End restores
+	// the whole screen.
 	virtual void Begin2DInRect(const IRect& rect);
 	virtual void End2DInRect();
 

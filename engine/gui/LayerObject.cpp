@@ -358,10 +358,9 @@ LayerObject* CreateEngineLayerObject(TiXmlElement* element)
 		object = new LoAnimation(element);
 	} else if (kind == "Symbol") {
 		int startCell = 0;
-		if (element->QueryIntAttribute("startFrame", &startCell) != TIXML_SUCCESS || startCell < 0 ||
-			startCell > kMaxStartCell) {
+		if (!ReadIntAttribute(element, "startFrame", startCell) || startCell < 0 || startCell > kMaxStartCell) {
 			GUI::services().LogError("Symbol \"" + NameOf(element) +
-				"\" has no readable \"startFrame\"; it is left out");
+				"\" has no usable \"startFrame\"; it is left out");
 			return nullptr;
 		}
 		object = new LoSymbol(element, startCell);

@@ -213,7 +213,9 @@ void RoundButton::Update(float dt)
 	const float amount = _press > 1.0f ? 2.0f - _press : _press;
 	const float e = ease(amount, 0.3f, 0.3f);
 	_pressShift = FPoint(_pressOffset.x * e, _pressOffset.y * e);
-	_highlight = std::max(0, std::min(255, static_cast<int>(e * 255.0f)));
+	// Truncated; the small allowance keeps steps that add up to a whole
+	// (0.1 s five times a second) from ending just below it.
+	_highlight = std::max(0, std::min(255, static_cast<int>(e * 255.0f + 1e-3f)));
 	_phase += 4.0f * dt;
 	if (_hovered) {
 		_glow = std::min(1.0f, _glow + kGlowUp * dt);
