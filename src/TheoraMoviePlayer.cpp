@@ -148,6 +148,8 @@ void TheoraMoviePlayer::Start()
 {
     // Playing again starts from the beginning with a new file and decoder.
     Stop();
+    framesShown = 0;
+    elapsed = 0.0f;
     try {
         DecodeStream();
     } catch (const std::exception& e) {
@@ -252,13 +254,18 @@ void TheoraMoviePlayer::DecodeStream()
 
 bool TheoraMoviePlayer::DecodeNextFrame()
 {
+    // Pages already read come before more of the file: a file that fits in
+    // the blocks read for its headers still has its frames there.
     while (ogg_stream_packetout(&stream, &packet) < 1) {
-        if (ReadBlock() == 0) {
+        const int pageReady = ogg_sync_pageout(&sync, &page);
+        if (pageReady > 0) {
+            ogg_stream_pagein(&stream, &page);
+            continue;
+        }
+        if (pageReady == 0 && ReadBlock() == 0) {
             Stop();
             return false;
         }
-        while (ogg_sync_pageout(&sync, &page) > 0)
-            ogg_stream_pagein(&stream, &page);
     }
     if (theora_decode_packetin(&decoder, &packet) == kBadPacket)
         throw std::runtime_error("error during theora_decode_packetin...");
