@@ -3,5 +3,6 @@
 LoadResource("resources.xml")
 GUI:LoadLayers("widgets.xml")
 LoadEffects("effects/DemoEffects.xml")
+GUI:LoadLayers("cutscene.xml")
 GUI:LoadLayers("layers.xml")
 Screen:pushLayer("Main")
