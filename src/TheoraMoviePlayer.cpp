@@ -7,6 +7,7 @@
 #include "render/Draw2D.h"
 #include "render/Image.h"
 #include "render/Texture.h"
+#include "render/TextureUpload.h"
 
 #include <tinyxml.h>
 
@@ -319,7 +320,8 @@ void TheoraMoviePlayer::ConvertFrame()
             out[3] = 255;
         }
     }
-    texture->UnlockPixels();
+    // Only the rows and columns of the picture changed.
+    Render::TextureUploader::UpdateSubImage(texture.get(), IRect(0, 0, width, height));
     ++framesShown;
 }
 
