@@ -301,7 +301,7 @@ TEST_F(VideoWidgetTest, PlaysTheFileIntoItsRectangle)
 
 TEST_F(VideoWidgetTest, AFileThatCannotBePlayedLeavesItEmpty)
 {
-	for (const std::string path : {std::string("nowhere.ogv"), std::string(HM_TEST_DATA) + "/video/README.md"}) {
+	for (const std::string& path : {std::string("nowhere.ogv"), std::string(HM_TEST_DATA) + "/video/README.md"}) {
 		services.errors.clear();
 		auto w = Make(path, "");
 		EXPECT_EQ(dynamic_cast<GUI::VideoWidget*>(w.get())->GetStream(), nullptr);
