@@ -565,3 +565,39 @@ TEST(CutScenePixels, LayersShowThroughTheFramesWindowAndSymbolsCountFromTheTopLe
 	EXPECT_TRUE(is(PixelAt(550, 432), 0, 0, 255));   // cell 19, the next row down
 	EXPECT_TRUE(is(PixelAt(400, 100), 90, 90, 90));
 }
+
+TEST(CutScenePixels, AFilePictureGoesBackToItsPlaceWhenItsLayerShowsAgain)
+{
+	if (!guitest::EnsureRenderWindow()) {
+		GTEST_SKIP() << "no offscreen GL";
+	}
+	filestest::ScratchFolder folder;
+	PixelServices services;
+	GUI::SetServices(&services);
+	WriteFile("mults.xml", "<Mults><LayerSet name='F'><Layer name='L'><Texture name='box' texture='" +
+		std::string(HM_TEST_DATA) + "/gui/box.png'/></Layer></LayerSet></Mults>");
+	{
+		LayeredAnimation w("cut", nullptr);
+		w.AcceptMessage(Message("Upload"));
+		AnimLayer* l = w.GetLayerSet().getLayer("L");
+		auto* box = dynamic_cast<LoTexture*>(l->getObject("box"));
+		ASSERT_NE(box, nullptr);
+		EXPECT_EQ(box->GetTexture(), nullptr);  // made at the first upload
+		w.Draw();
+		ASSERT_NE(box->GetTexture(), nullptr);
+		const float homeX = box->GetTexture()->imageWidth / 2.0f;
+		EXPECT_GT(homeX, 0.0f);
+		EXPECT_FLOAT_EQ(box->x, homeX);
+		box->x = 300.0f;
+		l->visible = false;
+		w.Draw();
+		EXPECT_EQ(box->GetTexture()->deviceTexture, 0u);
+		EXPECT_FLOAT_EQ(box->x, 300.0f);
+		l->visible = true;
+		w.Draw();
+		EXPECT_NE(box->GetTexture()->deviceTexture, 0u);
+		EXPECT_FLOAT_EQ(box->x, homeX);
+	}
+	GUI::SetServices(nullptr);
+	Core::controllerManager().Clear();
+}
