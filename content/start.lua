@@ -1,6 +1,7 @@
 -- First script of the content folder: reads the resources, effects and
 -- layers and shows the first layer.
 LoadResource("resources.xml")
+LoadResource("match3/resources.xml")
 GUI:LoadLayers("widgets.xml")
 LoadEffects("effects/DemoEffects.xml")
 GUI:LoadLayers("cutscene.xml")

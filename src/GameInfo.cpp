@@ -1,6 +1,7 @@
 #include "GameInfo.h"
 
 #include "CrashReport.h"
+#include "core/XmlDepth.h"
 
 #include "app/Application.h"
 #include "core/Convert.h"
@@ -89,81 +90,6 @@ void ForEachNamed(const TiXmlElement* parent, const char* name, Visit visit)
 
 enum class ProfileState { Missing, Damaged, Usable };
 
-// Upper bound of the element nesting of XML text, found without recursion.
-// It steps through the text as the XML reader does: comments and CDATA to
-// their ends, other "<!" and "<?" items to the first ">" (an "<?xml"
-// declaration honouring quotes), elements with their quoted attribute values,
-// so that nothing inside those counts as a tag.
-int NestingDepth(const std::string& text)
-{
-    int depth = 0;
-    int deepest = 0;
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    auto skipPast = [&](const char* end) {
-        const std::size_t at = text.find(end, i);
-        i = at == std::string::npos ? n : at + std::char_traits<char>::length(end);
-    };
-    // Moves past the next ">" outside quotes; answers the character before it.
-    auto skipTag = [&]() {
-        char quote = 0;
-        char last = 0;
-        for (; i < n; ++i) {
-            const char c = text[i];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                ++i;
-                return last;
-            }
-            last = c;
-        }
-        return last;
-    };
-    auto startsElement = [](unsigned char c) { return c >= 127 || std::isalpha(c) || c == '_'; };
-    auto isDeclaration = [&]() {
-        static const char header[] = "<?xml";
-        for (std::size_t k = 0; k < 5; ++k)
-            if (i + k >= n || std::tolower(static_cast<unsigned char>(text[i + k])) != header[k])
-                return false;
-        return true;
-    };
-    while (i < n) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
-        const unsigned char next = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (text.compare(i, 4, "<!--") == 0) {
-            i += 4;
-            skipPast("-->");
-        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
-            i += 9;
-            skipPast("]]>");
-        } else if (isDeclaration()) {
-            i += 5;
-            skipTag();
-        } else if (next == '/') {
-            depth = std::max(0, depth - 1);
-            i += 2;
-            skipPast(">");
-        } else if (startsElement(next)) {
-            ++depth;
-            deepest = std::max(deepest, depth);
-            ++i;
-            if (skipTag() == '/')
-                depth = std::max(0, depth - 1);
-        } else {
-            ++i;
-            skipPast(">");
-        }
-    }
-    return deepest;
-}
-
 // Reads and parses a profile file. A file that exists but cannot be used as
 // one (too large, nested too deeply, not well-formed, no "GameInfo" under
 // its root) is damaged; `problem` says why.
@@ -188,7 +114,7 @@ ProfileState ReadProfile(const std::string& path, TiXmlDocument& doc, std::strin
         return ProfileState::Damaged;
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (NestingDepth(text) > kMaxProfileDepth) {
+    if (XmlNestingDepth(text) > kMaxProfileDepth) {
         problem = "nested deeper than " + std::to_string(kMaxProfileDepth) + " elements";
         return ProfileState::Damaged;
     }
@@ -516,9 +442,16 @@ bool GameInfo::AddNewPlayer(const std::string& name)
     AddRanch(ranchId);
     SetActiveRanch(ranchId);
     SetSavedLevel(nullptr);
+    player.LoadStatInfo(name);
     player.shownHints.clear();
     ResetGardenForNewQuest();
     setCustomCursor(true);
+    if (getGlobalBool("IsSaveStat", false)) {
+        NewStatRow("Time");
+        SetStatValue("Time", "Lvl", "0");
+        SetStatValue("Time", "Iter", "0");
+        SetStatValue("Time", "GardenT", "0");
+    }
     return true;
 }
 
@@ -1102,6 +1035,7 @@ void GameInfo::ReadPlayer(const TiXmlElement* element)
         record.Load(ranch, *this);
         player->ranches.emplace(id, std::move(record));
     });
+    player->LoadStatInfo(name);
     if (players.count(name))
         LogProfile("a second Player " + name + " replaces the first");
     players[name] = player;
@@ -1169,6 +1103,8 @@ void GameInfo::BuildDocument(TiXmlDocument& doc)
         TiXmlElement* ranches = AddChild(element, "Ranches");
         for (const auto& ranch : player.ranches)
             ranch.second.Save(AddChild(ranches, "OneRanch"), premium);
+        if (getGlobalBool("IsSaveStat", false))
+            player.WriteStatFiles();
         activeToWrite = activeName;
     }
 

@@ -94,6 +94,13 @@ public:
         // Makes `id` the active ranch and stores it as "ActiveRanch".
         void SetActiveRanch(const std::string& id);
 
+        // Reads "StatInfo.xml" of the current folder into the statistics
+        // (the first description of a name wins), then the rows of each
+        // statistic's file that exists. `name` is the profile's name.
+        void LoadStatInfo(const std::string& name);
+        // Rewrites the file of every statistic that has a path.
+        void WriteStatFiles() const;
+
         MyDataStore values;
         MyDataStore scriptValues;
         float totalTime = 0.0f;
@@ -200,10 +207,88 @@ public:
     void ContinueSavedGame();
 
     // ---- options ---------------------------------------------------------
+    // Profile options (false for a missing value).
     bool isHintsEnabled();
+    void setHintsEnabled(bool on);
     bool isCustomCursor();
     // Stores the setting and applies it to the application's cursor.
     void setCustomCursor(bool on);
+    // False during a bonus level whatever the profile says.
+    bool isRelaxMode();
+    void setRelaxMode(bool on);
+    // Machine options in the global values (0 or false when missing, the
+    // environment volume 75).
+    int getMusicVolume();
+    void setMusicVolume(int volume);
+    int getSoundVolume();
+    void setSoundVolume(int volume);
+    int getEnvVolume();
+    void setEnvVolume(int volume);
+    bool isFullScreen();
+    // Stores the choice and switches the application's display.
+    void setFullScreen(bool on);
+    bool enableScreenSaver();
+    // Stores the choice, then installs or removes the screensaver.
+    void setEnableSS(bool on);
+    bool muteSS();
+    void setMuteSS(bool on);
+    bool isRainInScreenSaver();
+    void setRainSS(bool on);
+    int getMusicVolumeInScreenSaver();
+    void setMusicVolumeInScreenSaver(int volume);
+    int getSoundVolumeInScreenSaver();
+    void setSoundVolumeInScreenSaver(int volume);
+    int getEnvVolumeInScreenSaver();
+    void setEnvVolumeInScreenSaver(int volume);
+    int getRainStrenghtSS();
+    void setRainStrenghtSS(int strength);
+    // Developer switches: each flips its global bool.
+    void ToggleSoundsScreen();
+    void ShowDebagScreen();
+    void SetLevelSystem();
+    // Switches the application's logical width between 1024 and 800.
+    void ChangeResolution();
+
+    // ---- trophies and the site link --------------------------------------
+    // One character per trophy: '0' not won, '1' won and not yet shown in
+    // the trophy room, '2' shown.
+    std::string GetTrophyProgress();
+    // Advances the trophy that the script function "GetTrophyIdByName"
+    // names: '0' to '1', '1' to '2'. A failed call or a number outside the
+    // progress text changes nothing (logged).
+    void SetTrophyProgress(const std::string& trophyName);
+    // A trophy was won that the trophy room has not shown yet.
+    bool ShowTrophyRoom();
+    // Opens the global "SitePath" in the browser when the global bool
+    // "GoToSite" is set, never in screensaver mode.
+    void GoToSite();
+    // The link GoToSite would open now; false when it would open nothing
+    // (an empty link, or one that is not http(s), is logged).
+    bool GetSiteLink(std::string& url);
+
+    // Makes the companion screensaver program the desktop's screensaver
+    // (true) or switches the screensaver off (false); the settings are kept
+    // in the user's settings folder (see ScreensaverSettingsFolder).
+    void InstallScreensaver(bool install);
+    // The settings folder of the screensaver choice, with a trailing "/".
+    static std::string ScreensaverSettingsFolder();
+
+    // ---- statistics ------------------------------------------------------
+    // All of these act on the active profile and only while the global bool
+    // "IsSaveStat" is set; a statistic the profile does not have yet is
+    // made empty first.
+    void NewStatRow(const std::string& statistic);
+    // Sets the column in the last row (a first row is made when there is
+    // none).
+    void SetStatValue(const std::string& statistic, const std::string& column, const std::string& value);
+    void SetStatValue(const std::string& statistic, const std::string& column, const char* value);
+    void SetStatValue(const std::string& statistic, const std::string& column, float value);
+    void SetStatValue(const std::string& statistic, const std::string& column, int value);
+    // The column of the last row; "-1" when there is no row or no such
+    // column; empty text while statistics are off.
+    std::string GetStatValue(const std::string& statistic, const std::string& column);
+    // No row yet; false while statistics are off.
+    bool IsStatEmpty(const std::string& statistic);
 
     // ---- ranches ---------------------------------------------------------
     // Ranch operations act on the active profile. Reading an active ranch
@@ -256,6 +341,8 @@ public:
     static std::string ProfilePath();
 
 private:
+    bool StatisticsOn();
+    Statistic* ActiveStatistic(const std::string& name);
     void SetActiveProfile(PlayerPtr profile);
     const RanchRecord& ActiveRanchForReading();
     RanchRecord& ActiveRanchForWriting();
