@@ -1,10 +1,10 @@
 // The Theora movie player: frame timing against the time step, the frame
 // texture and its coordinates, the picture drawn upright, streams whose
 // sound comes first, and files it must refuse with their log lines.
-#include "GameRenderSupport.h"
 #include "TheoraMoviePlayer.h"
 
 #include "../core/FilesTestUtil.h"
+#include "../render/RenderFixture.h"
 #include "core/Message.h"
 #include "render/Draw2D.h"
 #include "render/Texture.h"
@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -103,15 +104,19 @@ void Remux(const std::string& from, const std::string& to, const std::function<v
 void Put16(unsigned char* p, int v) { p[0] = uint8_t(v >> 8); p[1] = uint8_t(v); }
 void Put24(unsigned char* p, int v) { p[0] = uint8_t(v >> 16); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v); }
 
+// The render tests' offscreen device; the log captured after it is made.
 class TheoraPlayer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gametest::EnsureRenderWindow())
-            GTEST_SKIP() << "no offscreen GL";
+        rtest::EnsureDevice();
+        capture.reset(new filestest::LogCapture);
     }
+    void TearDown() override { capture.reset(); }
+    std::string LogText() const { return capture->Text(); }
+
     filestest::ScratchFolder folder;
-    filestest::LogCapture log;
+    std::unique_ptr<filestest::LogCapture> capture;
 };
 
 } // namespace
@@ -122,7 +127,7 @@ TEST_F(TheoraPlayer, AStepDecodesTheDueFramesAndShowsOnlyTheLast)
     TheoraMoviePlayer player;
     LoadPlayer(player, VideoFile("sound_first.ogv"));
     player.Command(Message("Play"));
-    ASSERT_TRUE(player.IsPlaying()) << log.Text();
+    ASSERT_TRUE(player.IsPlaying()) << LogText();
     EXPECT_FLOAT_EQ(player.GetFrameDuration(), 0.04f);
     EXPECT_EQ(player.GetFramesDecoded(), 0u);
     EXPECT_EQ(player.GetFramesShown(), 1u);
@@ -156,7 +161,7 @@ TEST_F(TheoraPlayer, AStepDecodesTheDueFramesAndShowsOnlyTheLast)
     player.Draw();
     exact.Command(Message("Stop"));
     EXPECT_FALSE(exact.IsPlaying());
-    EXPECT_EQ(log.Text().find("TheoraMoviePlayer"), std::string::npos);
+    EXPECT_EQ(LogText().find("TheoraMoviePlayer"), std::string::npos);
 }
 
 TEST_F(TheoraPlayer, TheFrameTextureIsPaddedAndTheDrawSizeFollowsTheXml)
@@ -164,7 +169,7 @@ TEST_F(TheoraPlayer, TheFrameTextureIsPaddedAndTheDrawSizeFollowsTheXml)
     TheoraMoviePlayer player;
     LoadPlayer(player, Meadow(), 0, 300, 20, 30);
     player.Command(Message("Play"));
-    ASSERT_TRUE(player.IsPlaying()) << log.Text();
+    ASSERT_TRUE(player.IsPlaying()) << LogText();
     ASSERT_NE(player.GetTexture(), nullptr);
     EXPECT_EQ(player.GetTexture()->imageWidth, 640);
     EXPECT_EQ(player.GetTexture()->textureWidth, 1024);
@@ -193,13 +198,13 @@ TEST_F(TheoraPlayer, TheFrameTextureIsPaddedAndTheDrawSizeFollowsTheXml)
     renderDevice.EndScene();
     // Upright: the clip's grey quadrant at the top left, the blue-ish one
     // below it (see tests/data/video/README.md), nothing beside it.
-    const std::vector<int> topLeft = gametest::PixelAt(120, 300);
-    const std::vector<int> bottomLeft = gametest::PixelAt(120, 220);
-    EXPECT_NEAR(topLeft[0], 128, 10);
-    EXPECT_NEAR(topLeft[1], 128, 10);
-    EXPECT_NEAR(topLeft[2], 128, 10);
-    EXPECT_GT(bottomLeft[2], bottomLeft[0] + 40);
-    EXPECT_EQ(gametest::PixelAt(90, 220)[2], 0);
+    const rtest::Rgba topLeft = rtest::PixelRgba(120, 300);
+    const rtest::Rgba bottomLeft = rtest::PixelRgba(120, 220);
+    EXPECT_NEAR(topLeft.r, 128, 10);
+    EXPECT_NEAR(topLeft.g, 128, 10);
+    EXPECT_NEAR(topLeft.b, 128, 10);
+    EXPECT_GT(bottomLeft.b, bottomLeft.r + 40);
+    EXPECT_EQ(rtest::PixelRgba(90, 220).b, 0);
 }
 
 TEST_F(TheoraPlayer, FilesItCannotPlayAreLoggedAndLeaveItStopped)
@@ -233,7 +238,7 @@ TEST_F(TheoraPlayer, FilesItCannotPlayAreLoggedAndLeaveItStopped)
         player.Command(Message("Play"));
         EXPECT_FALSE(player.IsPlaying());
         EXPECT_EQ(player.GetTexture(), nullptr);
-        EXPECT_NE(log.Text().find(c.text), std::string::npos);
+        EXPECT_NE(LogText().find(c.text), std::string::npos);
         player.Update(0.1f);
         player.Draw();
     }
@@ -242,7 +247,7 @@ TEST_F(TheoraPlayer, FilesItCannotPlayAreLoggedAndLeaveItStopped)
     TheoraMoviePlayer player;
     LoadPlayer(player, "clip.ogv");
     player.Command(Message("Play"));
-    EXPECT_TRUE(player.IsPlaying()) << log.Text();
+    EXPECT_TRUE(player.IsPlaying()) << LogText();
     player.Update(0.55f);
     EXPECT_EQ(player.GetFramesDecoded(), 5u);
 }
