@@ -2,6 +2,8 @@
 function MainLayerMessage(message)
 	if message:is("openWidgets", "press") then
 		Screen:pushLayer("Widgets")
+	elseif message:is("openCutScene", "press") then
+		Screen:pushLayer("CutScene")
 	elseif message:is("Layer", "Init") and not mainLayerEffects then
 		-- The demo effects, added once: endless ones freeze while the layer
 		-- is hidden and go on when it shows again.
