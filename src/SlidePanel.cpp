@@ -252,9 +252,11 @@ bool SlidePanel::Slide(const std::string& name, const Message* message, GUI::Wid
             elapsed = slideTime;
         }
         offset = PathAt(Fraction());
+        const bool changed = state != before;
+        // Last: the receiver may slide or even delete the panel.
         if (message)
             Deliver(*message, receiver);
-        return state != before;
+        return changed;
     }
 
     pendingMessage.reset();
@@ -317,16 +319,17 @@ void SlidePanel::Update(float dt)
     }
     if (sliding)
         offset = PathAt(ease(Fraction(), 0.2f, 0.2f));
+    if (state != Out)
+        for (HandButton* b : buttons)
+            b->Update(dt);
     if (ended && pendingMessage) {
-        // Taken off the panel first: the receiver may start another slide.
+        // Taken off the panel and delivered last: the receiver may start
+        // another slide or even delete the panel.
         std::unique_ptr<Message> message = std::move(pendingMessage);
         GUI::Widget* receiver = messageReceiver;
         messageReceiver = nullptr;
         Deliver(*message, receiver);
     }
-    if (state != Out)
-        for (HandButton* b : buttons)
-            b->Update(dt);
 }
 
 // ---- mouse ------------------------------------------------------------------------------------

@@ -164,6 +164,30 @@ TEST_F(SlidePanels, SlidingOutEasesAlongThePathAndDeliversItsMessageAtTheEnd)
     EXPECT_FALSE(panel->Slide("sideways", &back, nullptr));
 }
 
+TEST_F(SlidePanels, AReceiverMayStartTheNextSlideWithItsOwnMessage)
+{
+    auto panel = Make("designPanel");
+    struct Bouncer : Receiver {
+        SlidePanel* panel = nullptr;
+        void AcceptMessage(const Message& m) override
+        {
+            Receiver::AcceptMessage(m);
+            if (m.is("Out")) {
+                const Message again("In");
+                panel->Slide("in", &again, this);
+            }
+        }
+    } bouncer;
+    bouncer.panel = panel.get();
+    const Message out("Out");
+    panel->Slide("out", &out, &bouncer);
+    panel->Update(1.5f);
+    EXPECT_EQ(panel->GetStateName(), "go in");
+    panel->Update(1.5f);
+    EXPECT_EQ(panel->GetStateName(), "in");
+    EXPECT_EQ(bouncer.got, (std::vector<std::string>{"Out:", "In:"}));
+}
+
 TEST_F(SlidePanels, TurningASlideBackDropsTheMessageOfTheInterruptedSlide)
 {
     auto panel = Make("designPanel");
