@@ -1,7 +1,7 @@
 #include "GameInfo.h"
 
 #include "CrashReport.h"
-#include "XmlNesting.h"
+#include "core/XmlDepth.h"
 
 #include "app/Application.h"
 #include "core/Convert.h"
@@ -114,7 +114,7 @@ ProfileState ReadProfile(const std::string& path, TiXmlDocument& doc, std::strin
         return ProfileState::Damaged;
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (NestingDepth(text) > kMaxProfileDepth) {
+    if (XmlNestingDepth(text) > kMaxProfileDepth) {
         problem = "nested deeper than " + std::to_string(kMaxProfileDepth) + " elements";
         return ProfileState::Damaged;
     }

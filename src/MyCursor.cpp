@@ -1,6 +1,6 @@
 #include "MyCursor.h"
 
-#include "XmlNesting.h"
+#include "core/XmlDepth.h"
 
 #include "app/Application.h"
 #include "core/File.h"
@@ -116,7 +116,7 @@ void MyCursor::ReadSettings()
             return;
         }
     }
-    if (NestingDepth(text) > kMaxSettingsDepth) {
+    if (XmlNestingDepth(text) > kMaxSettingsDepth) {
         LogCursor(std::string(kSettingsFile) + " is nested too deeply; not read");
         return;
     }

@@ -1,6 +1,6 @@
 #include "Statistics.h"
 
-#include "XmlNesting.h"
+#include "core/XmlDepth.h"
 
 #include "core/Convert.h"
 #include "core/File.h"
@@ -195,7 +195,7 @@ void ReadStatRows(const std::string& text, const std::vector<std::string>& colum
 bool ParseStatInfo(const std::string& text, const std::string& uniqueName,
                    std::map<std::string, GameInfo::Statistic>& statistics)
 {
-    if (NestingDepth(text) > kMaxStatInfoDepth) {
+    if (XmlNestingDepth(text) > kMaxStatInfoDepth) {
         LogStat("StatInfo.xml is nested deeper than " + std::to_string(kMaxStatInfoDepth) + " elements");
         return false;
     }

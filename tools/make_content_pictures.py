@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Draws the pictures of the first content folder: the background of the
 first layer, the three cursor looks, the pictures of the widget layer, the
-particle pictures, the game cursor's kinds and the splash pictures beside the
-content folder. Plain PNG and JPEG writing, no imaging library needed. Run from
-the repository root."""
+particle pictures, the game cursor's kinds, the splash pictures beside the
+content folder and the pictures of the shared game controls. Plain PNG and
+JPEG writing, no imaging library needed. Run from the repository root."""
 import math
 import os
 import struct
@@ -233,11 +233,28 @@ def star_sheet(x, y):
     return bytes(c) + bytes([alpha])
 
 
+def heart_mask(x, y):
+    # A heart of 128 x 112 for a mask emitter, in two alpha levels: a golden
+    # rim, fully opaque, around a pink fill at alpha 100. Particles start on
+    # the rim about two and a half times as often as on the fill.
+    u = (x - 63.5) / 48.0
+    v = (60.5 - y) / 48.0
+    def inside(a, b):
+        return (a * a + b * b - 1) ** 3 - a * a * b ** 3 <= 0
+    if not inside(u, v):
+        return b"\0\0\0\0"
+    rim = 0.14
+    if all(inside(u + du, v + dv) for du, dv in ((rim, 0), (-rim, 0), (0, rim), (0, -rim))):
+        return bytes((236, 120, 160, 100))
+    return bytes((255, 210, 90, 255))
+
+
 def particle_pictures(root):
     folder = os.path.join(root, "particles")
     write_png(os.path.join(folder, "drop.png"), 32, 32, soft_disc(0.25, 1.0))
     write_png(os.path.join(folder, "spark.png"), 32, 32, soft_disc(0.3, 1.0))
     write_png(os.path.join(folder, "stars.png"), 256, 128, star_sheet)
+    write_png(os.path.join(folder, "heart_mask.png"), 128, 112, heart_mask)
 
 
 # ---- JPEG pictures (baseline, 4:2:0, Huffman tables made for each picture) ----
@@ -598,6 +615,349 @@ def game_cursor_pictures(root):
     write_png(os.path.join(folder, "gear.png"), 256, 32,
               cursor_frames(32, 8, lambda f, x, y: gear(f * math.pi / 32)(x, y)))
     write_png(os.path.join(folder, "finger.png"), 64, 32, cursor_frames(32, 2, lambda f, x, y: finger(2 * f)(x, y)))
+# ---- the match-3 board -------------------------------------------------------------
+
+# The board settings (content/match3setting.xml) use 45 x 45 cells, frame
+# pictures whose quads are given there, and the frame ranges of the chip
+# animations drawn here: chips 0 still, 1-7 glint, 8-15 active; bombs 0-7
+# still, 8-15 active; the splash 0-3 still, 4-7 waking, 8-11 active, 12-15
+# calming down.
+CELL = 45
+CHIP = 44
+CHIP_COLOURS = [
+    ((236, 70, 60), (150, 24, 20)),     # 1 tomato red
+    ((250, 150, 40), (190, 84, 10)),    # 2 carrot orange
+    ((250, 222, 70), (196, 150, 20)),   # 3 corn yellow
+    ((120, 204, 80), (50, 120, 30)),    # 4 cabbage green
+    ((160, 90, 200), (82, 34, 120)),    # 5 plum purple
+    ((80, 150, 236), (26, 70, 160)),    # 6 berry blue
+    ((250, 140, 190), (190, 60, 120)),  # 7 radish pink
+    ((196, 150, 100), (120, 80, 44)),   # 8 potato brown
+]
+
+
+def board(x, y):
+    # 14 x 12 squares of soil and grass in a light checker, darker at the rim.
+    cx, cy = x // CELL, y // CELL
+    base = (178, 150, 100) if (cx + cy) % 2 == 0 else (160, 132, 86)
+    u, v = (x % CELL) / (CELL - 1.0), (y % CELL) / (CELL - 1.0)
+    edge = min(u, v, 1.0 - u, 1.0 - v)
+    c = mix((126, 100, 62), base, min(1.0, edge * 8.0))
+    grain = 6 * math.sin(x * 0.7 + y * 0.3) * math.sin(y * 0.21)
+    return bytes(max(0, min(255, int(k + grain))) for k in c) + b"\xff"
+
+
+def tile(top, bottom, rim):
+    # A rounded tile filling a cell, lit from the top left.
+    def pixel(x, y):
+        if not rounded(CELL, CELL, 7, x, y):
+            return CLEAR
+        if not rounded(CELL - 4, CELL - 4, 5, x - 2, y - 2) or x < 2 or y < 2:
+            return bytes(rim) + b"\xff"
+        c = mix(top, bottom, (x + y) / (2.0 * CELL))
+        if math.hypot(x - 14, y - 13) < 6:
+            c = mix(c, (255, 255, 255), 0.5)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def ice(x, y):
+    # A pale, half-clear ice sheet with a few cracks.
+    if not rounded(CELL, CELL, 6, x, y):
+        return CLEAR
+    crack = abs((x - 8) * 0.8 - (y - 5)) < 1.0 or abs((x - 30) + (y - 40) * 0.6) < 1.0
+    if crack:
+        return b"\xf4\xfc\xff\xe6"
+    c = mix((200, 236, 255), (140, 196, 240), y / (CELL - 1.0))
+    return bytes(c) + b"\xa0"
+
+
+def crate(variant):
+    # A wooden box: planks across (1), upright (2) or with a cross brace (3).
+    def pixel(x, y):
+        if x < 3 or y < 3 or x > CELL - 4 or y > CELL - 4:
+            return b"\x5a\x3a\x1e\xff"
+        if variant == 1:
+            seam = y % 13 == 0
+        elif variant == 2:
+            seam = x % 13 == 0
+        else:
+            seam = abs(x - y) < 2 or abs(x + y - (CELL - 1)) < 2
+        if seam:
+            return b"\x6e\x48\x24\xff"
+        grain = 10 * math.sin((x if variant != 2 else y) * 0.9)
+        c = (int(186 + grain), int(132 + grain * 0.7), 70)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def frame_sheet(colour, dark, alpha=255):
+    # The board frame: a band 10 pixels wide just inside the edges of the big
+    # quad (24, 24, 80, 80) and of the small quad (150, 49, 30, 30). Quads are
+    # in texture pixels counted from the bottom row.
+    big, small, band = (24, 24, 80, 80), (150, 49, 30, 30), 10
+    height = 128
+
+    def in_band(q, x, y, radius):
+        qx, qy, qw, qh = q
+        if not (qx <= x < qx + qw and qy <= y < qy + qh):
+            return None
+        lx, ly = x - qx, y - qy
+        if not rounded(qw, qh, radius, lx, ly):
+            return None
+        d = min(lx, ly, qw - 1 - lx, qh - 1 - ly)
+        return d if d < band else None
+
+    def pixel(x, py):
+        y = height - 1 - py
+        d = in_band(big, x, y, 10)
+        if d is None:
+            d = in_band(small, x, y, 4)
+        if d is None:
+            return CLEAR
+        c = mix(colour, dark, abs(d - band / 2.0) / (band / 2.0))
+        return bytes(c) + bytes([alpha])
+    return pixel
+
+
+def chip_frame(colour, frame, shape):
+    # One 44 x 44 frame of a colour chip: a round, leaf-topped or long piece
+    # with a highlight; frames 1-7 sweep a glint over it, 8-15 make it swell.
+    light, dark = colour
+    scale = 1.0 + (0.08 * math.sin((frame - 8) * math.pi / 4) if frame >= 8 else 0.0)
+    glint = (frame - 1) / 6.0 if 1 <= frame <= 7 else None
+
+    def pixel(x, y):
+        cx, cy = (x - 21.5) / scale, (y - 23.5) / scale
+        if shape == 0:
+            r = math.hypot(cx, cy) / 17.0
+        elif shape == 1:
+            r = math.hypot(cx / 1.0, cy / 0.82) / 17.0
+        else:
+            r = math.hypot(cx / 0.78, cy / 1.05) / 17.0
+        if r > 1.0:
+            if shape != 2 and -3 < cx < 3 and -21 < cy < -14:
+                return b"\x3c\x8c\x2c\xff"   # a stalk
+            return CLEAR
+        c = mix(light, dark, max(0.0, r * 0.9 + (cx + cy) / 80.0))
+        if math.hypot(cx + 6, cy + 6) < 4.5:
+            c = mix(c, (255, 255, 255), 0.6)
+        if glint is not None:
+            band = abs((cx - cy) / 40.0 + 1.0 - 2.0 * glint)
+            if band < 0.15:
+                c = mix(c, (255, 255, 255), 0.7 * (1.0 - band / 0.15))
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def sheet(frame_pixel):
+    # Sixteen 44 x 44 frames, four to a row, left to right, top row first.
+    def pixel(x, y):
+        frame = (y // CHIP) * 4 + x // CHIP
+        return frame_pixel(frame)(x % CHIP, y % CHIP)
+    cache = {}
+
+    def cached(x, y):
+        frame = (y // CHIP) * 4 + x // CHIP
+        if frame not in cache:
+            cache[frame] = frame_pixel(frame)
+        return cache[frame](x % CHIP, y % CHIP)
+    return cached
+
+
+def bomb_frame(level):
+    # A dark ball with a fuse; the spark flickers while still and flares when
+    # active. Bigger levels have more bands.
+    def make(frame):
+        active = frame >= 8
+        spark = 3.0 + (frame % 4) * (1.5 if active else 0.6)
+
+        def pixel(x, y):
+            cx, cy = x - 21.5, y - 25.5
+            r = math.hypot(cx, cy)
+            sx, sy = x - 30.0, y - 6.0
+            if math.hypot(sx, sy) < spark:
+                return bytes(mix((255, 250, 200), (255, 140, 20), math.hypot(sx, sy) / spark)) + b"\xff"
+            if 26 <= x <= 29 and 9 <= y <= 14:
+                return b"\x8c\x6e\x46\xff"
+            if r > 15.0:
+                return CLEAR
+            c = mix((90, 90, 100), (20, 20, 26), r / 15.0)
+            if level >= 2 and abs(cy) < 2:
+                c = (200, 40, 40)
+            if level >= 3 and abs(cx) < 2:
+                c = (200, 40, 40)
+            if math.hypot(cx + 5, cy + 5) < 3:
+                c = mix(c, (255, 255, 255), 0.5)
+            return bytes(c) + b"\xff"
+        return pixel
+    return make
+
+
+def splash_frame(frame):
+    # A straw hive; it wakes (4-7), hums with bees (8-11) and calms (12-15).
+    if frame < 4:
+        wake = 0.0
+    elif frame < 8:
+        wake = (frame - 3) / 4.0
+    elif frame < 12:
+        wake = 1.0
+    else:
+        wake = (16 - frame) / 4.0
+    wobble = 1.5 * wake * math.sin(frame * 1.7)
+
+    def pixel(x, y):
+        cx, cy = x - 21.5 - wobble, y - 24.0
+        if cy < -14 or cy > 17 or abs(cx) > 17 * math.sqrt(max(0.0, 1.0 - ((cy - 17) / 31.0) ** 2)):
+            for k in range(3):
+                a = frame * 0.8 + k * 2.1
+                bx, by = 21.5 + 17 * math.cos(a), 14 + 10 * math.sin(a)
+                if wake > 0.3 and math.hypot(x - bx, y - by) < 2.5:
+                    return b"\x28\x22\x10\xff"
+            return CLEAR
+        ring = int((cy + 14) // 6) % 2
+        c = (226, 178, 70) if ring == 0 else (196, 146, 52)
+        if abs(cx) < 4 and 8 < cy < 15:
+            c = (60, 40, 20)
+        return bytes(mix(c, (255, 230, 120), 0.3 * wake)) + b"\xff"
+    return pixel
+
+
+def coin_frame(frame):
+    # A gold coin turning about its upright axis.
+    squeeze = abs(math.cos(frame * math.pi / 8))
+
+    def pixel(x, y):
+        cx, cy = (x - 21.5) / max(squeeze, 0.12), y - 21.5
+        r = math.hypot(cx, cy)
+        if r > 16:
+            return CLEAR
+        c = mix((255, 232, 110), (200, 150, 30), r / 16.0)
+        if 11 < r < 13:
+            c = (180, 130, 20)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def match3_pictures(root):
+    """The board, cell, frame and chip pictures of the match-3 board, in
+    content/match3."""
+    out = os.path.join(root, "..", "match3")
+    write_png(os.path.join(out, "board.png"), 14 * CELL, 12 * CELL, board)
+    write_png(os.path.join(out, "golden_piece.png"), CELL, CELL, tile((255, 226, 110), (214, 160, 30), (150, 104, 10)))
+    write_png(os.path.join(out, "silver_piece.png"), CELL, CELL, tile((236, 240, 246), (166, 176, 190), (110, 116, 130)))
+    write_png(os.path.join(out, "ace.png"), CELL, CELL, ice)
+    for n in (1, 2, 3):
+        write_png(os.path.join(out, "box_piece%d.png" % n), CELL, CELL, crate(n))
+    write_png(os.path.join(out, "frame.png"), 256, 128, frame_sheet((170, 120, 64), (92, 58, 26)))
+    write_png(os.path.join(out, "shade.png"), 256, 128, frame_sheet((0, 0, 0), (0, 0, 0), 90))
+    write_png(os.path.join(out, "grass.png"), 256, 128, frame_sheet((120, 200, 80), (50, 116, 34)))
+    for n, colour in enumerate(CHIP_COLOURS, start=1):
+        write_png(os.path.join(out, "chip%d.png" % n), 4 * CHIP, 4 * CHIP,
+                  sheet(lambda frame, colour=colour, n=n: chip_frame(colour, frame, n % 3)))
+    for level in (1, 2, 3):
+        write_png(os.path.join(out, "bomb%d.png" % level), 4 * CHIP, 4 * CHIP, sheet(bomb_frame(level)))
+    write_png(os.path.join(out, "splash.png"), 4 * CHIP, 4 * CHIP, sheet(splash_frame))
+    write_png(os.path.join(out, "chip_coin.png"), 4 * CHIP, 4 * CHIP, sheet(coin_frame))
+
+
+# ---- the shared game controls: hand buttons, tool-tip frames, side bars ----
+
+PARCHMENT_TOP, PARCHMENT_BOTTOM, INK = (252, 244, 222), (236, 220, 184), (110, 78, 42)
+
+
+def frame(width, height, radius, top, bottom, rim, shelf=0, shelf_colour=(196, 160, 104)):
+    """A tool-tip frame: a rounded parchment plate whose lowest `shelf` rows
+    form a darker band (for a price under the text)."""
+    base = plate(width, height, radius, top, bottom, rim, 3)
+
+    def pixel(x, y):
+        c = base(x, y)
+        if c != CLEAR and shelf and 3 <= y - (height - shelf) and y < height - 3 and 3 <= x < width - 3:
+            return bytes(mix(shelf_colour, bottom, (y - (height - shelf)) / float(shelf))) + b"\xff"
+        return c
+    return pixel
+
+
+def pointer(width, height, direction, fill=PARCHMENT_TOP, rim=INK):
+    """A pointer triangle with an ink rim: "down", "up" or "right" is where its tip points."""
+    def pixel(x, y):
+        if direction == "right":
+            along, across, length, span = x, y, width, height
+        else:
+            along, across, length, span = (y if direction == "down" else height - 1 - y), x, height, width
+        t = along / float(length - 1)
+        half = (1.0 - t) * span / 2.0
+        d = abs(across - (span - 1) / 2.0)
+        if d > half:
+            return CLEAR
+        if d > half - 2.0:
+            return bytes(rim) + b"\xff"
+        return bytes(fill) + b"\xff"
+    return pixel
+
+
+def side_bar(mirror):
+    """A strip of upright planks with a carved edge towards the screen."""
+    def pixel(x, y):
+        if mirror:
+            x = 207 - x
+        plank = x // 52
+        grain = 0.5 + 0.5 * math.sin(y / 23.0 + plank * 1.7 + math.sin(x / 9.0))
+        c = mix((120, 82, 46), (156, 110, 64), grain * 0.7 + (plank % 2) * 0.15)
+        if x % 52 in (0, 1):
+            c = (78, 52, 28)
+        if x >= 196:
+            c = mix(c, (60, 40, 22), (x - 196) / 11.0)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def eye_button(top, bottom, rim, pupil):
+    base = plate(72, 48, 14, top, bottom, rim, 3)
+
+    def pixel(x, y):
+        c = base(x, y)
+        if c == CLEAR:
+            return c
+        d = ((x - 35.5) / 22.0) ** 2 + ((y - 23.5) / 11.0) ** 2
+        if d <= 1.0:
+            if math.hypot(x - 35.5, y - 23.5) < 7:
+                return bytes(pupil) + b"\xff"
+            return b"\xfa\xfa\xf4\xff"
+        return c
+    return pixel
+
+
+def control_pictures(root):
+    """The pictures of the shared game controls, in textures/controls."""
+    out = os.path.join(root, "controls")
+    write_png(os.path.join(out, "button_normal.png"), 140, 44, plate(140, 44, 16, (150, 206, 110), (90, 150, 60),
+                                                                       (52, 90, 34)))
+    write_png(os.path.join(out, "button_active.png"), 140, 44, plate(140, 44, 16, (184, 232, 140), (120, 184, 80),
+                                                                       (52, 90, 34)))
+    write_png(os.path.join(out, "button_pressed.png"), 140, 44, plate(140, 44, 16, (96, 150, 64), (130, 190, 90),
+                                                                        (40, 70, 26)))
+    write_png(os.path.join(out, "eye_normal.png"), 72, 48, eye_button((236, 224, 190), (200, 180, 130), INK,
+                                                                        (60, 110, 170)))
+    write_png(os.path.join(out, "eye_active.png"), 72, 48, eye_button((250, 242, 214), (222, 202, 150), INK,
+                                                                        (70, 140, 210)))
+    write_png(os.path.join(out, "eye_pressed.png"), 72, 48, eye_button((200, 180, 130), (236, 224, 190), INK,
+                                                                         (40, 80, 130)))
+    write_png(os.path.join(out, "eye_disable.png"), 72, 48, eye_button((200, 200, 196), (160, 160, 156),
+                                                                         (100, 100, 98), (130, 130, 130)))
+    write_png(os.path.join(out, "tooltip.png"), 64, 64, frame(64, 64, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK))
+    write_png(os.path.join(out, "quest_tooltip.png"), 32, 32, frame(32, 32, 8, (246, 238, 250), (222, 208, 236),
+                                                                      (96, 70, 120)))
+    write_png(os.path.join(out, "hint_window.png"), 64, 64, frame(64, 64, 14, (240, 248, 252), (210, 228, 240),
+                                                                    (60, 90, 120)))
+    write_png(os.path.join(out, "hint_market.png"), 64, 128, frame(64, 128, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM,
+                                                                     INK, shelf=60))
+    write_png(os.path.join(out, "hint_pointer_down.png"), 28, 18, pointer(28, 18, "down"))
+    write_png(os.path.join(out, "hint_pointer_up.png"), 28, 18, pointer(28, 18, "up"))
+    write_png(os.path.join(out, "hint_pointer_right.png"), 18, 28, pointer(18, 28, "right"))
+    write_png(os.path.join(out, "left_bar.png"), 208, 768, side_bar(False))
+    write_png(os.path.join(out, "right_bar.png"), 208, 768, side_bar(True))
 
 
 def main():
@@ -610,6 +970,8 @@ def main():
     particle_pictures(root)
     game_cursor_pictures(root)
     splash_pictures()
+    match3_pictures(root)
+    control_pictures(root)
 
 
 if __name__ == "__main__":

@@ -1,17 +1,26 @@
-#include "XmlNesting.h"
+#include "core/XmlDepth.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
-int NestingDepth(const std::string& text)
+int XmlNestingDepth(const char* text, std::size_t n)
 {
     int depth = 0;
     int deepest = 0;
-    const std::size_t n = text.size();
     std::size_t i = 0;
+    auto startsWith = [&](const char* prefix) {
+        const std::size_t length = std::strlen(prefix);
+        return i + length <= n && std::memcmp(text + i, prefix, length) == 0;
+    };
     auto skipPast = [&](const char* end) {
-        const std::size_t at = text.find(end, i);
-        i = at == std::string::npos ? n : at + std::char_traits<char>::length(end);
+        const std::size_t length = std::strlen(end);
+        for (; i + length <= n; ++i)
+            if (std::memcmp(text + i, end, length) == 0) {
+                i += length;
+                return;
+            }
+        i = n;
     };
     // Moves past the next ">" outside quotes; answers the character before it.
     auto skipTag = [&]() {
@@ -46,10 +55,10 @@ int NestingDepth(const std::string& text)
             continue;
         }
         const unsigned char next = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (text.compare(i, 4, "<!--") == 0) {
+        if (startsWith("<!--")) {
             i += 4;
             skipPast("-->");
-        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+        } else if (startsWith("<![CDATA[")) {
             i += 9;
             skipPast("]]>");
         } else if (isDeclaration()) {
@@ -72,4 +81,3 @@ int NestingDepth(const std::string& text)
     }
     return deepest;
 }
-
