@@ -1,7 +1,7 @@
 #include "GameSettings.h"
 
 #include "GameInfo.h"
-#include "XmlNesting.h"
+#include "core/XmlDepth.h"
 
 #include "core/Convert.h"
 #include "core/DiskFiles.h"
@@ -114,7 +114,7 @@ bool ParseGameSettings(const std::string& text, GameSettings& settings, StartupN
         error = "it is larger than " + std::to_string(kMaxSettingsBytes) + " bytes";
         return false;
     }
-    if (NestingDepth(text) > kMaxSettingsDepth) {
+    if (XmlNestingDepth(text) > kMaxSettingsDepth) {
         error = "it is nested deeper than " + std::to_string(kMaxSettingsDepth) + " elements";
         return false;
     }

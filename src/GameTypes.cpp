@@ -4,6 +4,7 @@
 #include "Slider.h"
 #include "SolidRect.h"
 #include "SplashesWidget.h"
+#include "TestLayer.h"
 
 #include "gui/ControllerFactory.h"
 #include "gui/WidgetFactory.h"
@@ -67,7 +68,7 @@ const GameType kGameTypes[] = {
     Widget("RandomTexture", &CreateRandomTexture),
     Widget("EggButton", nullptr),
     Widget("TrophyRoom", nullptr),
-    Widget("TestLayer", nullptr),
+    Widget("TestLayer", &CreateTestLayer),
     Widget("BackGroundWidget", nullptr),
     Widget("LevelStatistic", nullptr),
     Widget("MorphingGrid", nullptr),
@@ -76,7 +77,7 @@ const GameType kGameTypes[] = {
     Widget("KeyListeningWidget", nullptr),
     Widget("ISpyWidget", nullptr),
     Widget("BusketEditor", nullptr),                    // BusketEditWidget
-    Widget("LoadScreen", nullptr),                      // LoadScreenWidget, as "LoadScreenWidget"
+    Widget("LoadScreen", nullptr),                      // LoadScreenWidget, the creator of "LoadScreenWidget"
     Widget("MoviePlayerWidget", nullptr),               // the game's MoviePlayerWidget
     Widget("EndMoviePlayerWidget", nullptr),
     Widget("LevelNumberText", nullptr),

@@ -5,7 +5,6 @@
 #include "core/Xml.h"
 #include "gui/GuiServices.h"
 #include "gui/WidgetFactory.h"
-#include "render/Draw2D.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 

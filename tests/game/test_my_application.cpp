@@ -11,6 +11,7 @@
 #include "Slider.h"
 #include "SolidRect.h"
 #include "SplashesWidget.h"
+#include "TestLayer.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"
@@ -125,6 +126,7 @@ TEST_F(GameApplication, GameTypesComeFirstAndKeepTheirNames)
         {"<SolidRect name=\"a\"/>", [](GUI::Widget* w) { return dynamic_cast<::SolidRect*>(w) != nullptr; }},
         {"<RandomTexture name=\"a\"/>", [](GUI::Widget* w) { return dynamic_cast<RandomTexture*>(w) != nullptr; }},
         {"<SplashesWidget name=\"a\"/>", [](GUI::Widget* w) { return dynamic_cast<SplashesWidget*>(w) != nullptr; }},
+        {"<TestLayer name=\"a\"/>", [](GUI::Widget* w) { return dynamic_cast<TestLayer*>(w) != nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
