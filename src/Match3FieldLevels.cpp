@@ -425,7 +425,7 @@ bool Match3Field::LoadSavedLevel(TiXmlElement* saved)
         fault = "its level \"" + GetXmlAttributeString(savedLevel, "id") + "\" is not one of the " +
                 std::to_string(levelList.size()) + " levels of match3Levels.xml";
     } else if (!ReadLevelRows(savedLevel, shape, fault)) {
-        fault = "its level " + fault;
+        fault = "its level: " + fault;
     } else if (!ReadLevelRows(levelList[static_cast<std::size_t>(number)], listed, fault)) {
         fault = "level " + std::to_string(number) + " of match3Levels.xml: " + fault;
     } else if (shape.columns != listed.columns || shape.rows != listed.rows) {
