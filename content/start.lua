@@ -6,3 +6,9 @@ GUI:LoadLayers("widgets.xml")
 LoadEffects("effects/DemoEffects.xml")
 GUI:LoadLayers("layers.xml")
 Screen:pushLayer("Main")
+-- In the game, where the match-3 screen's widget exists, the screen comes up
+-- and opens a level (match3/match3.lua).
+if GameStart then
+	GUI:LoadLayers("match3/layers.xml")
+	OpenMatch3Level()
+end
