@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Draws the pictures of the first content folder: the background of the
 first layer, the three cursor looks, the pictures of the widget layer, the
-particle pictures, the game cursor's kinds and the splash pictures beside the
-content folder. Plain PNG and JPEG writing, no imaging library needed. Run from
-the repository root."""
+particle pictures, the game cursor's kinds, the splash pictures beside the
+content folder and the pictures of the shared game controls. Plain PNG and
+JPEG writing, no imaging library needed. Run from the repository root."""
 import math
 import os
 import struct
@@ -233,11 +233,28 @@ def star_sheet(x, y):
     return bytes(c) + bytes([alpha])
 
 
+def heart_mask(x, y):
+    # A heart of 128 x 112 for a mask emitter, in two alpha levels: a golden
+    # rim, fully opaque, around a pink fill at alpha 100. Particles start on
+    # the rim about two and a half times as often as on the fill.
+    u = (x - 63.5) / 48.0
+    v = (60.5 - y) / 48.0
+    def inside(a, b):
+        return (a * a + b * b - 1) ** 3 - a * a * b ** 3 <= 0
+    if not inside(u, v):
+        return b"\0\0\0\0"
+    rim = 0.14
+    if all(inside(u + du, v + dv) for du, dv in ((rim, 0), (-rim, 0), (0, rim), (0, -rim))):
+        return bytes((236, 120, 160, 100))
+    return bytes((255, 210, 90, 255))
+
+
 def particle_pictures(root):
     folder = os.path.join(root, "particles")
     write_png(os.path.join(folder, "drop.png"), 32, 32, soft_disc(0.25, 1.0))
     write_png(os.path.join(folder, "spark.png"), 32, 32, soft_disc(0.3, 1.0))
     write_png(os.path.join(folder, "stars.png"), 256, 128, star_sheet)
+    write_png(os.path.join(folder, "heart_mask.png"), 128, 112, heart_mask)
 
 
 # ---- JPEG pictures (baseline, 4:2:0, Huffman tables made for each picture) ----
@@ -903,6 +920,105 @@ def level_complete_pictures(root):
     write_png(os.path.join(out, "complete_sparkle.png"), 40, 40, sparkle(40))
 
 
+# ---- the shared game controls: hand buttons, tool-tip frames, side bars ----
+
+PARCHMENT_TOP, PARCHMENT_BOTTOM, INK = (252, 244, 222), (236, 220, 184), (110, 78, 42)
+
+
+def frame(width, height, radius, top, bottom, rim, shelf=0, shelf_colour=(196, 160, 104)):
+    """A tool-tip frame: a rounded parchment plate whose lowest `shelf` rows
+    form a darker band (for a price under the text)."""
+    base = plate(width, height, radius, top, bottom, rim, 3)
+
+    def pixel(x, y):
+        c = base(x, y)
+        if c != CLEAR and shelf and 3 <= y - (height - shelf) and y < height - 3 and 3 <= x < width - 3:
+            return bytes(mix(shelf_colour, bottom, (y - (height - shelf)) / float(shelf))) + b"\xff"
+        return c
+    return pixel
+
+
+def pointer(width, height, direction, fill=PARCHMENT_TOP, rim=INK):
+    """A pointer triangle with an ink rim: "down", "up" or "right" is where its tip points."""
+    def pixel(x, y):
+        if direction == "right":
+            along, across, length, span = x, y, width, height
+        else:
+            along, across, length, span = (y if direction == "down" else height - 1 - y), x, height, width
+        t = along / float(length - 1)
+        half = (1.0 - t) * span / 2.0
+        d = abs(across - (span - 1) / 2.0)
+        if d > half:
+            return CLEAR
+        if d > half - 2.0:
+            return bytes(rim) + b"\xff"
+        return bytes(fill) + b"\xff"
+    return pixel
+
+
+def side_bar(mirror):
+    """A strip of upright planks with a carved edge towards the screen."""
+    def pixel(x, y):
+        if mirror:
+            x = 207 - x
+        plank = x // 52
+        grain = 0.5 + 0.5 * math.sin(y / 23.0 + plank * 1.7 + math.sin(x / 9.0))
+        c = mix((120, 82, 46), (156, 110, 64), grain * 0.7 + (plank % 2) * 0.15)
+        if x % 52 in (0, 1):
+            c = (78, 52, 28)
+        if x >= 196:
+            c = mix(c, (60, 40, 22), (x - 196) / 11.0)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def eye_button(top, bottom, rim, pupil):
+    base = plate(72, 48, 14, top, bottom, rim, 3)
+
+    def pixel(x, y):
+        c = base(x, y)
+        if c == CLEAR:
+            return c
+        d = ((x - 35.5) / 22.0) ** 2 + ((y - 23.5) / 11.0) ** 2
+        if d <= 1.0:
+            if math.hypot(x - 35.5, y - 23.5) < 7:
+                return bytes(pupil) + b"\xff"
+            return b"\xfa\xfa\xf4\xff"
+        return c
+    return pixel
+
+
+def control_pictures(root):
+    """The pictures of the shared game controls, in textures/controls."""
+    out = os.path.join(root, "controls")
+    write_png(os.path.join(out, "button_normal.png"), 140, 44, plate(140, 44, 16, (150, 206, 110), (90, 150, 60),
+                                                                       (52, 90, 34)))
+    write_png(os.path.join(out, "button_active.png"), 140, 44, plate(140, 44, 16, (184, 232, 140), (120, 184, 80),
+                                                                       (52, 90, 34)))
+    write_png(os.path.join(out, "button_pressed.png"), 140, 44, plate(140, 44, 16, (96, 150, 64), (130, 190, 90),
+                                                                        (40, 70, 26)))
+    write_png(os.path.join(out, "eye_normal.png"), 72, 48, eye_button((236, 224, 190), (200, 180, 130), INK,
+                                                                        (60, 110, 170)))
+    write_png(os.path.join(out, "eye_active.png"), 72, 48, eye_button((250, 242, 214), (222, 202, 150), INK,
+                                                                        (70, 140, 210)))
+    write_png(os.path.join(out, "eye_pressed.png"), 72, 48, eye_button((200, 180, 130), (236, 224, 190), INK,
+                                                                         (40, 80, 130)))
+    write_png(os.path.join(out, "eye_disable.png"), 72, 48, eye_button((200, 200, 196), (160, 160, 156),
+                                                                         (100, 100, 98), (130, 130, 130)))
+    write_png(os.path.join(out, "tooltip.png"), 64, 64, frame(64, 64, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK))
+    write_png(os.path.join(out, "quest_tooltip.png"), 32, 32, frame(32, 32, 8, (246, 238, 250), (222, 208, 236),
+                                                                      (96, 70, 120)))
+    write_png(os.path.join(out, "hint_window.png"), 64, 64, frame(64, 64, 14, (240, 248, 252), (210, 228, 240),
+                                                                    (60, 90, 120)))
+    write_png(os.path.join(out, "hint_market.png"), 64, 128, frame(64, 128, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM,
+                                                                     INK, shelf=60))
+    write_png(os.path.join(out, "hint_pointer_down.png"), 28, 18, pointer(28, 18, "down"))
+    write_png(os.path.join(out, "hint_pointer_up.png"), 28, 18, pointer(28, 18, "up"))
+    write_png(os.path.join(out, "hint_pointer_right.png"), 18, 28, pointer(18, 28, "right"))
+    write_png(os.path.join(out, "left_bar.png"), 208, 768, side_bar(False))
+    write_png(os.path.join(out, "right_bar.png"), 208, 768, side_bar(True))
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
@@ -915,6 +1031,7 @@ def main():
     splash_pictures()
     match3_pictures(root)
     level_complete_pictures(root)
+    control_pictures(root)
 
 
 if __name__ == "__main__":

@@ -2,10 +2,12 @@
 //
 //   hm_make_effect_library <library.xml> <library.pbi>
 //
-// Texture names are written as they stand; no texture is opened. Problems
-// are written to the log file named on failure.
+// Texture and mask names are written as they stand; no picture is opened.
+// Nested third-version systems have no binary form: they are left out, with
+// a warning. Problems are written to the log file named on failure.
 #include "core/Log.h"
 #include "gui/EffectLibraryWriter.h"
+#include "gui/EmitterMask.h"
 #include "gui/ParticleSystem.h"
 
 #include <cstdio>
@@ -15,6 +17,11 @@
 namespace {
 
 Render::Texture* NoTexture(const std::string&)
+{
+    return nullptr;
+}
+
+std::shared_ptr<Render::Texture> NoMask(const std::string&, EmitterMask&)
 {
     return nullptr;
 }
@@ -30,6 +37,7 @@ int main(int argc, char** argv)
     const std::string log = "/tmp/hm_make_effect_library.htm";
     appLog.Open(log, true);
     SetParticleTextureSource(&NoTexture);
+    SetEmitterMaskSource(&NoMask);
     std::vector<unsigned char> bytes;
     if (!ConvertEffectLibrary(argv[1], bytes)) {
         std::fprintf(stderr, "%s: cannot convert %s (see %s)\n", argv[0], argv[1], log.c_str());

@@ -12,6 +12,7 @@
 #include "core/ResourceHooks.h"
 #include "app/ResourceManager.h"
 #include "gui/GuiBindings.h"
+#include "gui/LayerObject.h"
 #include "app/EngineScriptApi.h"
 #include "render/TextTable.h"
 #include "platform/Events.h"
@@ -432,9 +433,10 @@ void Application::RegisterTypes()
     loopServices().RegisterEngineWidgetTypes();
 }
 
-LayerObject* Application::CreateLayerObject(TiXmlElement*)
+LayerObject* Application::CreateLayerObject(TiXmlElement* element)
 {
-    return nullptr;
+    // "Texture", "Effect", "Animation" and "Symbol", named by "name".
+    return CreateEngineLayerObject(element);
 }
 
 void Application::OnFullScreenToggle(bool) {}

@@ -204,6 +204,10 @@ public:
             application->AdvanceLoadScreen();
     }
     bool IsApplicationLoading() override { return application && application->loading; }
+    LayerObject* CreateLayerObject(TiXmlElement* element) override
+    {
+        return application ? application->CreateLayerObject(element) : GUI::Services::CreateLayerObject(element);
+    }
 };
 
 ApplicationGuiServices g_guiServices;

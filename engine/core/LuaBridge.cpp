@@ -308,10 +308,8 @@ std::recursive_mutex& LuaMutex()
     return mutex;
 }
 
-lua_State* OpenLuaState()
+lua_State* NewLuaState()
 {
-    LuaLock lock;
-    CloseLuaState();
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     OpenScriptBindingLayer(L);
@@ -320,6 +318,14 @@ lua_State* OpenLuaState()
         appLog.LogError("Lua 5.1 names not set up: " + TakeErrorText(L));
     }
     InstallScriptRandom(L);
+    return L;
+}
+
+lua_State* OpenLuaState()
+{
+    LuaLock lock;
+    CloseLuaState();
+    lua_State* L = NewLuaState();
     engineState = L;
     mainThread = std::this_thread::get_id();
     return L;

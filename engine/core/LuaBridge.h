@@ -40,6 +40,11 @@ lua_State* OpenLuaState();
 // Closes the engine's state (bound objects that Lua owns are destroyed).
 void CloseLuaState();
 
+// A new state set up as OpenLuaState sets up the engine's (standard
+// libraries, binding layer, Lua 5.1 names, the engine's random numbers) but
+// not made the engine's: the caller owns it and closes it with lua_close.
+lua_State* NewLuaState();
+
 // The lock that keeps threads out of the state while another is inside it.
 // Code that uses the state directly (not through the operations below) holds
 // a LuaLock meanwhile; it waits for the lock on every thread.

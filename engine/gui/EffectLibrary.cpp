@@ -6,6 +6,8 @@
 #include "core/Xml.h"
 #include "gui/ParticleEffect.h"
 #include "gui/ParticleSystemVer1.h"
+#include "gui/ParticleSystemVer2.h"
+#include "gui/ParticleSystemVer3.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +19,7 @@ namespace {
 
 // The versions this program reads; each has its system class in
 // CreateParticleSystem.
-const uint8_t kSupportedVersions[] = {1};
+const uint8_t kSupportedVersions[] = {1, 2, 3};
 
 // The version of the library being read (the last one read when none is).
 std::atomic<int> g_currentVersion{0};
@@ -208,6 +210,10 @@ AbstractParticleSystem* CreateParticleSystem(int version)
 	switch (version) {
 	case 1:
 		return new ParticleSystemVer1();
+	case 2:
+		return new ParticleSystemVer2();
+	case 3:
+		return new ParticleSystemVer3();
 	default:
 		return nullptr;
 	}

@@ -6,6 +6,7 @@
 #include "gui/EffectLibrary.h"
 #include "gui/ParticleEffect.h"
 #include "gui/ParticleSystemVer1.h"
+#include "gui/ParticleSystemVer3.h"
 
 #include <memory>
 #include <set>
@@ -13,8 +14,9 @@
 namespace {
 
 // Version 1 systems save nothing themselves: their block is written here.
-// Later versions append their own blocks.
-bool WriteSystem(AbstractParticleSystem* system, int version, BinaryWriter& writer)
+// Later versions append their own blocks; nested third-version systems have
+// none and are left out (logged).
+bool WriteSystem(AbstractParticleSystem* system, int version, const std::string& effect, BinaryWriter& writer)
 {
 	if (version == 1) {
 		const ParticleSystemVer1* v1 = dynamic_cast<const ParticleSystemVer1*>(system);
@@ -22,6 +24,19 @@ bool WriteSystem(AbstractParticleSystem* system, int version, BinaryWriter& writ
 			return false;
 		}
 		v1->WriteBinaryBlock(writer);
+		return true;
+	}
+	if (version == 2 || version == 3) {
+		const ParticleSystemVer3* v3 = dynamic_cast<const ParticleSystemVer3*>(system);
+		if (v3 != nullptr && !v3->children.empty()) {
+			appLog.LogError("Effect \"" + effect + "\": the binary form keeps no nested systems; " +
+			                std::to_string(v3->children.size()) + " of system \"" + v3->name + "\" are left out");
+		}
+		std::vector<unsigned char> block;
+		system->SaveToBinary(block);
+		for (unsigned char b : block) {
+			writer.WriteByte(b);
+		}
 		return true;
 	}
 	return false;
@@ -37,7 +52,7 @@ bool WriteEffectLibrary(const std::vector<const ParticleEffect*>& effects, int v
 		writer.WriteString(effect->name);
 		writer.WriteInt32(static_cast<int32_t>(effect->Systems().size()));
 		for (AbstractParticleSystem* system : effect->Systems()) {
-			if (!WriteSystem(system, version, writer)) {
+			if (!WriteSystem(system, version, effect->name, writer)) {
 				appLog.LogError("Effect \"" + effect->name + "\": no binary form of its systems for version " +
 				                std::to_string(version));
 				return false;

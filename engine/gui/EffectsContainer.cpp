@@ -52,6 +52,19 @@ ParticleEffect* EffectsContainer::AddEffect(const std::string& name)
 	return effect;
 }
 
+bool EffectsContainer::Holds(const ParticleEffect* effect) const
+{
+	if (effect == nullptr) {
+		return false;
+	}
+	for (const std::shared_ptr<EffectProxy>& proxy : proxies) {
+		if (proxy->effect == effect) {
+			return true;
+		}
+	}
+	return false;
+}
+
 void EffectsContainer::Draw()
 {
 	for (const std::shared_ptr<EffectProxy>& proxy : proxies) {

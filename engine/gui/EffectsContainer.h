@@ -57,6 +57,9 @@ public:
 	// their particles have run out.
 	void FinishAll();
 
+	// Whether the effect is one of this container's that is still alive.
+	bool Holds(const ParticleEffect* effect) const;
+
 	bool IsEmpty() const { return proxies.empty(); }
 	size_t Size() const { return proxies.size(); }
 

@@ -125,7 +125,11 @@ void ParticleEffect::ReadXml(TiXmlElement* element, int version)
 		if (system == nullptr) {
 			return;
 		}
-		system->LoadFromXml(e);
+		// A system that refuses its element (one too large to run) is left out.
+		if (!system->LoadFromXml(e)) {
+			delete system;
+			continue;
+		}
 		systems.push_back(system);
 	}
 }

@@ -99,3 +99,19 @@ struct EmitterScale
 
 // One step of the application's load screen, after each system read.
 void AdvanceParticleLoadStep();
+
+// Texture coordinates of frame f of a sheet: u from uA to uB, v (from the
+// bottom edge) from vA to vB, each in 0 … 1. False, with the whole texture,
+// when not even one frame fits across the sheet.
+bool ParticleSheetFrameUV(int frame, int frameWidth, int frameHeight, int sheetWidth, int sheetHeight, float& uA,
+                          float& uB, float& vA, float& vB);
+
+// Frame stepping of an animated particle: `step` frames (the mean frame rate
+// over the time step times the step) join the accumulator, and every whole
+// frame in it moves the frame on (forward for a positive step, back
+// otherwise), wrapping within firstFrame … lastFrame. A step that is not a
+// number counts 0.
+void StepParticleFrame(int& frame, float& accumulator, int firstFrame, int lastFrame, float step);
+
+// A colour channel truncated and clamped to 0 … 255 (not-a-number gives 0).
+int ParticleChannel(float value);

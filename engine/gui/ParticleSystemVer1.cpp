@@ -24,15 +24,6 @@ float Unit()
 	return RandomFloat(0.0f, 1.0f);
 }
 
-// A channel value truncated and clamped to 0 … 255 (not-a-number gives 0).
-int Channel(float value)
-{
-	if (!(value > 0.0f)) {
-		return 0;
-	}
-	return value >= 255.0f ? 255 : static_cast<int>(value);
-}
-
 // The angle of (dx, dy) from the positive x axis, counter-clockwise, 0 … 2π.
 float Heading(float dx, float dy)
 {
@@ -449,32 +440,9 @@ void ParticleSystemVer1::AdvanceFrame(Particle& p, float dt, float t)
 	}
 	ParticleParameter& fps = p.params[ParamFps];
 	AdvanceParameter(fps, dt, t);
-	float step = dt * (fps.value + p.previousFps) * 0.5f;
-	if (!std::isfinite(step)) {
-		step = 0.0f;
-	}
-	p.frameAccumulator += step;
-	if (!std::isfinite(p.frameAccumulator)) {
-		p.frameAccumulator = 0.0f;
-	}
+	const float step = dt * (fps.value + p.previousFps) * 0.5f;
 	p.previousFps = fps.value;
-	// Whole turns at once: the same frame as stepping one by one, however
-	// large the step.
-	const int range = p.lastFrame - p.firstFrame + 1;
-	const int offset = std::min(std::max(p.frame - p.firstFrame, 0), range - 1);
-	if (step > 0.0f) {
-		if (p.frameAccumulator >= 1.0f) {
-			const float turns = std::floor(p.frameAccumulator);
-			p.frameAccumulator -= turns;
-			const int k = static_cast<int>(std::fmod(static_cast<double>(turns), range));
-			p.frame = p.firstFrame + (offset + k) % range;
-		}
-	} else if (p.frameAccumulator < 0.0f) {
-		const float turns = std::ceil(-p.frameAccumulator);
-		p.frameAccumulator += turns;
-		const int k = static_cast<int>(std::fmod(static_cast<double>(turns), range));
-		p.frame = p.firstFrame + (offset - k + range) % range;
-	}
+	StepParticleFrame(p.frame, p.frameAccumulator, p.firstFrame, p.lastFrame, step);
 }
 
 void ParticleSystemVer1::Stop()
@@ -500,27 +468,7 @@ void ParticleSystemVer1::SetParameterKey(const char* parameter, unsigned index, 
 bool ParticleSystemVer1::SheetFrameUV(int frame, int fw, int fh, int sheetWidth, int sheetHeight, float& uA,
                                       float& uB, float& vA, float& vB)
 {
-	uA = vA = 0.0f;
-	uB = vB = 1.0f;
-	if (fw <= 0 || fh <= 0 || sheetWidth <= 0 || sheetHeight <= 0) {
-		return false;
-	}
-	const int columns = sheetWidth / fw;
-	if (columns < 1) {
-		return false;
-	}
-	const int column = frame % columns;
-	const int row = frame / columns;
-	const float w = static_cast<float>(sheetWidth);
-	const float h = static_cast<float>(sheetHeight);
-	auto clamp = [](float v) { return std::min(std::max(v, 0.0f), 1.0f); };
-	uA = clamp(static_cast<float>(fw) * column / w);
-	uB = clamp(static_cast<float>(fw) * (column + 1) / w);
-	// Rows count down from the top of the sheet; v counts up from its bottom,
-	// so the frame's lower edge goes to the quad's lower corners.
-	vB = clamp(1.0f - static_cast<float>(fh) * row / h);
-	vA = clamp(1.0f - static_cast<float>(fh) * (row + 1) / h);
-	return true;
+	return ParticleSheetFrameUV(frame, fw, fh, sheetWidth, sheetHeight, uA, uB, vA, vB);
 }
 
 void ParticleSystemVer1::Draw()
@@ -563,10 +511,10 @@ void ParticleSystemVer1::DrawQuads()
 			break;
 		}
 		const ParticleParameter* q = p.params;
-		const Color color(Channel(q[ParamRed].value * base.red / 255.0f),
-		                  Channel(q[ParamGreen].value * base.green / 255.0f),
-		                  Channel(q[ParamBlue].value * base.blue / 255.0f),
-		                  Channel(q[ParamAlpha].value * base.alpha / 255.0f * alphaFactor));
+		const Color color(ParticleChannel(q[ParamRed].value * base.red / 255.0f),
+		                  ParticleChannel(q[ParamGreen].value * base.green / 255.0f),
+		                  ParticleChannel(q[ParamBlue].value * base.blue / 255.0f),
+		                  ParticleChannel(q[ParamAlpha].value * base.alpha / 255.0f * alphaFactor));
 		if (linkedParticles) {
 			p.birthX = positionX;
 			p.birthY = positionY;

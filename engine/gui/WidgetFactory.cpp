@@ -4,14 +4,18 @@
 #include "gui/CheckButton.h"
 #include "gui/DelegateWidget.h"
 #include "gui/EditBox.h"
+#include "gui/LayeredAnimation.h"
+#include "gui/MoviePlayerWidget.h"
 #include "gui/Panel.h"
 #include "gui/ProgressBar.h"
+#include "gui/RoundButton.h"
 #include "gui/Slider.h"
 #include "gui/SmoothButton.h"
 #include "gui/SolidRect.h"
 #include "gui/StaticText.h"
 #include "gui/TextList.h"
 #include "gui/TimeFactorWidget.h"
+#include "gui/VideoWidget.h"
 #include "gui/Widget.h"
 
 #include <tinyxml.h>
@@ -45,7 +49,11 @@ const EngineType kEngineTypes[] = {
 	{"Panel", &CreatePanel},
 	{"Slider", &CreateSlider},
 	{"Text", &CreateText},
+	{"LayeredAnimation", &CreateLayeredAnimation},
+	{"RoundButton", &CreateRoundButton},
 	{"SolidRect", &CreateSolidRect},
+	{"VideoWidget", &CreateVideoWidget},
+	{"MoviePlayerWidget", &CreateMoviePlayerWidget},
 	{"TimeFactorWidget", &CreateTimeFactorWidget},
 	{"ProgressBar", &CreateProgressBar},
 	{"DelegateWidget", &CreateDelegateWidget},

@@ -107,6 +107,7 @@ void InstallGuiScriptHooks()
 	hooks.controllerClasses = &RegisterControllerBindings;
 	hooks.guiGlobals = &SetGuiGlobals;
 	hooks.controllerGlobals = &SetControllerGlobals;
+	hooks.layerObjects = &RegisterLayerObjectBindings;
 	// The script function "LoadEffects" loads a library into the group "Common".
 	hooks.loadEffects = [](const std::string& file) { LoadEffectLibrary(file, "Common"); };
 }

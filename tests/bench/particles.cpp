@@ -7,7 +7,14 @@
 //   with the effects advanced and with them paused (the observer's own
 //   bookkeeping). The work per effect is the same at every count; the time
 //   per effect grows a little once the effects no longer fit the caches;
-// - FindLibraryEffect over a library of 500 names, against a linear search.
+// - FindLibraryEffect over a library of 500 names, against a linear search;
+// - one third-version system of 300 particles, each running a nested system
+//   of 300 particles (ms per frame), against the same 90,000 particles in
+//   300 systems side by side;
+// - 1,000,000 evaluations of a particle curve on its clock (ns each),
+//   against piecewise linear interpolation over the same keys;
+// - an emitter mask built from a 1024 x 1024 picture (ms), against one
+//   plain pass over its alpha values.
 //
 //   bench_particles [frames]    (default 60)
 #include "core/Random.h"
@@ -18,6 +25,8 @@
 #include "gui/ParticleEffect.h"
 #include "gui/ParticleSystem.h"
 #include "gui/ParticleSystemVer1.h"
+#include "gui/ParticleSystemVer3.h"
+#include "core/Xml.h"
 #include "render/VertexBuffer.h"
 
 #include <chrono>
@@ -275,6 +284,164 @@ void BenchLookups()
 	            lookups / libraryMs, lookups / linearMs, libraryMs / linearMs, found);
 }
 
+// The twelve Params of a third-version system: particles drifting up and
+// out, growing and fading.
+std::string DriftParams()
+{
+	const char* keys[12] = {
+		"<Key time='0'/><Key time='1' valueLower='-40' valueUpper='40'/>",
+		"<Key time='0'/><Key time='1' valueLower='60' valueUpper='120'/>",
+		"<Key time='0' valueLower='2' valueUpper='3'/><Key time='1' valueLower='5' valueUpper='6'/>",
+		"<Key time='0'/><Key time='1'/>",
+		"<Key time='0'/><Key time='1'/>",
+		"<Key time='0'/><Key time='1'/>",
+		"<Key time='0' valueLower='255' valueUpper='255'/><Key time='1'/>",
+		"<Key time='0' valueLower='200' valueUpper='200'/><Key time='1'/>",
+		"<Key time='0' valueLower='90' valueUpper='90'/><Key time='1'/>",
+		"<Key time='0' valueLower='255' valueUpper='255'/><Key time='0.7'/><Key time='1' valueLower='0' "
+		"valueUpper='0'/>",
+		"<Key time='0'/><Key time='1'/>",
+		"<Key time='0'/><Key time='1'/>"};
+	std::string xml;
+	for (const char* k : keys) {
+		xml += std::string("<Param loopType='1'>") + k + "</Param>";
+	}
+	return xml;
+}
+
+std::unique_ptr<ParticleSystemVer3> SystemOf(const std::string& xml)
+{
+	TiXmlDocument doc;
+	doc.Parse(xml.c_str());
+	std::unique_ptr<ParticleSystemVer3> s(new ParticleSystemVer3());
+	if (doc.RootElement() == nullptr || !s->LoadFromXml(doc.RootElement())) {
+		std::fprintf(stderr, "bench: the nested system was refused\n");
+		std::exit(1);
+	}
+	return s;
+}
+
+void BenchNested(int frames)
+{
+	const std::string leaf =
+		"<ParticleSystem numOfParticles='300' lifeInitial='1' lifeVariation='0.3'>" + DriftParams() +
+		"</ParticleSystem>";
+	// Every particle is born at the start, so all 90,000 run from the first
+	// frame on.
+	auto nested = SystemOf("<ParticleSystem numOfParticles='300' lifeInitial='2'>" + leaf +
+	                       DriftParams() + "</ParticleSystem>");
+	std::vector<std::unique_ptr<ParticleSystemVer3>> flat;
+	for (int i = 0; i < 300; ++i) {
+		flat.push_back(SystemOf(leaf));
+	}
+	const float dt = 1.0f / 60.0f;
+	auto start = Clock::now();
+	nested->Reset();
+	const double resetMs = MsSince(start);
+	// The first frame emits every particle (its curves get their keys).
+	start = Clock::now();
+	nested->Update(dt);
+	const double firstMs = MsSince(start);
+	start = Clock::now();
+	for (int f = 0; f < frames; ++f) {
+		nested->Update(dt);
+		nested->Draw();
+	}
+	const double nestedMs = MsSince(start) / frames;
+	for (auto& s : flat) {
+		s->Reset();
+		s->Update(dt);
+	}
+	start = Clock::now();
+	for (int f = 0; f < frames; ++f) {
+		for (auto& s : flat) {
+			s->Update(dt);
+			s->Draw();
+		}
+	}
+	const double flatMs = MsSince(start) / frames;
+	std::printf("nested:    300 particles x 300-particle copies: %.2f ms a frame (reset %.0f ms, first frame %.0f ms), "
+	            "the same particles in 300 systems %.2f ms, ratio %.2f\n",
+	            nestedMs, resetMs, firstMs, flatMs, nestedMs / flatMs);
+}
+
+void BenchCurves()
+{
+	ParticleParam param;
+	param.keys.clear();
+	for (float t : {0.0f, 0.3f, 0.7f, 1.0f}) {
+		ParticleParamKey k;
+		k.time = t;
+		k.valueLower = 10.0f + 100.0f * t;
+		k.valueUpper = 30.0f + 120.0f * t;
+		param.keys.push_back(k);
+	}
+	param.loopType = ParticleCurve::Repeat;
+	ParticleCurve curve;
+	param.BuildCurve(curve, 1.3f);
+	const int n = 1000000;
+	const float dt = 0.0007f;
+	double sum = 0.0;
+	auto start = Clock::now();
+	for (int i = 0; i < n; ++i) {
+		curve.Advance(dt);
+		sum += curve.value;
+	}
+	const double curveNs = MsSince(start) * 1e6 / n;
+	// The same keys, straight lines between them, on the same clock.
+	const std::vector<KeyedCurve::Key>& keys = curve.curve.keys;
+	float time = 0.0f;
+	start = Clock::now();
+	for (int i = 0; i < n; ++i) {
+		time += dt;
+		if (time > 1.3f) {
+			time -= 1.3f;
+		}
+		const float x = time / 1.3f;
+		size_t k = 1;
+		while (k + 1 < keys.size() && keys[k].time < x) {
+			++k;
+		}
+		const float u = (x - keys[k - 1].time) / (keys[k].time - keys[k - 1].time);
+		sum += Math::Lerp(keys[k - 1].value, keys[k].value, u);
+	}
+	const double lineNs = MsSince(start) * 1e6 / n;
+	std::printf("curves:    1,000,000 clocked curve evaluations: %.1f ns each, linear interpolation %.1f ns, "
+	            "ratio %.2f (%.0f)\n",
+	            curveNs, lineNs, curveNs / lineNs, sum);
+}
+
+void BenchMask()
+{
+	// Rings of alpha around the centre: every step in use, most pixels count.
+	const int size = 1024;
+	std::vector<uint8_t> pixels(size_t(size) * size * 4);
+	for (int y = 0; y < size; ++y) {
+		for (int x = 0; x < size; ++x) {
+			const double d = std::hypot(x - size / 2.0, y - size / 2.0);
+			pixels[(size_t(y) * size + size_t(x)) * 4 + 3] = uint8_t(int(d) % 256);
+		}
+	}
+	EmitterMask mask;
+	auto start = Clock::now();
+	const int rounds = 5;
+	for (int r = 0; r < rounds; ++r) {
+		mask.Build(pixels.data(), size, size, size, size);
+	}
+	const double buildMs = MsSince(start) / rounds;
+	start = Clock::now();
+	uint64_t alphaSum = 0;
+	for (int r = 0; r < rounds; ++r) {
+		for (size_t i = 3; i < pixels.size(); i += 4) {
+			alphaSum += pixels[i];
+		}
+	}
+	const double passMs = MsSince(start) / rounds;
+	std::printf("mask:      1024 x 1024 picture, %zu steps: built in %.2f ms, one pass over the alpha %.2f ms, "
+	            "ratio %.1f (%llu)\n",
+	            mask.Levels().size(), buildMs, passMs, buildMs / passMs, (unsigned long long)alphaSum);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -285,6 +452,9 @@ int main(int argc, char** argv)
 	BenchSystems(frames);
 	BenchObserver();
 	BenchLookups();
+	BenchNested(std::max(1, frames / 6));
+	BenchCurves();
+	BenchMask();
 	ClearEffectLibrary();
 	return 0;
 }

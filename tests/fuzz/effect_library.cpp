@@ -1,12 +1,21 @@
 // Effect libraries from outside: any bytes are loaded as a binary library and
 // as an XML library, and every effect they yield is copied, reset, advanced,
-// stopped and drawn. No texture is opened and nothing reaches a device.
+// stopped and drawn. Systems that save themselves are saved in both forms and
+// read back; the binary form must come out the same when saved again. No
+// texture or mask picture is opened and nothing reaches a device.
 #include "gui/EffectLibrary.h"
+#include "gui/EmitterMask.h"
 #include "gui/ParticleEffect.h"
 #include "gui/ParticleSystem.h"
+#include "gui/ParticleSystemVer2.h"
+#include "gui/ParticleSystemVer3.h"
+#include "core/BinaryStream.h"
+#include "core/Xml.h"
 #include "render/VertexBuffer.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -14,6 +23,11 @@
 namespace {
 
 Render::Texture* NoTexture(const std::string&)
+{
+	return nullptr;
+}
+
+std::shared_ptr<Render::Texture> NoMask(const std::string&, EmitterMask&)
 {
 	return nullptr;
 }
@@ -28,9 +42,67 @@ bool WriteBytes(const std::string& path, const uint8_t* data, size_t size)
 	return std::fclose(f) == 0;
 }
 
+// A new, empty system of the same class, or null for one that cannot save.
+AbstractParticleSystem* EmptyLike(AbstractParticleSystem* system)
+{
+	if (dynamic_cast<ParticleSystemVer2*>(system) != nullptr) {
+		return new ParticleSystemVer2();
+	}
+	if (dynamic_cast<ParticleSystemVer3*>(system) != nullptr) {
+		return new ParticleSystemVer3();
+	}
+	return nullptr;
+}
+
+void SaveAndReadBack(AbstractParticleSystem* system)
+{
+	std::unique_ptr<AbstractParticleSystem> fromXml(EmptyLike(system));
+	if (!fromXml) {
+		return;
+	}
+	TiXmlElement element("ParticleSystem");
+	system->SaveToXml(&element);
+	fromXml->LoadFromXml(&element);
+
+	std::vector<unsigned char> bytes;
+	system->SaveToBinary(bytes);
+	std::unique_ptr<AbstractParticleSystem> fromBinary(EmptyLike(system));
+	BinaryReader reader(bytes.data(), bytes.size());
+	if (!fromBinary->LoadFromBinary(reader) || reader.Remaining() != 0) {
+		std::abort(); // a system's own block must read back whole
+	}
+	std::vector<unsigned char> again;
+	fromBinary->SaveToBinary(again);
+	if (again != bytes) {
+		std::abort();
+	}
+}
+
+// Nested trees may run up to 90,000 particles; running those takes most of
+// a second here, so they are copied and saved but not run (the unit tests
+// and the particle bench run the largest trees).
+bool TooLargeToRun(const ParticleEffect& effect)
+{
+	double particles = 0.0;
+	for (AbstractParticleSystem* system : effect.Systems()) {
+		if (const auto* v3 = dynamic_cast<const ParticleSystemVer3*>(system)) {
+			particles += v3->RunningParticleBound();
+		}
+	}
+	return particles > 5000.0;
+}
+
 void Exercise()
 {
 	for (const std::string& name : LibraryEffectNames()) {
+		for (AbstractParticleSystem* system : FindLibraryEffect(name)->Systems()) {
+			system->SetParameterKey("alpha", 1, 128.0f);
+			SaveAndReadBack(system);
+		}
+		if (TooLargeToRun(*FindLibraryEffect(name))) {
+			ParticleEffect copy(*FindLibraryEffect(name));
+			continue;
+		}
 		ParticleEffect effect(*FindLibraryEffect(name));
 		effect.SetPosition(FPoint(100.0f, 100.0f));
 		effect.Reset();
@@ -55,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	static const std::string base = "/tmp/hm_fuzz_effects_" + std::to_string(getpid());
 	static bool once = [] {
 		SetParticleTextureSource(&NoTexture);
+		SetEmitterMaskSource(&NoMask);
 		particleBatch.Resize(1200, 0); // the batch the device would size
 		return true;
 	}();

@@ -75,11 +75,12 @@ void SendWidgetMessages(GUI::Widget* w)
 		Message("SetPos", "150"), Message("SetProgress", "50"), Message("SetState", "1"), Message("Switch"),
 		Message("CreateText", "{font=none}t"), Message("SetText", "id"), Message("Active", 1),
 		Message("Disable"), Message("Enable"), Message("Active", 0), Message("Clear"),
+		Message("BlendFactor", 300), Message("Upload"), Message("Play"), Message("Reset"), Message("Release"),
 	};
 	for (const Message& m : messages) {
 		w->AcceptMessage(m);
 	}
-	for (const char* q : {"Text", "CurrentItem", "CurrentIndex", "GetPos", "GetState", "x_MouseDown"}) {
+	for (const char* q : {"Text", "CurrentItem", "CurrentIndex", "GetPos", "GetState", "x_MouseDown", "GetCurrentScene"}) {
 		w->QueryState(Message(q));
 	}
 }

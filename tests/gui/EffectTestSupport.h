@@ -9,8 +9,10 @@
 #include "core/Xml.h"
 #include "gui/EffectLibrary.h"
 #include "gui/EffectLibraryWriter.h"
+#include "gui/EmitterMask.h"
 #include "gui/ParticleSystem.h"
 #include "gui/ParticleSystemVer1.h"
+#include "render/Texture.h"
 
 #include <memory>
 #include <string>
@@ -50,7 +52,47 @@ private:
 	}
 };
 
-// An empty effect library, textures recorded, the log captured, and a
+// Mask pictures are not opened either: every request is recorded and
+// answered by the picture given (none by default), whose pixels, when it has
+// any, build the mask.
+class MaskRecorder
+{
+public:
+	MaskRecorder()
+	{
+		requests().clear();
+		answer().reset();
+		SetEmitterMaskSource(&Record);
+	}
+	~MaskRecorder()
+	{
+		SetEmitterMaskSource(nullptr);
+		answer().reset();
+	}
+
+	static std::vector<std::string>& requests()
+	{
+		static std::vector<std::string> r;
+		return r;
+	}
+	static std::shared_ptr<Render::Texture>& answer()
+	{
+		static std::shared_ptr<Render::Texture> t;
+		return t;
+	}
+
+private:
+	static std::shared_ptr<Render::Texture> Record(const std::string& path, EmitterMask& mask)
+	{
+		requests().push_back(path);
+		if (answer() && answer()->image.pixels != nullptr) {
+			mask.Build(*answer());
+		}
+		return answer();
+	}
+};
+
+// An empty effect library, textures and masks recorded, the log captured, and a
 // scratch folder as the current folder, for one test.
 class LibraryScope
 {
@@ -61,6 +103,7 @@ public:
 	filestest::ScratchFolder folder;
 	filestest::LogCapture log;
 	TextureRecorder textures;
+	MaskRecorder masks;
 };
 
 // A version 1 system read from a "ParticleSystem" element text.
@@ -71,6 +114,20 @@ inline std::unique_ptr<ParticleSystemVer1> SystemFromXml(const std::string& xml)
 	std::unique_ptr<ParticleSystemVer1> s(new ParticleSystemVer1());
 	if (doc.RootElement() != nullptr) {
 		s->LoadFromXml(doc.RootElement());
+	}
+	return s;
+}
+
+// A system of any version read from a "ParticleSystem" element text; false
+// in `loaded` when the system refused it.
+template <class System> std::unique_ptr<System> FromXml(const std::string& xml, bool* loaded = nullptr)
+{
+	TiXmlDocument doc;
+	doc.Parse(xml.c_str());
+	std::unique_ptr<System> s(new System());
+	const bool ok = doc.RootElement() != nullptr && s->LoadFromXml(doc.RootElement());
+	if (loaded != nullptr) {
+		*loaded = ok;
 	}
 	return s;
 }

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "gui/LayeredAnimation.h"
 #include "gui/WidgetFactory.h"
 #include "core/Log.h"
 #include "platform/GlWindow.h"
@@ -44,6 +45,12 @@ MessageFunc* RecordingServices::MakeScriptHandler(const std::string& fn)
 	return new NamedHandler(*this, fn);
 }
 
+void RecordingServices::PublishLayerSet(LayerSet& set)
+{
+	Log("publish " + set.name);
+	if (realScripts) GUI::Services::PublishLayerSet(set);
+}
+
 std::string RecordingServices::Num(float v)
 {
 	std::ostringstream out;
@@ -72,6 +79,9 @@ Render::Texture* RecordingServices::GetTexture(const std::string& name)
 	auto it = textures.find(name);
 	if (it != textures.end()) {
 		return it->second.get();
+	}
+	if (unknownTexturesMissing) {
+		return nullptr;
 	}
 	static Render::Texture unknown;
 	return &unknown;

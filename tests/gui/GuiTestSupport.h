@@ -60,6 +60,52 @@ public:
 	{
 		return maskHit ? maskHit(p) : true;
 	}
+	// "rect <texture name or none> x y w h u1 u2 v1 v2".
+	void DrawTextureRect(Render::Texture* t, float x, float y, float w, float h, float u1, float u2, float v1,
+		float v2) override
+	{
+		if (recordDrawing)
+			Log("rect " + (t != nullptr ? t->name : std::string("none")) + " " + Num(x) + " " + Num(y) + " " +
+				Num(w) + " " + Num(h) + " " + Num(u1) + " " + Num(u2) + " " + Num(v1) + " " + Num(v2));
+	}
+	void SetAdditiveBlend(bool on) override { if (recordDrawing) Log(on ? "additive" : "normal blend"); }
+	void Begin2DInRect(const IRect& r) override
+	{
+		if (recordDrawing)
+			Log("viewport " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+				std::to_string(r.height));
+	}
+	void End2DInRect() override { if (recordDrawing) Log("viewport end"); }
+	void UploadGroup(const std::string& g) override { Log("uploadgroup " + g); }
+	void ReleaseGroup(const std::string& g) override { Log("releasegroup " + g); }
+	void UploadResource(const std::string& id) override { Log("uploadres " + id); }
+	void ReleaseResource(const std::string& id) override { Log("releaseres " + id); }
+	// Animations by id; other ids have none.
+	std::map<std::string, std::shared_ptr<Render::Animation>> animations;
+	std::shared_ptr<Render::Animation> GetAnimation(const std::string& id) override
+	{
+		Log("animation " + id);
+		auto it = animations.find(id);
+		return it != animations.end() ? it->second : nullptr;
+	}
+	// Script functions by name: "script <name> <args>"; a name in
+	// scriptErrors fails with that text (without real scripts).
+	std::map<std::string, std::string> scriptErrors;
+	bool CallScriptFunction(const std::string& n, const std::vector<float>& args, std::string& error) override
+	{
+		std::string entry = "script " + n;
+		for (float a : args) entry += " " + Num(a);
+		Log(entry);
+		if (realScripts) return GUI::Services::CallScriptFunction(n, args, error);
+		auto it = scriptErrors.find(n);
+		if (it == scriptErrors.end()) return true;
+		error = it->second;
+		return false;
+	}
+	void PublishLayerSet(LayerSet& set) override;
+	void LogErrorTitled(const std::string& title, const std::string& t) override { errors.push_back(title + " " + t); }
+	// With unknownTexturesMissing an unknown name has no texture at all.
+	bool unknownTexturesMissing = false;
 	Render::Texture* GetTexture(const std::string& name) override;
 	// Textures that GetTexture hands out by name: an image size and the
 	// pixels that count as clear (none by default). Other names get one

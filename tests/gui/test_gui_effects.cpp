@@ -10,6 +10,7 @@
 #include "gui/EffectObserver.h"
 #include "gui/EffectsContainer.h"
 #include "gui/ParticleEffect.h"
+#include "gui/ParticleSystemVer3.h"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +91,8 @@ TEST(EffectLibrary, UnsupportedVersionsAddNothing)
 	WriteFile("v4.pbi", v4);
 	WriteFile("four.xml", LibraryXml(effect, "version='4'"));
 	WriteFile("none.xml", LibraryXml(effect, ""));
-	WriteFile("v2.xml", LibraryXml(effect, "version='2'"));
-	for (const char* file : {"v4.pbi", "four.xml", "none.xml", "v2.xml"}) {
+	WriteFile("v7.xml", LibraryXml(effect, "version='7'"));
+	for (const char* file : {"v4.pbi", "four.xml", "none.xml", "v7.xml"}) {
 		SCOPED_TRACE(file);
 		EXPECT_FALSE(LoadEffectLibrary(file, "Common"));
 		EXPECT_TRUE(Logged(scope, std::string("Unsupported effect version: ") + file));
@@ -187,6 +188,60 @@ TEST(EffectLibrary, TheDemoLibraryReadsAlikeInBothFormsAndItsTwinIsCurrent)
 	}
 	EXPECT_TRUE(FindLibraryEffect("Fountain")->IsEndless());
 	EXPECT_FALSE(FindLibraryEffect("RingBurst")->IsEndless());
+}
+
+TEST(EffectLibrary, TheLaterDemoLibrariesReadAlikeInBothFormsAndTheirTwinsAreCurrent)
+{
+	const struct {
+		const char* file;
+		int version;
+		std::vector<std::string> names;
+	} libraries[] = {{"DemoEffects2", 2, {"HeartGlow"}}, {"DemoEffects3", 3, {"SunHalo"}}};
+	for (const auto& library : libraries) {
+		SCOPED_TRACE(library.file);
+		LibraryScope scope;
+		const std::string base = std::string(HM_SOURCE_DIR) + "/content/effects/" + library.file;
+		std::vector<unsigned char> converted;
+		ASSERT_TRUE(ConvertEffectLibrary(base + ".xml", converted));
+		const std::string committed = filestest::ReadText(base + ".pbi");
+		EXPECT_EQ(std::string(converted.begin(), converted.end()), committed)
+			<< "run hm_make_effect_library on " << library.file << ".xml";
+
+		WriteFile("demo.xml", filestest::ReadText(base + ".xml"));
+		ASSERT_TRUE(LoadEffectLibrary("demo.xml", "Common"));
+		EXPECT_EQ(library.names, LibraryEffectNames());
+		std::vector<std::vector<unsigned char>> fromXml;
+		for (const std::string& n : library.names) {
+			BinaryWriter w;
+			WriteEffectLibrary({FindLibraryEffect(n)}, library.version, w);
+			fromXml.push_back(w.Bytes());
+			EXPECT_TRUE(FindLibraryEffect(n)->IsEndless());
+		}
+		ClearEffectLibrary();
+		WriteFile("demo.pbi", committed);
+		ASSERT_TRUE(LoadEffectLibrary("demo.xml", "Common"));
+		for (size_t i = 0; i < library.names.size(); ++i) {
+			BinaryWriter w;
+			WriteEffectLibrary({FindLibraryEffect(library.names[i])}, library.version, w);
+			EXPECT_EQ(fromXml[i], w.Bytes()) << library.names[i];
+		}
+		EXPECT_FALSE(Logged(scope, "Param"));
+	}
+
+	// The nested fireworks have no binary twin: converting them says what
+	// is left out.
+	LibraryScope scope;
+	const std::string fireworks = std::string(HM_SOURCE_DIR) + "/content/effects/DemoFireworks.xml";
+	WriteFile("fireworks.xml", filestest::ReadText(fireworks));
+	ASSERT_TRUE(LoadEffectLibrary("fireworks.xml", "Common"));
+	const ParticleEffect* firework = FindLibraryEffect("Firework");
+	ASSERT_NE(nullptr, firework);
+	ASSERT_EQ(1u, firework->Systems().size());
+	EXPECT_EQ(1u, static_cast<const ParticleSystemVer3*>(firework->Systems()[0])->children.size());
+	std::vector<unsigned char> converted;
+	ASSERT_TRUE(ConvertEffectLibrary(fireworks, converted));
+	EXPECT_TRUE(Logged(scope, "Effect \"Firework\": the binary form keeps no nested systems; 1 of system "
+	                          "\"rockets\" are left out"));
 }
 
 TEST(EffectLibrary, LookupsLogMissingNamesAndLoadsRunBesideLookups)

@@ -1,9 +1,12 @@
-// Particle systems drawn offscreen through the real render device: blending
-// and sheet frames checked by the pixels they leave.
+// Particle systems drawn offscreen through the real render device: blending,
+// sheet frames, mask pictures and nested systems checked by the pixels they
+// leave.
 #include "EffectTestSupport.h"
 #include "../render/ImageTestUtil.h"
 
 #include "core/Log.h"
+#include "gui/ParticleSystemVer2.h"
+#include "gui/ParticleSystemVer3.h"
 #include "platform/GlWindow.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
@@ -160,4 +163,85 @@ TEST_F(ParticleRenderTest, SheetFramesComeFromTheRightPlaceOfTheTexture)
 		EXPECT_EQ(colours[frame][1], got.g);
 		EXPECT_EQ(colours[frame][2], got.b);
 	}
+}
+
+namespace {
+
+// The twelve Params of a third-version system in their order: constant
+// values, size 20 and the colour given.
+std::string V3Params(int r, int g, int b)
+{
+	const float values[] = {0, 0, 20, 0, 0, 0, float(r), float(g), float(b), 255, 0, 0};
+	std::string xml;
+	for (float v : values) {
+		const std::string t = std::to_string(v);
+		xml += "<Param><Key time='0' valueLower='" + t + "' valueUpper='" + t + "'/><Key time='1' valueLower='" +
+		       t + "' valueUpper='" + t + "'/></Param>";
+	}
+	return xml;
+}
+
+} // namespace
+
+TEST_F(ParticleRenderTest, AMaskEmitterShowsItsPictureAndStartsParticlesOnIt)
+{
+	// A 40 x 40 picture: the top left quarter opaque red, the rest clear.
+	effecttest::LibraryScope scope;
+	SetEmitterMaskSource(nullptr); // the picture files themselves
+	imgtest::PngSpec png;
+	png.width = 40;
+	png.height = 40;
+	for (int y = 0; y < 40; ++y) {
+		for (int x = 0; x < 40; ++x) {
+			png.rows.insert(png.rows.end(), {255, 0, 0, uint8_t(x < 20 && y < 20 ? 255 : 0)});
+		}
+	}
+	imgtest::WriteBytes("Textures/Particles/half_mask.png", imgtest::MakePng(png));
+	auto s = effecttest::FromXml<ParticleSystemVer2>(
+		"<ParticleSystem numOfParticles='50' lifeInitial='100' additive='false' emitterType='mask' "
+		"emitterMask='half_mask.png' showEmitter='true' emitterAlphaMin='1' emitterAlphaMax='255' "
+		"emitterScaleX='1' emitterScaleY='1'><Param name='size'><Key time='0'/><Key time='1'/></Param>"
+		"</ParticleSystem>");
+	ASSERT_TRUE(s->maskImage);
+	EXPECT_NE(0u, s->maskImage->deviceTexture);
+	ASSERT_EQ(1u, s->mask.Levels().size());
+	EXPECT_EQ(20u * 20u, s->mask.Levels()[0].points.size());
+
+	Fill(IRect(250, 250, 100, 100), Color(0, 0, 0, 255));
+	s->SetPosition(300, 300);
+	s->Reset();
+	s->Update(0.0f);
+	for (const ParticleVer2& p : s->particles) {
+		EXPECT_GE(p.emitterOffset.x, -20.0f);
+		EXPECT_LE(p.emitterOffset.x, 0.0f);
+		EXPECT_GE(p.emitterOffset.y, 0.0f);
+		EXPECT_LE(p.emitterOffset.y, 20.0f);
+	}
+	s->Draw();
+	EXPECT_EQ(255, At(290, 310).r);
+	EXPECT_EQ(255, At(281, 318).r);
+	EXPECT_EQ(0, At(310, 310).r);
+	EXPECT_EQ(0, At(290, 290).r);
+}
+
+TEST_F(ParticleRenderTest, ANestedSystemDrawsOnlyItsChildrenWithTheirOwnBlending)
+{
+	effecttest::TextureRecorder textures;
+	auto s = effecttest::FromXml<ParticleSystemVer3>(
+		"<ParticleSystem numOfParticles='1' lifeInitial='100'>"
+		"<ParticleSystem numOfParticles='1' lifeInitial='100' additive='false'>" +
+		V3Params(0, 0, 200) + "</ParticleSystem>" + V3Params(255, 255, 255) + "</ParticleSystem>");
+	ASSERT_EQ(1u, s->children.size());
+	Fill(IRect(450, 250, 100, 100), Color(100, 0, 0, 255));
+	s->SetPosition(500, 300);
+	s->Reset();
+	s->Update(0.01f);
+	s->Draw();
+	// The parent's white particle is not drawn; the child's covers the
+	// background (normal blending, though the parent is additive).
+	const Rgb got = At(500, 300);
+	EXPECT_EQ(0, got.r);
+	EXPECT_EQ(0, got.g);
+	EXPECT_NEAR(200, got.b, 2);
+	EXPECT_EQ(100, At(530, 300).r);
 }
