@@ -44,13 +44,7 @@ public:
         Core::Application::RegisterTypes();
     }
 
-    // The flag tells the content's start script that the match-3 screen's
-    // type is known here, so that it may open a level.
-    void LoadScripts() override
-    {
-        RunLuaString("GameStart = true");
-        RunLuaFile("start.lua");
-    }
+    void LoadScripts() override { RunLuaFile("start.lua"); }
 
     void Update(float dt) override
     {
