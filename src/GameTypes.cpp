@@ -1,5 +1,6 @@
 #include "GameTypes.h"
 
+#include "Match3Widget.h"
 #include "RandomTexture.h"
 #include "Slider.h"
 #include "SolidRect.h"
@@ -58,7 +59,7 @@ const GameType kGameTypes[] = {
     Widget("Credits", nullptr),
     Widget("GardenFade", nullptr),
     Widget("HelpWindow", nullptr),
-    Widget("Match3Widget", nullptr),
+    Widget("Match3Widget", &CreateMatch3Widget),
     Widget("Match3Statistic", nullptr),
     Widget("CaptionDialog", nullptr),
     Widget("ChickenPanel", nullptr),
