@@ -2,6 +2,8 @@
 function MainLayerMessage(message)
 	if message:is("openWidgets", "press") then
 		Screen:pushLayer("Widgets")
+	elseif message:is("openBasketEditor", "press") then
+		Screen:pushLayer("BasketEditor")
 	elseif message:is("openCutScene", "press") then
 		Screen:pushLayer("CutScene")
 	elseif message:is("Layer", "Init") and not mainLayerEffects then

@@ -240,7 +240,10 @@ private:
 class Bone
 {
 public:
-    // Builds the bone and, below a nesting limit, its children.
+    // Bones nest at most this deep; deeper ones are left out (logged).
+    static const int kMaxDepth = 64;
+
+    // Builds the bone and, below the nesting limit, its children.
     Bone(const rapidxml::xml_node<char>* element, Bone* parent, int depth);
 
     // The six overridable operations, in this order.
@@ -285,6 +288,7 @@ public:
     // The drawing walk: draws every bone of the name that it reaches, and
     // does not go below a bone that matched.
     void DrawNamed(const std::string& wanted);
+    void ProgrammableCommandToChildren(const Message& message);
     bool HitTestPictures(const FPoint& point);
     void ApplyPose(const AnimationClip& clip);
     void UpdateTree(float dt);
