@@ -13,6 +13,7 @@
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -131,15 +132,17 @@ int main(int argc, char** argv)
             renderDevice.PopMatrix();
         }
     }
-    long referenceCalls = 0;
-    const double reference = Run(frames, [&](int) {
+    auto drawReference = [&](int) {
         for (const Matrix4& m : matrices) {
             renderDevice.PushMatrix();
             renderDevice.LoadMatrix(m);
             part->Draw(IPoint(0, 0));
             renderDevice.PopMatrix();
         }
-    }, referenceCalls);
+    };
+    long referenceCalls = 0;
+    Run(std::min(frames, 100), drawReference, referenceCalls);  // warms the driver up
+    const double reference = Run(frames, drawReference, referenceCalls);
 
     long figureCalls = 0;
     const double figure = Run(frames, [&](int f) {
