@@ -133,6 +133,23 @@ TEST_F(FigurePixels, TheDrawOrderDecidesWhatIsOnTop)
     EXPECT_GT(rtest::PixelRgba(115, 110).r, 200);
 }
 
+TEST_F(FigurePixels, ANameDrawsEveryBoneOfItThatTheWalkReaches)
+{
+    auto bone = [](const char* name, int x, int y, const std::string& children) {
+        return std::string("<Bone name=\"") + name + "\"><position x=\"" + std::to_string(x) + "\" y=\"" +
+               std::to_string(y) + "\"/><attributes globalAngle=\"0\" x=\"0\" y=\"0\" textureFirst=\"p\"/>"
+               "<TextureChanger><texture name=\"p\" textureId=\"small\"/></TextureChanger>" +
+               (children.empty() ? "" : "<Childs>" + children + "</Childs>") + "</Bone>";
+    };
+    Load("<F><Skeleton>" + bone("r", 100, 100, bone("c", 0, 0, "") + bone("c", 50, 0, bone("c", 0, 50, ""))) +
+         "</Skeleton><DrawOrder><Bone nameBone=\"c\"/></DrawOrder></F>");
+    figure.Draw();
+    EXPECT_GT(rtest::PixelRgba(105, 105).g, 200);
+    EXPECT_GT(rtest::PixelRgba(155, 105).g, 200);
+    EXPECT_TRUE(Black(rtest::PixelRgba(155, 155)));  // below a drawn "c": not reached
+    EXPECT_EQ(figure.FindBone("c")->GetPosition(), IPoint(0, 0));
+}
+
 // ---------------------------------------------------------------------------
 
 class BasketPixels : public RenderTest
