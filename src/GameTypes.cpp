@@ -1,5 +1,6 @@
 #include "GameTypes.h"
 
+#include "BusketEditor.h"
 #include "Match3Widget.h"
 #include "RandomTexture.h"
 #include "Slider.h"
@@ -77,7 +78,7 @@ const GameType kGameTypes[] = {
     Widget("OldOldButton", nullptr),                    // OldButton
     Widget("KeyListeningWidget", nullptr),
     Widget("ISpyWidget", nullptr),
-    Widget("BusketEditor", nullptr),                    // BusketEditWidget
+    Widget("BusketEditor", &CreateBusketEditor),       // BusketEditWidget
     Widget("LoadScreen", nullptr),                      // LoadScreenWidget, the creator of "LoadScreenWidget"
     Widget("MoviePlayerWidget", nullptr),               // the game's MoviePlayerWidget
     Widget("EndMoviePlayerWidget", nullptr),

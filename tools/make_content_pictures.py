@@ -1019,6 +1019,49 @@ def control_pictures(root):
     write_png(os.path.join(out, "right_bar.png"), 208, 768, side_bar(True))
 
 
+def blob(width, height, fill, rim, shape="round"):
+    """A filled shape with a darker rim on a clear ground: "round" is an
+    ellipse, "box" a rounded box."""
+    def pixel(x, y):
+        u = (x + 0.5) / width * 2 - 1
+        v = (y + 0.5) / height * 2 - 1
+        if shape == "round":
+            d = u * u + v * v
+            edge = 1 - 4.0 / min(width, height)
+        else:
+            d = max(abs(u), abs(v))
+            edge = 1 - 3.0 / min(width, height)
+        if d > 1:
+            return b"\x00\x00\x00\x00"
+        return bytes(rim if d > edge else fill) + b"\xff"
+    return pixel
+
+
+def customer_pictures():
+    """The pictures of the customer figures, their baskets and the
+    collector's table, in content/customers."""
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "customers")
+    skin, shirt, trousers, ink = (238, 196, 160), (70, 120, 200), (90, 70, 50), (40, 30, 20)
+    wicker, wicker_dark = (200, 150, 80), (130, 90, 40)
+    pictures = {
+        "body.png": (60, 90, blob(60, 90, shirt, ink, "box")),
+        "legs.png": (50, 60, blob(50, 60, trousers, ink, "box")),
+        "arm.png": (16, 50, blob(16, 50, shirt, ink, "box")),
+        "hand.png": (18, 18, blob(18, 18, skin, ink)),
+        "head.png": (48, 48, blob(48, 48, skin, ink)),
+        "head_happy.png": (48, 48, blob(48, 48, (250, 206, 170), (200, 60, 60))),
+        "backpack.png": (40, 50, blob(40, 50, (120, 150, 60), ink, "box")),
+        "straps.png": (40, 50, blob(40, 50, (90, 110, 40), ink, "box")),
+        "cart.png": (120, 40, blob(120, 40, (150, 100, 60), ink, "box")),
+        "basket_back.png": (60, 40, blob(60, 40, wicker_dark, ink, "box")),
+        "basket_front.png": (60, 20, blob(60, 20, wicker, wicker_dark, "box")),
+        "table.png": (40, 30, blob(40, 30, (230, 220, 190), ink, "box")),
+        "empty.png": (2, 2, lambda x, y: b"\x00\x00\x00\x00"),
+    }
+    for name, (w, h, pixel) in pictures.items():
+        write_png(os.path.join(out, name), w, h, pixel)
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
@@ -1032,6 +1075,7 @@ def main():
     match3_pictures(root)
     level_complete_pictures(root)
     control_pictures(root)
+    customer_pictures()
 
 
 if __name__ == "__main__":
