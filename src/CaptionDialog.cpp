@@ -34,6 +34,14 @@ float SignOf(float v)
     return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f;
 }
 
+// The grid's own draw: the buffer's Draw(int n = -1) shares its name, and
+// some compilers find a plain call ambiguous.
+void DrawGrid(GridMesh& mesh)
+{
+    void (GridMesh::*draw)() = &GridMesh::Draw;
+    (mesh.*draw)();
+}
+
 FPoint Rotated(const FPoint& p, float a)
 {
     const float c = std::cos(a), s = std::sin(a);
@@ -196,7 +204,7 @@ void CaptionDialog::Draw()
     for (int i : {1, 3})
         if (cordTextures[i]) {
             cordTextures[i]->Bind(0, 0);
-            cords[i]->Draw();
+            DrawGrid(*cords[i]);
         }
     if (board) {
         renderDevice.PushMatrix();
@@ -208,7 +216,7 @@ void CaptionDialog::Draw()
     for (int i : {0, 2})
         if (cordTextures[i]) {
             cordTextures[i]->Bind(0, 0);
-            cords[i]->Draw();
+            DrawGrid(*cords[i]);
         }
     renderDevice.PopMatrix();
 }
