@@ -1062,8 +1062,8 @@ def hub_pictures(root):
         for layer, light, dark in (("Front", (214, 180, 120), (160, 120, 70)),
                                    ("Back", (150, 120, 80), (110, 84, 52))):
             write_png(os.path.join(out, "%s%sCord.png" % (side, layer)), 8, 240, rope(8, 240, light, dark))
-            write_png(os.path.join(out, "%s%sCordNew.png" % (side, layer)), 8, 240,
-                      rope(8, 240, mix(light, (120, 170, 90), 0.5), mix(dark, (60, 110, 50), 0.5)))
+            write_png(os.path.join(out, "%s%sCordNew.png" % (side, layer)), 8, 480,
+                      rope(8, 480, mix(light, (120, 170, 90), 0.5), mix(dark, (60, 110, 50), 0.5)))
     write_png(os.path.join(out, "box_normal.png"), 40, 40, plate(40, 40, 8, (246, 238, 216), (226, 210, 176),
                                                                    (120, 90, 50), 3))
     write_png(os.path.join(out, "box_active.png"), 40, 40, plate(40, 40, 8, (255, 250, 230), (240, 224, 190),
@@ -1071,8 +1071,8 @@ def hub_pictures(root):
 
     def tick(colour):
         def pixel(x, y):
-            d1 = abs((y - 22) + (x - 10)) if 8 <= x <= 16 else 99
-            d2 = abs((y - 28) - (x - 16)) if 16 <= x <= 34 else 99
+            d1 = abs((y - 20) - (x - 8)) if 8 <= x <= 16 else 99
+            d2 = abs((y - 28) + (x - 16)) if 16 <= x <= 34 else 99
             return bytes(colour) + b"\xff" if min(d1, d2) <= 3 else CLEAR
         return pixel
     write_png(os.path.join(out, "tick_normal.png"), 40, 40, tick((46, 140, 50)))
