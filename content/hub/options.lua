@@ -14,7 +14,7 @@ function OptionsLayerMessage(message)
 	if message:is("Layer", "Init") then
 		OptionsWidget("title"):AcceptMessage(Message("Rand"))
 		OptionsWidget("switches"):AcceptMessage(Message("Rand"))
-	elseif name == "back" and data == "press" then
+	elseif (name == "back" or name == "close") and data == "press" then
 		OptionsWidget("chickens"):AcceptMessage(Message("Out"))
 		Screen:popLayer()
 	elseif name == "Music" or name == "Sound" or name == "Environment" then

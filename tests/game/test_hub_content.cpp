@@ -34,7 +34,9 @@ protected:
         ForgetDiskIndex();
         Core::SetResourceManager(&manager);
         manager.LoadResourceFile("hub/resources.xml");
+        manager.LoadResourceFile("widgets/resources.xml");
         manager.UploadGroup("Hub");
+        manager.UploadGroup("Widgets");
     }
     void TearDown() override
     {
@@ -56,6 +58,7 @@ TEST_F(HubContent, TheOptionsLayerBuildsEveryWidgetAndDraws)
     GUI::RegisterWidgetType("CheckBoxQuillet", &CreateCheckBoxQuillet);
     GUI::RegisterWidgetType("EggButton", &CreateEggButton);
     GUI::RegisterWidgetType("ChickenPanel", &CreateChickenPanel);
+    GUI::RegisterEngineWidgetTypes();
     Core::GUIManager gui;
     gui.LoadLayers("hub/options.xml");
     ASSERT_TRUE(gui.HasLayer("Options"));
@@ -87,11 +90,13 @@ TEST_F(HubContent, TheOptionsLayerBuildsEveryWidgetAndDraws)
     EXPECT_TRUE(Drawn(860 + 53, 300 + 65));          // the egg
     EXPECT_TRUE(Drawn(600 + 10, 60 + 50));           // the chicken panel
     EXPECT_TRUE(Drawn(600 + 170 + 65, 60 + 90 + 40)); // the fat chicken, landed
+    EXPECT_TRUE(Drawn(40 + 100, 30 + 28));            // the engine's back button
     layer->Deinit();
     // Every widget found its pictures (the layer's background belongs to
     // the first content's resources, not read here).
     EXPECT_EQ(Log().find("has no \""), std::string::npos) << Log();
     EXPECT_EQ(Log().find("Resource not found"), std::string::npos) << Log();
+    GUI::ClearWidgetTypes();
 }
 
 TEST_F(HubContent, TheShippedTablesAndTheirPicturesRead)
