@@ -12,6 +12,14 @@ function MainLayerMessage(message)
 			GUI:LoadLayers("customers/editor_layer.xml")
 		end
 		Screen:pushLayer("BasketEditor")
+	elseif message:is("openOptions", "press") then
+		-- The options layer is made of the game's widget types: read on
+		-- first use.
+		if not optionsLayerLoaded then
+			optionsLayerLoaded = true
+			GUI:LoadLayers("hub/options.xml")
+		end
+		Screen:pushLayer("Options")
 	elseif message:is("openCutScene", "press") then
 		Screen:pushLayer("CutScene")
 	elseif message:is("Layer", "Init") and not mainLayerEffects then
