@@ -265,17 +265,31 @@ int CallGlobal(lua_State* L)
 
 // Calls the global `name` with the `arguments` values on top of the stack in
 // protected mode, without a message handler, leaving `results` values. On
-// failure the caption is made (only then) and the error reported.
+// failure the caption is made (only then) and the error reported. While the
+// global table has no metatable, reading it runs no script and cannot fail,
+// so the global is read directly and only the call is protected; otherwise
+// the read and the call run in one protected call.
 template <class Caption>
 bool CallGlobalProtected(lua_State* L, const char* name, int arguments, int results, Caption caption)
 {
-    lua_pushcfunction(L, CallGlobal);
-    lua_pushlightuserdata(L, const_cast<char*>(name));
-    if (arguments > 0) {
-        lua_insert(L, -2 - arguments);
-        lua_insert(L, -2 - arguments);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    if (!lua_getmetatable(L, -1)) {
+        lua_pushstring(L, name);
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        if (arguments > 0)
+            lua_insert(L, -1 - arguments);
+    } else {
+        lua_pop(L, 2);
+        lua_pushcfunction(L, CallGlobal);
+        lua_pushlightuserdata(L, const_cast<char*>(name));
+        if (arguments > 0) {
+            lua_insert(L, -2 - arguments);
+            lua_insert(L, -2 - arguments);
+        }
+        ++arguments;
     }
-    if (lua_pcall(L, arguments + 1, results, 0) != LUA_OK) {
+    if (lua_pcall(L, arguments, results, 0) != LUA_OK) {
         Report(caption(), TakeErrorText(L));
         return false;
     }

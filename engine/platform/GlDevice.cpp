@@ -175,7 +175,8 @@ bool GlDevice::Init(GlWindow* window, int width, int height, std::string& error)
         return false;
     }
     AdapterInfo info = GetAdapterInfo();
-    if (info.major * 10 + info.minor < 33) {
+    glVersion_ = info.major * 10 + info.minor;
+    if (glVersion_ < 33) {
         error = "OpenGL 3.3 or later is needed, the driver offers " + info.version;
         return false;
     }
@@ -217,7 +218,6 @@ bool GlDevice::Init(GlWindow* window, int width, int height, std::string& error)
                 " could not be created";
         return false;
     }
-    batch_.assign(size_t(kBatchVertices) * kBatchStride, 0);
     batchCount_ = 0;
     ready_ = true;
     ApplyDefaults();
@@ -283,6 +283,11 @@ void GlDevice::Shutdown()
     whiteTexture_ = 0;
     glDeleteSamplers(kStages, samplers_);
     std::fill(std::begin(samplers_), std::end(samplers_), 0u);
+    for (void*& fence : segmentFences_) {
+        if (fence)
+            glDeleteSync(static_cast<GLsync>(fence));
+        fence = nullptr;
+    }
     if (streamBuffer_) {
         GLuint id = streamBuffer_;
         glDeleteBuffers(1, &id);
@@ -1075,17 +1080,14 @@ void GlDevice::DrawIndexedBuffer(Primitive type, unsigned vertexBuffer, int stri
 
 // ---- batching --------------------------------------------------------------------
 
-namespace {
-// The streaming buffer holds a few batches before it is given new storage.
-const int kStreamVertices = 4 * GlDevice::kBatchVertices;
-}
-
 void* GlDevice::BatchVertices(int count)
 {
     if (!batching_ || !ready_ || count <= 0 || count > kBatchVertices || fvf_ != FvfEngineVertex)
         return nullptr;
     // Anything GL has to be told first sends the batch drawn so far.
     Flush();
+    if (batch_.empty())
+        batch_.assign(size_t(kBatchVertices) * kBatchStride, 0);
     if (batchCount_ + count > kBatchVertices)
         SubmitBatch();
     uint8_t* room = batch_.data() + size_t(batchCount_) * kBatchStride;
@@ -1094,29 +1096,54 @@ void* GlDevice::BatchVertices(int count)
     return room;
 }
 
+void GlDevice::CreateStream()
+{
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    streamBuffer_ = id;
+    arraysOnStream_ = false;
+    glBindBuffer(GL_ARRAY_BUFFER, id);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kSegments) * kBatchVertices * kBatchStride, nullptr, GL_STREAM_DRAW);
+    segment_ = 0;
+    streamUsed_ = 0;
+}
+
+// Leaves the stream's segment (GL is told to signal when it is done with
+// it) and enters the next, waiting until GL is done with what it drew from
+// there the last time round.
+void GlDevice::NextSegment()
+{
+    segmentFences_[segment_] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    segment_ = (segment_ + 1) % kSegments;
+    if (void* fence = segmentFences_[segment_]) {
+        GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+        for (;;) {
+            const GLenum state = glClientWaitSync(static_cast<GLsync>(fence), flags, 1000000000ull);
+            if (state != GL_TIMEOUT_EXPIRED)
+                break;
+            flags = 0;
+        }
+        glDeleteSync(static_cast<GLsync>(fence));
+        segmentFences_[segment_] = nullptr;
+    }
+    streamUsed_ = 0;
+}
+
 void GlDevice::SubmitBatch()
 {
     const int count = batchCount_;
     batchCount_ = 0;
     if (count <= 0 || !ready_)
         return;
-    const size_t bytes = size_t(count) * kBatchStride;
-    if (!streamBuffer_) {
-        GLuint id = 0;
-        glGenBuffers(1, &id);
-        streamBuffer_ = id;
-        streamUsed_ = kStreamVertices;   // storage is made below
-        arraysOnStream_ = false;
-    }
+    if (!streamBuffer_)
+        CreateStream();
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
-    if (streamUsed_ + count > kStreamVertices) {
-        // New storage: what GL still draws from keeps the old one.
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kStreamVertices) * kBatchStride, nullptr, GL_STREAM_DRAW);
-        streamUsed_ = 0;
-    }
-    // The range written has never been drawn from since the storage was
-    // made, so GL need not wait for anything.
-    const GLintptr offset = GLintptr(streamUsed_) * kBatchStride;
+    if (streamUsed_ + count > kBatchVertices)
+        NextSegment();
+    // Nothing is drawn from this range while it is written: GL need not wait.
+    const int first = segment_ * kBatchVertices + streamUsed_;
+    const size_t bytes = size_t(count) * kBatchStride;
+    const GLintptr offset = GLintptr(first) * kBatchStride;
     void* target = glMapBufferRange(GL_ARRAY_BUFFER, offset, GLsizeiptr(bytes),
                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (target) {
@@ -1130,7 +1157,7 @@ void GlDevice::SubmitBatch()
         BindVertexArrays(nullptr, kBatchStride, FvfEngineVertex);
         arraysOnStream_ = true;
     }
-    glDrawArrays(GL_TRIANGLES, streamUsed_, count);
+    glDrawArrays(GL_TRIANGLES, first, count);
     streamUsed_ += count;
     ++glDrawCalls_;
 }

@@ -310,6 +310,8 @@ private:
     void UnbindVertexArrays();
     int SurfaceHeight() const;
     void SubmitBatch();
+    void CreateStream();
+    void NextSegment();
     // Sends the batch before GL state changes under it.
     void Touch() { if (batchCount_) SubmitBatch(); }
     void SelectUnit(int unit);
@@ -389,13 +391,19 @@ private:
     unsigned appliedPrograms_[2] = {~0u, ~0u};
 
     // The batch: vertices waiting in memory, and the streaming buffer they
-    // go through (filled front to back, given new storage when full).
+    // are copied into to be drawn: a ring of segments one batch long each,
+    // a segment being written again only once GL is done with what it drew
+    // from it.
+    static constexpr int kSegments = 4;
     bool batching_ = true;
     std::vector<uint8_t> batch_;
     int batchCount_ = 0;
     unsigned streamBuffer_ = 0;
-    int streamUsed_ = 0;                 // vertices of the stream buffer in use
+    int streamUsed_ = 0;                 // vertices of the current segment in use
+    int segment_ = 0;
+    void* segmentFences_[kSegments] = {};
     bool arraysOnStream_ = false;        // vertex arrays point into the stream buffer
+    int glVersion_ = 0;                  // major × 10 + minor
 
     bool direct_ = false;
     bool windowFormatOk_ = false;

@@ -183,12 +183,17 @@ bool VertexBuffer::BatchVertices(const Vertex* source, int count, uint32_t alpha
     Vertex* out = static_cast<Vertex*>(Gl().BatchVertices(count));
     if (!out)
         return false;
-    std::memcpy(out, source, size_t(count) * sizeof(Vertex));
-    if (alpha != 255)
-        for (int i = 0; i < count; ++i) {
-            const uint32_t scaled = (out[i].color >> 24) * alpha / 255;
-            out[i].color = (out[i].color & 0x00FFFFFF) | (scaled << 24);
-        }
+    // The room may be memory GL reads from: written once, never read.
+    if (alpha == 255) {
+        std::memcpy(out, source, size_t(count) * sizeof(Vertex));
+        return true;
+    }
+    for (int i = 0; i < count; ++i) {
+        Vertex v = source[i];
+        const uint32_t scaled = (v.color >> 24) * alpha / 255;
+        v.color = (v.color & 0x00FFFFFF) | (scaled << 24);
+        out[i] = v;
+    }
     return true;
 }
 

@@ -1,0 +1,156 @@
+// Sprites through Render::Texture::Draw against raw GL in the same process,
+// 1024 x 768 offscreen:
+//   - 20 000 sprites of 8 x 8 from one texture, against the same quads
+//     drawn from one client array with one draw call;
+//   - the same with four textures taking turns sprite by sprite, against
+//     raw GL binding the texture and drawing each sprite on its own;
+//   - the fixed cost of a frame: clear, one sprite, present, against the
+//     same in raw GL.
+// Prints frames per second (milliseconds for the frame cost) and the ratio.
+//
+// Usage: bench_sprites [rounds]   (default 15; medians are reported)
+#include "RawGl.h"
+
+#include "render/Image.h"
+#include "render/Texture.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const int kSprites = 20000;
+const int kSide = 8;
+
+std::unique_ptr<Render::Texture> MakeSprite(int seed)
+{
+    uint8_t* p = SharedImageBuffer();
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            uint8_t* px = p + (y * kSide + x) * 4;
+            px[0] = uint8_t(seed * 60 + x * 20);
+            px[1] = uint8_t(y * 30);
+            px[2] = uint8_t(255 - seed * 50);
+            px[3] = (x == 0 || y == 0) ? 0 : 255;   // a transparent rim
+        }
+    ImageBuffer facts;
+    facts.width = facts.height = kSide;
+    facts.bytesPerPixel = 4;
+    facts.hasAlpha = true;
+    auto t = std::make_unique<Render::Texture>();
+    t->name = "sprite" + std::to_string(seed);
+    t->SetImage(facts);
+    t->Upload(true);
+    return t;
+}
+
+int SpriteX(int i) { return (i * 37) % (bench::kWidth - kSide); }
+int SpriteY(int i) { return (i * 53) % (bench::kHeight - kSide); }
+
+void EngineBegin()
+{
+    renderDevice.BeginScene();
+    renderDevice.ResetViewport();
+    renderDevice.Begin2D();
+    bench::EngineStates();
+}
+
+void EngineEnd()
+{
+    renderDevice.End2D();
+    renderDevice.EndScene();
+    renderDevice.Present();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    Platform::GlWindow window;
+    if (!bench::OpenDevice(window, "sprites"))
+        return 1;
+    if (getenv("DUMMY_PERSIST")) {
+        GLuint pb; glGenBuffers(1,&pb); glBindBuffer(GL_ARRAY_BUFFER,pb);
+        glBufferStorage(GL_ARRAY_BUFFER,4*49152*24,nullptr,GL_MAP_WRITE_BIT|GL_MAP_PERSISTENT_BIT|GL_MAP_COHERENT_BIT);
+        glMapBufferRange(GL_ARRAY_BUFFER,0,4*49152*24,GL_MAP_WRITE_BIT|GL_MAP_PERSISTENT_BIT|GL_MAP_COHERENT_BIT);
+        glBindBuffer(GL_ARRAY_BUFFER,0);
+    }
+    std::array<std::unique_ptr<Render::Texture>, 4> textures;
+    for (int i = 0; i < 4; ++i)
+        textures[size_t(i)] = MakeSprite(i);
+
+    std::vector<Vertex> quads;
+    quads.reserve(size_t(kSprites) * 6);
+    for (int i = 0; i < kSprites; ++i)
+        bench::AppendQuad(quads, float(SpriteX(i)), float(SpriteY(i)), kSide, kSide, 0xFFFFFFFF);
+
+    // One texture.
+    const bench::Timing one = bench::Compare(
+        rounds, 10,
+        [&] {
+            EngineBegin();
+            Render::Texture& t = *textures[0];
+            for (int i = 0; i < kSprites; ++i)
+                t.Draw(IPoint(SpriteX(i), SpriteY(i)));
+            EngineEnd();
+        },
+        [&] {
+            bench::RawStates(textures[0]->deviceTexture);
+            bench::RawArrays(quads.data());
+        },
+        [&] {
+            bench::RawClear();
+            glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads.size()));
+            window.SwapBuffers();
+        });
+    std::printf("%d sprites, one texture:     engine %7.1f frames/s, raw GL one array   %7.1f frames/s, ratio %.2f\n",
+                kSprites, 1.0 / one.engine, 1.0 / one.reference, one.reference / one.engine);
+
+    // Four textures taking turns.
+    const bench::Timing four = bench::Compare(
+        rounds, 3,
+        [&] {
+            EngineBegin();
+            for (int i = 0; i < kSprites; ++i)
+                textures[size_t(i % 4)]->Draw(IPoint(SpriteX(i), SpriteY(i)));
+            EngineEnd();
+        },
+        [&] {
+            bench::RawStates(textures[0]->deviceTexture);
+            bench::RawArrays(quads.data());
+        },
+        [&] {
+            bench::RawClear();
+            for (int i = 0; i < kSprites; ++i) {
+                glBindTexture(GL_TEXTURE_2D, textures[size_t(i % 4)]->deviceTexture);
+                glDrawArrays(GL_TRIANGLES, i * 6, 6);
+            }
+            window.SwapBuffers();
+        });
+    std::printf("%d sprites, four textures:   engine %7.1f frames/s, raw GL draw each   %7.1f frames/s, ratio %.2f\n",
+                kSprites, 1.0 / four.engine, 1.0 / four.reference, four.reference / four.engine);
+
+    // The fixed cost of a frame.
+    const bench::Timing frame = bench::Compare(
+        rounds, 300,
+        [&] {
+            EngineBegin();
+            textures[0]->Draw(IPoint(100, 100));
+            EngineEnd();
+        },
+        [&] {
+            bench::RawStates(textures[0]->deviceTexture);
+            bench::RawArrays(quads.data());
+        },
+        [&] {
+            bench::RawClear();
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            window.SwapBuffers();
+        });
+    std::printf("frame of one sprite:         engine %7.3f ms,       raw GL             %7.3f ms,       +%.3f ms\n",
+                frame.engine * 1e3, frame.reference * 1e3,
+                (frame.engine - frame.reference) * 1e3);
+    return 0;
+}
