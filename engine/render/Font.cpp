@@ -208,9 +208,16 @@ void FontMetrics::FindGlyphBoxes(const std::vector<uint8_t>& alpha)
     const long long cellHeight = (long long)height + 2LL * yOffset;
     if (alpha.empty() || (long long)alpha.size() != width * rows || cellHeight <= 0)
         return;
+    // Cells of a sound font tile the page; a description whose cells overlap
+    // without end gets boxes only until a few pages' worth of pixels are
+    // looked at (the rest are drawn whole, which is never wrong).
+    long long budget = 8 * width * rows;
     for (FontCharacter& ch : characters) {
         if (ch.b <= 0 || ch.x < 0 || ch.y < 0 || ch.x + (long long)ch.b > width || ch.y + cellHeight > rows)
             continue;   // a cell reaching outside the image is drawn whole
+        budget -= (long long)ch.b * cellHeight;
+        if (budget < 0)
+            break;
         int left = ch.b, right = -1, bottom = int(cellHeight), top = -1;
         for (int r = 0; r < int(cellHeight); ++r) {
             const uint8_t* row = alpha.data() + std::size_t(ch.y + r) * std::size_t(width) + std::size_t(ch.x);
@@ -237,10 +244,12 @@ void FontMetrics::FindGlyphBoxes(const std::vector<uint8_t>& alpha)
 }
 
 FontMetrics::FontMetrics(const std::string& fontName, const std::string& description, int width, int height,
-                         int fontTrack, int spaceSizeAsked)
+                         int fontTrack, int spaceSizeAsked, const std::vector<uint8_t>* alpha)
     : name(fontName), track(fontTrack), imageWidth(width), imageHeight(height)
 {
     ReadDescription(LineFeed(description), spaceSizeAsked);
+    if (alpha)
+        FindGlyphBoxes(*alpha);
 }
 
 FontMetrics::~FontMetrics()

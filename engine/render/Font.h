@@ -42,9 +42,11 @@ public:
     // gives a quarter of the height.
     FontMetrics(const std::string& name, int track, int spaceSize, bool texturePrint, bool upload);
     // Reads the description from text already in memory, for an image of
-    // the given size and no texture (used by tools and tests).
+    // the given size and no texture (used by tools and tests). With the
+    // alpha of the image's pixels (rows bottom first) the glyphs are boxed
+    // as those of an uploaded font.
     FontMetrics(const std::string& name, const std::string& description, int imageWidth, int imageHeight,
-                int track = 0, int spaceSize = 0);
+                int track = 0, int spaceSize = 0, const std::vector<uint8_t>* alpha = nullptr);
     // Frees a texture that no font took over.
     ~FontMetrics();
     FontMetrics(const FontMetrics&) = delete;

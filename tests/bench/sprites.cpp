@@ -71,12 +71,6 @@ int main(int argc, char** argv)
     Platform::GlWindow window;
     if (!bench::OpenDevice(window, "sprites"))
         return 1;
-    if (getenv("DUMMY_PERSIST")) {
-        GLuint pb; glGenBuffers(1,&pb); glBindBuffer(GL_ARRAY_BUFFER,pb);
-        glBufferStorage(GL_ARRAY_BUFFER,4*49152*24,nullptr,GL_MAP_WRITE_BIT|GL_MAP_PERSISTENT_BIT|GL_MAP_COHERENT_BIT);
-        glMapBufferRange(GL_ARRAY_BUFFER,0,4*49152*24,GL_MAP_WRITE_BIT|GL_MAP_PERSISTENT_BIT|GL_MAP_COHERENT_BIT);
-        glBindBuffer(GL_ARRAY_BUFFER,0);
-    }
     std::array<std::unique_ptr<Render::Texture>, 4> textures;
     for (int i = 0; i < 4; ++i)
         textures[size_t(i)] = MakeSprite(i);
@@ -88,7 +82,7 @@ int main(int argc, char** argv)
 
     // One texture.
     const bench::Timing one = bench::Compare(
-        rounds, 10,
+        rounds, 4,
         [&] {
             EngineBegin();
             Render::Texture& t = *textures[0];
@@ -110,7 +104,7 @@ int main(int argc, char** argv)
 
     // Four textures taking turns.
     const bench::Timing four = bench::Compare(
-        rounds, 3,
+        rounds, 2,
         [&] {
             EngineBegin();
             for (int i = 0; i < kSprites; ++i)
@@ -134,7 +128,7 @@ int main(int argc, char** argv)
 
     // The fixed cost of a frame.
     const bench::Timing frame = bench::Compare(
-        rounds, 300,
+        rounds, 100,
         [&] {
             EngineBegin();
             textures[0]->Draw(IPoint(100, 100));

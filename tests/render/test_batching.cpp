@@ -269,6 +269,60 @@ TEST_F(BatchingTest, PendingQuadsReachTheFrameBeforeReadsAndClears)
     EXPECT_EQ(renderDevice.GetDevice().DrawCalls(), 10);
 }
 
+// Boxes from a page's alpha: an empty box for a clear cell, one pixel of
+// margin around what is not clear (cut at the cell's edges), and no box for
+// a cell that reaches outside the page.
+TEST(GlyphBoxes, BoxTheVisiblePixelsWithOnePixelOfMargin)
+{
+    const int w = 32, h = 16;
+    std::vector<uint8_t> alpha(size_t(w * h), 0);
+    auto set = [&](int x, int y) { alpha[size_t(y * w + x)] = 255; };
+    set(6, 9);               // 'b': cell column 2, row 3
+    set(10, 6);              // 'c': its lower left corner...
+    set(12, 15);             // ...and upper right corner
+    // Cells 10 rows high from page row 6 (y = 16 - (7 + 2) - 1).
+    const std::string description =
+        "ascent = 8\ndescent = 2\nheight = 10\nxOffset = 0\nyOffset = 0\nnumChars = 4\n"
+        "char = 97; A = 0; B = 4; C = 0; x = 0; y = 7; \n"
+        "char = 98; A = 0; B = 6; C = 0; x = 4; y = 7; \n"
+        "char = 99; A = 0; B = 3; C = 0; x = 10; y = 7; \n"
+        "char = 100; A = 0; B = 4; C = 0; x = 30; y = 7; \n";
+    FontMetrics metrics("boxes", description, w, h, 0, 0, &alpha);
+    ASSERT_EQ(metrics.characters.size(), 4u);
+    struct Case {
+        bool boxed;
+        int left, right, bottom, top;
+    } cases[] = {
+        {true, 0, 0, 0, 0},
+        {true, 1, 4, 2, 5},
+        {true, 0, 3, 0, 10},
+        {false, 0, 0, 0, 0},
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        const FontCharacter& ch = metrics.characters[i];
+        const Case& c = cases[i];
+        EXPECT_EQ(ch.boxed, c.boxed) << char(ch.code);
+        if (!c.boxed)
+            continue;
+        EXPECT_EQ(ch.boxLeft, c.left) << char(ch.code);
+        EXPECT_EQ(ch.boxRight, c.right) << char(ch.code);
+        EXPECT_EQ(ch.boxBottom, c.bottom) << char(ch.code);
+        EXPECT_EQ(ch.boxTop, c.top) << char(ch.code);
+    }
+
+    // The glyph's box coordinates follow the box; the cell's stay.
+    BitmapFont font;
+    font.Assign(metrics);
+    const FontGlyph* b = font.FindGlyph('b');
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(b->boxULeft, 5.0f / w);
+    EXPECT_FLOAT_EQ(b->boxURight, 8.0f / w);
+    EXPECT_FLOAT_EQ(b->boxVBottom, 8.0f / h);
+    EXPECT_FLOAT_EQ(b->boxVTop, 11.0f / h);
+    EXPECT_FLOAT_EQ(b->uLeft, 4.0f / w);
+    EXPECT_FLOAT_EQ(b->vTop, 16.0f / h);
+}
+
 // Glyph boxes against whole cells: the same text at whole and fractional
 // places and scales, with the alpha test and with blending alone.
 TEST_F(BatchingTest, GlyphBoxesDrawTheSamePixelsAsWholeCells)
