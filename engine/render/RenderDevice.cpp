@@ -232,6 +232,7 @@ void RenderDeviceImpl::SetDefaultStates()
 
 void RenderDeviceImpl::ResetDevice(bool windowed, int width, int height)
 {
+    gl_.FlushBatch();
     // 1-2: objects in device memory that do not survive a reset.
     if (hooks_.releaseTargetSurfaces)
         for (Render::Target* t : targets_)
