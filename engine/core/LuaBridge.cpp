@@ -435,8 +435,8 @@ void CallLuaFunctionWithInt(const char* name, int value)
 
 void RunLuaFile(const std::string& path)
 {
-    RunInState(path.c_str(), [&path]() -> std::function<void()> { return [path] { RunLuaFile(path); }; },
-               [&](lua_State* L) {
+    auto later = [&path]() -> std::function<void()> { return [path] { RunLuaFile(path); }; };
+    RunInState(path.c_str(), later, [&](lua_State* L) {
         int status;
         const PackedFiles& packs = PackedFiles::Instance();
         PackMember member;
@@ -463,8 +463,8 @@ void RunLuaFile(const std::string& path)
 
 void RunLuaString(const std::string& text)
 {
-    RunInState("script text", [&text]() -> std::function<void()> { return [text] { RunLuaString(text); }; },
-               [&](lua_State* L) {
+    auto later = [&text]() -> std::function<void()> { return [text] { RunLuaString(text); }; };
+    RunInState("script text", later, [&](lua_State* L) {
         if (luaL_loadbuffer(L, text.data(), text.size(), text.c_str()) != LUA_OK ||
             lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
             Report("LUA: DoString call error", TakeErrorText(L) + "\nString: " + text);

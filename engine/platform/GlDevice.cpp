@@ -175,8 +175,7 @@ bool GlDevice::Init(GlWindow* window, int width, int height, std::string& error)
         return false;
     }
     AdapterInfo info = GetAdapterInfo();
-    glVersion_ = info.major * 10 + info.minor;
-    if (glVersion_ < 33) {
+    if (info.major * 10 + info.minor < 33) {
         error = "OpenGL 3.3 or later is needed, the driver offers " + info.version;
         return false;
     }

@@ -347,7 +347,6 @@ private:
 
     uint32_t fvf_ = FvfEngineVertex;
     long drawCalls_ = 0;
-
     long glDrawCalls_ = 0;
 
     // Dirty flags: what may have changed since the last flush.
@@ -403,7 +402,6 @@ private:
     int segment_ = 0;
     void* segmentFences_[kSegments] = {};
     bool arraysOnStream_ = false;        // vertex arrays point into the stream buffer
-    int glVersion_ = 0;                  // major × 10 + minor
 
     bool direct_ = false;
     bool windowFormatOk_ = false;
