@@ -368,7 +368,7 @@ void GlDevice::ForgetApplied()
     appliedDepthRange_[0] = appliedDepthRange_[1] = -1.0f;
     appliedProjectionKnown_ = appliedModelViewKnown_ = appliedClipKnown_ = false;
     appliedPrograms_[0] = appliedPrograms_[1] = ~0u;
-    arraysOnStream_ = false;
+    batchArrays_ = 0;
     // Units beyond those in use are switched off again at the next flush.
     appliedUnits_ = std::max(caps_.maxTextureStages, 1);
     dirtyProjection_ = dirtyModelView_ = dirtyClip_ = dirtyStages_ = dirtyStates_ = dirtyViewport_ = true;
@@ -656,6 +656,14 @@ void GlDevice::FlushStages()
             glBindTexture(target, texture);
             bound = texture;
         }
+        const uint32_t factorArgb = rs_[int(RenderState::TextureFactor)];
+        if (a.inputsKnown && a.inputFactor == factorArgb && std::memcmp(a.inputStates, t, sizeof a.inputStates) == 0 &&
+            std::memcmp(a.inputMatrix, texture_[s], sizeof a.inputMatrix) == 0)
+            continue;   // the rest follows from these alone
+        a.inputsKnown = true;
+        a.inputFactor = factorArgb;
+        std::memcpy(a.inputStates, t, sizeof a.inputStates);
+        std::memcpy(a.inputMatrix, texture_[s], sizeof a.inputMatrix);
 
         int env[EnvSlots];
         std::fill(std::begin(env), std::end(env), -1);
@@ -773,7 +781,7 @@ void GlDevice::FlushStages()
         if (a.coordSet != coordSet) {
             Touch();
             a.coordSet = coordSet;
-            arraysOnStream_ = false;
+            batchArrays_ = 0;
         }
     }
     for (int s = units; s < std::max(appliedUnits_, units); ++s) {
@@ -790,11 +798,12 @@ void GlDevice::FlushStages()
         glDisable(GL_TEXTURE_GEN_Q);
         a.target = 0;
         a.texGen = 0;
+        a.inputsKnown = false;
     }
     if (appliedUnits_ != units) {
         Touch();
         appliedUnits_ = units;
-        arraysOnStream_ = false;
+        batchArrays_ = 0;
     }
     // Texture uploads bind on the active unit; they find unit 0 there.
     SelectUnit(0);
@@ -831,7 +840,7 @@ void GlDevice::FlushRenderStates()
     }
     if (differs({RenderState::Lighting})) {
         on(GL_LIGHTING, rs(RenderState::Lighting) != 0);
-        arraysOnStream_ = false;   // lit vertices take their colour as material
+        batchArrays_ = 0;   // lit vertices take their colour as material
     }
     if (differs({RenderState::ZEnable}))
         on(GL_DEPTH_TEST, rs(RenderState::ZEnable) != 0);
@@ -1020,7 +1029,7 @@ void GlDevice::DrawUP(Primitive type, int primitives, const void* vertices, int 
     Touch();
     UnbindVertexArrays();
     BindVertexArrays(static_cast<const uint8_t*>(vertices), stride, fvf_);
-    arraysOnStream_ = false;
+    batchArrays_ = 0;
     glDrawArrays(GlPrimitive(type), 0, n);
     ++drawCalls_;
     ++glDrawCalls_;
@@ -1036,7 +1045,7 @@ void GlDevice::DrawIndexedUP(Primitive type, int vertexCount, int primitives, co
     Touch();
     UnbindVertexArrays();
     BindVertexArrays(static_cast<const uint8_t*>(vertices), stride, fvf_);
-    arraysOnStream_ = false;
+    batchArrays_ = 0;
     glDrawRangeElements(GlPrimitive(type), 0, GLuint(vertexCount - 1), n, GL_UNSIGNED_SHORT, indices);
     ++drawCalls_;
     ++glDrawCalls_;
@@ -1052,7 +1061,7 @@ void GlDevice::DrawBuffer(Primitive type, unsigned vertexBuffer, int stride, int
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     BindVertexArrays(nullptr, stride, fvf_);
-    arraysOnStream_ = false;
+    batchArrays_ = 0;
     glDrawArrays(GlPrimitive(type), first, n);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     ++drawCalls_;
@@ -1070,7 +1079,7 @@ void GlDevice::DrawIndexedBuffer(Primitive type, unsigned vertexBuffer, int stri
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     BindVertexArrays(nullptr, stride, fvf_);
-    arraysOnStream_ = false;
+    batchArrays_ = 0;
     glDrawElements(GlPrimitive(type), n, GL_UNSIGNED_SHORT, nullptr);
     UnbindVertexArrays();
     ++drawCalls_;
@@ -1100,7 +1109,6 @@ void GlDevice::CreateStream()
     GLuint id = 0;
     glGenBuffers(1, &id);
     streamBuffer_ = id;
-    arraysOnStream_ = false;
     glBindBuffer(GL_ARRAY_BUFFER, id);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kSegments) * kBatchVertices * kBatchStride, nullptr, GL_STREAM_DRAW);
     segment_ = 0;
@@ -1134,6 +1142,20 @@ void GlDevice::SubmitBatch()
     batchCount_ = 0;
     if (count <= 0 || !ready_)
         return;
+    if (count < kSmallBatchVertices) {
+        // A few quads (a texture changing from one quad to the next) go
+        // from memory: GL copies them as it draws, as it would copy them
+        // into a buffer of ours.
+        if (batchArrays_ != 1) {
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            BindVertexArrays(batch_.data(), kBatchStride, FvfEngineVertex);
+            batchArrays_ = 1;
+        }
+        glDrawArrays(GL_TRIANGLES, 0, count);
+        ++glDrawCalls_;
+        return;
+    }
     if (!streamBuffer_)
         CreateStream();
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
@@ -1151,10 +1173,10 @@ void GlDevice::SubmitBatch()
     } else {
         glBufferSubData(GL_ARRAY_BUFFER, offset, GLsizeiptr(bytes), batch_.data());
     }
-    if (!arraysOnStream_) {
+    if (batchArrays_ != 2) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         BindVertexArrays(nullptr, kBatchStride, FvfEngineVertex);
-        arraysOnStream_ = true;
+        batchArrays_ = 2;
     }
     glDrawArrays(GL_TRIANGLES, first, count);
     streamUsed_ += count;

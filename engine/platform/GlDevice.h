@@ -369,6 +369,12 @@ private:
         bool matrixKnown = false;
         int texGen = -1;                  // 0 off, 1 camera-space positions
         int coordSet = -1;
+        // The stage's states, transform and texture factor the values above
+        // were made from: while they stay, only the texture can differ.
+        bool inputsKnown = false;
+        uint32_t inputStates[static_cast<int>(StageState::Count)];
+        float inputMatrix[16];
+        uint32_t inputFactor = 0;
     };
     AppliedUnit units_[kStages];
     int activeUnit_ = -1;
@@ -392,8 +398,9 @@ private:
     // The batch: vertices waiting in memory, and the streaming buffer they
     // are copied into to be drawn: a ring of segments one batch long each,
     // a segment being written again only once GL is done with what it drew
-    // from it.
+    // from it. Batches of a few quads are drawn from memory.
     static constexpr int kSegments = 4;
+    static constexpr int kSmallBatchVertices = 6 * 64;
     bool batching_ = true;
     std::vector<uint8_t> batch_;
     int batchCount_ = 0;
@@ -401,7 +408,7 @@ private:
     int streamUsed_ = 0;                 // vertices of the current segment in use
     int segment_ = 0;
     void* segmentFences_[kSegments] = {};
-    bool arraysOnStream_ = false;        // vertex arrays point into the stream buffer
+    int batchArrays_ = 0;                // vertex arrays point at: 0 other, 1 the batch, 2 the stream
 
     bool direct_ = false;
     bool windowFormatOk_ = false;
