@@ -264,19 +264,19 @@ int CallGlobal(lua_State* L)
 }
 
 // Calls the global `name` with the `arguments` values on top of the stack in
-// protected mode, without a message handler, leaving `results` values. On
-// failure the caption is made (only then) and the error reported. While the
-// global table has no metatable, reading it runs no script and cannot fail,
-// so the global is read directly and only the call is protected; otherwise
-// the read and the call run in one protected call.
+// protected mode, without a message handler. Leaves `results` values in
+// place of the arguments, or nothing when the call failed: then the caption
+// is made (only then) and the error reported. While the global table has no
+// metatable, reading it runs no script and cannot fail, so the global is read
+// directly and only the call is protected; otherwise the read and the call
+// run in one protected call.
 template <class Caption>
 bool CallGlobalProtected(lua_State* L, const char* name, int arguments, int results, Caption caption)
 {
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     if (!lua_getmetatable(L, -1)) {
-        lua_pushstring(L, name);
-        lua_rawget(L, -2);
-        lua_remove(L, -2);
+        lua_getfield(L, -1, name);
+        lua_replace(L, -2);
         if (arguments > 0)
             lua_insert(L, -1 - arguments);
     } else {
@@ -301,12 +301,13 @@ std::string CallErrorCaption(const char* name)
     return std::string("LUA: Call error [") + name + "]";
 }
 
-// Runs work(L) inside the state, leaving the stack as it was. On the main
-// thread, while another thread is inside, the call that later() makes is put
-// aside instead and runs at the main thread's next entry (later() runs only
-// then, so that a call that is not put aside copies nothing). `what` names
-// the operation when there is no state.
-template <class Later, class Work>
+// Runs work(L) inside the state, leaving the stack as it was (work that
+// leaves it so itself says Keep = false). On the main thread, while another
+// thread is inside, the call that later() makes is put aside instead and runs
+// at the main thread's next entry (later() runs only then, so that a call
+// that is not put aside copies nothing). `what` names the operation when
+// there is no state.
+template <bool Keep = true, class Later, class Work>
 void RunInState(const char* what, Later later, Work work)
 {
     Entry entry;
@@ -319,8 +320,12 @@ void RunInState(const char* what, Later later, Work work)
     if (!L) {
         return;
     }
-    StackKeeper keep(L);
-    work(L);
+    if (Keep) {
+        StackKeeper keep(L);
+        work(L);
+    } else {
+        work(L);
+    }
 }
 
 } // namespace
@@ -477,7 +482,7 @@ void CallLuaFunction(const char* name)
     if (!name) {
         return;
     }
-    RunInState(
+    RunInState<false>(
         name,
         [name]() -> std::function<void()> {
             const std::string copy = name;
