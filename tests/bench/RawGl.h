@@ -133,36 +133,37 @@ inline double Median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// Seconds per frame of `frames` frames of each, engine and reference taken
-// in turns for `rounds` rounds (the machine may be busy with other work);
-// the medians. Every frame is waited for, so a frame's time is the time
-// until its pixels are there.
+// Seconds per frame, engine and reference, the medians of `samples` frames
+// of each taken in turns (the machine may be busy with other work, which
+// then falls on both alike). Every frame is waited for, so a frame's time
+// is the time until its pixels are there. `referenceStates` sets GL up for
+// the reference before each of its frames, outside the time taken (the
+// engine's frames in between leave GL as the engine wants it).
 struct Timing
 {
     double engine = 0.0;
     double reference = 0.0;
 };
 
-// `referenceStates` sets up GL for the reference before each of its runs
-// (the engine's frames in between leave GL as the engine wants it).
 template <class Engine, class States, class Reference>
-Timing Compare(int rounds, int frames, Engine engineFrame, States referenceStates, Reference referenceFrame)
+Timing Compare(int samples, Engine engineFrame, States referenceStates, Reference referenceFrame)
 {
-    std::vector<double> e, r;
-    auto run = [frames](auto& frame) {
-        frame();   // warm up
-        glFinish();
+    auto timed = [](auto& frame) {
         const auto start = std::chrono::steady_clock::now();
-        for (int f = 0; f < frames; ++f) {
-            frame();
-            glFinish();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+        frame();
+        glFinish();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    for (int i = 0; i < rounds; ++i) {
-        e.push_back(run(engineFrame));
+    std::vector<double> e, r;
+    for (int i = -2; i < samples; ++i) {   // two rounds to warm up
+        const double engine = timed(engineFrame);
         referenceStates();
-        r.push_back(run(referenceFrame));
+        glFinish();
+        const double reference = timed(referenceFrame);
+        if (i >= 0) {
+            e.push_back(engine);
+            r.push_back(reference);
+        }
     }
     return Timing{Median(e), Median(r)};
 }

@@ -8,7 +8,7 @@
 //     same in raw GL.
 // Prints frames per second (milliseconds for the frame cost) and the ratio.
 //
-// Usage: bench_sprites [rounds]   (default 15; medians are reported)
+// Usage: bench_sprites [frames]   (default 31 of each kind; medians are reported)
 #include "RawGl.h"
 
 #include "render/Image.h"
@@ -67,7 +67,7 @@ void EngineEnd()
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
     Platform::GlWindow window;
     if (!bench::OpenDevice(window, "sprites"))
         return 1;
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
 
     // One texture.
     const bench::Timing one = bench::Compare(
-        rounds, 4,
+        frames,
         [&] {
             EngineBegin();
             Render::Texture& t = *textures[0];
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
 
     // Four textures taking turns.
     const bench::Timing four = bench::Compare(
-        rounds, 2,
+        std::max(1, frames / 2),
         [&] {
             EngineBegin();
             for (int i = 0; i < kSprites; ++i)
@@ -128,7 +128,7 @@ int main(int argc, char** argv)
 
     // The fixed cost of a frame.
     const bench::Timing frame = bench::Compare(
-        rounds, 100,
+        frames * 10,
         [&] {
             EngineBegin();
             textures[0]->Draw(IPoint(100, 100));

@@ -2,7 +2,7 @@
 // each frame, against raw GL drawing the same glyph boxes from one client
 // array, 1024 x 768 offscreen. Prints frames per second and the ratio.
 //
-// Usage: bench_text [rounds]   (default 15; medians are reported)
+// Usage: bench_text [frames]   (default 31 of each; medians are reported)
 #include "RawGl.h"
 
 #include "render/Font.h"
@@ -36,7 +36,7 @@ float LineY(int i) { return float((i * 23) % 740); }
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
     Platform::GlWindow window;
     if (!bench::OpenDevice(window, "text"))
         return 1;
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     const unsigned fontTexture = FindFont("default")->texture->deviceTexture;
 
     const bench::Timing t = bench::Compare(
-        rounds, 3,
+        frames,
         [&] {
             renderDevice.BeginScene();
             renderDevice.ResetViewport();
