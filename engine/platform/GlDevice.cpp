@@ -620,6 +620,22 @@ void GlDevice::FlushClipPlanes()
     dirtyModelView_ = true;
 }
 
+namespace {
+
+// Both halves multiply what came in (the vertex colour on stage 0) by the
+// texture.
+bool IsPlainModulate(const uint32_t* t)
+{
+    auto modulates = [t](StageState op, StageState arg1, StageState arg2) {
+        const uint32_t a = t[int(arg1)], b = t[int(arg2)];
+        return t[int(op)] == OpModulate && ((a == ArgCurrent && b == ArgTexture) || (a == ArgTexture && b == ArgCurrent));
+    };
+    return modulates(StageState::ColorOp, StageState::ColorArg1, StageState::ColorArg2) &&
+           modulates(StageState::AlphaOp, StageState::AlphaArg1, StageState::AlphaArg2);
+}
+
+} // namespace
+
 void GlDevice::FlushStages()
 {
     dirtyStages_ = false;
@@ -667,11 +683,17 @@ void GlDevice::FlushStages()
 
         int env[EnvSlots];
         std::fill(std::begin(env), std::end(env), -1);
-        env[EnvMode] = GL_COMBINE;
-        CombineValues(s, false, t[int(StageState::ColorOp)], t[int(StageState::ColorArg1)],
-                      t[int(StageState::ColorArg2)], env);
-        CombineValues(s, true, t[int(StageState::AlphaOp)], t[int(StageState::AlphaArg1)],
-                      t[int(StageState::AlphaArg2)], env);
+        if (IsPlainModulate(t)) {
+            // What came in times the texture, colour and alpha: the plain
+            // texture environment does just that, with a simpler program.
+            env[EnvMode] = GL_MODULATE;
+        } else {
+            env[EnvMode] = GL_COMBINE;
+            CombineValues(s, false, t[int(StageState::ColorOp)], t[int(StageState::ColorArg1)],
+                          t[int(StageState::ColorArg2)], env);
+            CombineValues(s, true, t[int(StageState::AlphaOp)], t[int(StageState::AlphaArg1)],
+                          t[int(StageState::AlphaArg2)], env);
+        }
         for (int k = 0; k < EnvSlots; ++k) {
             if (env[k] != -1 && env[k] != a.env[k]) {
                 change();
@@ -1286,6 +1308,7 @@ bool GlDevice::CreateSurface(int width, int height, SurfaceIds& out)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     units_[0].bound2D = 0;
+    dirtyStages_ = true;   // the next draw binds its texture again
     glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);

@@ -655,7 +655,10 @@ void BuildQuads(const std::string& text, uint32_t color)
     const BitmapFont* font = Fonts().current;
     if (!font)
         return;
-    const bool boxes = TransparentPixelsChangeNothing();
+    // Boxes stand for the glyphs of the font's own picture: drawn with
+    // another texture bound (the font not selected again) the cells show.
+    const bool boxes = TransparentPixelsChangeNothing() && font->texture &&
+                       renderDevice.boundTexture == font->texture && font->texture->boundMark;
     const bool ignoreSpaces = GetIgnoreSpaces();
     const float bottom = float(-font->yOffset);
     const float top = float((long long)font->height + font->yOffset);

@@ -9,11 +9,13 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace bench {
@@ -24,6 +26,12 @@ constexpr int kHeight = 768;
 // Opens the hidden window and creates the device on it (1024 x 768).
 inline bool OpenDevice(Platform::GlWindow& window, const char* title)
 {
+    // The software rasterizer takes and frees large amounts of memory every
+    // frame; left to itself the C library hands it back to the system and
+    // takes it again each time, and the page faults that follow swamp the
+    // figures and vary with whatever ran before. Engine and reference run
+    // under the same setting.
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (!window.Open(title, kWidth, kHeight, true)) {
         std::fprintf(stderr, "%s\n", window.LastError().c_str());
@@ -48,8 +56,9 @@ inline void EngineStates()
 }
 
 // The same states set straight on GL, for drawing engine vertices from
-// client memory with one texture, modulated by the vertex colour, into the
-// window, in logical coordinates with pixel centres on half units.
+// client memory with one texture (its own sampling parameters), modulated by
+// the vertex colour, into the window, in logical coordinates with pixel
+// centres on half units.
 inline void RawStates(unsigned texture)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -90,8 +99,6 @@ inline void RawStates(unsigned texture)
     glMatrixMode(GL_MODELVIEW);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -136,36 +143,61 @@ inline double Median(std::vector<double> v)
 // Seconds per frame, engine and reference, the medians of `samples` frames
 // of each taken in turns (the machine may be busy with other work, which
 // then falls on both alike). Every frame is waited for, so a frame's time
-// is the time until its pixels are there. `referenceStates` sets GL up for
-// the reference before each of its frames, outside the time taken (the
-// engine's frames in between leave GL as the engine wants it).
+// is the time until its pixels are there. The CPU time of the drawing
+// thread is taken too: it counts the work done there (GL's rasterizer
+// threads work apart) and hardly depends on how busy the machine is.
+// `referenceStates` sets GL up for the reference before each of its frames,
+// outside the time taken (the engine's frames in between leave GL as the
+// engine wants it).
 struct Timing
 {
     double engine = 0.0;
     double reference = 0.0;
+    double engineCpu = 0.0;
+    double referenceCpu = 0.0;
 };
+
+inline double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 template <class Engine, class States, class Reference>
 Timing Compare(int samples, Engine engineFrame, States referenceStates, Reference referenceFrame)
 {
-    auto timed = [](auto& frame) {
+    auto timed = [](auto& frame, double& cpu) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuSeconds();
         frame();
         glFinish();
+        cpu = ThreadCpuSeconds() - cpuStart;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    std::vector<double> e, r;
+    std::vector<double> e, r, ec, rc;
     for (int i = -2; i < samples; ++i) {   // two rounds to warm up
-        const double engine = timed(engineFrame);
+        double engineCpu = 0.0, referenceCpu = 0.0;
+        const double engine = timed(engineFrame, engineCpu);
         referenceStates();
         glFinish();
-        const double reference = timed(referenceFrame);
+        const double reference = timed(referenceFrame, referenceCpu);
         if (i >= 0) {
             e.push_back(engine);
             r.push_back(reference);
+            ec.push_back(engineCpu);
+            rc.push_back(referenceCpu);
         }
     }
-    return Timing{Median(e), Median(r)};
+    return Timing{Median(e), Median(r), Median(ec), Median(rc)};
+}
+
+// One line of figures: frames per second of both and their ratio (engine
+// speed over reference speed), then the same for drawing-thread CPU time.
+inline void Report(const char* what, const char* reference, const Timing& t)
+{
+    std::printf("%-30s engine %7.1f frames/s, %-20s %7.1f frames/s, ratio %.2f  (CPU %.2f)\n", what,
+                1.0 / t.engine, reference, 1.0 / t.reference, t.reference / t.engine, t.referenceCpu / t.engineCpu);
 }
 
 } // namespace bench

@@ -6,7 +6,8 @@
 //     raw GL binding the texture and drawing each sprite on its own;
 //   - the fixed cost of a frame: clear, one sprite, present, against the
 //     same in raw GL.
-// Prints frames per second (milliseconds for the frame cost) and the ratio.
+// Prints frames per second (milliseconds for the frame cost) and the ratio,
+// of wall time and of the drawing thread's CPU time.
 //
 // Usage: bench_sprites [frames]   (default 31 of each kind; medians are reported)
 #include "RawGl.h"
@@ -75,6 +76,16 @@ int main(int argc, char** argv)
     for (int i = 0; i < 4; ++i)
         textures[size_t(i)] = MakeSprite(i);
 
+    // The reference samples them as the engine does: clamped, bilinear.
+    for (const auto& t : textures) {
+        glBindTexture(GL_TEXTURE_2D, t->deviceTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+
     std::vector<Vertex> quads;
     quads.reserve(size_t(kSprites) * 6);
     for (int i = 0; i < kSprites; ++i)
@@ -99,8 +110,7 @@ int main(int argc, char** argv)
             glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads.size()));
             window.SwapBuffers();
         });
-    std::printf("%d sprites, one texture:     engine %7.1f frames/s, raw GL one array   %7.1f frames/s, ratio %.2f\n",
-                kSprites, 1.0 / one.engine, 1.0 / one.reference, one.reference / one.engine);
+    bench::Report("20000 sprites, one texture:", "raw GL one array", one);
 
     // Four textures taking turns.
     const bench::Timing four = bench::Compare(
@@ -123,8 +133,7 @@ int main(int argc, char** argv)
             }
             window.SwapBuffers();
         });
-    std::printf("%d sprites, four textures:   engine %7.1f frames/s, raw GL draw each   %7.1f frames/s, ratio %.2f\n",
-                kSprites, 1.0 / four.engine, 1.0 / four.reference, four.reference / four.engine);
+    bench::Report("20000 sprites, four textures:", "raw GL draw each", four);
 
     // The fixed cost of a frame.
     const bench::Timing frame = bench::Compare(
@@ -143,8 +152,8 @@ int main(int argc, char** argv)
             glDrawArrays(GL_TRIANGLES, 0, 6);
             window.SwapBuffers();
         });
-    std::printf("frame of one sprite:         engine %7.3f ms,       raw GL             %7.3f ms,       +%.3f ms\n",
-                frame.engine * 1e3, frame.reference * 1e3,
-                (frame.engine - frame.reference) * 1e3);
+    std::printf("%-30s engine %7.3f ms,       %-20s %7.3f ms,       %+.3f ms  (CPU %+.3f ms)\n",
+                "frame of one sprite:", frame.engine * 1e3, "raw GL", frame.reference * 1e3,
+                (frame.engine - frame.reference) * 1e3, (frame.engineCpu - frame.referenceCpu) * 1e3);
     return 0;
 }

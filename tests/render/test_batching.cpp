@@ -191,6 +191,7 @@ protected:
         holder.BeginRender(Color(30, 40, 50, 255));
         for (int i = 0; i < 6; ++i)
             (i % 2 ? a : b)->Draw(IPoint(i * 14, i * 5));
+        SetCurrentFont("default");
         PrintTextAt(2, 30, "target", 1.0f, 0, false);
         holder.EndRender();
         b->Draw(IPoint(60, 660));
@@ -254,6 +255,22 @@ TEST_F(BatchingTest, PendingQuadsReachTheFrameBeforeReadsAndClears)
     DrawSizedRect(200, 100, 10, 10);
     EXPECT_EQ(rtest::Pixel(105, 105), 0xFF0000FFu);
     EXPECT_EQ(rtest::Pixel(205, 105), 0xFFFF0000u);
+
+    // Making a surface or a texture binds on GL behind the stages' back:
+    // the texture bound again afterwards (with nothing changed on the
+    // stages) still reaches GL.
+    c->Draw(IPoint(500, 500));
+    const uint32_t drawn = rtest::Pixel(505, 505);
+    RenderTargetHolder holder(16, 16);
+    holder.BeginRender(Color(0, 0, 0, 255));
+    holder.EndRender();
+    c->Draw(IPoint(520, 500));
+    const uint32_t white = 0xFFFFFFFF;
+    const unsigned scratch = renderDevice.GetDevice().CreateTextureBGRA(1, 1, &white, true);
+    c->Draw(IPoint(540, 500));
+    renderDevice.GetDevice().DeleteTexture(scratch);
+    EXPECT_EQ(rtest::Pixel(525, 505), drawn);
+    EXPECT_EQ(rtest::Pixel(545, 505), drawn);
 
     // A state changed and changed back in between keeps one batch.
     renderDevice.GetDevice().ResetDrawCalls();
@@ -351,6 +368,13 @@ TEST_F(BatchingTest, GlyphBoxesDrawTheSamePixelsAsWholeCells)
         PrintTextAt(10.5f, 640.25f, "Quick brown fox, 42.", 1.0f, 0, false);
         PrintTextAt(10, 560, "Quick brown fox, 42.", 1.75f, 0, false);
         PrintTextAt(10.3f, 500.6f, "Quick brown fox, 42.", 0.6f, 0, false);
+        // Into a render target, which turns y over.
+        RenderTargetHolder holder(200, 40);
+        holder.BeginRender(Color(20, 30, 40, 255));
+        SetCurrentFont(name);
+        PrintTextAt(3.5f, 10, "Quick brown fox", 1.25f, 0, false);
+        holder.EndRender();
+        holder.Draw(IPoint(400, 460));
         renderDevice.End2D();
         renderDevice.EndScene();
         return imgtest::ReadPixels(0, 450, 700, 318);
