@@ -1132,7 +1132,7 @@ void GlDevice::CreateStream()
     glGenBuffers(1, &id);
     streamBuffer_ = id;
     glBindBuffer(GL_ARRAY_BUFFER, id);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kSegments) * kBatchVertices * kBatchStride, nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kSegments) * kSegmentVertices * kBatchStride, nullptr, GL_STREAM_DRAW);
     segment_ = 0;
     streamUsed_ = 0;
 }
@@ -1181,10 +1181,10 @@ void GlDevice::SubmitBatch()
     if (!streamBuffer_)
         CreateStream();
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
-    if (streamUsed_ + count > kBatchVertices)
+    if (streamUsed_ + count > kSegmentVertices)
         NextSegment();
     // Nothing is drawn from this range while it is written: GL need not wait.
-    const int first = segment_ * kBatchVertices + streamUsed_;
+    const int first = segment_ * kSegmentVertices + streamUsed_;
     const size_t bytes = size_t(count) * kBatchStride;
     const GLintptr offset = GLintptr(first) * kBatchStride;
     void* target = glMapBufferRange(GL_ARRAY_BUFFER, offset, GLsizeiptr(bytes),

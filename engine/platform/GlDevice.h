@@ -396,10 +396,13 @@ private:
     unsigned appliedPrograms_[2] = {~0u, ~0u};
 
     // The batch: vertices waiting in memory, and the streaming buffer they
-    // are copied into to be drawn: a ring of segments one batch long each,
-    // a segment being written again only once GL is done with what it drew
-    // from it. Batches of a few quads are drawn from memory.
-    static constexpr int kSegments = 4;
+    // are copied into to be drawn: a ring of segments, each a few batches
+    // long (a busy frame's worth), a segment being written again only once
+    // GL is done with what it drew from it. Moving on to the next segment
+    // makes GL start on what it has, so it happens seldom. Batches of a few
+    // quads are drawn from memory.
+    static constexpr int kSegments = 2;
+    static constexpr int kSegmentVertices = 4 * kBatchVertices;
     static constexpr int kSmallBatchVertices = 6 * 64;
     bool batching_ = true;
     std::vector<uint8_t> batch_;
