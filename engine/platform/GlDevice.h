@@ -276,9 +276,10 @@ public:
     void SetBatching(bool on);
     bool IsBatching() const { return batching_; }
     int PendingBatchVertices() const { return batchCount_; }
-    // Most vertices one batch holds.
+    // Most vertices one batch holds, and the streaming buffer's room.
     static constexpr int kBatchVertices = 6 * 8192;
     static constexpr int kBatchStride = 24;
+    static constexpr int kStreamVertices = 8 * kBatchVertices;
 
     // GL may have been changed behind the device's back: every state is
     // sent again at the next draw.
@@ -402,7 +403,7 @@ private:
     // makes GL start on what it has, so it happens seldom. Batches of a few
     // quads are drawn from memory.
     static constexpr int kSegments = 2;
-    static constexpr int kSegmentVertices = 4 * kBatchVertices;
+    static constexpr int kSegmentVertices = kStreamVertices / kSegments;
     static constexpr int kSmallBatchVertices = 6 * 64;
     bool batching_ = true;
     std::vector<uint8_t> batch_;

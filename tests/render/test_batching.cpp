@@ -286,6 +286,24 @@ TEST_F(BatchingTest, PendingQuadsReachTheFrameBeforeReadsAndClears)
     EXPECT_EQ(renderDevice.GetDevice().DrawCalls(), 10);
 }
 
+// More quads than the streaming buffer holds at once: they go through it
+// in turns and still land in order.
+TEST_F(RenderTest, BatchesLongerThanTheStreamKeepTheirOrder)
+{
+    const int quads = Platform::GlDevice::kStreamVertices / 6 + 100;
+    renderDevice.SetColorARGB(0xFF00FF00);
+    DrawSizedRect(10, 10, 4, 4);
+    renderDevice.GetDevice().ResetDrawCalls();
+    for (int i = 0; i < quads; ++i) {
+        renderDevice.SetColorARGB(i % 2 ? 0xFFFF0000 : 0xFF0000FF);
+        DrawSizedRect(20, 10, 4, 4);
+    }
+    renderDevice.GetDevice().FlushBatch();
+    EXPECT_GE(renderDevice.GetDevice().GlDrawCalls(), 4);
+    EXPECT_EQ(rtest::Pixel(11, 11), 0xFF00FF00u);
+    EXPECT_EQ(rtest::Pixel(21, 11), quads % 2 ? 0xFF0000FFu : 0xFFFF0000u);   // the last one drawn
+}
+
 // Boxes from a page's alpha: an empty box for a clear cell, one pixel of
 // margin around what is not clear (cut at the cell's edges), and no box for
 // a cell that reaches outside the page.
