@@ -229,6 +229,7 @@ bool GlDevice::ChooseBackBuffer()
     int w = -1, h = -1;
     if (window_)
         window_->GetFramebufferSize(w, h);
+    const unsigned before = BackBufferFramebuffer();
     if (windowFormatOk_ && w == bbWidth_ && h == bbHeight_) {
         Touch();
         ReleaseSurface(backBuffer_);
@@ -242,6 +243,13 @@ bool GlDevice::ChooseBackBuffer()
         direct_ = false;
     } else {
         direct_ = false;
+    }
+    if (BackBufferFramebuffer() != before || direct_) {
+        // Another depth buffer, or the window's after a swap: not known.
+        if (surface_.framebuffer)
+            backDepthAllOne_ = false;
+        else
+            SetDepthAllOne(false);
     }
     return true;
 }
@@ -363,6 +371,7 @@ void GlDevice::ForgetApplied()
     activeUnit_ = -1;
     appliedRsKnown_ = false;
     appliedFrontFace_ = -1;
+    appliedDepthTest_ = -1;
     appliedMaterialKnown_ = false;
     std::fill(std::begin(appliedViewport_), std::end(appliedViewport_), -1);
     appliedDepthRange_[0] = appliedDepthRange_[1] = -1.0f;
@@ -379,6 +388,15 @@ void GlDevice::ResyncState()
 {
     Touch();
     ForgetApplied();
+    depthAllOne_ = false;   // what was done behind our back may have written depth
+}
+
+void GlDevice::SetDepthAllOne(bool on)
+{
+    if (depthAllOne_ != on) {
+        depthAllOne_ = on;
+        dirtyStates_ = true;
+    }
 }
 
 void GlDevice::SetBatching(bool on)
@@ -864,8 +882,17 @@ void GlDevice::FlushRenderStates()
         on(GL_LIGHTING, rs(RenderState::Lighting) != 0);
         batchArrays_ = 0;   // lit vertices take their colour as material
     }
-    if (differs({RenderState::ZEnable}))
-        on(GL_DEPTH_TEST, rs(RenderState::ZEnable) != 0);
+    // A test that cannot fail is left out (see depthAllOne_); one that
+    // writes depth always stays.
+    const uint32_t zFunc = rs(RenderState::ZFunc);
+    const bool depthTest = rs(RenderState::ZEnable) != 0 &&
+                           !(depthAllOne_ && rs(RenderState::ZWriteEnable) == 0 &&
+                             (zFunc == CmpLessEqual || zFunc == CmpAlways));
+    if (appliedDepthTest_ != int(depthTest)) {
+        Touch();
+        on(GL_DEPTH_TEST, depthTest);
+        appliedDepthTest_ = int(depthTest);
+    }
     if (differs({RenderState::ZWriteEnable}))
         glDepthMask(rs(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
     if (differs({RenderState::ZFunc}))
@@ -920,6 +947,9 @@ void GlDevice::FlushRenderStates()
 
 void GlDevice::Flush()
 {
+    // Whatever is drawn now may write depth.
+    if (depthAllOne_ && rs_[int(RenderState::ZEnable)] && rs_[int(RenderState::ZWriteEnable)])
+        SetDepthAllOne(false);
     if (dirtyViewport_) {
         dirtyViewport_ = false;
         const int vp[4] = {viewport_.x,
@@ -979,6 +1009,16 @@ void GlDevice::Clear(uint32_t flags, uint32_t argb, float z)
         glClear(mask);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(rs_[int(RenderState::ZWriteEnable)] ? GL_TRUE : GL_FALSE);
+    if (flags & ClearZBuffer) {
+        const int w = surface_.framebuffer ? surface_.width : bbWidth_;
+        const int h = surface_.framebuffer ? surface_.height : bbHeight_;
+        const bool whole = viewport_.x <= 0 && viewport_.y <= 0 && viewport_.x + viewport_.width >= w &&
+                           viewport_.y + viewport_.height >= h;
+        if (z != 1.0f)
+            SetDepthAllOne(false);
+        else if (whole)
+            SetDepthAllOne(true);
+    }
 }
 
 // Points the vertex arrays at `base` (client memory, or an offset into the
@@ -1352,12 +1392,16 @@ void GlDevice::ReleaseSurface(SurfaceIds& s)
 void GlDevice::SetRenderSurface(const SurfaceIds* surface)
 {
     Touch();
+    if (!surface_.framebuffer)
+        backDepthAllOne_ = depthAllOne_;
     if (surface && surface->framebuffer) {
         surface_ = *surface;
         glBindFramebuffer(GL_FRAMEBUFFER, surface->framebuffer);
+        SetDepthAllOne(false);   // not known until it is cleared
     } else {
         surface_ = SurfaceIds();
         glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
+        SetDepthAllOne(backDepthAllOne_);
     }
     dirtyViewport_ = dirtyProjection_ = dirtyStates_ = true;
 }

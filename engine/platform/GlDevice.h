@@ -414,6 +414,15 @@ private:
     void* segmentFences_[kSegments] = {};
     int batchArrays_ = 0;                // vertex arrays point at: 0 other, 1 the batch, 2 the stream
 
+    // Whether every depth value of the framebuffer drawn into is known to be
+    // 1.0 (cleared so and not written since), and the same for the back
+    // buffer while a surface is drawn into. A depth test that compares less
+    // or equal against that passes everywhere: GL is spared it.
+    bool depthAllOne_ = false;
+    bool backDepthAllOne_ = false;
+    int appliedDepthTest_ = -1;
+    void SetDepthAllOne(bool on);
+
     bool direct_ = false;
     bool windowFormatOk_ = false;
     int windowDrawBuffer_ = 0;
