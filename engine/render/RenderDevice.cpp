@@ -20,6 +20,11 @@ using Platform::StageState;
 RenderDeviceImpl renderDevice;
 VertexBufferIndexed particleBatch;
 
+VertexBatchDevice& batchDevice()
+{
+    return renderDevice;
+}
+
 namespace {
 
 const float kAspectTolerance = 0.005f;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "render/Texture.h"
 #include "resource_test_support.h"
 

@@ -304,6 +304,55 @@ TEST_F(RenderTest, BatchesLongerThanTheStreamKeepTheirOrder)
     EXPECT_EQ(rtest::Pixel(21, 11), quads % 2 ? 0xFF0000FFu : 0xFFFF0000u);   // the last one drawn
 }
 
+// A depth test that reads but does not write may be left out while the
+// depth buffer is known to hold the far plane everywhere; once something
+// wrote depth it must hold again, also after drawing into a target and
+// coming back. Green lies nearer than red and blue farther, or the other
+// way round: over red exactly one of them is hidden.
+TEST_F(RenderTest, DepthTestStaysWhereDepthWasWritten)
+{
+    auto& gl = renderDevice.GetDevice();
+    auto clear = [&] { gl.Clear(Platform::ClearTarget | Platform::ClearZBuffer, 0xFF000000, 1.0f); };
+    auto rect = [&](uint32_t argb, float x, float z) {
+        renderDevice.PushMatrix();
+        renderDevice.Translate(Vector3(0, 0, z));
+        renderDevice.SetColorARGB(argb);
+        DrawSizedRect(x, 10, 40, 40);
+        renderDevice.PopMatrix();
+    };
+    struct Case {
+        const char* what;
+        bool wrote;
+        bool targetBetween;
+    } cases[] = {{"cleared only", false, false}, {"depth written", true, false}, {"written, target between", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        if (c.wrote) {
+            renderDevice.SetDepthTest(true);
+            rect(0xFFFF0000, 100, 0.0f);   // halfway between the two below
+            rect(0xFFFF0000, 260, 0.0f);
+            renderDevice.SetDepthTest(false);
+        }
+        if (c.targetBetween) {
+            RenderTargetHolder holder(32, 32);
+            holder.BeginRender(Color(0, 0, 0, 255));
+            holder.EndRender();
+        }
+        gl.SetRenderState(Platform::RenderState::ZEnable, 1);   // the 2D default: test, no write
+        rect(0xFF00FF00, 80, -500.0f);
+        rect(0xFF0000FF, 280, 500.0f);
+        EXPECT_EQ(rtest::Pixel(85, 30), 0xFF00FF00u);
+        EXPECT_EQ(rtest::Pixel(310, 30), 0xFF0000FFu);
+        const bool greenHidden = rtest::Pixel(110, 30) == 0xFFFF0000u;
+        const bool blueHidden = rtest::Pixel(290, 30) == 0xFFFF0000u;
+        if (c.wrote)
+            EXPECT_NE(greenHidden, blueHidden);
+        else
+            EXPECT_FALSE(greenHidden || blueHidden);
+    }
+}
+
 // Boxes from a page's alpha: an empty box for a clear cell, one pixel of
 // margin around what is not clear (cut at the cell's edges), and no box for
 // a cell that reaches outside the page.
