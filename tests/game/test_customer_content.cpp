@@ -98,7 +98,7 @@ TEST_F(CustomerContent, TheFirstLayerLeadsToTheBasketEditor)
     Core::screen().Clear();
     RunLuaFile("start.lua");
     ASSERT_EQ("Main", Core::screen().getMainLayerName());
-    Click(IPoint(512, 168));  // "openBasketEditor"
+    Click(IPoint(512, 88));  // "openBasketEditor"
     ASSERT_EQ("BasketEditor", Core::screen().getMainLayerName());
     auto* editor = dynamic_cast<BusketEditWidget*>(
         Core::guiManager().getLayer("BasketEditor")->getWidget("BusketEditor"));
