@@ -73,9 +73,9 @@ public:
     static const std::vector<ItemType>& ItemTypes();
 
     // More pictures than this in one scene are not read.
-    static const int kMaxPictures = 10000;
+    static constexpr int kMaxPictures = 10000;
     // A parent chain longer than this is not linked.
-    static const int kMaxParentDepth = 32;
+    static constexpr int kMaxParentDepth = 32;
 
     ISpyField();
     ~ISpyField();
@@ -127,7 +127,7 @@ public:
 
 private:
     std::shared_ptr<ISpyItem> CreateItem(const std::string& type, bool findable, TiXmlElement* picture);
-    void LinkParents();
+    void LinkParents(const std::vector<std::string>& parentIds);
     void FoundItem(int index);
     bool DevMode() const;
 

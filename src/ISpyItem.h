@@ -119,7 +119,7 @@ public:
     };
 
     // More rays than this are not made.
-    static const int kMaxRays = 1000;
+    static constexpr int kMaxRays = 1000;
 
     int rayType = 0;
     float widthBias = 0.0f;
