@@ -127,6 +127,7 @@ protected:
     ~SceneTest() override
     {
         Core::guiManager().DeleteAllLayers();
+        ClearEffectLibrary();
         gameInfoInstance->setGlobalBool("DevMode", false);
         Core::InputState::Clear();
     }
