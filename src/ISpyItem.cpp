@@ -136,6 +136,8 @@ ISpyItem::ISpyItem(TiXmlElement* element, ISpyField* field)
     xZoom = UsableZoom(xZoomText ? StringToFloat(xZoomText) : 1.0f);
     yZoom = UsableZoom(yZoomText ? StringToFloat(yZoomText) : 1.0f);
     alpha = (alphaText ? StringToFloat(alphaText) : 255.0f) / 255.0f;
+    // Opacity beyond 0..255 is cut to it; text that is no number reads opaque.
+    alpha = std::isnan(alpha) ? 1.0f : std::min(std::max(alpha, 0.0f), 1.0f);
     if (const char* id = element ? element->Attribute("objectId") : nullptr)
         objectId = id;
     effectPoint = position;
