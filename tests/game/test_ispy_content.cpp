@@ -148,6 +148,8 @@ TEST_F(ISpyContent, TheSceneIsDrawnAndAFoundItemFliesToItsLine)
     ASSERT_TRUE(field.MouseDown(IPoint(640, 300)));
     for (int i = 0; i < 60 && screen->found.empty(); ++i) {
         field.Update(0.1f);
+        if (i % 6 != 0)
+            continue; // a whole-screen frame is slow on a software renderer
         renderDevice.BeginScene();
         field.Draw();
         field.DrawFoundShades();
