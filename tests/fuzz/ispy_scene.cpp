@@ -98,13 +98,16 @@ struct World {
         std::ofstream(folder + "/ISpySettings.xml")
             << "<s><ScaleSpline><Point x='1'/><Point x='1.4'/><Point x='1'/></ScaleSpline>"
                "<FlyScaleSpline><Point x='1'/></FlyScaleSpline></s>";
-        if (chdir(folder.c_str()) != 0)
+        char here[4096];
+        if (!getcwd(here, sizeof here))
             std::abort();
+        home = here;
     }
     Platform::GlWindow window;
     controlstest::PictureShelf shelf;
     Silence sounds;
     std::string folder;
+    std::string home; // the fuzzer's own folder, for its corpus paths
     Screen* screen = nullptr;
 };
 
@@ -146,6 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (saved && XmlNestingDepth(input.substr(1)) > 64)
         return 0;
     gameInfoInstance->setGlobalBool("DevMode", size % 5 == 0);
+    // The scene and the settings are read from the scratch folder.
+    if (chdir(world.folder.c_str()) != 0)
+        std::abort();
 
     ISpyField field;
     world.screen->field = &field;
@@ -170,5 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Drive(field);
     field.ClearResource();
     world.screen->field = nullptr;
+    if (chdir(world.home.c_str()) != 0)
+        std::abort();
     return 0;
 }
