@@ -21,6 +21,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
@@ -607,8 +608,8 @@ void ISpyField::RestoreItems(TiXmlElement* element)
         return;
     handedOutCount = StringToInt(AttributeText(element, "countItemsFind"));
     idleTime = StringToFloat(AttributeText(element, "timeBetweenFoundItem"));
-    if (!(idleTime >= 0.0f && idleTime <= idleLimit))
-        idleTime = 0.0f;
+    if (!std::isfinite(idleTime) || idleTime < 0.0f)
+        idleTime = 0.0f; // a damaged save: the count starts again
 
     purchases.clear();
     int dropped = 0;

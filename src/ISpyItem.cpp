@@ -40,6 +40,14 @@ float UsableZoom(float zoom)
     return std::isfinite(zoom) && zoom != 0.0f ? zoom : 1.0f;
 }
 
+// A coordinate of the scene file, kept far inside the integer range so that
+// offsets added to it cannot overflow.
+int Coordinate(const char* text)
+{
+    const int limit = 1000000;
+    return std::min(std::max(StringToInt(text), -limit), limit);
+}
+
 bool Usable(const Render::Texture* texture)
 {
     return texture && texture->imageWidth > 0 && texture->imageHeight > 0;
@@ -122,7 +130,7 @@ ISpyItem::ISpyItem(TiXmlElement* element, ISpyField* field)
 
     const char* x = need("x");
     const char* y = need("y");
-    position = IPoint(x ? StringToInt(x) : 0, y ? StringToInt(y) : 0);
+    position = IPoint(x ? Coordinate(x) : 0, y ? Coordinate(y) : 0);
     if (texture)
         origin = IPoint(position.x - texture->imageWidth / 2, position.y - texture->imageHeight / 2);
     else
@@ -156,9 +164,9 @@ ISpyItem::ISpyItem(TiXmlElement* element, ISpyField* field)
         if (shadowOwner == objectId)
             shadowOwner.clear();
         if (const char* effX = attributes->Attribute("eff_x"))
-            effectPoint.x = origin.x + StringToInt(effX);
+            effectPoint.x = origin.x + Coordinate(effX);
         if (const char* effY = attributes->Attribute("eff_y"))
-            effectPoint.y = origin.y + StringToInt(effY);
+            effectPoint.y = origin.y + Coordinate(effY);
         rotateWithParent = attributes->Attribute("rotate_with_parent") != nullptr;
     }
 }

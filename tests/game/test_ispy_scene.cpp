@@ -536,3 +536,14 @@ TEST_F(ISpyScene, F2WritesTheShiftIntoTheSceneFileAndNothingForAZeroShift)
     EXPECT_NE(after.find("y=\"52.0"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder.path / "scene.xml.tmp"));
 }
+
+TEST_F(ISpyScene, AShiftThatCannotBeWrittenLeavesTheSceneFileWholeAndIsLogged)
+{
+    Load("<objects>" + Picture("pear", 100, 100, "name='Pear'") + "</objects>");
+    const std::string before = ReadFile("scene.xml");
+    std::filesystem::create_directory(folder.path / "scene.xml.tmp"); // the new text has nowhere to go
+    field.editShift = IPoint(3, 0);
+    field.SaveShift();
+    EXPECT_EQ(ReadFile("scene.xml"), before);
+    EXPECT_NE(log.Text().find("scene.xml was not saved"), std::string::npos);
+}
