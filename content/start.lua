@@ -2,11 +2,13 @@
 -- layers and shows the first layer.
 LoadResource("resources.xml")
 LoadResource("match3/resources.xml")
+LoadResource("ispy/resources.xml")
 GUI:LoadLayers("widgets.xml")
 LoadEffects("effects/DemoEffects.xml")
 LoadEffects("effects/DemoEffects2.xml")
 LoadEffects("effects/DemoEffects3.xml")
 LoadEffects("effects/DemoFireworks.xml")
+LoadEffects("effects/ISpyLevelEffects.xml")
 GUI:LoadLayers("cutscene.xml")
 GUI:LoadLayers("layers.xml")
 Screen:pushLayer("Main")
