@@ -58,13 +58,14 @@ if(_game_src)
   add_library(hm_game STATIC ${_game_src})
   target_include_directories(hm_game PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(hm_game PUBLIC hm_engine)
-  # The game's binding files share the engine's precompiled luabind header.
+  # The game's binding files use the application layer's precompiled
+  # luabind header (the same header and flags, so one copy serves both).
   set(_game_wrap ${_game_src})
   list(FILTER _game_wrap INCLUDE REGEX "/wrap_[^/]*\\.cpp$")
   if(_game_wrap)
     set(_game_plain ${_game_src})
     list(FILTER _game_plain EXCLUDE REGEX "/wrap_[^/]*\\.cpp$")
-    target_precompile_headers(hm_game PRIVATE ${CMAKE_SOURCE_DIR}/cmake/luabind_pch.h)
+    target_precompile_headers(hm_game REUSE_FROM hm_app)
     set_source_files_properties(${_game_plain} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
 else()

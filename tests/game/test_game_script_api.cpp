@@ -349,7 +349,10 @@ protected:
         } else if (what == "pond") {
             t.garden->pond = IPoint(luaL_checkinteger(L, 2), luaL_checkinteger(L, 3));
         } else if (what == "shop") {
-            t.AddShop(luaL_checkstring(L, 2));
+            if (t.shop)
+                t.shop->ranchTime = luaL_checkstring(L, 2);
+            else
+                t.AddShop(luaL_checkstring(L, 2));
         } else if (what == "handSilence") {
             lua_pushnumber(L, t.hand->notShowPhraseTime);
             return 1;
