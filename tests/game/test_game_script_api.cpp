@@ -10,6 +10,7 @@
 #include "Linda.h"
 #include "LittlePeople.h"
 #include "MorphMap.h"
+#include "MyApplication.h"
 #include "Tom.h"
 
 #include "GameTestSupport.h"
@@ -513,6 +514,25 @@ TEST_F(GameScriptApi, ClearLayerFromAHandlerLeavesNoDanglingLayer)
     EXPECT_EQ(Core::screen().GetTopLayer(), nullptr);
     lua_getglobal(L, "handled");
     EXPECT_GE(lua_tointeger(L, -1), 1);
+    lua_pop(L, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The application binds the game's API, the engine's after it, then the
+// globals; a script sees all of them.
+TEST_F(GameScriptApi, TheApplicationBindsTheWholeInterface)
+{
+    L = Core::OpenLuaState();
+    MyApplication app(nullptr, 1, false);
+    app.RegisterLua();
+    RunLuaString("kinds = type(gameInfo) .. ' ' .. type(morphMap) .. ' ' .. type(lua_Info) .. ' ' ..\n"
+                 "        type(Linda_WalkTo) .. ' ' .. type(GetWidgetNameUnderTrain) .. ' ' ..\n"
+                 "        type(IPoint) .. ' ' .. type(Message) .. ' ' .. type(SetMaxFps)");
+    lua_getglobal(L, "kinds");
+    EXPECT_STREQ(lua_tostring(L, -1), "userdata userdata userdata function function userdata userdata function");
     lua_pop(L, 1);
 }
 
