@@ -12,6 +12,13 @@ LoadEffects("effects/ISpyLevelEffects.xml")
 GUI:LoadLayers("cutscene.xml")
 GUI:LoadLayers("layers.xml")
 Screen:pushLayer("Main")
+-- In the game: a first player profile when there is none, whose name the
+-- game's first screen shows.
+if gameInfo and gameInfo:NoPlayers() then
+	gameInfo:AddNewPlayer("Player")
+	gameInfo:setActivePlayer("Player")
+	gameInfo:setLocalString("ActivePlayer", gameInfo:getName())
+end
 -- In the game the game's own first screen comes over it (gui.lua).
 if GameStart then GameStart() end
 -- In the game the match-3 screen comes up over it with the level the

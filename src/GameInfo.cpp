@@ -1,5 +1,7 @@
 #include "GameInfo.h"
 
+#include "Garden.h"
+
 #include "CrashReport.h"
 #include "core/XmlDepth.h"
 
@@ -255,16 +257,14 @@ void SaveGardenState()
 {
     if (!gardenInstance)
         return;
-    // TODO: deliver "SaveGarden" through the ranch scene's AcceptMessage
-    // once its class is part of the program.
+    gardenInstance->AcceptMessage(Message("SaveGarden"));
 }
 
 void ResetGardenForNewQuest()
 {
     if (!gardenInstance)
         return;
-    // TODO: Garden::ResetForNewQuest once the ranch scene's class is part
-    // of the program.
+    gardenInstance->ResetForNewQuest();
 }
 
 void SendToWidget(const std::string& layerName, const std::string& widgetName, const std::string& message)

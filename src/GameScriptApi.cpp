@@ -1,6 +1,7 @@
 #include "GameScriptApi.h"
 
-void RegisterGameScriptApi(lua_State*)
+void RegisterGameScriptApi(lua_State* L)
 {
-    // The game's bindings join here, in their order, as they are written.
+    RegisterGameScriptFunctions(L);
+    RegisterGameScriptClasses(L);
 }

@@ -82,8 +82,10 @@ void MyApplication::Update(float) {}
 
 void MyApplication::RegisterLua()
 {
-    RegisterGameScriptApi(Core::GetLuaState());
+    lua_State* L = Core::GetLuaState();
+    RegisterGameScriptApi(L);
     Core::Application::RegisterLua();
+    SetGameScriptGlobals(L);
 }
 
 void MyApplication::RegisterTypes()

@@ -29,7 +29,8 @@ public:
     ~MyApplication() override;
 
     void Update(float dt) override;
-    // The game's script API first, then the engine's.
+    // The game's script API first, then the engine's, then the game's
+    // globals.
     void RegisterLua() override;
     // The game's types first, then the engine's: a name keeps its first type.
     void RegisterTypes() override;

@@ -1,0 +1,14 @@
+#include "Linda.h"
+
+Linda* lindaInstance = nullptr;
+
+Linda::Linda() : PeopleParent("Linda") { lindaInstance = this; }
+
+Linda::~Linda() { ForgetInstance(lindaInstance, this); }
+
+void Linda::SetActiveLinda(bool on)
+{
+    active = on;
+    if (on)
+        dialogState = 0;
+}

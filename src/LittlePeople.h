@@ -1,0 +1,42 @@
+// The ranch hand (script name "Vurir"): his chores and pastimes, and the
+// memory report of his developer overlay.
+#pragma once
+
+#include "PeopleParent.h"
+
+#include <cstdint>
+
+class LittlePeople : public PeopleParent
+{
+public:
+    // Becomes the current ranch hand.
+    LittlePeople();
+    ~LittlePeople() override;
+
+    virtual void PutInHouse(float time);
+    virtual void RunTalkPhone(const std::string& text);
+    virtual void RunWatercan(const std::string& text);
+    virtual void RunRockingChair(const std::string& text);
+    virtual void RunGamak(const std::string& text);
+    virtual void RunHelloPlayer(const std::string& text);
+    virtual void RunSprinkler(const std::string& text);
+    virtual void RunFeedDog(const std::string& text);
+    virtual void PlayButterfly(const std::string& text);
+    virtual void RunDarts(const std::string& first, const std::string& second);
+    virtual void RunFeedHen(const std::string& first, const std::string& second);
+    virtual void RunTalkWithDog(const std::string& first, const std::string& second);
+    virtual void RunHoney(const std::string& first, const std::string& second);
+    virtual void RunShears(const std::string& first, const std::string& second);
+};
+
+// The living ranch hand, or null.
+extern LittlePeople* littlePeopleInstance;
+
+// "Used memory: " + whole megabytes + " " + the kilobytes left over, three
+// digits at least, + "K".
+std::string FormatUsedMemory(std::uint64_t bytes);
+// The program's memory text, from the size of its working set.
+std::string GetUsedMemory();
+// Where GetUsedMemory reads the working-set size (tests put their own).
+typedef std::uint64_t (*WorkingSetSource)();
+void SetWorkingSetSource(WorkingSetSource source);
