@@ -156,6 +156,9 @@ public:
     // The colour at the current time.
     Color CurrentColor() const;
 
+    // Keys beyond this many are not read.
+    static const int kMaxKeys = 1000;
+
     std::string name;
     RibbonStrip ribbon;
     Color lowerColour;

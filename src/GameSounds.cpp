@@ -25,23 +25,6 @@ void GameSounds::FadeSampleTo(int id, float time, float volume)
         MM::Manager::Instance()->FadeSampleTo(id, time, volume);
 }
 
-int GameSounds::Play(const std::string& name, bool loop, float volume)
-{
-    return MM::Manager::Instance()->Play(name, loop, volume, false, 1.0f);
-}
-
-void GameSounds::SetSampleVolume(int id, float volume)
-{
-    if (id >= 0)
-        MM::Manager::Instance()->SetSampleVolume(id, volume);
-}
-
-void GameSounds::SetSamplePan(int id, float pan)
-{
-    if (id >= 0)
-        MM::Manager::Instance()->SetSamplePan(id, pan);
-}
-
 GameSounds& gameSounds()
 {
     return installed ? *installed : programSounds;

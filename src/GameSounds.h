@@ -15,13 +15,6 @@ public:
     virtual bool IsSamplePlaying(int id);
     // A time of 0 sets the volume at once; an unknown id does nothing.
     virtual void FadeSampleTo(int id, float time, float volume);
-    // A sample (not a music track) started at the given volume; its id, -1
-    // when it could not be played.
-    virtual int Play(const std::string& name, bool loop, float volume);
-    // An unknown id does nothing.
-    virtual void SetSampleVolume(int id, float volume);
-    // -1 left to 1 right; an unknown id does nothing.
-    virtual void SetSamplePan(int id, float pan);
 };
 
 // The sounds in force; never null.

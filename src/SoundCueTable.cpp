@@ -1,11 +1,11 @@
 #include "SoundCueTable.h"
 
 #include "GameInfo.h"
-#include "GameSounds.h"
 
 #include "core/DiskIndex.h"
 #include "core/NumberScan.h"
 #include "core/Random.h"
+#include "mm/Manager.h"
 
 #include <cstdio>
 
@@ -35,7 +35,48 @@ bool IsTrue(const std::string& value)
     return value == "true" || value == "1";
 }
 
+CueSounds programCueSounds;
+CueSounds* installedCueSounds = nullptr;
+
 } // namespace
+
+int CueSounds::PlaySample(const std::string& name)
+{
+    return MM::Manager::Instance()->PlaySample(name, false);
+}
+
+int CueSounds::PlayLoop(const std::string& name, float volume)
+{
+    return MM::Manager::Instance()->Play(name, true, volume, false, 1.0f);
+}
+
+void CueSounds::SetVolume(int id, float volume)
+{
+    if (id >= 0)
+        MM::Manager::Instance()->SetSampleVolume(id, volume);
+}
+
+void CueSounds::SetPan(int id, float pan)
+{
+    if (id >= 0)
+        MM::Manager::Instance()->SetSamplePan(id, pan);
+}
+
+void CueSounds::FadeTo(int id, float time, float volume)
+{
+    if (id >= 0)
+        MM::Manager::Instance()->FadeSampleTo(id, time, volume);
+}
+
+CueSounds& cueSounds()
+{
+    return installedCueSounds ? *installedCueSounds : programCueSounds;
+}
+
+void SetCueSounds(CueSounds* sounds)
+{
+    installedCueSounds = sounds;
+}
 
 void SetRanchPurchaseTest(RanchPurchaseTest test)
 {
@@ -84,15 +125,15 @@ void SoundCue::Stop()
 
 void SoundCue::StartLoopSample()
 {
-    GameSounds& sounds = gameSounds();
-    sampleId = sounds.Play(soundName, true, 0.0f);
-    sounds.SetSamplePan(sampleId, PickFromRanges(pan));
-    sounds.FadeSampleTo(sampleId, fadeTime, PickFromRanges(volume) * factor);
+    CueSounds& sounds = cueSounds();
+    sampleId = sounds.PlayLoop(soundName, 0.0f);
+    sounds.SetPan(sampleId, PickFromRanges(pan));
+    sounds.FadeTo(sampleId, fadeTime, PickFromRanges(volume) * factor);
 }
 
 void SoundCue::FadeOut()
 {
-    gameSounds().FadeSampleTo(sampleId, fadeTime, 0.0f);
+    cueSounds().FadeTo(sampleId, fadeTime, 0.0f);
 }
 
 void SoundCue::Update(float dt)
@@ -103,10 +144,10 @@ void SoundCue::Update(float dt)
         timer -= dt;
         if (timer < 0.0f) {
             timer = PickFromRanges(pause);
-            GameSounds& sounds = gameSounds();
-            sampleId = sounds.PlaySample(soundName, false);
-            sounds.SetSampleVolume(sampleId, PickFromRanges(volume) * factor);
-            sounds.SetSamplePan(sampleId, PickFromRanges(pan));
+            CueSounds& sounds = cueSounds();
+            sampleId = sounds.PlaySample(soundName);
+            sounds.SetVolume(sampleId, PickFromRanges(volume) * factor);
+            sounds.SetPan(sampleId, PickFromRanges(pan));
         }
         return;
     }

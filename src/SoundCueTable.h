@@ -120,6 +120,26 @@ private:
     std::vector<SoundCue> cues;
 };
 
+// The sound manager as the cues use it. The program's goes to the engine's
+// sound manager; tests install one of their own.
+class CueSounds
+{
+public:
+    virtual ~CueSounds() = default;
+    // A sample played once at full volume; its id, -1 when it could not play.
+    virtual int PlaySample(const std::string& name);
+    // A looping sample (not a music track) started at the volume; its id.
+    virtual int PlayLoop(const std::string& name, float volume);
+    // The calls below do nothing for an id of -1 or one no longer playing.
+    virtual void SetVolume(int id, float volume);
+    virtual void SetPan(int id, float pan);
+    virtual void FadeTo(int id, float time, float volume);
+};
+// The sounds in force; never null.
+CueSounds& cueSounds();
+// Installs other sounds (null restores the program's); the caller keeps them.
+void SetCueSounds(CueSounds* sounds);
+
 // The ranch's answer whether a cue of the purchase may play: true when the
 // purchase is empty, unknown to the ranch, or bought. The ranch scene
 // installs it while it exists; without it there is no ranch, and
