@@ -56,6 +56,11 @@ int BackGroundWidget::GardenIteration() const
     return gameInfo.getGardenIter();
 }
 
+std::string BackGroundWidget::GardenProgress() const
+{
+    return gameInfo.GetGardenProgress();
+}
+
 void BackGroundWidget::ClearLevels()
 {
     currentObjects.clear();
@@ -278,7 +283,7 @@ void BackGroundWidget::SetLevel(int index)
     if (index < 0 || index >= kLevelCount)
         return;
     currentLevel = &levels[static_cast<std::size_t>(index)];
-    const std::string progress = gameInfo.GetGardenProgress();
+    const std::string progress = GardenProgress();
     currentObjects.clear();
     for (const std::unique_ptr<BaseSprite>& object : currentLevel->objects)
         currentObjects.push_back(object.get());
@@ -325,7 +330,7 @@ void BackGroundWidget::DrawOverlay()
     rest.insert(0, 3 - std::min<std::size_t>(3, rest.size()), '0');
     PrintText(20, 20, "Used memory: " + std::to_string(kib / 1024) + " " + rest + "K", 1.0f, 0, false);
 
-    const std::string progress = gameInfo.GetGardenProgress();
+    const std::string progress = GardenProgress();
     const std::string first = progress.empty() ? std::string() : progress.substr(0, 1);
     const IPoint mouse = Core::InputState::GetMousePos();
     PrintText(1010, 690, "Fon " + std::to_string(currentLevel->index + 1), 1.0f, 1, false);

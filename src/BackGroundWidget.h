@@ -112,6 +112,8 @@ public:
 protected:
     // The garden iteration "Init" shows (1..5).
     virtual int GardenIteration() const;
+    // The player's garden progress text, one digit a purchase.
+    virtual std::string GardenProgress() const;
 
 private:
     // Reads the file into the document (the text is kept in `text`); false,
