@@ -1,0 +1,15 @@
+-- The match-3 background's layer: the first time it shows, the widget reads
+-- its files; each time it shows, it takes the background of the player's
+-- garden iteration and starts its sounds; hidden, it stops them.
+function Match3BackGroundMessage(message)
+	local widget = GUI:getLayer("Match3BackGround"):getWidget("BackGroundWidget")
+	if message:is("Layer", "Init") then
+		if not match3BackGroundLoaded then
+			match3BackGroundLoaded = true
+			widget:AcceptMessage(Message("FirstStartLayer"))
+		end
+		widget:AcceptMessage(Message("Init"))
+	elseif message:is("Layer", "Deinit") then
+		widget:AcceptMessage(Message("Finish"))
+	end
+end
