@@ -38,6 +38,14 @@ void LayMesh(GridMesh& mesh, Render::Texture* texture, const IPoint& origin)
     mesh.SetRect(IRect(origin.x, origin.y, image.width, image.height), uv.xStart, uv.xEnd, uv.yStart, uv.yEnd);
 }
 
+// The grid's own drawing (the buffer's Draw(int) is also in scope and some
+// compilers find a plain call ambiguous).
+void DrawGrid(GridMesh& mesh)
+{
+    void (GridMesh::*draw)() = &GridMesh::Draw;
+    (mesh.*draw)();
+}
+
 } // namespace
 
 // ---- hanging piece ------------------------------------------------------------------------------
@@ -341,12 +349,12 @@ void FonPepper::Draw()
     PushColor(Color(0, 0, 0, 77));
     if (!turnAbout) {
         texture->Bind();
-        mesh.Draw();
+        DrawGrid(mesh);
     }
     PopColor();
     renderDevice.PopMatrix();
     texture->Bind();
-    mesh.Draw();
+    DrawGrid(mesh);
     renderDevice.PopMatrix();
 }
 
@@ -397,5 +405,5 @@ void M3BackBrigeString::Draw()
     if (!texture)
         return;
     texture->Bind();
-    mesh.Draw();
+    DrawGrid(mesh);
 }
