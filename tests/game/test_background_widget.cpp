@@ -332,6 +332,14 @@ TEST_F(BackgroundPixels, ALevelShowsItsSpritesInDepthOrder)
     EXPECT_EQ(rtest::Pixel(150, 150), 0xFF00FF00u);   // green over both
     EXPECT_EQ(rtest::Pixel(195, 195), 0xFF00FF00u);
     EXPECT_EQ(rtest::Pixel(90, 90), 0xFF000000u);
+
+    // The developer overlay draws over the sprites and leaves the device's
+    // stacks as they were.
+    gameInfo.setGlobalBool("DevMode", true);
+    widget.Draw();
+    gameInfo.setGlobalBool("DevMode", false);
+    EXPECT_EQ(renderDevice.GetStackDepth(), 1u);
+    EXPECT_EQ(rtest::Pixel(150, 150), 0xFF00FF00u);
 }
 
 } // namespace
