@@ -13,3 +13,16 @@ function Match3BackGroundMessage(message)
 		widget:AcceptMessage(Message("Finish"))
 	end
 end
+
+-- The backdrop on its own, from the game's demo layer, with a way back.
+function ShowMatch3BackGround()
+	Screen:pushLayer("Match3BackGround")
+	Screen:pushLayer("Match3BackGroundDemo")
+end
+
+function Match3BackGroundDemoMessage(message)
+	if message:is("backgroundBack", "press") then
+		Screen:popLayer()
+		Screen:popLayer()
+	end
+end
