@@ -1,5 +1,6 @@
 #include "GameTypes.h"
 
+#include "BackGroundWidget.h"
 #include "RandomTexture.h"
 #include "Slider.h"
 #include "SolidRect.h"
@@ -69,7 +70,7 @@ const GameType kGameTypes[] = {
     Widget("EggButton", nullptr),
     Widget("TrophyRoom", nullptr),
     Widget("TestLayer", &CreateTestLayer),
-    Widget("BackGroundWidget", nullptr),
+    Widget("BackGroundWidget", &CreateBackGroundWidget),
     Widget("LevelStatistic", nullptr),
     Widget("MorphingGrid", nullptr),
     Widget("MorphingEditor", nullptr),

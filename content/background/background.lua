@@ -16,6 +16,10 @@ end
 
 -- The backdrop on its own, from the game's demo layer, with a way back.
 function ShowMatch3BackGround()
+	if not match3BackGroundDemoLoaded then
+		match3BackGroundDemoLoaded = true
+		GUI:LoadLayers("background/demo_layer.xml")
+	end
 	Screen:pushLayer("Match3BackGround")
 	Screen:pushLayer("Match3BackGroundDemo")
 end
