@@ -1,6 +1,7 @@
 #include "GameTypes.h"
 
 #include "BackGroundWidget.h"
+#include "Match3Widget.h"
 #include "RandomTexture.h"
 #include "Slider.h"
 #include "SolidRect.h"
@@ -59,7 +60,7 @@ const GameType kGameTypes[] = {
     Widget("Credits", nullptr),
     Widget("GardenFade", nullptr),
     Widget("HelpWindow", nullptr),
-    Widget("Match3Widget", nullptr),
+    Widget("Match3Widget", &CreateMatch3Widget),
     Widget("Match3Statistic", nullptr),
     Widget("CaptionDialog", nullptr),
     Widget("ChickenPanel", nullptr),

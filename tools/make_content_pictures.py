@@ -861,6 +861,65 @@ def match3_pictures(root):
     write_png(os.path.join(out, "chip_coin.png"), 4 * CHIP, 4 * CHIP, sheet(coin_frame))
 
 
+def ribbon(x, y):
+    # The banner of a won level: a red ribbon with folded, notched ends and a
+    # golden border, a row of golden beads along its middle.
+    w, h = 400, 110
+    body = 60 <= x < w - 60 and 20 <= y < h - 20
+    end = (x < 70 or x >= w - 70) and 34 <= y < h - 6
+    if end:
+        dx = x if x < 70 else w - 1 - x
+        if dx < 26 - abs(y - (34 + h - 6) / 2.0) * 0.7:
+            end = False  # the notch
+    if not body and not end:
+        return CLEAR
+    if not body:
+        c = mix((150, 20, 30), (100, 10, 20), (y - 34) / 70.0)
+        return bytes(c) + b"\xff"
+    rim = y < 26 or y >= h - 26
+    if rim:
+        return bytes(mix((255, 220, 100), (200, 150, 30), (y % 6) / 5.0)) + b"\xff"
+    c = mix((226, 50, 50), (170, 24, 34), (y - 26) / 58.0)
+    bead = math.hypot((x - 60) % 28 - 14, y - h / 2.0)
+    if bead < 6:
+        c = mix((255, 236, 150), (214, 160, 30), bead / 6.0)
+    return bytes(c) + b"\xff"
+
+
+def star(size):
+    # A five-pointed golden star with a dark rim and a light centre.
+    def pixel(x, y):
+        cx, cy = x - (size - 1) / 2.0, (size - 1) / 2.0 - y
+        r = math.hypot(cx, cy) / (size / 2.0)
+        a = math.atan2(cy, cx) - math.pi / 2
+        k = math.cos(math.pi / 5) / math.cos((a % (2 * math.pi / 5)) - math.pi / 5)
+        outline = 0.42 + (k - 0.42) * (0.5 + 0.5 * math.cos(5 * a))
+        if r > outline:
+            return CLEAR
+        if r > outline - 0.08:
+            return b"\x9a\x62\x0a\xff"
+        return bytes(mix((255, 246, 180), (240, 180, 30), r / outline)) + b"\xff"
+    return pixel
+
+
+def sparkle(size):
+    # A white four-pointed glint fading to clear.
+    def pixel(x, y):
+        cx, cy = abs(x - (size - 1) / 2.0), abs(y - (size - 1) / 2.0)
+        d = (cx * cy) ** 0.5 + 0.15 * math.hypot(cx, cy)
+        alpha = max(0.0, 1.0 - d / (size * 0.18))
+        return b"\xff\xfa\xdc" + bytes([int(255 * alpha)])
+    return pixel
+
+
+def level_complete_pictures(root):
+    """The sprites of the level-complete effect, in content/match3."""
+    out = os.path.join(root, "..", "match3")
+    write_png(os.path.join(out, "complete_banner.png"), 400, 110, ribbon)
+    write_png(os.path.join(out, "complete_star.png"), 72, 72, star(72))
+    write_png(os.path.join(out, "complete_sparkle.png"), 40, 40, sparkle(40))
+
+
 # ---- the shared game controls: hand buttons, tool-tip frames, side bars ----
 
 PARCHMENT_TOP, PARCHMENT_BOTTOM, INK = (252, 244, 222), (236, 220, 184), (110, 78, 42)
@@ -971,6 +1030,7 @@ def main():
     game_cursor_pictures(root)
     splash_pictures()
     match3_pictures(root)
+    level_complete_pictures(root)
     control_pictures(root)
 
 

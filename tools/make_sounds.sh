@@ -36,6 +36,11 @@ s -n -r 44100 -c 1 "$m3/chip_swap.ogg" synth 0.18 pinknoise bandpass 1800 900 fa
 s -n -r 44100 -c 1 "$m3/swap_wrong.ogg" synth 0.08 sine 220 fade q 0.005 0.08 0.05 : synth 0.04 sine 0 : \
   synth 0.08 sine 180 fade q 0.005 0.08 0.05 vol 0.6
 s -n -r 44100 -c 1 "$m3/item_fall.ogg" synth 0.1 sine 140 fade q 0.002 0.1 0.08 vol 0.7
+# A won level: a rising four-note jingle over the lowered music, and a
+# bright shimmer when the level-complete sprites fly in.
+s -n -r 44100 -c 2 "$m3/level_end_jingle.ogg" synth 0.16 pluck C5 : synth 0.16 pluck E5 : \
+  synth 0.16 pluck G5 : synth 0.7 pluck C6 fade q 0.005 0.7 0.5 vol 0.6
+s -n -r 44100 -c 1 "$m3/level_complete.ogg" synth 0.9 sine 1800-3200 tremolo 18 60 fade q 0.02 0.9 0.6 vol 0.25
 
 # --- test files ----------------------------------------------------------
 s -n -r 22050 -c 1 "$data/mono22050.ogg" synth 2.5 sine 440 vol 0.5

@@ -1,6 +1,9 @@
 -- The match-3 background's layer: the first time it shows, the widget reads
 -- its files; each time it shows, it takes the background of the player's
 -- garden iteration and starts its sounds; hidden, it stops them.
+
+-- The match-3 screen shows the background under its board.
+match3BackGroundLayer = true
 function Match3BackGroundMessage(message)
 	local widget = GUI:getLayer("Match3BackGround"):getWidget("BackGroundWidget")
 	if message:is("Layer", "Init") then
