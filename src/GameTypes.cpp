@@ -1,6 +1,11 @@
 #include "GameTypes.h"
 
 #include "BackGroundWidget.h"
+#include "BusketEditor.h"
+#include "CaptionDialog.h"
+#include "CheckBox.h"
+#include "ChickenPanel.h"
+#include "EggButton.h"
 #include "Match3Widget.h"
 #include "RandomTexture.h"
 #include "Slider.h"
@@ -47,7 +52,7 @@ const GameType kGameTypes[] = {
     Controller("RanchCrossFade", nullptr),
     // Widgets.
     Widget("SolidRect", &CreateGameSolidRect),          // the game's SolidRect
-    Widget("CheckBoxQuillet", nullptr),                 // CheckBox
+    Widget("CheckBoxQuillet", &CreateCheckBoxQuillet),  // CheckBox
     Widget("ListBoxQuillet", nullptr),                  // ListBox
     Widget("Slider", &CreateGameSlider),                // the game's Slider
     Widget("SplashesWidget", &CreateSplashesWidget),
@@ -62,13 +67,13 @@ const GameType kGameTypes[] = {
     Widget("HelpWindow", nullptr),
     Widget("Match3Widget", &CreateMatch3Widget),
     Widget("Match3Statistic", nullptr),
-    Widget("CaptionDialog", nullptr),
-    Widget("ChickenPanel", nullptr),
+    Widget("CaptionDialog", &CreateCaptionDialog),
+    Widget("ChickenPanel", &CreateChickenPanel),
     Widget("StatChickenPanel", nullptr),
     Widget("MenuInGamePanel", nullptr),
     Widget("PlayersButtons", nullptr),
     Widget("RandomTexture", &CreateRandomTexture),
-    Widget("EggButton", nullptr),
+    Widget("EggButton", &CreateEggButton),
     Widget("TrophyRoom", nullptr),
     Widget("TestLayer", &CreateTestLayer),
     Widget("BackGroundWidget", &CreateBackGroundWidget),
@@ -78,7 +83,7 @@ const GameType kGameTypes[] = {
     Widget("OldOldButton", nullptr),                    // OldButton
     Widget("KeyListeningWidget", nullptr),
     Widget("ISpyWidget", nullptr),
-    Widget("BusketEditor", nullptr),                    // BusketEditWidget
+    Widget("BusketEditor", &CreateBusketEditor),        // BusketEditWidget
     Widget("LoadScreen", nullptr),                      // LoadScreenWidget, the creator of "LoadScreenWidget"
     Widget("MoviePlayerWidget", nullptr),               // the game's MoviePlayerWidget
     Widget("EndMoviePlayerWidget", nullptr),
@@ -88,7 +93,7 @@ const GameType kGameTypes[] = {
     Widget("MoreBrevantGamesWidget", nullptr),
     Widget("BonusWidget", nullptr),
     Widget("ExtrasWidget", nullptr),
-    Widget("CaptionDialogNew", nullptr),
+    Widget("CaptionDialogNew", &CreateCaptionDialogNew),
     Widget("QuestGuide", nullptr),
     Widget("SmoothTextureIconWidget", nullptr),
 };

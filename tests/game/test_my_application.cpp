@@ -142,6 +142,10 @@ TEST_F(GameApplication, GameTypesComeFirstAndKeepTheirNames)
     }
     // Engine types whose names the game leaves alone are there too.
     EXPECT_TRUE(GUI::IsWidgetTypeRegistered("Button"));
+    // Game types whose widgets need their own files to be made.
+    for (const char* name : {"BusketEditor", "CaptionDialog", "CaptionDialogNew", "CheckBoxQuillet", "EggButton",
+                             "ChickenPanel"})
+        EXPECT_TRUE(GUI::IsWidgetTypeRegistered(name)) << name;
     // An element without a name still makes its widget.
     TiXmlDocument doc;
     doc.Parse("<Slider/>");
