@@ -3,6 +3,9 @@
 LoadResource("resources.xml")
 LoadResource("match3/resources.xml")
 LoadResource("ispy/resources.xml")
+-- The match-3 background; its layer needs the game's widget types.
+LoadResource("background/resources.xml")
+if GameStart then GUI:LoadLayers("background/layers.xml") end
 GUI:LoadLayers("widgets.xml")
 LoadEffects("effects/DemoEffects.xml")
 LoadEffects("effects/DemoEffects2.xml")

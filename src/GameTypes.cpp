@@ -1,5 +1,6 @@
 #include "GameTypes.h"
 
+#include "BackGroundWidget.h"
 #include "BusketEditor.h"
 #include "CaptionDialog.h"
 #include "CheckBox.h"
@@ -75,7 +76,7 @@ const GameType kGameTypes[] = {
     Widget("EggButton", &CreateEggButton),
     Widget("TrophyRoom", nullptr),
     Widget("TestLayer", &CreateTestLayer),
-    Widget("BackGroundWidget", nullptr),
+    Widget("BackGroundWidget", &CreateBackGroundWidget),
     Widget("LevelStatistic", nullptr),
     Widget("MorphingGrid", nullptr),
     Widget("MorphingEditor", nullptr),

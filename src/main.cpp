@@ -15,6 +15,7 @@
 #include "core/Convert.h"
 #include "core/DiskFiles.h"
 #include "core/Log.h"
+#include "mm/Manager.h"
 #include "platform/GlProbe.h"
 #include "platform/MessageBox.h"
 
@@ -102,7 +103,11 @@ int RunGame(int argc, char** argv)
         app.showDebugInfo = true;
         app.maxFps = 1000;
         app.Run();
+        // Sounds still playing (ambient loops) stop before the resources
+        // that hold their buffers are released.
+        MM::Manager::Instance()->Stop();
         app.Shutdown();
+        MM::Manager::Instance()->Shutdown();
     }
     Core::ReleaseSingleInstance();
     return 0;

@@ -41,6 +41,11 @@ end
 -- Shows the match-3 screen; the first time it makes the board and opens the
 -- level the profile names.
 function OpenMatch3Level()
+	-- The animated background lies under the board where its layer is loaded
+	-- (background/background.lua).
+	if match3BackGroundLayer then
+		Screen:pushLayer("Match3BackGround")
+	end
 	Screen:pushLayer("Match3")
 	if not match3Opened then
 		match3Opened = true
@@ -60,5 +65,8 @@ function Match3LayerMessage(message)
 		-- Leaving keeps the level for later.
 		Match3Screen():AcceptMessage(Message("SaveLevel"))
 		Screen:popLayer()
+		if match3BackGroundLayer then
+			Screen:popLayer()
+		end
 	end
 end
