@@ -845,11 +845,11 @@ def match3_pictures(root):
     content/match3."""
     out = os.path.join(root, "..", "match3")
     write_png(os.path.join(out, "board.png"), 14 * CELL, 12 * CELL, board)
-    write_png(os.path.join(out, "golden_piece.png"), CELL, CELL, tile((255, 226, 110), (214, 160, 30), (150, 104, 10)))
-    write_png(os.path.join(out, "silver_piece.png"), CELL, CELL, tile((236, 240, 246), (166, 176, 190), (110, 116, 130)))
+    write_png(os.path.join(out, "golden_tile.png"), CELL, CELL, tile((255, 226, 110), (214, 160, 30), (150, 104, 10)))
+    write_png(os.path.join(out, "silver_tile.png"), CELL, CELL, tile((236, 240, 246), (166, 176, 190), (110, 116, 130)))
     write_png(os.path.join(out, "ace.png"), CELL, CELL, ice)
     for n in (1, 2, 3):
-        write_png(os.path.join(out, "box_piece%d.png" % n), CELL, CELL, crate(n))
+        write_png(os.path.join(out, "box_tile%d.png" % n), CELL, CELL, crate(n))
     write_png(os.path.join(out, "frame.png"), 256, 128, frame_sheet((170, 120, 64), (92, 58, 26)))
     write_png(os.path.join(out, "shade.png"), 256, 128, frame_sheet((0, 0, 0), (0, 0, 0), 90))
     write_png(os.path.join(out, "grass.png"), 256, 128, frame_sheet((120, 200, 80), (50, 116, 34)))
