@@ -1,6 +1,9 @@
 // Layer files from outside: any bytes are read as a layer file with the
 // engine's widget types, and the layers it yields are fed input, time, keys,
 // the widgets' messages and queries, and drawing.
+#include "ListBox.h"
+#include "PlayersButtons.h"
+
 #include "gui/ControllerManager.h"
 #include "gui/GUIManager.h"
 #include "gui/GuiServices.h"
@@ -76,11 +79,12 @@ void SendWidgetMessages(GUI::Widget* w)
 		Message("CreateText", "{font=none}t"), Message("SetText", "id"), Message("Active", 1),
 		Message("Disable"), Message("Enable"), Message("Active", 0), Message("Clear"),
 		Message("BlendFactor", 300), Message("Upload"), Message("Play"), Message("Reset"), Message("Release"),
+		Message("Rename"), Message("Rand"), Message("Delete", "x"),
 	};
 	for (const Message& m : messages) {
 		w->AcceptMessage(m);
 	}
-	for (const char* q : {"Text", "CurrentItem", "CurrentIndex", "GetPos", "GetState", "x_MouseDown", "GetCurrentScene"}) {
+	for (const char* q : {"Text", "CurrentItem", "CurrentIndex", "GetPos", "GetState", "x_MouseDown", "GetCurrentScene", "size"}) {
 		w->QueryState(Message(q));
 	}
 }
@@ -94,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	static bool once = [] {
 		GUI::SetServices(&quiet);
 		GUI::RegisterWidgetType("Box", &GUI::CreateWidgetOf<GUI::Widget>);
+		// The game's list and signs, under their layer type names.
+		GUI::RegisterWidgetType("ListBoxQuillet", &CreateListBox);
+		GUI::RegisterWidgetType("PlayersButtons", &CreatePlayersButtons);
 		GUI::RegisterEngineWidgetTypes();
 		return true;
 	}();

@@ -418,3 +418,34 @@ TEST_F(Transitions, FlyerSlidesInFromAboveAndOutBelow)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FadeCover, EachFadeRunsEightTenthsOfASecondFromItsOwnStart)
+{
+    PictureShelf shelf;
+    MyFader cover("cover", nullptr);
+    cover.Update(5.0f); // idle: nothing runs
+    EXPECT_FALSE(cover.IsFinished());
+    EXPECT_EQ(0, cover.HoleHalfSize());
+
+    cover.AcceptMessage(Message("Fade_In"));
+    EXPECT_EQ(MyFader::kOpenSize, cover.HoleHalfSize());
+    EXPECT_FLOAT_EQ(0.0f, cover.VeilAlpha());
+    cover.Update(0.4f);
+    EXPECT_FLOAT_EQ(0.75f, cover.VeilAlpha());
+    // A fade-out half way starts from a closed hole under an opaque veil.
+    cover.AcceptMessage(Message("Fade_Out"));
+    EXPECT_EQ(0, cover.HoleHalfSize());
+    EXPECT_FLOAT_EQ(1.0f, cover.VeilAlpha());
+    cover.Update(0.8f);
+    EXPECT_FALSE(cover.IsFinished()); // not beyond 0.8 s yet
+    cover.Update(0.01f);
+    EXPECT_TRUE(cover.IsFinished());
+    EXPECT_NEAR(MyFader::kOpenSize, cover.HoleHalfSize(), 1); // far beyond the screen
+    EXPECT_FLOAT_EQ(0.0f, cover.VeilAlpha());
+    cover.AcceptMessage(Message("Fade_In"));
+    EXPECT_FALSE(cover.IsFinished());
+}
+
+} // namespace
