@@ -375,12 +375,12 @@ void WaitForAlbumWorker()
 
 void RanchCrossFade::ThreadAlbum::operator()() const
 {
-    if (!shared->crossHandler.empty()) {
-        // The loading script runs under the script lock, as the loader's
-        // scripts do; the main thread's script calls wait meanwhile.
-        Core::LuaLock lock;
+    // The whole run holds the script lock, as the loader's scripts do: the
+    // main thread's script calls wait meanwhile, and the script lock is
+    // always taken before the screen's, on this thread as on the main one.
+    Core::LuaLock lock;
+    if (!shared->crossHandler.empty())
         CallLuaFunction(shared->crossHandler.c_str());
-    }
     {
         Core::ScreenGuard guard(Core::ScreenLock());
         if (shared->album)
@@ -409,7 +409,7 @@ bool RanchCrossFade::CoverFinished() const
 
 void RanchCrossFade::PushCover()
 {
-    coverPushed = PushLayerIfLoaded(kCoverLayer);
+    PushLayerIfLoaded(kCoverLayer);
 }
 
 void RanchCrossFade::PopCover()

@@ -161,7 +161,6 @@ private:
     CrossFadeLayers exchange;
     std::shared_ptr<Shared> shared;
     MyFader* cover = nullptr;
-    bool coverPushed = false;
     float countdown = 2.0f;
 };
 
