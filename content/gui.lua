@@ -7,6 +7,9 @@ function GameStart()
 	GUI:LoadLayers("game/game_layers.xml")
 	Screen:RemoveLayer("LoadScreen")
 	Screen:pushLayer("GameDemo")
+	-- The way to the players screen (players/players_layers.xml).
+	LoadResource("players/resources.xml")
+	GUI:LoadLayers("players/players_layers.xml")
 end
 
 -- The screensaver's first screen (start_ss.lua).

@@ -6,12 +6,16 @@
 #include "CheckBox.h"
 #include "ChickenPanel.h"
 #include "EggButton.h"
+#include "ListBox.h"
 #include "Match3Widget.h"
+#include "MyFader.h"
+#include "PlayersButtons.h"
 #include "RandomTexture.h"
 #include "Slider.h"
 #include "SolidRect.h"
 #include "SplashesWidget.h"
 #include "TestLayer.h"
+#include "Transitions.h"
 
 #include "gui/ControllerFactory.h"
 #include "gui/WidgetFactory.h"
@@ -44,16 +48,16 @@ constexpr GameType Widget(const char* name, GUI::WidgetCreator creator)
 // type name.
 const GameType kGameTypes[] = {
     // The screen transitions.
-    Controller("Fader", nullptr),
-    Controller("Flyer", nullptr),
-    Controller("CrossFade", nullptr),
-    Controller("MultCrossFade", nullptr),
-    Controller("FadeBlock", nullptr),
-    Controller("RanchCrossFade", nullptr),
+    Controller("Fader", &CreateFader),
+    Controller("Flyer", &CreateFlyer),
+    Controller("CrossFade", &CreateCrossFade),
+    Controller("MultCrossFade", &CreateMultCrossFade),
+    Controller("FadeBlock", &CreateFadeBlock),
+    Controller("RanchCrossFade", &CreateRanchCrossFade),
     // Widgets.
     Widget("SolidRect", &CreateGameSolidRect),          // the game's SolidRect
     Widget("CheckBoxQuillet", &CreateCheckBoxQuillet),  // CheckBox
-    Widget("ListBoxQuillet", nullptr),                  // ListBox
+    Widget("ListBoxQuillet", &CreateListBox),           // ListBox
     Widget("Slider", &CreateGameSlider),                // the game's Slider
     Widget("SplashesWidget", &CreateSplashesWidget),
     Widget("LoadScreenWidget", nullptr),
@@ -71,7 +75,7 @@ const GameType kGameTypes[] = {
     Widget("ChickenPanel", &CreateChickenPanel),
     Widget("StatChickenPanel", nullptr),
     Widget("MenuInGamePanel", nullptr),
-    Widget("PlayersButtons", nullptr),
+    Widget("PlayersButtons", &CreatePlayersButtons),
     Widget("RandomTexture", &CreateRandomTexture),
     Widget("EggButton", &CreateEggButton),
     Widget("TrophyRoom", nullptr),
@@ -88,7 +92,7 @@ const GameType kGameTypes[] = {
     Widget("MoviePlayerWidget", nullptr),               // the game's MoviePlayerWidget
     Widget("EndMoviePlayerWidget", nullptr),
     Widget("LevelNumberText", nullptr),
-    Widget("MyFader", nullptr),
+    Widget("MyFader", &CreateMyFader),
     Widget("MyManorsPanel", nullptr),
     Widget("MoreBrevantGamesWidget", nullptr),
     Widget("BonusWidget", nullptr),

@@ -5,6 +5,7 @@
 #include "GameTypes.h"
 #include "LoadScreens.h"
 #include "MyCursor.h"
+#include "Transitions.h"
 
 #include "app/AppWindow.h"
 #include "app/Cursor.h"
@@ -66,6 +67,8 @@ MyApplication::MyApplication(void* instanceHandle, int showCommand, bool fullScr
 
 MyApplication::~MyApplication()
 {
+    // A loading worker of a screen change may still be running its script.
+    WaitForAlbumWorker();
     // The load screen stores how far the loading went among the player
     // data; it goes first so that the save below keeps it.
     delete loadScreen;

@@ -17,6 +17,8 @@ function GameDemoMessage(message)
 		GameWidget("back"):setColor(Color(34 + math.floor(t * 90), 68 + math.floor(t * 110), 40 + math.floor(t * 70), 255))
 	elseif name == "openBackground" and data == "press" then
 		ShowMatch3BackGround()
+	elseif name == "openPlayers" and data == "press" and OpenPlayers then
+		OpenPlayers()
 	elseif name == "engineDemos" and data == "press" then
 		Screen:popLayer()
 	end

@@ -1,10 +1,13 @@
 // Layer files from outside: any bytes are read as a layer file with the
-// engine's widget types and the game's hub widgets, and the layers it yields
-// are fed input, time, keys, the widgets' messages and queries, and drawing.
+// engine's widget types and the game's hub widgets, list and signs, and the
+// layers it yields are fed input, time, keys, the widgets' messages and
+// queries, and drawing.
 #include "CaptionDialog.h"
 #include "CheckBox.h"
 #include "ChickenPanel.h"
 #include "EggButton.h"
+#include "ListBox.h"
+#include "PlayersButtons.h"
 
 #include "core/IResourceManager.h"
 #include "gui/ControllerManager.h"
@@ -83,11 +86,12 @@ void SendWidgetMessages(GUI::Widget* w)
 		Message("Disable"), Message("Enable"), Message("Active", 0), Message("Clear"),
 		Message("BlendFactor", 300), Message("Upload"), Message("Play"), Message("Reset"), Message("Release"),
 		Message("Rand"), Message("Out"), Message("x", "down"), Message("Music"), Message("SetState", "-2"),
+		Message("Rename"), Message("Rand"), Message("Delete", "x"),
 	};
 	for (const Message& m : messages) {
 		w->AcceptMessage(m);
 	}
-	for (const char* q : {"Text", "CurrentItem", "CurrentIndex", "GetPos", "GetState", "x_MouseDown", "GetCurrentScene"}) {
+	for (const char* q : {"Text", "CurrentItem", "CurrentIndex", "GetPos", "GetState", "x_MouseDown", "GetCurrentScene", "size"}) {
 		w->QueryState(Message(q));
 	}
 }
@@ -109,6 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		GUI::RegisterWidgetType("CheckBoxQuillet", &CreateCheckBoxQuillet);
 		GUI::RegisterWidgetType("EggButton", &CreateEggButton);
 		GUI::RegisterWidgetType("ChickenPanel", &CreateChickenPanel);
+		// The game's list and signs, under their layer type names.
+		GUI::RegisterWidgetType("ListBoxQuillet", &CreateListBox);
+		GUI::RegisterWidgetType("PlayersButtons", &CreatePlayersButtons);
 		GUI::RegisterEngineWidgetTypes();
 		return true;
 	}();
