@@ -128,7 +128,7 @@ int main(int argc, char** argv)
         std::filesystem::temp_directory_path() / ("hm_bench_match3_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
-    WriteFile("match3setting.xml", ReadFile(std::string(HM_SOURCE_DIR) + "/tests/data/game/match3/match3setting.xml"));
+    WriteFile("match3setting.xml", ReadFile(std::string(HM_SOURCE_DIR) + "/content/match3setting.xml"));
     WriteFile("match3Levels.xml",
               "<Levels>"
               "<Level id='full' time='600'><Line>AAAAAAAAAAAAAA</Line>" + Rows("aaaaaaaaaaaaaa", 11) + "</Level>"
@@ -141,6 +141,7 @@ int main(int argc, char** argv)
     gameInfo.setActivePlayer("");
     SeedRandom(2024);
 
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("match-3 turns (%d turns)\n", turns);
     double referenceUs = 0.0;
     {

@@ -390,6 +390,29 @@ TEST_F(OpenBoard, AMovelessBoardIsReshuffledIntoOneWithAMoveAndNoLine)
     EXPECT_TRUE(field.HasPossibleMove());
 }
 
+TEST_F(Turn, LeavingChipsFlyToNearCellsAndADealWithoutAMoveStopsAtItsBound)
+{
+    // Three chips in a row with a wide gap: no deal ever has a move. The
+    // chips at 0 and 1 trade places; the one at 9 finds no near chip and,
+    // after a hundred misses, takes the last pick: its own.
+    m3test::HeadlessGame game("<Level id='row' time='60'><Line>AA0000000A</Line></Level>");
+    Match3Field& field = *game.field;
+    ASSERT_TRUE(game.Start());
+    field.effects.Clear();
+    field.Reshuffle();
+    EXPECT_NE(log.Text().find("the reshuffle found no deal"), std::string::npos);
+    const std::vector<BaseMatch3Effect*>& flights = field.effects.Effects();
+    ASSERT_EQ(flights.size(), 3u);
+    const int w = Match3Field::GetCellWidth();
+    const int expected[3] = {1, 0, 9};
+    for (int i = 0; i < 3; ++i) {
+        const auto* flight = dynamic_cast<const ReshuffleEffect*>(flights[static_cast<std::size_t>(i)]);
+        ASSERT_NE(flight, nullptr);
+        EXPECT_EQ(flight->target, IPoint(expected[i] * w - 22, -22)) << i;
+        EXPECT_EQ(flight->newChip, field.GetCell(expected[i], 0)->chip) << i;
+    }
+}
+
 // ---- the board's states ------------------------------------------------------------------------
 
 TEST_F(OpenBoard, TheFirstFramesInPlayReportVegetablesAndStartTheGame)
