@@ -727,6 +727,8 @@ void Chip::ChangeState(int event)
         break;
     case 5:
     case 6:
+        if (event == 6)
+            matchedBySwap = true;
         if (state == StateDying)
             break;
         if (state == StateLanded) {

@@ -109,6 +109,9 @@ public:
     Render::Texture* coverTexture = nullptr;
     Render::Texture* oldCoverTexture = nullptr;
     float startDelay = 0.0f;
+    // The colour of the line of three this cell lies in, while the board
+    // gathers its match groups; 0 when none.
+    int matchMark = 0;
 
 private:
     void DropPictures();
@@ -242,6 +245,9 @@ public:
     std::shared_ptr<Render::Animation> animation;
     int animationMode = ModeGlint;
     float deathDelay = 1.0f;
+    // The chip stayed where a player's swap put it and made a line there;
+    // kept for the chip's life.
+    bool matchedBySwap = false;
 
 private:
     // The empty chip: made without a type, or still in the empty state.

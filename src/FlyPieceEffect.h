@@ -150,6 +150,7 @@ public:
     void Clear();
     bool IsEmpty() const { return list.empty(); }
     std::size_t Size() const { return list.size(); }
+    const std::vector<BaseMatch3Effect*>& Effects() const { return list; }
 
 private:
     std::vector<BaseMatch3Effect*> list;

@@ -570,18 +570,7 @@ Message Match3Field::QueryState(const Message& query)
 // ---- the rest of the board ------------------------------------------------------------------
 // Each of these belongs to a later part of the board and does nothing yet.
 
-bool Match3Field::OnChipClick(const IPoint&) { return false; }
-void Match3Field::OnChipDoubleClick(const IPoint&) {}
-void Match3Field::MouseMove(const IPoint&) {}
-void Match3Field::SwapChips(const IPoint&, const IPoint&) {}
-bool Match3Field::FindMatchAt(const IPoint&, bool) { return false; }
-void Match3Field::ResolveSwaps(bool&, bool&, bool&) {}
-void Match3Field::KillChip(const IPoint&, bool, float) {}
 void Match3Field::AcceptMessage(const Message&) {}
-int Match3Field::RemoveMatches() { return 0; }
-void Match3Field::CollectMatchGroup(int, int, int) {}
-void Match3Field::ProcessMatches() {}
-void Match3Field::CreateSplashBonus() {}
 void Match3Field::SaveLevel(TiXmlElement*) {}
 void Match3Field::StartBees(const IPoint&, int) {}
 void Match3Field::KillChipsByBees(const IPoint&, const IPoint&, bool) {}
@@ -590,81 +579,14 @@ void Match3Field::ExplodePattern(const IPoint&, const ExplosionPattern&) {}
 void Match3Field::QueuePatternKills(const IPoint&, const ExplosionPattern&) {}
 void Match3Field::KillChipsByBomb(const IPoint&, float) {}
 void Match3Field::CheckTrainBox() {}
-IPoint Match3Field::GetBonusCell() { return IPoint(); }
-void Match3Field::DropChips(bool&) {}
-// Until the move search exists every board counts as having a move, so that
-// a new level does not shuffle its chips in vain.
-bool Match3Field::HasPossibleMove() { return true; }
-void Match3Field::Reshuffle() {}
-void Match3Field::ClearBoard() {}
 void Match3Field::DrawOverlay() {}
 void Match3Field::BuildBorder(bool) {}
 void Match3Field::CaptureBorder() {}
 void Match3Field::UpdateGoldenShine(float) {}
 
-// ---- the least update and drawing -----------------------------------------------------------
-// A level appears, its cells and chips live and are drawn; the turn, the
-// cascade, the level's end wave, the borders and the effects come with their
-// own parts of the board.
-
-namespace {
-
-// The match-3 screen, when it is on its layer.
-void SendToScreen(const Message& message)
-{
-    Core::GUIManager& layers = Core::guiManager();
-    if (!layers.HasLayer("Match3"))
-        return;
-    Layer* layer = layers.getLayer("Match3");
-    if (GUI::Widget* screen = layer ? layer->getWidget("Match3") : nullptr)
-        screen->AcceptMessage(message);
-}
-
-} // namespace
-
-void Match3Field::Update(float dt)
-{
-    totalTime += dt;
-    if (stopped)
-        return;
-    completeEffect->Update(dt);
-    if (state == 0 || state == 6 || (hidden && !fading))
-        return;
-    dt *= timeScale.GetScale();
-    if (fading) {
-        fadeTime += dt;
-        if (fadeTime > hideTime) {
-            fading = false;
-            if (hidden)
-                stopped = true;
-        }
-    }
-    if (state == 1 || state == 2 || state == 4) {
-        for (std::vector<FadeRect>* list : {&frameRects, &goldenFrameRects, &coveredFrameRects})
-            for (FadeRect& piece : *list)
-                piece.Update(dt);
-        bool ready = true;
-        for (int column = 0; column < columns; ++column)
-            for (int row = 0; row < rows; ++row) {
-                Cell* cell = GetCell(column, row);
-                cell->Update(dt);
-                if (cell->chip != emptyChip)
-                    cell->chip->Update(dt, !cell->HasAce());
-                ready = ready && cell->IsSettled() && cell->chip->IsIdleOrEmpty();
-            }
-        glowTarget.Update(dt);
-        if (state == 1 && ready) {
-            glowTimer = 0.0f;
-            state = 2;
-            glowTarget.Start(BorderGlow::Glow);
-            SendToScreen(Message("FieldStartGame"));
-        }
-    }
-    effects.Update(dt);
-    startEffect.Update(dt);
-    hint.Update(dt);
-    tutorialCells.Update(dt);
-}
+// ---- drawing ---------------------------------------------------------------------------------
+// The cell bases, the chips, the covers and the level-complete effect; the
+// borders and the effects come with their own parts of the board.
 
 void Match3Field::Draw()
 {

@@ -184,6 +184,9 @@ public:
     // The blast disc of "radius" cells, nearest cells first within each
     // column of offsets; a radius below 0 or not a number gives no cell.
     static void ReadExplosionPattern(const TiXmlElement* element, ExplosionPattern& pattern);
+    // The entry of that name in the "Bonuses" list of the effect settings,
+    // or none.
+    const BonusEntry* FindBonusEntry(const char* name) const;
 
     // ---- falling, refill, moves, reshuffle ----------------------------------------------------
     void DropChips(bool& landed);
@@ -316,6 +319,26 @@ private:
     void SendLevelStartMessages();
     void ReadBonusEffects();
     void DestroyChip(Chip* chip);
+    // The landed chips of every column that may leave their lock now.
+    void ReleaseLandedChips(bool& matchCheck);
+    // Kills the chips whose delayed kill is due.
+    void RunPendingKills(float dt);
+    // The glint of the chips under the pointer, in the hint, in the tutorial
+    // marks and on the sweeping diagonal.
+    void GlintChips(float dt);
+    // Every colour chip rests; then the end wave, the move search or the
+    // reshuffle follow.
+    void CheckSettled();
+    void LevelEndStep();
+    // Advances the dying chips; the finished ones are destroyed.
+    void UpdateDyingChips(float dt);
+    // Starts a particle effect of the board at a screen point; an unknown
+    // name starts nothing.
+    void StartParticles(const std::string& name, const IPoint& point);
+    // A cell's screen position.
+    IPoint CellScreenPosition(const IPoint& cell) const;
+    // The swap that names the cell as either end, or none.
+    std::vector<Swap>::iterator FindSwap(const IPoint& cell);
     // The level's colours, or the default five when it has none.
     const std::vector<int>& Colours() const;
 };

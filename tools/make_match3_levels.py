@@ -109,10 +109,36 @@ def level(rng, number):
     return "\n".join(out)
 
 
+# Three levels drawn by hand after the generated ones: holes under boxes that
+# only fill from the side, born cells over a narrow neck, and a layout with
+# no move that the board reshuffles as soon as it has appeared.
+HANDMADE = [
+    ("Holes under boxes", 150,
+     ["AAAAAAAA", "atatatat", "aaaaaaaa", "aaaaaaaa", "agaagaag", "aaaaaaaa"], {}),
+    ("Neck", 150,
+     ["AAA00AAA", "aaa00aaa", "aaaaaaaa", "aaaaaaaa", "aaa00aaa", "agag0aga"], {}),
+    ("No move", 150,
+     ["AAAAAA", "aaaaaa", "aaaaaa", "aaaaaa", "aaaaaa", "aaaaaa"],
+     {r: "".join(str((2 * c + r) % 4 + 1) for c in range(6)) for r in range(6)}),
+]
+
+
+def handmade(name, time, lines, chips):
+    rows = len(lines)
+    out = ['  <Level id="%s" time="%d">' % (name, time)]
+    for k, text in enumerate(lines):
+        out.append("    <Line>%s</Line>" % text)
+        if rows - 1 - k in chips:
+            out.append("    <Chip>%s</Chip>" % chips[rows - 1 - k])
+    out.append("  </Level>")
+    return "\n".join(out)
+
+
 def main():
     rng = random.Random(31)
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
     body = "\n".join(level(rng, n) for n in range(COUNT))
+    body += "\n" + "\n".join(handmade(*h) for h in HANDMADE)
     text = ("<!-- The match-3 levels, made by tools/make_match3_levels.py: level n is\n"
             "     the n-th \"Level\", counted from 0. -->\n"
             "<Match3Levels>\n" + body + "\n</Match3Levels>\n")

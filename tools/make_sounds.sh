@@ -41,6 +41,18 @@ s -n -r 44100 -c 1 "$m3/item_fall.ogg" synth 0.1 sine 140 fade q 0.002 0.1 0.08 
 s -n -r 44100 -c 2 "$m3/level_end_jingle.ogg" synth 0.16 pluck C5 : synth 0.16 pluck E5 : \
   synth 0.16 pluck G5 : synth 0.7 pluck C6 fade q 0.005 0.7 0.5 vol 0.6
 s -n -r 44100 -c 1 "$m3/level_complete.ogg" synth 0.9 sine 1800-3200 tremolo 18 60 fade q 0.02 0.9 0.6 vol 0.25
+# The turn: clicks, matches rising with the cascade, bonus chips, combos and
+# the reshuffle.
+s -n -r 44100 -c 1 "$m3/chip_click.ogg" synth 0.04 sine 900 fade q 0.002 0.04 0.03 vol 0.5
+for i in 1 2 3 4 5; do
+  s -n -r 44100 -c 1 "$m3/chip_match$i.ogg" synth 0.2 pluck $((440 + 110 * i)) fade q 0.005 0.2 0.15 vol 0.6
+done
+s -n -r 44100 -c 1 "$m3/create_bonus.ogg" synth 0.4 sine 600-1800 fade q 0.01 0.4 0.2 vol 0.5
+for i in 1 2 3 4; do
+  s -n -r 44100 -c 2 "$m3/combo$i.ogg" synth 0.12 pluck $((500 + 100 * i)) : synth 0.3 pluck $((750 + 150 * i)) \
+    fade q 0.005 0.3 0.2 vol 0.6
+done
+s -n -r 44100 -c 1 "$m3/no_moves.ogg" synth 0.6 sine 800-300 fade q 0.01 0.6 0.3 vol 0.5
 
 # The hub's widgets: a tiny coin tick while the money counts, a cluck for
 # each chicken of the chicken panel, and a soft thump when they land.

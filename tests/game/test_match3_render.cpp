@@ -157,8 +157,9 @@ TEST_F(BoardPixels, ANewLevelSitsInTheMiddleOfTheBoardPictureAndIsDrawn)
     EXPECT_FLOAT_EQ(field.GetCell(12, 8)->pieceUV.xEnd * W, 13.0f * 45.0f);
     EXPECT_FLOAT_EQ(field.GetCell(12, 8)->pieceUV.yEnd * H, 10.0f * 45.0f);
 
-    // Once everything has appeared the board draws its cells and chips.
-    for (int frame = 0; frame < 40; ++frame)
+    // Once everything has appeared the board draws its cells and chips (a
+    // later play frame would reshuffle this board, which has no move).
+    for (int frame = 0; frame < 40 && field.state != 2; ++frame)
         field.Update(0.1f);
     EXPECT_EQ(field.state, 2);
     field.Draw();
