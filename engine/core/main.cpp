@@ -101,6 +101,8 @@ int main(int argc, char** argv)
         app.Start(false);
         app.Run();
         app.Shutdown();
+        if (app.noDisplay)
+            result = 1;
     }
     Core::ReleaseSingleInstance();
     return result;
