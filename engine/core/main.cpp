@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/LuaBridge.h"
 #include "platform/Events.h"
+#include "platform/LeakCheck.h"
 #include "platform/SystemInfo.h"
 
 #include <cstdio>
@@ -105,5 +106,6 @@ int main(int argc, char** argv)
             result = 1;
     }
     Core::ReleaseSingleInstance();
+    Platform::CheckLeaksBeforeExit();
     return result;
 }

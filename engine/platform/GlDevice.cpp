@@ -702,14 +702,19 @@ void GlDevice::Clear(uint32_t flags, uint32_t argb, float z)
 
 void GlDevice::BindVertexArrays(const uint8_t* base, int stride)
 {
+    // Without client memory (base null) GL takes the offset into the bound
+    // buffer object in place of the pointer; no arithmetic on a null pointer.
+    auto at = [base](size_t offset) -> const void* {
+        return base ? static_cast<const void*>(base + offset) : reinterpret_cast<const void*>(offset);
+    };
     const uint32_t fvf = fvf_;
     size_t offset = 0;
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, stride, base + offset);
+    glVertexPointer(3, GL_FLOAT, stride, at(offset));
     offset += 12;
     if (fvf & FvfNormal) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, stride, base + offset);
+        glNormalPointer(GL_FLOAT, stride, at(offset));
         offset += 12;
     } else {
         glDisableClientState(GL_NORMAL_ARRAY);
@@ -718,7 +723,7 @@ void GlDevice::BindVertexArrays(const uint8_t* base, int stride)
     const bool lighting = rs_[int(RenderState::Lighting)] != 0;
     if (fvf & FvfDiffuse) {
         glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + offset);
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, at(offset));
         offset += 4;
         // Lit vertices with a colour take it as their diffuse material.
         if (lighting) {
@@ -740,7 +745,7 @@ void GlDevice::BindVertexArrays(const uint8_t* base, int stride)
         const int set = int(ts_[s][int(StageState::TexCoordIndex)] & 0xFFFF);
         if (set < sets) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, stride, base + offset + size_t(set) * 8);
+            glTexCoordPointer(2, GL_FLOAT, stride, at(offset + size_t(set) * 8));
         } else {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         }

@@ -50,6 +50,11 @@ bool InitVideo()
         g_videoError = "no display is available (SDL_VIDEODRIVER=offscreen runs without one)";
         return false;
     }
+    // The GL library (and the driver behind it) stays loaded from here on:
+    // SDL would otherwise unload it with the last window and load it again
+    // with the next one, and what the driver still holds would be left
+    // without an owner. A failure shows when a window asks for GL.
+    SDL_GL_LoadLibrary(nullptr);
     return true;
 }
 
