@@ -91,6 +91,14 @@ hm_check_dep(vorbis libvorbis-dev
 hm_check_dep(theora libtheora-dev
   "#include <theora/theoradec.h>\nint main(){th_info i;th_info_init(&i);th_info_clear(&i);return 0;}"
   LIBS ${THEORA_LINK_LIBRARIES} INCLUDES ${THEORA_INCLUDE_DIRS})
+# The game's movie player uses libtheora's older decoding interface.
+pkg_check_modules(THEORA_LEGACY theora)
+if(NOT THEORA_LEGACY_FOUND)
+  message(FATAL_ERROR "Missing dependency: libtheora (Debian package libtheora-dev); ${HM_SETUP_HINT}")
+endif()
+hm_check_dep(theora_legacy libtheora-dev
+  "#include <theora/theora.h>\nint main(){theora_info i;theora_info_init(&i);theora_info_clear(&i);return 0;}"
+  LIBS ${THEORA_LEGACY_LINK_LIBRARIES} INCLUDES ${THEORA_LEGACY_INCLUDE_DIRS})
 pkg_check_modules(OPENAL openal)
 if(NOT OPENAL_FOUND)
   message(FATAL_ERROR "Missing dependency: OpenAL Soft (Debian package libopenal-dev); ${HM_SETUP_HINT}")
@@ -128,7 +136,7 @@ target_link_libraries(hm_deps INTERFACE
   ${LUABIND_LIB} ${LUA_LINK_LIBRARIES}
   Boost::thread Boost::system Boost::filesystem
   ${TINYXML_LIB} ${MINIZIP_LINK_LIBRARIES} ZLIB::ZLIB PNG::PNG JPEG::JPEG
-  ${THEORA_LINK_LIBRARIES} ${OGGVORBIS_LINK_LIBRARIES} ${OPENAL_LINK_LIBRARIES}
+  ${THEORA_LINK_LIBRARIES} ${THEORA_LEGACY_LINK_LIBRARIES} ${OGGVORBIS_LINK_LIBRARIES} ${OPENAL_LINK_LIBRARIES}
   ${SDL2_LINK_LIBRARIES} OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS})
 if(TARGET OpenGL::EGL)
   target_link_libraries(hm_deps INTERFACE OpenGL::EGL)

@@ -1,7 +1,11 @@
 # One static library per layer. Sources are picked up by folder, so a new
-# file needs no edit here. The layers call each other (the core's application
-# draws through the renderer, the renderer logs through the core), so they are
-# linked as one group.
+# file needs no edit here. The layers are ordered
+#
+#   core < platform < render < mm < gui < app
+#
+# and each links only the ones below it; a lower layer reaches up only through
+# hooks that an upper one installs (tools/check_layers.sh keeps the includes
+# that way).
 
 function(hm_layer name dir)
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
@@ -11,7 +15,7 @@ function(hm_layer name dir)
     set(_src ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${_src})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PUBLIC LUABIND_USE_CXX11 BOOST_BIND_GLOBAL_PLACEHOLDERS)
   target_link_libraries(${name} PUBLIC hm::deps)
   # Script bindings live in wrap_*.cpp files beside what they bind; only they
@@ -26,37 +30,43 @@ function(hm_layer name dir)
   endif()
 endfunction()
 
-hm_layer(hm_platform engine/platform)
 hm_layer(hm_core     engine/core)
+hm_layer(hm_platform engine/platform)
 hm_layer(hm_render   engine/render)
+hm_layer(hm_mm       engine/mm)
 hm_layer(hm_gui      engine/gui)
-hm_layer(hm_mm       src/MM)
+hm_layer(hm_app      engine/app)
 
-# The engine as one link group (static libraries may refer to each other).
-target_link_libraries(hm_core     PUBLIC hm_platform hm_render hm_gui hm_mm)
-target_link_libraries(hm_render   PUBLIC hm_core hm_platform)
-target_link_libraries(hm_gui      PUBLIC hm_core hm_render)
-target_link_libraries(hm_mm       PUBLIC hm_core)
 target_link_libraries(hm_platform PUBLIC hm_core)
-set_property(TARGET hm_core hm_render hm_gui hm_mm hm_platform PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+target_link_libraries(hm_render   PUBLIC hm_platform hm_core)
+target_link_libraries(hm_mm       PUBLIC hm_render hm_platform hm_core)
+target_link_libraries(hm_gui      PUBLIC hm_mm hm_render hm_platform hm_core)
+target_link_libraries(hm_app      PUBLIC hm_gui hm_mm hm_render hm_platform hm_core)
+# The program's resource manager installs itself from a static object of the
+# application layer; this keeps that object in every program that links the
+# layer, whether or not the program names the manager itself.
+target_link_options(hm_app INTERFACE "LINKER:--undefined=hm_program_resource_manager")
 
 add_library(hm_engine INTERFACE)
-target_link_libraries(hm_engine INTERFACE hm_core hm_render hm_gui hm_mm hm_platform)
+target_link_libraries(hm_engine INTERFACE hm_app)
 
-# The game's own sources (everything in src/ except the sound manager).
+# The game's own sources: src/ holds only the game (program, game widgets,
+# game script API), on top of every engine layer.
 file(GLOB _game_src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(FILTER _game_src EXCLUDE REGEX "/main\\.cpp$")
 if(_game_src)
   add_library(hm_game STATIC ${_game_src})
+  target_include_directories(hm_game PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(hm_game PUBLIC hm_engine)
 else()
   add_library(hm_game INTERFACE)
+  target_include_directories(hm_game INTERFACE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(hm_game INTERFACE hm_engine)
 endif()
 
 # Programs: the engine runner, and later the game and the screensaver.
-if(EXISTS ${CMAKE_SOURCE_DIR}/engine/core/main.cpp)
-  add_executable(hm_engine_run ${CMAKE_SOURCE_DIR}/engine/core/main.cpp)
+if(EXISTS ${CMAKE_SOURCE_DIR}/engine/app/main.cpp)
+  add_executable(hm_engine_run ${CMAKE_SOURCE_DIR}/engine/app/main.cpp)
   target_link_libraries(hm_engine_run PRIVATE hm_engine)
 endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/main.cpp)
@@ -67,4 +77,10 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/screensaver/main.cpp)
   file(GLOB _ss_src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/screensaver/*.cpp)
   add_executable(HollowmereScreensaver ${_ss_src})
   target_link_libraries(HollowmereScreensaver PRIVATE hm_platform hm_core)
+endif()
+
+# Developer tools built with the engine.
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/make_effect_library.cpp)
+  add_executable(hm_make_effect_library ${CMAKE_SOURCE_DIR}/tools/make_effect_library.cpp)
+  target_link_libraries(hm_make_effect_library PRIVATE hm_engine)
 endif()

@@ -1,3 +1,19 @@
 -- Messages of the first layer.
 function MainLayerMessage(message)
+	if message:is("openWidgets", "press") then
+		Screen:pushLayer("Widgets")
+	elseif message:is("openCutScene", "press") then
+		Screen:pushLayer("CutScene")
+	elseif message:is("Layer", "Init") and not mainLayerEffects then
+		-- The demo effects, added once: endless ones freeze while the layer
+		-- is hidden and go on when it shows again.
+		mainLayerEffects = true
+		local layer = GUI:getLayer("Main")
+		layer:getWidget("fountainSpot"):AddEffect("Fountain")
+		layer:getWidget("ringSpot"):AddEffect("RingBurst")
+		layer:getWidget("starSpot"):AddEffect("StarSheet")
+		layer:getWidget("heartSpot"):AddEffect("HeartGlow")
+		layer:getWidget("fireworkSpot"):AddEffect("Firework")
+		layer:getWidget("sunSpot"):AddEffect("SunHalo")
+	end
 end

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the pictures of the first content folder: the background of the
-first layer and the three cursor looks. Plain PNG writing, no
-imaging library needed. Run from the repository root."""
+first layer, the three cursor looks, the pictures of the widget layer, the
+particle pictures, the game cursor's kinds, the splash pictures beside the
+content folder and the pictures of the shared game controls. Plain PNG and
+JPEG writing, no imaging library needed. Run from the repository root."""
 import math
 import os
 import struct
@@ -63,12 +65,913 @@ def cursor(colour):
     return pixel
 
 
+# ---- the widget layer ------------------------------------------------------
+
+CLEAR = b"\0\0\0\0"
+
+
+def rounded(width, height, radius, x, y):
+    """Whether (x, y) lies inside a rectangle with rounded corners."""
+    cx = min(max(x, radius), width - 1 - radius)
+    cy = min(max(y, radius), height - 1 - radius)
+    return (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
+
+
+def plate(width, height, radius, top, bottom, rim, rim_width=3):
+    """A rounded plate shaded from top to bottom with a rim; clear corners."""
+    def pixel(x, y):
+        if not rounded(width, height, radius, x, y):
+            return CLEAR
+        inner = (rim_width <= x < width - rim_width and rim_width <= y < height - rim_width
+                 and rounded(width - 2 * rim_width, height - 2 * rim_width, max(radius - rim_width, 1),
+                             x - rim_width, y - rim_width))
+        if not inner:
+            return bytes(rim) + b"\xff"
+        return bytes(mix(top, bottom, y / max(height - 1, 1))) + b"\xff"
+    return pixel
+
+
+def triangle(width, height, colour, up):
+    """An arrow on a round plate, pointing up or down."""
+    base = plate(width, height, 10, (236, 224, 190), (200, 180, 130), (120, 90, 50), 2)
+
+    def pixel(x, y):
+        t = (y - height * 0.28) / (height * 0.44)
+        if not up:
+            t = 1.0 - t
+        half = t * width * 0.28
+        if 0.0 <= t <= 1.0 and abs(x - width / 2) <= half:
+            return bytes(colour) + b"\xff"
+        return base(x, y)
+    return pixel
+
+
+def disc(size, inner, outer, alpha=255):
+    def pixel(x, y):
+        d = math.hypot(x - (size - 1) / 2.0, y - (size - 1) / 2.0) / (size / 2.0)
+        if d > 1.0:
+            return CLEAR
+        return bytes(mix(inner, outer, d)) + bytes([alpha])
+    return pixel
+
+
+def leaf(x, y):
+    # A leaf pointing right with a darker vein; clear around it.
+    size = 64
+    u = x / (size - 1.0)
+    v = (y - size / 2.0) / (size / 2.0)
+    half = math.sin(math.pi * u) * 0.55
+    if abs(v) > half:
+        return CLEAR
+    if abs(v) < 0.06 and u < 0.95:
+        return b"\x3c\x6e\x28\xff"
+    return bytes(mix((120, 190, 80), (70, 140, 50), u)) + b"\xff"
+
+
+def check_box(on):
+    def pixel(x, y):
+        inside = 3 <= x < 29 and 3 <= y < 29
+        if not (0 <= x < 32 and 0 <= y < 32):
+            return CLEAR
+        if not on:
+            if inside:
+                return b"\xf6\xee\xd8\xff"
+            return b"\x78\x5a\x32\xff"
+        # The tick only; drawn over the box.
+        d1 = abs((y - 14) - (x - 8)) if 8 <= x <= 14 else 99
+        d2 = abs((y - 20) + (x - 14)) if 14 <= x <= 25 else 99
+        if min(d1, d2) <= 2:
+            return b"\x2e\x8c\x32\xff"
+        return CLEAR
+    return pixel
+
+
+def bar_front(x, y):
+    # A left cap of 12 pixels, the fill, and a right cap of 12 pixels.
+    if not rounded(320, 24, 10, x, y):
+        return CLEAR
+    if x < 12 or x >= 308:
+        return b"\x6c\x4a\x2a\xff"
+    return bytes(mix((250, 200, 70), (220, 130, 40), y / 23.0)) + b"\xff"
+
+
+def widget_pictures(root):
+    """The pictures of the widget layer, in textures/widgets."""
+    out = os.path.join(root, "widgets")
+    paper = ((250, 240, 214), (226, 206, 160), (120, 88, 48))
+    write_png(os.path.join(out, "board.png"), 880, 620, plate(880, 620, 48, *paper, rim_width=6))
+    write_png(os.path.join(out, "field.png"), 320, 40, plate(320, 40, 12, (255, 252, 240), (240, 232, 210),
+                                                            (150, 120, 80), 2))
+    greens = {
+        "normal": ((120, 196, 90), (70, 140, 50)),
+        "active": ((160, 226, 120), (96, 170, 70)),
+        "pressed": ((70, 140, 50), (50, 110, 40)),
+        "deactive": ((170, 170, 160), (130, 130, 120)),
+    }
+    for look, (top, bottom) in greens.items():
+        write_png(os.path.join(out, "button_%s.png" % look), 200, 56, plate(200, 56, 20, top, bottom, (40, 70, 30)))
+    blues = {
+        "normal": ((120, 170, 220), (70, 120, 190)),
+        "active": ((150, 200, 240), (90, 150, 215)),
+        "pressed": ((70, 120, 190), (50, 90, 160)),
+        "deactive": ((170, 170, 176), (130, 130, 136)),
+    }
+    for look, (top, bottom) in blues.items():
+        write_png(os.path.join(out, "old_%s.png" % look), 160, 48, plate(160, 48, 8, top, bottom, (30, 50, 90)))
+    for name, colour in (("normal", (110, 80, 40)), ("active", (190, 120, 40)), ("pressed", (80, 50, 20)),
+                         ("deactive", (185, 175, 160))):
+        write_png(os.path.join(out, "arrow_up_%s.png" % name), 48, 40, triangle(48, 40, colour, True))
+        write_png(os.path.join(out, "arrow_down_%s.png" % name), 48, 40, triangle(48, 40, colour, False))
+    write_png(os.path.join(out, "check_off.png"), 32, 32, check_box(False))
+    write_png(os.path.join(out, "check_on.png"), 32, 32, check_box(True))
+    write_png(os.path.join(out, "slider_track.png"), 300, 24,
+              lambda x, y: (b"\xb4\xa0\x78\xff" if 8 <= y < 16 else CLEAR))
+    write_png(os.path.join(out, "slider_fill.png"), 300, 24,
+              lambda x, y: (b"\x5a\xa0\x3c\xff" if 8 <= y < 16 else CLEAR))
+    write_png(os.path.join(out, "knob.png"), 24, 24, disc(24, (255, 250, 235), (190, 160, 110)))
+    write_png(os.path.join(out, "knob_active.png"), 24, 24, disc(24, (255, 255, 250), (230, 180, 90)))
+    write_png(os.path.join(out, "knob_pressed.png"), 24, 24, disc(24, (220, 200, 160), (150, 120, 70)))
+    write_png(os.path.join(out, "knob_shadow.png"), 24, 24,
+              lambda x, y: disc(24, (0, 0, 0), (0, 0, 0), 70)(x + 2, y + 2) if x < 22 and y < 22 else CLEAR)
+    write_png(os.path.join(out, "bar_back.png"), 320, 24,
+              lambda x, y: (b"\x50\x3c\x28\xff" if rounded(320, 24, 10, x, y) else CLEAR))
+    write_png(os.path.join(out, "bar_front.png"), 320, 24, bar_front)
+    write_png(os.path.join(out, "leaf.png"), 64, 64, leaf)
+    write_png(os.path.join(out, "list_back.png"), 300, 160, plate(300, 160, 16, (120, 92, 56), (96, 70, 40),
+                                                                  (70, 50, 28), 3))
+
+
+def soft_disc(core, edge):
+    # A round particle: opaque white in the middle fading out towards the
+    # rim; `core` and `edge` are fractions of the radius.
+    def pixel(x, y):
+        d = math.hypot(x - 15.5, y - 15.5) / 16.0
+        if d >= edge:
+            return b"\xff\xff\xff\0"
+        a = 1.0 if d <= core else 1.0 - (d - core) / (edge - core)
+        return b"\xff\xff\xff" + bytes([int(round(255 * a * a))])
+    return pixel
+
+
+def star_sheet(x, y):
+    # Eight 64 x 64 frames, four to a row, left to right and top to bottom:
+    # a five-pointed star that turns a fifth of a turn and pulses over the
+    # eight frames.
+    frame = (y // 64) * 4 + x // 64
+    cx, cy = x % 64 - 31.5, y % 64 - 31.5
+    r = math.hypot(cx, cy)
+    turn = frame * (2 * math.pi / 5) / 8
+    a = math.atan2(cy, cx) - turn
+    pulse = 0.8 + 0.2 * math.cos(frame * 2 * math.pi / 8)
+    spike = abs(math.cos(a * 5 / 2))
+    outline = (10 + 18 * spike ** 3) * pulse
+    if r > outline + 1.5:
+        return b"\0\0\0\0"
+    t = min(1.0, r / max(outline, 1.0))
+    c = mix((255, 255, 240), (255, 200, 70), t)
+    alpha = 255 if r <= outline else int(255 * (outline + 1.5 - r) / 1.5)
+    return bytes(c) + bytes([alpha])
+
+
+def heart_mask(x, y):
+    # A heart of 128 x 112 for a mask emitter, in two alpha levels: a golden
+    # rim, fully opaque, around a pink fill at alpha 100. Particles start on
+    # the rim about two and a half times as often as on the fill.
+    u = (x - 63.5) / 48.0
+    v = (60.5 - y) / 48.0
+    def inside(a, b):
+        return (a * a + b * b - 1) ** 3 - a * a * b ** 3 <= 0
+    if not inside(u, v):
+        return b"\0\0\0\0"
+    rim = 0.14
+    if all(inside(u + du, v + dv) for du, dv in ((rim, 0), (-rim, 0), (0, rim), (0, -rim))):
+        return bytes((236, 120, 160, 100))
+    return bytes((255, 210, 90, 255))
+
+
+def particle_pictures(root):
+    folder = os.path.join(root, "particles")
+    write_png(os.path.join(folder, "drop.png"), 32, 32, soft_disc(0.25, 1.0))
+    write_png(os.path.join(folder, "spark.png"), 32, 32, soft_disc(0.3, 1.0))
+    write_png(os.path.join(folder, "stars.png"), 256, 128, star_sheet)
+    write_png(os.path.join(folder, "heart_mask.png"), 128, 112, heart_mask)
+
+
+# ---- JPEG pictures (baseline, 4:2:0, Huffman tables made for each picture) ----
+
+JPEG_ZIGZAG = [0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13,
+               6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45,
+               38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63]
+JPEG_LUMA = [16, 11, 10, 16, 24, 40, 51, 61, 12, 12, 14, 19, 26, 58, 60, 55, 14, 13, 16, 24, 40, 57, 69, 56,
+             14, 17, 22, 29, 51, 87, 80, 62, 18, 22, 37, 56, 68, 109, 103, 77, 24, 35, 55, 64, 81, 104, 113, 92,
+             49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99]
+JPEG_CHROMA = [17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99, 99, 99,
+               47, 66, 99, 99, 99, 99, 99, 99] + [99] * 32
+JPEG_COS = [[math.cos((2 * x + 1) * u * math.pi / 16) * (math.sqrt(0.5) if u == 0 else 1.0) / 2
+             for x in range(8)] for u in range(8)]
+
+
+def jpeg_quant(table, quality):
+    scale = 5000 // quality if quality < 50 else 200 - 2 * quality
+    return [min(255, max(1, (q * scale + 50) // 100)) for q in table]
+
+
+def jpeg_block(samples, quant):
+    """The quantised coefficients of an 8x8 block (row-major samples), in zigzag order."""
+    rows = [[sum(c * v for c, v in zip(JPEG_COS[u], samples[y * 8:y * 8 + 8])) for u in range(8)]
+            for y in range(8)]
+    coeffs = [0] * 64
+    for u in range(8):
+        column = [rows[y][u] for y in range(8)]
+        for v in range(8):
+            coeffs[v * 8 + u] = sum(c * s for c, s in zip(JPEG_COS[v], column))
+    return [int(round(coeffs[z] / quant[z])) for z in JPEG_ZIGZAG]
+
+
+def jpeg_category(value):
+    value = abs(value)
+    size = 0
+    while value:
+        size += 1
+        value >>= 1
+    return size
+
+
+def jpeg_symbols(block, previous_dc):
+    """(dc symbol, dc bits) and [(ac symbol, bits)] of one block; bits as (value, length)."""
+    diff = block[0] - previous_dc
+    size = jpeg_category(diff)
+    dc = (size, (diff if diff >= 0 else diff + (1 << size) - 1, size))
+    ac = []
+    run = 0
+    for k in range(1, 64):
+        value = block[k]
+        if value == 0:
+            run += 1
+            continue
+        while run > 15:
+            ac.append((0xF0, (0, 0)))
+            run -= 16
+        size = jpeg_category(value)
+        ac.append(((run << 4) | size, (value if value >= 0 else value + (1 << size) - 1, size)))
+        run = 0
+    if run:
+        ac.append((0x00, (0, 0)))
+    return dc, ac
+
+
+def jpeg_table(counts):
+    """Code lengths for the symbols counted, at most 16 bits, no code of all ones."""
+    freq = [counts.get(i, 0) for i in range(256)] + [1]
+    size = [0] * 257
+    others = [-1] * 257
+    while True:
+        live = sorted((f, -i) for i, f in enumerate(freq) if f > 0)
+        if len(live) < 2:
+            break
+        c1, c2 = -live[0][1], -live[1][1]
+        freq[c1] += freq[c2]
+        freq[c2] = 0
+        size[c1] += 1
+        while others[c1] >= 0:
+            c1 = others[c1]
+            size[c1] += 1
+        others[c1] = c2
+        size[c2] += 1
+        while others[c2] >= 0:
+            c2 = others[c2]
+            size[c2] += 1
+    bits = [0] * 33
+    for length in size:
+        if length:
+            bits[length] += 1
+    for i in range(32, 16, -1):
+        while bits[i] > 0:
+            j = i - 2
+            while bits[j] == 0:
+                j -= 1
+            bits[i] -= 2
+            bits[i - 1] += 1
+            bits[j + 1] += 2
+            bits[j] -= 1
+    i = 16
+    while bits[i] == 0:
+        i -= 1
+    bits[i] -= 1
+    values = [s for _, s in sorted((size[s], s) for s in range(256) if size[s])]
+    codes = {}
+    code = 0
+    k = 0
+    for length in range(1, 17):
+        for _ in range(bits[length]):
+            codes[values[k]] = (code, length)
+            code += 1
+            k += 1
+        code <<= 1
+    return bits[1:17], values, codes
+
+
+def write_jpeg(path, width, height, pixel, quality=88):
+    """A baseline JPEG of a picture whose sides are multiples of 16."""
+    ys, cbs, crs = [], [], []
+    for y in range(height):
+        row_y, row_cb, row_cr = [], [], []
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row_y.append(0.299 * r + 0.587 * g + 0.114 * b - 128)
+            row_cb.append(-0.168736 * r - 0.331264 * g + 0.5 * b)
+            row_cr.append(0.5 * r - 0.418688 * g - 0.081312 * b)
+        ys.append(row_y)
+        cbs.append(row_cb)
+        crs.append(row_cr)
+    luma_q = jpeg_quant(JPEG_LUMA, quality)
+    chroma_q = jpeg_quant(JPEG_CHROMA, quality)
+    luma_qz = [luma_q[z] for z in JPEG_ZIGZAG]
+    chroma_qz = [chroma_q[z] for z in JPEG_ZIGZAG]
+    blocks = []   # (component, coefficients) in scan order
+    for my in range(0, height, 16):
+        for mx in range(0, width, 16):
+            for by, bx in ((0, 0), (0, 8), (8, 0), (8, 8)):
+                samples = [ys[my + by + j][mx + bx + i] for j in range(8) for i in range(8)]
+                blocks.append((0, jpeg_block(samples, luma_q)))
+            for comp, plane in ((1, cbs), (2, crs)):
+                samples = [sum(plane[my + 2 * j + dy][mx + 2 * i + dx] for dy in (0, 1) for dx in (0, 1)) / 4
+                           for j in range(8) for i in range(8)]
+                blocks.append((comp, jpeg_block(samples, chroma_q)))
+    previous = [0, 0, 0]
+    symbols = []
+    counts = [{}, {}, {}, {}]   # luma dc, luma ac, chroma dc, chroma ac
+    for comp, block in blocks:
+        dc, ac = jpeg_symbols(block, previous[comp])
+        previous[comp] = block[0]
+        kind = 0 if comp == 0 else 2
+        counts[kind][dc[0]] = counts[kind].get(dc[0], 0) + 1
+        for symbol, _ in ac:
+            counts[kind + 1][symbol] = counts[kind + 1].get(symbol, 0) + 1
+        symbols.append((kind, dc, ac))
+    tables = [jpeg_table(c) for c in counts]
+
+    out = bytearray()
+    accumulator = 0
+    filled = 0
+
+    def put(value, length):
+        nonlocal accumulator, filled
+        accumulator = (accumulator << length) | (value & ((1 << length) - 1))
+        filled += length
+        while filled >= 8:
+            byte = (accumulator >> (filled - 8)) & 0xFF
+            out.append(byte)
+            if byte == 0xFF:
+                out.append(0)
+            filled -= 8
+        accumulator &= (1 << filled) - 1
+
+    for kind, dc, ac in symbols:
+        put(*tables[kind][2][dc[0]])
+        put(*dc[1])
+        for symbol, bits in ac:
+            put(*tables[kind + 1][2][symbol])
+            put(*bits)
+    if filled:
+        put((1 << (8 - filled)) - 1, 8 - filled)
+
+    def segment(marker, body):
+        return bytes([0xFF, marker]) + struct.pack(">H", len(body) + 2) + body
+
+    data = b"\xff\xd8"
+    data += segment(0xE0, b"JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00")
+    data += segment(0xDB, bytes([0]) + bytes(luma_qz) + bytes([1]) + bytes(chroma_qz))
+    data += segment(0xC0, struct.pack(">BHHB", 8, height, width, 3) + bytes([1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1]))
+    for klass_id, table in ((0x00, tables[0]), (0x10, tables[1]), (0x01, tables[2]), (0x11, tables[3])):
+        data += segment(0xC4, bytes([klass_id]) + bytes(table[0]) + bytes(table[1]))
+    data += segment(0xDA, bytes([3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0]))
+    data += bytes(out) + b"\xff\xd9"
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def clamp_colour(c):
+    return tuple(max(0, min(255, int(round(v)))) for v in c)
+
+
+def splash_lake(x, y):
+    # Dusk over a still lake in a hollow between hills; the sun sinks into the water.
+    # x may run past the 1024 columns of the screen (the side pictures continue it).
+    horizon = 430
+    sun_x, sun_y = 512, 360
+    hill = horizon - 70 - 50 * math.cos((x - 512) / 260.0) - 14 * math.sin(x / 53.0)
+    if y < hill:
+        c = mix((38, 40, 96), (246, 150, 92), (y / hill) ** 1.4)
+        d = math.hypot(x - sun_x, y - sun_y)
+        if d < 58:
+            c = (255, 222, 140)
+        elif d < 130:
+            c = mix((255, 200, 120), c, (d - 58) / 72.0)
+    elif y < horizon:
+        c = mix((52, 44, 70), (84, 64, 84), (y - hill) / max(1.0, horizon - hill))
+    else:
+        t = (y - horizon) / (768.0 - horizon)
+        c = mix((200, 120, 96), (24, 30, 70), t ** 0.6)
+        # The sun's glitter on the water, in broken lines.
+        if abs(x - sun_x) < 70 * (1 - t) + 6 and int(y) % 9 < 3 and (int(x) // 11 + int(y)) % 3:
+            c = mix(c, (255, 224, 160), 0.6 * (1 - t))
+    return clamp_colour(c)
+
+
+def splash_farm(x, y):
+    # Morning on the farm: sky, rolling fields in stripes and a red barn.
+    horizon = 380 + 30 * math.sin(x / 170.0)
+    if y < horizon:
+        c = mix((120, 180, 238), (226, 240, 250), y / horizon)
+        for cx, cy, r in ((230, 130, 60), (300, 150, 46), (760, 90, 54), (820, 112, 40)):
+            if math.hypot((x - cx) / 1.8, y - cy) < r:
+                c = mix(c, (255, 255, 255), 0.85)
+    else:
+        t = (y - horizon) / (768.0 - horizon)
+        c = mix((150, 196, 92), (70, 128, 46), t)
+        if ((x + 2.2 * y) // 40) % 2 == 0 and x > 500:
+            c = mix(c, (214, 184, 96), 0.55)
+    # The barn with its roof.
+    if 250 <= x < 470 and 300 <= y < 520:
+        c = (168, 46, 38) if y >= 360 else c
+        if y < 360 and abs(x - 360) < (y - 300) * 1.9 + 2:
+            c = (120, 40, 34)
+        if 320 <= x < 400 and 420 <= y < 520:
+            c = (238, 226, 206) if (x - 320) % 40 < 4 or (y - 420) % 50 < 4 or abs((x - 320) % 40 - (y - 420) % 50) < 3 else (120, 32, 28)
+    return clamp_colour(c)
+
+
+def splash_night(x, y):
+    # The farm asleep: a deep blue sky with stars and a moon over dark hills.
+    hill = 520 + 36 * math.sin(x / 130.0 + 0.7) + 12 * math.sin(x / 41.0)
+    if y < hill:
+        c = mix((8, 12, 40), (38, 52, 104), y / hill)
+        h = (x * 374761393 + y * 668265263) & 0xFFFFFFFF
+        h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
+        if h % 1400 == 0:
+            c = mix(c, (250, 250, 230), 0.5 + (h >> 20) % 50 / 100.0)
+        d = math.hypot(x - 760, y - 170)
+        if d < 52 and math.hypot(x - 780, y - 160) >= 46:
+            c = (250, 246, 214)
+        elif d < 90:
+            c = mix((80, 90, 140), c, (d - 52) / 38.0) if d >= 52 else c
+    else:
+        c = mix((24, 40, 34), (8, 16, 14), (y - hill) / (768.0 - hill))
+    # A farmhouse on the hill with one lit window.
+    if 150 <= x < 250 and 500 <= y < 580 or 150 <= x < 250 and 460 <= y < 500 and abs(x - 200) < (y - 460) * 1.25:
+        c = (14, 18, 24)
+        if 186 <= x < 208 and 524 <= y < 550:
+            c = (255, 214, 120)
+    return clamp_colour(c)
+
+
+def splash_pictures():
+    # Splash pictures beside the content folder; the first one has its own
+    # side pictures for wide screens, the others are mirrored at the sides.
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screenbranding")
+    write_jpeg(os.path.join(folder, "splash1.jpg"), 1024, 768, splash_lake)
+    write_jpeg(os.path.join(folder, "splash1_left.jpg"), 208, 768, lambda x, y: splash_lake(x - 208, y))
+    write_jpeg(os.path.join(folder, "splash1_right.jpg"), 208, 768, lambda x, y: splash_lake(x + 1024, y))
+    write_jpeg(os.path.join(folder, "splash2.jpg"), 1024, 768, splash_farm)
+    write_jpeg(os.path.join(folder, "splash3.jpg"), 1024, 768, splash_night)
+
+
+# ---- the game cursor's kinds (frames side by side) ----
+
+def cursor_frames(size, frames, draw):
+    """A picture of `frames` frames of size x size, side by side; draw(frame, x, y) gives RGBA bytes."""
+    return lambda x, y: draw(x // size, x % size, y)
+
+
+def arrow(colour, shift=0):
+    def pixel(x, y):
+        y -= shift
+        x -= shift // 2
+        inside = 0 <= x <= y * 0.62 and 0 <= y < 26 and x < 18
+        if inside and (x == 0 or y == 25 or x >= y * 0.62 - 1.2):
+            return b"\x20\x20\x20\xff"
+        if inside:
+            return bytes(colour) + b"\xff"
+        return b"\0\0\0\0"
+    return pixel
+
+
+def hand(closed):
+    # A palm with four fingers that curl in as the hand closes (0 open, 1 closed).
+    def pixel(x, y):
+        cx, cy = 16, 20
+        palm = math.hypot((x - cx) / 1.1, y - cy) < 8
+        finger = False
+        for k in range(4):
+            fx = 9 + 4.6 * k
+            top = 4 + 8 * closed + (2 if k in (0, 3) else 0)
+            if abs(x - fx) < 1.9 and top <= y < cy:
+                finger = True
+        thumb = abs((x - 6) - (y - 16) * 0.6) < 2 and 14 <= y < 22 and closed < 0.7
+        if palm or finger or thumb:
+            edge = not (math.hypot((x - cx) / 1.1, y - cy) < 6.8) and palm and not finger
+            return b"\x50\x34\x20\xff" if edge else b"\xf2\xcc\xa6\xff"
+        return b"\0\0\0\0"
+    return pixel
+
+
+def gear(angle):
+    def pixel(x, y):
+        dx, dy = x - 15.5, y - 15.5
+        r = math.hypot(dx, dy)
+        a = math.atan2(dy, dx) - angle
+        tooth = (math.cos(8 * a) > 0.3)
+        outer = 14 if tooth else 11
+        if r < 4:
+            return b"\0\0\0\0"
+        if r < outer:
+            shade = 150 + int(60 * math.cos(a + angle - 0.8))
+            return bytes((shade, shade, min(255, shade + 20))) + b"\xff"
+        return b"\0\0\0\0"
+    return pixel
+
+
+def finger(tap):
+    def pixel(x, y):
+        y -= tap
+        index = abs(x - 12) < 2.6 and 2 <= y < 18
+        fist = 8 <= x < 26 and 15 <= y < 30 and math.hypot(x - 17, y - 22) < 11
+        if index or fist:
+            edge = (index and abs(x - 12) >= 1.6) or (fist and math.hypot(x - 17, y - 22) >= 9.8)
+            return b"\x50\x34\x20\xff" if edge else b"\xf2\xcc\xa6\xff"
+        return b"\0\0\0\0"
+    return pixel
+
+
+def game_cursor_pictures(root):
+    folder = os.path.join(root, "cursors")
+    write_png(os.path.join(folder, "pointer.png"), 32, 32, arrow((255, 246, 220)))
+    click_colours = [(255, 246, 220), (255, 224, 150), (255, 190, 90), (240, 150, 60)]
+    write_png(os.path.join(folder, "click.png"), 128, 32,
+              cursor_frames(32, 4, lambda f, x, y: arrow(click_colours[f], f)(x, y)))
+    write_png(os.path.join(folder, "take.png"), 128, 32, cursor_frames(32, 4, lambda f, x, y: hand(f / 3.0)(x, y)))
+    write_png(os.path.join(folder, "gear.png"), 256, 32,
+              cursor_frames(32, 8, lambda f, x, y: gear(f * math.pi / 32)(x, y)))
+    write_png(os.path.join(folder, "finger.png"), 64, 32, cursor_frames(32, 2, lambda f, x, y: finger(2 * f)(x, y)))
+# ---- the match-3 board -------------------------------------------------------------
+
+# The board settings (content/match3setting.xml) use 45 x 45 cells, frame
+# pictures whose quads are given there, and the frame ranges of the chip
+# animations drawn here: chips 0 still, 1-7 glint, 8-15 active; bombs 0-7
+# still, 8-15 active; the splash 0-3 still, 4-7 waking, 8-11 active, 12-15
+# calming down.
+CELL = 45
+CHIP = 44
+CHIP_COLOURS = [
+    ((236, 70, 60), (150, 24, 20)),     # 1 tomato red
+    ((250, 150, 40), (190, 84, 10)),    # 2 carrot orange
+    ((250, 222, 70), (196, 150, 20)),   # 3 corn yellow
+    ((120, 204, 80), (50, 120, 30)),    # 4 cabbage green
+    ((160, 90, 200), (82, 34, 120)),    # 5 plum purple
+    ((80, 150, 236), (26, 70, 160)),    # 6 berry blue
+    ((250, 140, 190), (190, 60, 120)),  # 7 radish pink
+    ((196, 150, 100), (120, 80, 44)),   # 8 potato brown
+]
+
+
+def board(x, y):
+    # 14 x 12 squares of soil and grass in a light checker, darker at the rim.
+    cx, cy = x // CELL, y // CELL
+    base = (178, 150, 100) if (cx + cy) % 2 == 0 else (160, 132, 86)
+    u, v = (x % CELL) / (CELL - 1.0), (y % CELL) / (CELL - 1.0)
+    edge = min(u, v, 1.0 - u, 1.0 - v)
+    c = mix((126, 100, 62), base, min(1.0, edge * 8.0))
+    grain = 6 * math.sin(x * 0.7 + y * 0.3) * math.sin(y * 0.21)
+    return bytes(max(0, min(255, int(k + grain))) for k in c) + b"\xff"
+
+
+def tile(top, bottom, rim):
+    # A rounded tile filling a cell, lit from the top left.
+    def pixel(x, y):
+        if not rounded(CELL, CELL, 7, x, y):
+            return CLEAR
+        if not rounded(CELL - 4, CELL - 4, 5, x - 2, y - 2) or x < 2 or y < 2:
+            return bytes(rim) + b"\xff"
+        c = mix(top, bottom, (x + y) / (2.0 * CELL))
+        if math.hypot(x - 14, y - 13) < 6:
+            c = mix(c, (255, 255, 255), 0.5)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def ice(x, y):
+    # A pale, half-clear ice sheet with a few cracks.
+    if not rounded(CELL, CELL, 6, x, y):
+        return CLEAR
+    crack = abs((x - 8) * 0.8 - (y - 5)) < 1.0 or abs((x - 30) + (y - 40) * 0.6) < 1.0
+    if crack:
+        return b"\xf4\xfc\xff\xe6"
+    c = mix((200, 236, 255), (140, 196, 240), y / (CELL - 1.0))
+    return bytes(c) + b"\xa0"
+
+
+def crate(variant):
+    # A wooden box: planks across (1), upright (2) or with a cross brace (3).
+    def pixel(x, y):
+        if x < 3 or y < 3 or x > CELL - 4 or y > CELL - 4:
+            return b"\x5a\x3a\x1e\xff"
+        if variant == 1:
+            seam = y % 13 == 0
+        elif variant == 2:
+            seam = x % 13 == 0
+        else:
+            seam = abs(x - y) < 2 or abs(x + y - (CELL - 1)) < 2
+        if seam:
+            return b"\x6e\x48\x24\xff"
+        grain = 10 * math.sin((x if variant != 2 else y) * 0.9)
+        c = (int(186 + grain), int(132 + grain * 0.7), 70)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def frame_sheet(colour, dark, alpha=255):
+    # The board frame: a band 10 pixels wide just inside the edges of the big
+    # quad (24, 24, 80, 80) and of the small quad (150, 49, 30, 30). Quads are
+    # in texture pixels counted from the bottom row.
+    big, small, band = (24, 24, 80, 80), (150, 49, 30, 30), 10
+    height = 128
+
+    def in_band(q, x, y, radius):
+        qx, qy, qw, qh = q
+        if not (qx <= x < qx + qw and qy <= y < qy + qh):
+            return None
+        lx, ly = x - qx, y - qy
+        if not rounded(qw, qh, radius, lx, ly):
+            return None
+        d = min(lx, ly, qw - 1 - lx, qh - 1 - ly)
+        return d if d < band else None
+
+    def pixel(x, py):
+        y = height - 1 - py
+        d = in_band(big, x, y, 10)
+        if d is None:
+            d = in_band(small, x, y, 4)
+        if d is None:
+            return CLEAR
+        c = mix(colour, dark, abs(d - band / 2.0) / (band / 2.0))
+        return bytes(c) + bytes([alpha])
+    return pixel
+
+
+def chip_frame(colour, frame, shape):
+    # One 44 x 44 frame of a colour chip: a round, leaf-topped or long piece
+    # with a highlight; frames 1-7 sweep a glint over it, 8-15 make it swell.
+    light, dark = colour
+    scale = 1.0 + (0.08 * math.sin((frame - 8) * math.pi / 4) if frame >= 8 else 0.0)
+    glint = (frame - 1) / 6.0 if 1 <= frame <= 7 else None
+
+    def pixel(x, y):
+        cx, cy = (x - 21.5) / scale, (y - 23.5) / scale
+        if shape == 0:
+            r = math.hypot(cx, cy) / 17.0
+        elif shape == 1:
+            r = math.hypot(cx / 1.0, cy / 0.82) / 17.0
+        else:
+            r = math.hypot(cx / 0.78, cy / 1.05) / 17.0
+        if r > 1.0:
+            if shape != 2 and -3 < cx < 3 and -21 < cy < -14:
+                return b"\x3c\x8c\x2c\xff"   # a stalk
+            return CLEAR
+        c = mix(light, dark, max(0.0, r * 0.9 + (cx + cy) / 80.0))
+        if math.hypot(cx + 6, cy + 6) < 4.5:
+            c = mix(c, (255, 255, 255), 0.6)
+        if glint is not None:
+            band = abs((cx - cy) / 40.0 + 1.0 - 2.0 * glint)
+            if band < 0.15:
+                c = mix(c, (255, 255, 255), 0.7 * (1.0 - band / 0.15))
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def sheet(frame_pixel):
+    # Sixteen 44 x 44 frames, four to a row, left to right, top row first.
+    def pixel(x, y):
+        frame = (y // CHIP) * 4 + x // CHIP
+        return frame_pixel(frame)(x % CHIP, y % CHIP)
+    cache = {}
+
+    def cached(x, y):
+        frame = (y // CHIP) * 4 + x // CHIP
+        if frame not in cache:
+            cache[frame] = frame_pixel(frame)
+        return cache[frame](x % CHIP, y % CHIP)
+    return cached
+
+
+def bomb_frame(level):
+    # A dark ball with a fuse; the spark flickers while still and flares when
+    # active. Bigger levels have more bands.
+    def make(frame):
+        active = frame >= 8
+        spark = 3.0 + (frame % 4) * (1.5 if active else 0.6)
+
+        def pixel(x, y):
+            cx, cy = x - 21.5, y - 25.5
+            r = math.hypot(cx, cy)
+            sx, sy = x - 30.0, y - 6.0
+            if math.hypot(sx, sy) < spark:
+                return bytes(mix((255, 250, 200), (255, 140, 20), math.hypot(sx, sy) / spark)) + b"\xff"
+            if 26 <= x <= 29 and 9 <= y <= 14:
+                return b"\x8c\x6e\x46\xff"
+            if r > 15.0:
+                return CLEAR
+            c = mix((90, 90, 100), (20, 20, 26), r / 15.0)
+            if level >= 2 and abs(cy) < 2:
+                c = (200, 40, 40)
+            if level >= 3 and abs(cx) < 2:
+                c = (200, 40, 40)
+            if math.hypot(cx + 5, cy + 5) < 3:
+                c = mix(c, (255, 255, 255), 0.5)
+            return bytes(c) + b"\xff"
+        return pixel
+    return make
+
+
+def splash_frame(frame):
+    # A straw hive; it wakes (4-7), hums with bees (8-11) and calms (12-15).
+    if frame < 4:
+        wake = 0.0
+    elif frame < 8:
+        wake = (frame - 3) / 4.0
+    elif frame < 12:
+        wake = 1.0
+    else:
+        wake = (16 - frame) / 4.0
+    wobble = 1.5 * wake * math.sin(frame * 1.7)
+
+    def pixel(x, y):
+        cx, cy = x - 21.5 - wobble, y - 24.0
+        if cy < -14 or cy > 17 or abs(cx) > 17 * math.sqrt(max(0.0, 1.0 - ((cy - 17) / 31.0) ** 2)):
+            for k in range(3):
+                a = frame * 0.8 + k * 2.1
+                bx, by = 21.5 + 17 * math.cos(a), 14 + 10 * math.sin(a)
+                if wake > 0.3 and math.hypot(x - bx, y - by) < 2.5:
+                    return b"\x28\x22\x10\xff"
+            return CLEAR
+        ring = int((cy + 14) // 6) % 2
+        c = (226, 178, 70) if ring == 0 else (196, 146, 52)
+        if abs(cx) < 4 and 8 < cy < 15:
+            c = (60, 40, 20)
+        return bytes(mix(c, (255, 230, 120), 0.3 * wake)) + b"\xff"
+    return pixel
+
+
+def coin_frame(frame):
+    # A gold coin turning about its upright axis.
+    squeeze = abs(math.cos(frame * math.pi / 8))
+
+    def pixel(x, y):
+        cx, cy = (x - 21.5) / max(squeeze, 0.12), y - 21.5
+        r = math.hypot(cx, cy)
+        if r > 16:
+            return CLEAR
+        c = mix((255, 232, 110), (200, 150, 30), r / 16.0)
+        if 11 < r < 13:
+            c = (180, 130, 20)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def match3_pictures(root):
+    """The board, cell, frame and chip pictures of the match-3 board, in
+    content/match3."""
+    out = os.path.join(root, "..", "match3")
+    write_png(os.path.join(out, "board.png"), 14 * CELL, 12 * CELL, board)
+    write_png(os.path.join(out, "golden_piece.png"), CELL, CELL, tile((255, 226, 110), (214, 160, 30), (150, 104, 10)))
+    write_png(os.path.join(out, "silver_piece.png"), CELL, CELL, tile((236, 240, 246), (166, 176, 190), (110, 116, 130)))
+    write_png(os.path.join(out, "ace.png"), CELL, CELL, ice)
+    for n in (1, 2, 3):
+        write_png(os.path.join(out, "box_piece%d.png" % n), CELL, CELL, crate(n))
+    write_png(os.path.join(out, "frame.png"), 256, 128, frame_sheet((170, 120, 64), (92, 58, 26)))
+    write_png(os.path.join(out, "shade.png"), 256, 128, frame_sheet((0, 0, 0), (0, 0, 0), 90))
+    write_png(os.path.join(out, "grass.png"), 256, 128, frame_sheet((120, 200, 80), (50, 116, 34)))
+    for n, colour in enumerate(CHIP_COLOURS, start=1):
+        write_png(os.path.join(out, "chip%d.png" % n), 4 * CHIP, 4 * CHIP,
+                  sheet(lambda frame, colour=colour, n=n: chip_frame(colour, frame, n % 3)))
+    for level in (1, 2, 3):
+        write_png(os.path.join(out, "bomb%d.png" % level), 4 * CHIP, 4 * CHIP, sheet(bomb_frame(level)))
+    write_png(os.path.join(out, "splash.png"), 4 * CHIP, 4 * CHIP, sheet(splash_frame))
+    write_png(os.path.join(out, "chip_coin.png"), 4 * CHIP, 4 * CHIP, sheet(coin_frame))
+
+
+# ---- the shared game controls: hand buttons, tool-tip frames, side bars ----
+
+PARCHMENT_TOP, PARCHMENT_BOTTOM, INK = (252, 244, 222), (236, 220, 184), (110, 78, 42)
+
+
+def frame(width, height, radius, top, bottom, rim, shelf=0, shelf_colour=(196, 160, 104)):
+    """A tool-tip frame: a rounded parchment plate whose lowest `shelf` rows
+    form a darker band (for a price under the text)."""
+    base = plate(width, height, radius, top, bottom, rim, 3)
+
+    def pixel(x, y):
+        c = base(x, y)
+        if c != CLEAR and shelf and 3 <= y - (height - shelf) and y < height - 3 and 3 <= x < width - 3:
+            return bytes(mix(shelf_colour, bottom, (y - (height - shelf)) / float(shelf))) + b"\xff"
+        return c
+    return pixel
+
+
+def pointer(width, height, direction, fill=PARCHMENT_TOP, rim=INK):
+    """A pointer triangle with an ink rim: "down", "up" or "right" is where its tip points."""
+    def pixel(x, y):
+        if direction == "right":
+            along, across, length, span = x, y, width, height
+        else:
+            along, across, length, span = (y if direction == "down" else height - 1 - y), x, height, width
+        t = along / float(length - 1)
+        half = (1.0 - t) * span / 2.0
+        d = abs(across - (span - 1) / 2.0)
+        if d > half:
+            return CLEAR
+        if d > half - 2.0:
+            return bytes(rim) + b"\xff"
+        return bytes(fill) + b"\xff"
+    return pixel
+
+
+def side_bar(mirror):
+    """A strip of upright planks with a carved edge towards the screen."""
+    def pixel(x, y):
+        if mirror:
+            x = 207 - x
+        plank = x // 52
+        grain = 0.5 + 0.5 * math.sin(y / 23.0 + plank * 1.7 + math.sin(x / 9.0))
+        c = mix((120, 82, 46), (156, 110, 64), grain * 0.7 + (plank % 2) * 0.15)
+        if x % 52 in (0, 1):
+            c = (78, 52, 28)
+        if x >= 196:
+            c = mix(c, (60, 40, 22), (x - 196) / 11.0)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def eye_button(top, bottom, rim, pupil):
+    base = plate(72, 48, 14, top, bottom, rim, 3)
+
+    def pixel(x, y):
+        c = base(x, y)
+        if c == CLEAR:
+            return c
+        d = ((x - 35.5) / 22.0) ** 2 + ((y - 23.5) / 11.0) ** 2
+        if d <= 1.0:
+            if math.hypot(x - 35.5, y - 23.5) < 7:
+                return bytes(pupil) + b"\xff"
+            return b"\xfa\xfa\xf4\xff"
+        return c
+    return pixel
+
+
+def control_pictures(root):
+    """The pictures of the shared game controls, in textures/controls."""
+    out = os.path.join(root, "controls")
+    write_png(os.path.join(out, "button_normal.png"), 140, 44, plate(140, 44, 16, (150, 206, 110), (90, 150, 60),
+                                                                       (52, 90, 34)))
+    write_png(os.path.join(out, "button_active.png"), 140, 44, plate(140, 44, 16, (184, 232, 140), (120, 184, 80),
+                                                                       (52, 90, 34)))
+    write_png(os.path.join(out, "button_pressed.png"), 140, 44, plate(140, 44, 16, (96, 150, 64), (130, 190, 90),
+                                                                        (40, 70, 26)))
+    write_png(os.path.join(out, "eye_normal.png"), 72, 48, eye_button((236, 224, 190), (200, 180, 130), INK,
+                                                                        (60, 110, 170)))
+    write_png(os.path.join(out, "eye_active.png"), 72, 48, eye_button((250, 242, 214), (222, 202, 150), INK,
+                                                                        (70, 140, 210)))
+    write_png(os.path.join(out, "eye_pressed.png"), 72, 48, eye_button((200, 180, 130), (236, 224, 190), INK,
+                                                                         (40, 80, 130)))
+    write_png(os.path.join(out, "eye_disable.png"), 72, 48, eye_button((200, 200, 196), (160, 160, 156),
+                                                                         (100, 100, 98), (130, 130, 130)))
+    write_png(os.path.join(out, "tooltip.png"), 64, 64, frame(64, 64, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK))
+    write_png(os.path.join(out, "quest_tooltip.png"), 32, 32, frame(32, 32, 8, (246, 238, 250), (222, 208, 236),
+                                                                      (96, 70, 120)))
+    write_png(os.path.join(out, "hint_window.png"), 64, 64, frame(64, 64, 14, (240, 248, 252), (210, 228, 240),
+                                                                    (60, 90, 120)))
+    write_png(os.path.join(out, "hint_market.png"), 64, 128, frame(64, 128, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM,
+                                                                     INK, shelf=60))
+    write_png(os.path.join(out, "hint_pointer_down.png"), 28, 18, pointer(28, 18, "down"))
+    write_png(os.path.join(out, "hint_pointer_up.png"), 28, 18, pointer(28, 18, "up"))
+    write_png(os.path.join(out, "hint_pointer_right.png"), 18, 28, pointer(18, 28, "right"))
+    write_png(os.path.join(out, "left_bar.png"), 208, 768, side_bar(False))
+    write_png(os.path.join(out, "right_bar.png"), 208, 768, side_bar(True))
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
     write_png(os.path.join(root, "cur_normal.png"), 32, 32, cursor((250, 250, 250)))
     write_png(os.path.join(root, "cur_active.png"), 32, 32, cursor((255, 214, 90)))
     write_png(os.path.join(root, "cur_press.png"), 32, 32, cursor((240, 150, 60)))
+    widget_pictures(root)
+    particle_pictures(root)
+    game_cursor_pictures(root)
+    splash_pictures()
+    match3_pictures(root)
+    control_pictures(root)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,9 @@
 // need this tool):
 //   g++ -O2 -std=c++17 tools/make_font.cpp -o /tmp/make_font $(pkg-config --cflags --libs freetype2 libpng)
 //   /tmp/make_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 18 content/font/default
+// The fonts of the engine's buttons and lists:
+//   /tmp/make_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 20 content/font/ButtonNormal
+//   /tmp/make_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf 22 content/font/ButtonActive
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>

@@ -23,6 +23,20 @@ s -n -r 44100 -c 2 "$content/theme.ogg" \
   synth 0.5 pluck C4 pluck G4 : synth 0.5 pluck E4 pluck G4 : \
   synth 0.5 pluck G4 pluck C5 : synth 0.5 pluck E4 pluck C5 vol 0.5
 
+# Button sounds of the engine's widgets: a short wooden click on a press and
+# a soft high tick when the mouse comes over a button.
+s -n -r 44100 -c 1 "$content/button_click.ogg" synth 0.06 pluck G5 fade q 0.001 0.06 0.04 vol 0.7
+s -n -r 44100 -c 1 "$content/button_over.ogg" synth 0.04 sine 2400 fade q 0.002 0.04 0.03 vol 0.25
+
+# The match-3 board's chips: a soft whoosh when two chips swap, a low
+# double knock when a swap is undone, and a short thud when a chip lands.
+m3="$here/content/match3"
+mkdir -p "$m3"
+s -n -r 44100 -c 1 "$m3/chip_swap.ogg" synth 0.18 pinknoise bandpass 1800 900 fade q 0.03 0.18 0.12 vol 0.5
+s -n -r 44100 -c 1 "$m3/swap_wrong.ogg" synth 0.08 sine 220 fade q 0.005 0.08 0.05 : synth 0.04 sine 0 : \
+  synth 0.08 sine 180 fade q 0.005 0.08 0.05 vol 0.6
+s -n -r 44100 -c 1 "$m3/item_fall.ogg" synth 0.1 sine 140 fade q 0.002 0.1 0.08 vol 0.7
+
 # --- test files ----------------------------------------------------------
 s -n -r 22050 -c 1 "$data/mono22050.ogg" synth 2.5 sine 440 vol 0.5
 s -n -r 44100 -c 2 "$data/stereo44100.ogg" synth 2.5 sine 440 sine 660 vol 0.5

@@ -5,8 +5,11 @@
 //   make_test_video <out.ogg> <with sound: 0|1>
 // With a size it writes a clip of that picture size instead: four flat
 // quadrants of fixed colours (Y, Cb, Cr) in the given chroma layout, for
-// the video player's tests and the sample clip.
+// the video player's tests and the sample clip; optionally at another frame
+// rate than 10 per second, and with the sound stream's first page ahead of
+// the video's.
 //   make_test_video <out.ogg> <with sound: 0|1> <width> <height> <420|422|444> <seconds>
+//                   [<frames per second> [<sound first: 0|1>]]
 #include <theora/theoraenc.h>
 #include <vorbis/vorbisenc.h>
 
@@ -38,16 +41,21 @@ void Drain(ogg_stream_state* stream, bool flush)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && argc != 7) {
-        std::fprintf(stderr, "usage: make_test_video <out.ogg> <with sound 0|1> [width height 420|422|444 seconds]\n");
+    if (argc != 3 && (argc < 7 || argc > 9)) {
+        std::fprintf(stderr, "usage: make_test_video <out.ogg> <with sound 0|1> [width height 420|422|444 seconds "
+                             "[fps [sound first 0|1]]]\n");
         return 2;
     }
     const bool withSound = std::atoi(argv[2]) != 0;
+    const int fps = argc >= 8 ? std::atoi(argv[7]) : 10;
+    const bool soundFirst = argc >= 9 && std::atoi(argv[8]) != 0;
+    if (fps < 1 || fps > 60 || 22050 % fps != 0)
+        return 2;
     out = std::fopen(argv[1], "wb");
     if (!out)
         return 1;
 
-    const bool quadrants = argc == 7;
+    const bool quadrants = argc >= 7;
     int frames = 20;
     th_info info;
     th_info_init(&info);
@@ -73,9 +81,9 @@ int main(int argc, char** argv)
         chromaShiftX = layout == 444 ? 0 : 1;
         chromaShiftY = layout == 420 ? 1 : 0;
         info.quality = 60;
-        frames = std::max(1, std::atoi(argv[6])) * 10;
+        frames = std::max(1, std::atoi(argv[6])) * fps;
     }
-    info.fps_numerator = 10;
+    info.fps_numerator = fps;
     info.fps_denominator = 1;
     info.aspect_numerator = 1;
     info.aspect_denominator = 1;
@@ -93,7 +101,8 @@ int main(int argc, char** argv)
     if (th_encode_flushheader(encoder, &comment, &packet) <= 0)
         return 1;
     ogg_stream_packetin(&video, &packet);
-    Drain(&video, true);
+    if (!soundFirst)
+        Drain(&video, true);
 
     ogg_stream_state audio;
     vorbis_info vinfo;
@@ -115,6 +124,8 @@ int main(int argc, char** argv)
         ogg_stream_packetin(&audio, &comm);
         ogg_stream_packetin(&audio, &code);
     }
+    if (soundFirst)
+        Drain(&video, true);
     while (th_encode_flushheader(encoder, &comment, &packet) > 0)
         ogg_stream_packetin(&video, &packet);
     Drain(&video, true);

@@ -1,6 +1,7 @@
 #pragma once
 // Files of the content folder: a pack member (served from memory) first, the
 // disk file second, and the small file functions around them.
+#include "core/DiskFiles.h"
 #include "core/PackedFiles.h"
 
 #include <cstdio>
@@ -45,35 +46,9 @@ private:
     std::unique_ptr<unsigned char[]> owned;
 };
 
-// Attribute bits of FindDiskFiles entries, numbered as content scripts know them.
-enum : unsigned {
-    FileAttrReadOnly = 0x01,
-    FileAttrHidden = 0x02,
-    FileAttrDirectory = 0x10,
-    FileAttrArchive = 0x20,
-};
-
 // True when the name is a pack member or the disk file opens.
 bool FileExists(const std::string& name);
-bool DiskFileExists(const std::string& name);
-
-// The whole disk file in a new buffer with `spare` uninitialised bytes after
-// it; none when the file does not open, is empty or cannot be read in full.
-std::unique_ptr<char[]> ReadWholeFile(const std::string& name, int* outSize = nullptr, int spare = 0);
-// The whole disk file into the vector; false when it does not open.
-bool ReadFileToVector(std::vector<unsigned char>& out, const std::string& name);
 
 // Disk files matching the mask, then matching pack members.
 std::vector<std::string> FindFiles(const std::string& mask, unsigned attributeMask = 0, unsigned attributeValue = 0);
-// Entries of the mask's folder whose name matches (ignoring case; "*" any run,
-// "?" one character) and whose (attributes & attributeMask) == attributeValue,
-// each as the mask's folder part followed by the entry's name, sorted by name.
-std::vector<std::string> FindDiskFiles(const std::string& mask, unsigned attributeMask = 0, unsigned attributeValue = 0);
 std::vector<std::string> FindPackedFiles(const std::string& mask);
-
-// Creates every folder along the path; errors are ignored.
-void CreateDirectories(const std::string& path);
-bool SetCurrentDir(const std::string& path);
-// Copies a file; fails when the destination exists.
-bool CopyFileNoOverwrite(const std::string& from, const std::string& to);
-bool DeleteFileByName(const std::string& path);

@@ -3,11 +3,21 @@
 #include "core/Convert.h"
 #include "core/Log.h"
 #include "core/NumberScan.h"
-#include "core/TextTable.h"
 
 #include <tinyxml.h>
 
+#include <atomic>
+
 IGameInfo* gameInfoInstance = nullptr;
+
+namespace {
+std::atomic<void (*)()> textRefreshHook{nullptr};
+} // namespace
+
+void SetTextRefreshHook(void (*refresh)())
+{
+    textRefreshHook.store(refresh);
+}
 
 // ---- DataElem -----------------------------------------------------------------
 
@@ -220,7 +230,8 @@ void IGameInfo::setString(const std::string& name, const std::string& text)
         temps[rest].setString(text);
     else if (!CutPrefix(name, kConst, rest))
         temps[name].setString(text);
-    Core::RefreshTexts();
+    if (void (*refresh)() = textRefreshHook.load())
+        refresh();
 }
 
 int IGameInfo::getGlobalInt(const std::string& name, int def)

@@ -100,3 +100,8 @@ public:
 
 // The game's variables object, set by its constructor.
 extern IGameInfo* gameInfoInstance;
+
+// What setString calls to have every text that shows variables laid out
+// again. The program's text table installs it when it is made and takes it
+// away when it is destroyed; until then there is no text to refresh.
+void SetTextRefreshHook(void (*refresh)());

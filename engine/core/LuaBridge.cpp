@@ -308,10 +308,8 @@ std::recursive_mutex& LuaMutex()
     return mutex;
 }
 
-lua_State* OpenLuaState()
+lua_State* NewLuaState()
 {
-    LuaLock lock;
-    CloseLuaState();
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     OpenScriptBindingLayer(L);
@@ -320,6 +318,14 @@ lua_State* OpenLuaState()
         appLog.LogError("Lua 5.1 names not set up: " + TakeErrorText(L));
     }
     InstallScriptRandom(L);
+    return L;
+}
+
+lua_State* OpenLuaState()
+{
+    LuaLock lock;
+    CloseLuaState();
+    lua_State* L = NewLuaState();
     engineState = L;
     mainThread = std::this_thread::get_id();
     return L;
@@ -402,6 +408,29 @@ void CallLuaFunctionWithInt(const char* name, int value)
         }
     });
 }
+
+void RunInLuaState(const char* what, std::function<void()> later, const std::function<void(lua_State*)>& work)
+{
+    RunInState(what, std::move(later), work);
+}
+
+bool RunInLuaStateNow(const char* what, const std::function<void(lua_State*)>& work)
+{
+    Entry entry;
+    if (!entry.entered()) {
+        return false;
+    }
+    entry.runDeferred();
+    lua_State* L = StateOrLog(what);
+    if (!L) {
+        return false;
+    }
+    StackKeeper keep(L);
+    work(L);
+    return true;
+}
+
+std::string TakeLuaErrorText(lua_State* L) { return TakeErrorText(L); }
 
 } // namespace Core
 

@@ -40,6 +40,11 @@ lua_State* OpenLuaState();
 // Closes the engine's state (bound objects that Lua owns are destroyed).
 void CloseLuaState();
 
+// A new state set up as OpenLuaState sets up the engine's (standard
+// libraries, binding layer, Lua 5.1 names, the engine's random numbers) but
+// not made the engine's: the caller owns it and closes it with lua_close.
+lua_State* NewLuaState();
+
 // The lock that keeps threads out of the state while another is inside it.
 // Code that uses the state directly (not through the operations below) holds
 // a LuaLock meanwhile; it waits for the lock on every thread.
@@ -76,6 +81,20 @@ bool CallLuaFunctionForInt(const char* name, int& result);
 // Calls the global function `name` with one integer argument; failures are
 // reported as by CallLuaFunction.
 void CallLuaFunctionWithInt(const char* name, int value);
+
+// Entry into the state for code outside the bridge that works on the stack
+// itself. Both run `work` under the lock rules above and leave the stack as
+// high as they found it. RunInLuaState puts `later` aside when the main
+// thread finds another thread inside; RunInLuaStateNow never puts anything
+// aside and answers false instead, as it does when there is no state (that
+// case is logged, naming `what`).
+void RunInLuaState(const char* what, std::function<void()> later, const std::function<void(lua_State*)>& work);
+bool RunInLuaStateNow(const char* what, const std::function<void(lua_State*)>& work);
+
+// Takes the error value left by a failed protected call from the top of the
+// stack, pops it and answers it as text (values that are neither strings nor
+// numbers are described, through their __tostring when they have one).
+std::string TakeLuaErrorText(lua_State* L);
 
 } // namespace Core
 

@@ -1,7 +1,7 @@
 #include "core/PackedFiles.h"
 
 #include "core/DiskIndex.h"
-#include "core/File.h"
+#include "core/DiskFiles.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
 

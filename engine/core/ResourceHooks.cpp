@@ -1,5 +1,6 @@
 #include "core/ResourceHooks.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace Core {
@@ -13,6 +14,10 @@ int pauseDepth = 0;
 
 std::mutex stepLock;
 std::function<void()> loadStepHandler;
+
+// Set at static initialisation, read by any thread.
+std::atomic<OnMainThreadFunction> lockWaitOnMainThread{nullptr};
+std::atomic<DrainFunction> lockWaitDrain{nullptr};
 
 } // namespace
 
@@ -77,6 +82,18 @@ void AdvanceLoadStep()
     }
     if (handler)
         handler();
+}
+
+void SetLockWaitWork(OnMainThreadFunction onMainThread, DrainFunction drain)
+{
+    lockWaitOnMainThread.store(onMainThread);
+    lockWaitDrain.store(drain);
+}
+
+void GetLockWaitWork(OnMainThreadFunction& onMainThread, DrainFunction& drain)
+{
+    onMainThread = lockWaitOnMainThread.load();
+    drain = lockWaitDrain.load();
 }
 
 } // namespace Core

@@ -57,4 +57,14 @@ public:
 void SetLoadStepHandler(std::function<void()> handler);
 void AdvanceLoadStep();
 
+// The work the main thread does while it waits for a resource manager's lock
+// (see ResourceLock): onMainThread tells whether the calling thread owns the
+// GL context, drain runs the queued uploads and answers how many ran. The
+// upload queue installs both when the program starts; without them a waiting
+// thread simply blocks.
+typedef bool (*OnMainThreadFunction)();
+typedef int (*DrainFunction)();
+void SetLockWaitWork(OnMainThreadFunction onMainThread, DrainFunction drain);
+void GetLockWaitWork(OnMainThreadFunction& onMainThread, DrainFunction& drain);
+
 } // namespace Core

@@ -1,8 +1,8 @@
 // The engine's part of the script API: the classes, free functions and global
-// objects that the scripts see. RegisterEngineScriptApi registers them in a
-// fixed order; parts that belong to other areas of the engine come in through
-// the hooks below, which those areas (or the application) fill in before the
-// Lua state is opened.
+// objects that the scripts see. The application's RegisterEngineScriptApi
+// (app/EngineScriptApi.h) registers them in a fixed order; parts that belong
+// to other areas of the engine come in through the hooks below, which those
+// areas (or the application) fill in before the Lua state is opened.
 #pragma once
 
 #include <functional>
@@ -36,22 +36,10 @@ struct ScriptApiHooks {
 
 ScriptApiHooks& scriptApiHooks();
 
-// Registers the engine's script API into the state, in this order: "Spline",
-// "IPoint", "Color"; "Message", "VariableSet"; the screen and widget classes;
-// the controller classes; the free functions; "SoundSystem";
-// "MessageManager"; "TimeMachine"; the layered animations; then the globals
-// "GUI", "Screen", "Sound", "controlFactory", "kernel", "messageManager",
-// "timeMachine". The application's RegisterLua calls it once.
-void RegisterEngineScriptApi(lua_State* L);
-
-// The steps of the registration, each in its own binding file.
+// The steps of the registration that belong here, each in its own binding
+// file.
 void RegisterValueScriptClasses(lua_State* L);   // "Spline", "IPoint", "Color"
-void RegisterMessageScriptClasses(lua_State* L); // "Message", "VariableSet"
 void RegisterScriptFunctions(lua_State* L);      // the free functions
-void RegisterSoundScriptClass(lua_State* L);     // "SoundSystem"
-void RegisterQueueScriptClasses(lua_State* L);   // "MessageManager", "TimeMachine"
-void SetSoundScriptGlobal(lua_State* L);         // "Sound"
-void SetQueueScriptGlobals(lua_State* L);        // "messageManager", "timeMachine"
 
 // Opens the binding layer in a new state and makes engine exceptions reach
 // the scripts as errors carrying their text.

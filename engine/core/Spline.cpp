@@ -192,6 +192,8 @@ namespace {
 // The cubic over keys at arbitrary times shared by TimeCurve and KeyedCurve.
 // Key needs `time`, `value`, `inTangent` and `outTangent`; `keeps` tells
 // whether a key keeps the tangents it was given.
+template <class Key, class Keeps> void ComputeTangents(std::vector<Key>& keys, Keeps keeps);
+
 template <class Key, class Keeps>
 void SortAndComputeTangents(std::vector<Key>& keys, bool closed, Keeps keeps)
 {
@@ -199,6 +201,12 @@ void SortAndComputeTangents(std::vector<Key>& keys, bool closed, Keeps keeps)
     if (closed && !keys.empty()) {
         keys.push_back(keys.front());
     }
+    ComputeTangents(keys, keeps);
+}
+
+// The tangents of keys in time order.
+template <class Key, class Keeps> void ComputeTangents(std::vector<Key>& keys, Keeps keeps)
+{
     const std::size_t n = keys.size();
     if (n < 2) {
         return;
@@ -456,6 +464,11 @@ Vector3 KeyCurve::GetPoint(float t)
 void KeyedCurve::CalculateGradient()
 {
     SortAndComputeTangents(keys, false, [](const Key& key) { return key.fixed; });
+}
+
+void KeyedCurve::CalculateGradientInOrder()
+{
+    ComputeTangents(keys, [](const Key& key) { return key.fixed; });
 }
 
 float KeyedCurve::GetValue(float x) const { return CubicValue(keys, x); }

@@ -109,6 +109,9 @@ public:
     // interpolate in the interval (t(i), t(i+1)] that holds x, or extrapolate
     // the first interval. Both need two keys.
     void CalculateGradient();
+    // The tangents alone, for keys already in time order (no sort, nothing
+    // allocated).
+    void CalculateGradientInOrder();
     float GetValue(float x) const;
     float GetDerivative(float x) const;
 

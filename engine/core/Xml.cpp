@@ -4,9 +4,9 @@
 #include "core/DiskIndex.h"
 #include "core/File.h"
 #include "core/Log.h"
+#include "core/XmlDepth.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -40,87 +40,13 @@ bool ReadDiskText(const std::string& name, std::string& text, bool& opened)
     return true;
 }
 
-// Index just past the first occurrence of `end` at or after `from`; the
-// text's size when there is none.
-std::size_t SkipPast(const char* text, std::size_t size, std::size_t from, const char* end)
-{
-    const std::size_t length = std::strlen(end);
-    for (std::size_t i = from; i + length <= size; ++i)
-        if (std::memcmp(text + i, end, length) == 0)
-            return i + length;
-    return size;
-}
-
-bool StartsWithAt(const char* text, std::size_t size, std::size_t at, const char* what)
-{
-    const std::size_t length = std::strlen(what);
-    return at + length <= size && std::memcmp(text + at, what, length) == 0;
-}
-
-bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The deepest nesting of elements, counted as a parser would go down:
-// comments, CDATA, processing instructions and declarations hold no
-// elements; a start tag opens one level unless it ends with "/>", an end
-// tag closes one. Counting stops once `limit` is passed. Only a quote right
-// after "=" starts an attribute value, as the parsers read it; text that is
-// not well formed may be counted too deep, never too shallow.
-int NestingDepth(const char* text, std::size_t size, int limit)
-{
-    int depth = 0, deepest = 0;
-    std::size_t i = 0;
-    while (i < size) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
-        if (StartsWithAt(text, size, i, "<!--")) {
-            i = SkipPast(text, size, i + 4, "-->");
-        } else if (StartsWithAt(text, size, i, "<![CDATA[")) {
-            i = SkipPast(text, size, i + 9, "]]>");
-        } else if (StartsWithAt(text, size, i, "<?")) {
-            i = SkipPast(text, size, i + 2, "?>");
-        } else if (StartsWithAt(text, size, i, "<!") || StartsWithAt(text, size, i, "</")) {
-            if (text[i + 1] == '/' && depth > 0)
-                --depth;
-            i = SkipPast(text, size, i + 2, ">");
-        } else {
-            // A start tag: find its end outside attribute values.
-            std::size_t j = i + 1;
-            bool selfClosing = false;
-            while (j < size && text[j] != '>') {
-                if (text[j] == '=') {
-                    std::size_t k = j + 1;
-                    while (k < size && IsXmlSpace(text[k]))
-                        ++k;
-                    if (k < size && (text[k] == '"' || text[k] == '\'')) {
-                        const char quote[2] = {text[k], '\0'};
-                        j = SkipPast(text, size, k + 1, quote);
-                        selfClosing = false;
-                        continue;
-                    }
-                }
-                selfClosing = text[j] == '/';
-                ++j;
-            }
-            if (j < size && !selfClosing && ++depth > deepest) {
-                deepest = depth;
-                if (deepest > limit)
-                    return deepest;
-            }
-            i = j + 1;
-        }
-    }
-    return deepest;
-}
-
 }  // namespace
 
 namespace Xml {
 
 bool CheckNesting(const char* text, std::size_t size, const std::string& fileName)
 {
-    if (!text || NestingDepth(text, size, kMaxNesting) <= kMaxNesting)
+    if (!text || XmlNestingDepth(text, size) <= kMaxNesting)
         return true;
     appLog.WriteError("XML", fileName + ": elements nested more than " + std::to_string(kMaxNesting) +
                                  " deep; the file is not read");

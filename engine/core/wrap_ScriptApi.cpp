@@ -1,6 +1,6 @@
 // The engine's free script functions.
 #include "core/Log.h"
-#include "core/ResourceManager.h"
+#include "core/IResourceManager.h"
 #include "core/ScriptApi.h"
 #include "core/Spline.h"
 

@@ -3,7 +3,7 @@
 #include "gui/Layer.h"
 #include "gui/ScreenImpl.h"
 #include "gui/XmlRead.h"
-#include "core/ResourceManager.h"
+#include "core/IResourceManager.h"
 
 #include "core/Xml.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 struct lua_State;
+class LayerSet;
 
 // Script classes of the screen, the layers, the widgets and the effects:
 // "ScreenImpl", "GUIManager", "Layer", "Widget", "Effect", in this order.
@@ -17,6 +18,22 @@ void SetGuiGlobals(lua_State* L);
 // controller manager).
 void SetControllerGlobals(lua_State* L);
 
+// Script classes of the layered animation: "LayerObject", "AnimLayer",
+// "LayerSet", and the caption functions "SetIdTextScene", "SetAlpha",
+// "SetSpeed".
+void RegisterLayerObjectBindings(lua_State* L);
+// Makes the set reachable from the scripts: a global table named after the
+// set, holding for each layer a table under the layer's name with the layer
+// under "layer" and each object under its own name.
+void PublishLayerSetToScript(lua_State* L, LayerSet& set);
+
 // Puts the four functions above into the engine's script registration, which
-// calls them in its fixed order. Call before the Lua state is opened.
+// calls them in its fixed order, with the layered animation's classes, and points the script function "LoadEffects"
+// at the effect library. Call before the Lua state is opened.
 void InstallGuiScriptHooks();
+
+namespace Core {
+// Script classes of messages: "Message", "VariableSet". Part of the engine's
+// script registration, which calls it right after the value classes.
+void RegisterMessageScriptClasses(lua_State* L);
+} // namespace Core

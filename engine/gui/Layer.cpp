@@ -150,6 +150,9 @@ void Layer::DeleteWidgetTree(GUI::Widget* widget)
 		_byName.erase(named);
 	}
 	_widgets.erase(std::remove(_widgets.begin(), _widgets.end(), widget), _widgets.end());
+	if (_captured == widget) {
+		_captured = nullptr;
+	}
 	delete widget;
 }
 

@@ -42,6 +42,12 @@ public:
 	void RemoveWidgetsNamed(const std::string& name);
 	const std::vector<GUI::Widget*>& GetWidgets() const { return _widgets; }
 
+	// The widget that last took a press and holds it (an old-style button).
+	// Only recorded: input goes to the widgets as always. Removing the widget
+	// forgets it.
+	void SetCapturedWidget(GUI::Widget* widget) { _captured = widget; }
+	GUI::Widget* GetCapturedWidget() const { return _captured; }
+
 	void Init();
 	void Deinit();
 	void KeyPress(int key);
@@ -89,6 +95,7 @@ private:
 	std::vector<GUI::Widget*> _widgets;
 	std::vector<std::string> _groups;
 	MessageFunc* _handler = nullptr;
+	GUI::Widget* _captured = nullptr;
 	std::string _name;
 	std::string _sourceFile;
 	bool _alternative = false;

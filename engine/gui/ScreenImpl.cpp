@@ -4,7 +4,7 @@
 #include "gui/Layer.h"
 #include "core/LuaBridge.h"
 #include "core/Message.h"
-#include "core/ResourceManager.h"
+#include "core/IResourceManager.h"
 #include "core/Spline.h"
 #include "render/Draw2D.h"
 #include "render/Font.h"
@@ -50,7 +50,7 @@ void toTopThenDebug(Layer* const& top, Layer* const& debug, Event event)
 
 ResourceLock& ScreenLock()
 {
-	return resourceManager.lock;
+	return resourceManager.Lock();
 }
 
 // Marks the screen busy for the length of a call; when the outermost call

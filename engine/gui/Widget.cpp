@@ -128,10 +128,15 @@ void Widget::MouseMove(const IPoint& point)
 		_hovered = false;
 		return;
 	}
+	ShowHoverCursor();
+	_hovered = true;
+}
+
+void Widget::ShowHoverCursor()
+{
 	if ((_cursorFeedback && !_static) || (!_cursorFeedback && _pressed)) {
 		services().CursorShowActive();
 	}
-	_hovered = true;
 }
 
 void Widget::MouseWheel(int /*steps*/)

@@ -106,6 +106,13 @@ public:
 
 protected:
 	void SetCursorFeedback(bool value) { _cursorFeedback = value; }
+	// Moves the widget with the mouse while pressed, at most half its size
+	// beyond the screen edges.
+	void Drag(const IPoint& point);
+	// The cursor's active look for a widget under the mouse: shown when
+	// hovering gives feedback and the widget is not static, or, without
+	// feedback, while it is pressed.
+	void ShowHoverCursor();
 
 	std::vector<Widget*> _children;
 	Widget* _parent = nullptr;
@@ -132,7 +139,6 @@ protected:
 
 private:
 	void ReadXml(TiXmlElement* element);
-	void Drag(const IPoint& point);
 };
 
 } // namespace GUI

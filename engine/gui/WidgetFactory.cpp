@@ -1,6 +1,21 @@
 #include "gui/WidgetFactory.h"
 
+#include "gui/Button.h"
+#include "gui/CheckButton.h"
+#include "gui/DelegateWidget.h"
+#include "gui/EditBox.h"
+#include "gui/LayeredAnimation.h"
+#include "gui/MoviePlayerWidget.h"
+#include "gui/Panel.h"
+#include "gui/ProgressBar.h"
+#include "gui/RoundButton.h"
+#include "gui/Slider.h"
+#include "gui/SmoothButton.h"
 #include "gui/SolidRect.h"
+#include "gui/StaticText.h"
+#include "gui/TextList.h"
+#include "gui/TimeFactorWidget.h"
+#include "gui/VideoWidget.h"
 #include "gui/Widget.h"
 
 #include <tinyxml.h>
@@ -26,7 +41,22 @@ struct EngineType
 // The engine's widget types in the order they are offered. Each type adds
 // its row here when it is built.
 const EngineType kEngineTypes[] = {
+	{"Button", &CreateButton},
+	{"OldButton", &CreateOldButton},
+	{"EditBox", &CreateEditBox},
+	{"ListBox", &CreateListBox},
+	{"CheckBox", &CreateCheckBox},
+	{"Panel", &CreatePanel},
+	{"Slider", &CreateSlider},
+	{"Text", &CreateText},
+	{"LayeredAnimation", &CreateLayeredAnimation},
+	{"RoundButton", &CreateRoundButton},
 	{"SolidRect", &CreateSolidRect},
+	{"VideoWidget", &CreateVideoWidget},
+	{"MoviePlayerWidget", &CreateMoviePlayerWidget},
+	{"TimeFactorWidget", &CreateTimeFactorWidget},
+	{"ProgressBar", &CreateProgressBar},
+	{"DelegateWidget", &CreateDelegateWidget},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "gui/GuiBindings.h"
 #include "gui/ControllerFactory.h"
 #include "gui/ControllerManager.h"
+#include "gui/EffectLibrary.h"
 #include "gui/GUIManager.h"
 #include "gui/IController.h"
 #include "gui/Layer.h"
@@ -106,4 +107,7 @@ void InstallGuiScriptHooks()
 	hooks.controllerClasses = &RegisterControllerBindings;
 	hooks.guiGlobals = &SetGuiGlobals;
 	hooks.controllerGlobals = &SetControllerGlobals;
+	hooks.layerObjects = &RegisterLayerObjectBindings;
+	// The script function "LoadEffects" loads a library into the group "Common".
+	hooks.loadEffects = [](const std::string& file) { LoadEffectLibrary(file, "Common"); };
 }

@@ -27,9 +27,13 @@ bool PhysicalMemoryKiB(uint64_t& total, uint64_t& free)
     return true;
 }
 
-std::string DataHomeFolder()
+namespace {
+
+// An absolute folder named by the environment variable, else `fallback`
+// below the home folder.
+std::string XdgFolder(const char* variable, const char* fallback)
 {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* xdg = std::getenv(variable);
     if (xdg && xdg[0] == '/')
         return xdg;
     const char* home = std::getenv("HOME");
@@ -40,7 +44,19 @@ std::string DataHomeFolder()
         base = pw->pw_dir ? pw->pw_dir : "";
     if (base.empty())
         base = "/tmp";
-    return base + "/.local/share";
+    return base + fallback;
+}
+
+} // namespace
+
+std::string DataHomeFolder()
+{
+    return XdgFolder("XDG_DATA_HOME", "/.local/share");
+}
+
+std::string ConfigHomeFolder()
+{
+    return XdgFolder("XDG_CONFIG_HOME", "/.config");
 }
 
 } // namespace Platform

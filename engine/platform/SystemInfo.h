@@ -16,4 +16,8 @@ bool PhysicalMemoryKiB(uint64_t& total, uint64_t& free);
 // trailing slash).
 std::string DataHomeFolder();
 
+// The folder for per-user settings: $XDG_CONFIG_HOME, else ~/.config (no
+// trailing slash).
+std::string ConfigHomeFolder();
+
 } // namespace Platform

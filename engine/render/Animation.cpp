@@ -2,8 +2,8 @@
 
 #include "core/File.h"
 #include "core/Log.h"
-#include "core/ResourceManager.h"
-#include "core/SheetTextures.h"
+#include "core/IResourceManager.h"
+#include "render/SheetTextures.h"
 #include "core/StringUtils.h"
 #include "core/Xml.h"
 #include "render/Draw2D.h"
@@ -186,7 +186,7 @@ Animation* Animation::Create(TiXmlElement* element)
     const bool compress = GetXmlAttributeString(element, "compress") == "true";
     ReadIntAttribute(element, "alphaBlend", animation->crossFade);
 
-    Core::ResourceManagerImpl& manager = Core::resourceManager;
+    Core::IResourceManager& manager = Core::resourceManager;
     if (const char* textureName = element->Attribute("texture")) {
         const std::string name = textureName;
         animation->gridTexture = manager.GetTexture(name);
@@ -238,7 +238,7 @@ Animation* Animation::Create(TiXmlElement* element)
 
 void Animation::LoadFrameFiles(const std::string& path, const std::string& basename, bool compress)
 {
-    Core::ResourceManagerImpl& manager = Core::resourceManager;
+    Core::IResourceManager& manager = Core::resourceManager;
     // A file both on disk and in a pack is listed twice; it is one frame.
     std::vector<std::string> files;
     std::set<std::string> seen;

@@ -338,8 +338,7 @@ void DrawGlintCells(const TextureArea& area, int columns, int rows, float b, flo
     gl.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
 }
 
-namespace {
-TextureArea AreaOf(Render::Texture* texture)
+TextureArea TextureAreaOf(Render::Texture* texture)
 {
     TextureArea area;
     area.imageWidth = float(texture->imageWidth);
@@ -350,12 +349,13 @@ TextureArea AreaOf(Render::Texture* texture)
     return area;
 }
 
+namespace {
 void Wipe(int direction, Render::Texture* texture, float x, float y, float t, float s)
 {
     if (!texture)
         return;
     texture->Bind(0, 0);
-    DrawWipe(direction, AreaOf(texture), x, y, t, s);
+    DrawWipe(direction, TextureAreaOf(texture), x, y, t, s);
 }
 } // namespace
 
@@ -371,5 +371,5 @@ void DrawTextureGrid(Render::Texture* texture, int columns, int rows, float b, f
     texture->Bind(0, 0);
     texture->Draw(IPoint(0, 0));
     texture->Bind(0, 0x202);
-    DrawGlintCells(AreaOf(texture), columns, rows, b, c, maxAlpha, color);
+    DrawGlintCells(TextureAreaOf(texture), columns, rows, b, c, maxAlpha, color);
 }

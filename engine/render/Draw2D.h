@@ -58,6 +58,10 @@ struct TextureArea
     FRect uv;
 };
 
+// The area of a texture's image (its padding and partial-texture adjustment
+// applied).
+TextureArea TextureAreaOf(Render::Texture* texture);
+
 // Reveal fraction t of the picture bound on stage 0, from the left (1), from
 // the right (2), from the bottom (3) or from the top (4), at (x, y), with a
 // soft edge s pixels wide.

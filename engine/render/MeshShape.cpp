@@ -5,7 +5,7 @@
 #include "core/Log.h"
 #include "core/NumberScan.h"
 #include "core/Random.h"
-#include "core/ResourceManager.h"
+#include "core/IResourceManager.h"
 #include "core/Xml.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"

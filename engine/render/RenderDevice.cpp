@@ -23,6 +23,11 @@ using Platform::StageState;
 RenderDeviceImpl renderDevice __attribute__((init_priority(102)));
 VertexBufferIndexed particleBatch;
 
+VertexBatchDevice& batchDevice()
+{
+    return renderDevice;
+}
+
 namespace {
 
 const float kAspectTolerance = 0.005f;

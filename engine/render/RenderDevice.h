@@ -11,6 +11,7 @@
 #include "core/Types.h"
 #include "platform/GlDevice.h"
 #include "platform/GlWindow.h"
+#include "render/VertexBatchDevice.h"
 
 #include <cstdint>
 #include <deque>
@@ -34,7 +35,7 @@ struct IndexBufferD3D8;
 struct Vertex;
 class VertexBuffer;
 
-class RenderDeviceImpl
+class RenderDeviceImpl : public VertexBatchDevice
 {
 public:
     // Matrix modes.
@@ -84,7 +85,7 @@ public:
 
     // The drawing device under this object, for code that sets render and
     // texture-stage states of its own.
-    Platform::GlDevice& GetDevice() { return gl_; }
+    Platform::GlDevice& GetDevice() override { return gl_; }
 
     // ---- objects rebuilt by a reset ---------------------------------------------
     // Dynamic textures (rewritten often); a reset releases them and uploads
@@ -177,7 +178,7 @@ public:
     void SetCullMode(bool on);
     void SetColor(const Color& color);
     Color GetColor() const;
-    uint32_t GetColorARGB() const { return currentColor_; }
+    uint32_t GetColorARGB() const override { return currentColor_; }
     void SetColorARGB(uint32_t argb) { currentColor_ = argb; }
     void SetTextureFactorMode();
     void SetMaterial(const Platform::MaterialColors& material);
@@ -212,7 +213,7 @@ public:
 
     // Size adjustment of the texture bound on stage 0 (an image padded to a
     // larger texture shows only its image). False when nothing changed.
-    bool AdjustBoundTextureUV(FRect& rect, FRect& uv) const;
+    bool AdjustBoundTextureUV(FRect& rect, FRect& uv) const override;
     bool AdjustBoundTextureRect(FRect& uv) const;
 
 private:

@@ -4,7 +4,7 @@
 #include "core/GameInfo.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
-#include "core/TextTable.h"
+#include "render/TextTable.h"
 #include "render/Font.h"
 #include "render/RenderDevice.h"
 
@@ -471,6 +471,14 @@ TText::TText(const std::string& spec, const std::string& text)
 {
     if (!spec.empty())
         ApplyStyleSpec(style, spec);
+    source = text;
+    LayoutSource(true);
+    CollectTextVariables(source, variables);
+}
+
+TText::TText(const TextStyle& textStyle, const std::string& text)
+{
+    style = textStyle;
     source = text;
     LayoutSource(true);
     CollectTextVariables(source, variables);

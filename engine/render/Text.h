@@ -157,6 +157,8 @@ public:
     TText();
     // The default style changed by the style text, laid out at once.
     TText(const std::string& spec, const std::string& text);
+    // The given style, laid out at once.
+    TText(const TextStyle& textStyle, const std::string& text);
     TText(const TText& other);
     TText& operator=(const TText& other);
     // Leaves the list of texts with variables.

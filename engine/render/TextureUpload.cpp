@@ -1,7 +1,7 @@
 #include "render/TextureUpload.h"
 
 #include "core/Log.h"
-#include "core/ResourceManager.h"
+#include "core/IResourceManager.h"
 #include "render/Image.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"

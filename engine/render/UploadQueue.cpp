@@ -11,6 +11,12 @@ namespace {
 // Static initialisation runs on the main thread before main().
 std::thread::id g_mainThread = std::this_thread::get_id();
 
+int DrainProgramQueue() { return UploadQueue::Instance().Drain(); }
+
+// While the main thread waits for the resource manager's lock it keeps
+// running the queued uploads (the lock lives below this layer).
+[[maybe_unused]] const bool g_lockWaitInstalled = (Core::SetLockWaitWork(&UploadQueue::OnMainThread, &DrainProgramQueue), true);
+
 } // namespace
 
 UploadQueue& UploadQueue::Instance()

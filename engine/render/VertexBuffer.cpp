@@ -1,8 +1,10 @@
 #include "render/VertexBuffer.h"
-#include "render/RenderDevice.h"
+#include "render/VertexBatchDevice.h"
 
 #include "core/Log.h"
+#include "platform/GlDevice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,7 +12,7 @@ namespace {
 
 Platform::GlDevice& Gl()
 {
-    return renderDevice.GetDevice();
+    return batchDevice().GetDevice();
 }
 
 // The rectangle (x0..x1, y0..y1) and coordinates rotated by angle about (cx, cy),
@@ -102,7 +104,7 @@ void VertexBuffer::SetRotatedQuadUV(int i, float x, float y, float w, float h, f
 {
     FRect r(x - w / 2, x + w / 2, y - h / 2, y + h / 2);
     FRect uv(uA, uB, vA, vB);
-    renderDevice.AdjustBoundTextureUV(r, uv);
+    batchDevice().AdjustBoundTextureUV(r, uv);
     const float s = angle == 0.0f ? 0.0f : std::sin(angle);
     const float c = angle == 0.0f ? 1.0f : std::cos(angle);
     Vector3 p[4];
@@ -119,7 +121,7 @@ void VertexBuffer::SetRect(int i, float x, float y, float w, float h, const Colo
 {
     FRect r(x, x + w, y, y + h);
     FRect uv(0.0f, 1.0f, 0.0f, 1.0f);
-    renderDevice.AdjustBoundTextureUV(r, uv);
+    batchDevice().AdjustBoundTextureUV(r, uv);
     SetQuad(i, Vector3(r.xStart, r.yStart, 0), Vector3(r.xEnd, r.yStart, 0), Vector3(r.xStart, r.yEnd, 0),
             Vector3(r.xEnd, r.yEnd, 0), color, uv.xStart, uv.xEnd, uv.yStart, uv.yEnd);
 }
@@ -144,7 +146,7 @@ void VertexBuffer::Draw(int n)
 
 void VertexBuffer::DrawModulated()
 {
-    const uint32_t a = renderDevice.GetColorARGB() >> 24;
+    const uint32_t a = batchDevice().GetColorARGB() >> 24;
     if (a == 255) {
         if (dirty)
             Upload(-1);
@@ -280,12 +282,27 @@ void VertexBufferIndexed::Draw(int)
                            indexCount / 3);
 }
 
+void VertexBufferIndexed::DrawQuads(int n)
+{
+    n = std::min(n, std::min(vertexCount / 4, indexCount / 6));
+    if (n <= 0)
+        return;
+    if (!deviceBuffer)
+        RecreateDeviceBuffer();
+    if (!indexBuffer && indexCount > 0 && Gl().IsReady())
+        indexBuffer = Gl().CreateBuffer(true, size_t(indexCount) * 2, false);
+    Gl().UploadBuffer(true, indexBuffer, 0, indices.data(), size_t(n) * 6 * 2);
+    Gl().UploadBuffer(false, deviceBuffer, 0, vertices.data(), size_t(n) * 4 * sizeof(Vertex));
+    Gl().SetVertexFormat(Platform::FvfEngineVertex);
+    Gl().DrawIndexedBuffer(Platform::Primitive::TriangleList, deviceBuffer, sizeof(Vertex), indexBuffer, n * 2);
+}
+
 void SetParticleQuad(VertexBufferIndexed& buffer, int i, float x, float y, float w, float h, float sx, float sy,
                      float angle, const Color& color, float uA, float uB, float vA, float vB)
 {
     FRect r(x - w / 2, x + w / 2, y - h / 2, y + h / 2);
     FRect uv(uA, uB, vA, vB);
-    renderDevice.AdjustBoundTextureUV(r, uv);
+    batchDevice().AdjustBoundTextureUV(r, uv);
     Vector3 p[4];
     RotatedCorners(x, y, r.xStart, r.xEnd, r.yStart, r.yEnd, sx, sy, std::sin(angle), std::cos(angle), p);
     buffer.SetQuad(i, p[0], p[1], p[2], p[3], color, uv.xStart, uv.xEnd, uv.yStart, uv.yEnd);

@@ -107,6 +107,11 @@ public:
     // Writes quad i's four vertices and six indices.
     void WriteQuad(int i, const Vertex& v0, const Vertex& v1, const Vertex& v2, const Vertex& v3);
 
+    // Copies the first n quads (their vertices and indices) to the device and
+    // draws them with one call: a batch filled only in part, as the particle
+    // systems fill theirs. Nothing for n <= 0; n is capped at the batch.
+    void DrawQuads(int n);
+
 protected:
     void UploadIndices();
 

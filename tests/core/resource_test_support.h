@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "core/Log.h"
-#include "core/ResourceFactory.h"
+#include "app/ResourceFactory.h"
 #include "core/ResourceHooks.h"
 #include "render/Texture.h"
 #include "render/UploadQueue.h"

@@ -1,8 +1,8 @@
 // Cursor looks and the frame's choice between the textured and the system
 // cursor (no window: the windowed rules see the mouse outside).
-#include "core/Application.h"
-#include "core/Cursor.h"
-#include "core/Input.h"
+#include "app/Application.h"
+#include "app/Cursor.h"
+#include "app/Input.h"
 
 #include <gtest/gtest.h>
 

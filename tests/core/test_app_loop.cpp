@@ -1,8 +1,8 @@
 // Frame timing and the order of one frame, with a hand-stepped clock and
 // recording services (no window: the frame's drawing is recorded instead).
-#include "core/Application.h"
-#include "core/MainLoop.h"
-#include "core/Timer.h"
+#include "app/Application.h"
+#include "app/MainLoop.h"
+#include "app/Timer.h"
 #include "gui/ControllerManager.h"
 #include "gui/GameSpeed.h"
 #include "gui/IController.h"
@@ -60,6 +60,9 @@ public:
         Core::LoopServices::FlushNewControllers();
     }
     void MovePostedMessages() override { Note("posted"); }
+    void DeleteAllEffects() override { Note("effects"); }
+    void ReleaseAllResources() override { Note("resources"); }
+    void DeleteAllLayers() override { Note("layers"); }
     int DrainUploads() override { return 0; }
     void StartSoundThread() override {}
     void SetSoundPaused(bool) override {}
@@ -127,6 +130,13 @@ TEST_F(AppLoopTest, FrameRunsItsStepsInOrder)
     clock.Advance(0.02);
     ASSERT_TRUE(app->RunFramePass());
     const std::vector<std::string> expected = {"deliver", "timed", "app", "screen", "controllers", "draw", "posted"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(AppLoopTest, ShutDownDeletesTheEffectsBeforeTheResourcesGo)
+{
+    app->Shutdown();
+    const std::vector<std::string> expected = {"effects", "resources", "layers"};
     EXPECT_EQ(log, expected);
 }
 

@@ -2,8 +2,8 @@
 // entries, sheet frames as partial textures, the four texture lookups.
 #include <gtest/gtest.h>
 
-#include "core/ResourceManager.h"
-#include "core/SheetTextures.h"
+#include "app/ResourceManager.h"
+#include "render/SheetTextures.h"
 #include "render/Font.h"
 #include "render/PartialTexture.h"
 #include "render/Texture.h"

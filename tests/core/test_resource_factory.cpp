@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "../render/TextureTestUtil.h"
-#include "core/ResourceFactory.h"
-#include "core/ResourceManager.h"
-#include "core/SheetTextures.h"
+#include "app/ResourceFactory.h"
+#include "app/ResourceManager.h"
+#include "render/SheetTextures.h"
 #include "render/Texture.h"
 #include "resource_test_support.h"
 

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "core/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "render/Texture.h"
 #include "resource_test_support.h"
 

@@ -3,8 +3,8 @@
 
 #include <rapidxml.hpp>
 
-#include "core/ResourceManager.h"
-#include "core/SheetTextures.h"
+#include "app/ResourceManager.h"
+#include "render/SheetTextures.h"
 #include "render/PartialTexture.h"
 #include "render/Texture.h"
 #include "resource_test_support.h"

@@ -1,4 +1,4 @@
-#include "core/RibbonStrip.h"
+#include "render/RibbonStrip.h"
 #include "core/Spline.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "core/LuaBridge.h"
+#include "app/EngineScriptApi.h"
 #include "core/ScriptApi.h"
 #include "core/TimedJobs.h"
 #include "gui/GuiBindings.h"
@@ -194,9 +195,11 @@ TEST_F(ScriptLua, HandlerGetsACopyThatOutlivesTheCall)
 TEST_F(ScriptLua, EveryBoundNameWithRightAndWrongArguments)
 {
     RunLuaFile(dataDir + "api_calls.lua");
-    // The one report is the resource reader's own, for the missing file.
-    ASSERT_EQ(1u, reports.size()) << reports.all();
+    // The two reports are the readers' own, for the missing effect library
+    // and resource file.
+    ASSERT_EQ(2u, reports.size()) << reports.all();
     EXPECT_EQ("File not found", reports[0].caption);
+    EXPECT_EQ("File not found", reports[1].caption);
     EXPECT_EQ("", global("api_failures"));
     const char* names[] = {
         "Spline", "addKey", "getFrame", "getGlobalFrame", "getGradient", "getSectors", "Clear", "CalculateGradient",
@@ -230,9 +233,9 @@ TEST_F(ScriptLua, EveryBoundNameWithRightAndWrongArguments)
 
     // A wrong call outside pcall is reported, and the program goes on.
     RunLuaString("getPeriod('a')");
-    ASSERT_EQ(2u, reports.size());
-    EXPECT_EQ("LUA: DoString call error", reports[1].caption);
-    EXPECT_TRUE(StartsWith(reports[1].text, "No matching overload found, candidates:")) << reports[1].text;
+    ASSERT_EQ(3u, reports.size());
+    EXPECT_EQ("LUA: DoString call error", reports[2].caption);
+    EXPECT_TRUE(StartsWith(reports[2].text, "No matching overload found, candidates:")) << reports[2].text;
 }
 
 TEST_F(ScriptLua, FreeFunctionsReachTheirHooksAndComputeValues)

@@ -1,6 +1,6 @@
 // The audio device layer on OpenAL Soft's null driver: sources, buffers,
 // buffer queues, pan, the shared counters and failing set-ups.
-#include "MM/AudioDevice.h"
+#include "mm/AudioDevice.h"
 #include "SoundTestUtil.h"
 
 #include <AL/al.h>

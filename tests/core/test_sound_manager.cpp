@@ -1,8 +1,8 @@
 // The sound and music manager on OpenAL Soft's null driver. Update steps are
 // driven by hand (0.05 s each) so that fades and track changes need no real
 // time; only tests about sounds ending wait for the device to play them.
-#include "MM/AudioDevice.h"
-#include "MM/Manager.h"
+#include "mm/AudioDevice.h"
+#include "mm/Manager.h"
 #include "FilesTestUtil.h"
 #include "SoundTestUtil.h"
 #include "core/PackedFiles.h"

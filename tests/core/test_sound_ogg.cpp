@@ -1,6 +1,6 @@
 // The Ogg decoder: PCM blocks of at most one second, sample conversion,
 // damaged files, Theora frames, frame dropping and the stream clock.
-#include "MM/OggStream.h"
+#include "mm/OggStream.h"
 #include "SoundTestUtil.h"
 #include "core/File.h"
 

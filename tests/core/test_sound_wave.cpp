@@ -2,8 +2,8 @@
 // driver writes the mix into a file, which is read back here. OpenAL reads
 // its configuration once per process, so the playing happens in a fresh copy
 // of the test program.
-#include "MM/AudioDevice.h"
-#include "MM/Manager.h"
+#include "mm/AudioDevice.h"
+#include "mm/Manager.h"
 #include "SoundTestUtil.h"
 
 #include <cmath>

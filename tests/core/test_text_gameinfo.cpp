@@ -1,7 +1,7 @@
 // Game variables: prefix dispatch, typed global access, and DataElem
 // elements written and read back.
 #include "core/GameInfo.h"
-#include "core/TextTable.h"
+#include "render/TextTable.h"
 #include "tests/support/MapGameInfo.h"
 
 #include <gtest/gtest.h>

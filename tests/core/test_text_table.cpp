@@ -3,7 +3,7 @@
 #include "FilesTestUtil.h"
 
 #include "core/Convert.h"
-#include "core/TextTable.h"
+#include "render/TextTable.h"
 
 #include <gtest/gtest.h>
 #include <rapidxml.hpp>

@@ -1,11 +1,15 @@
-// Layer files from outside: any bytes are read as a layer file, and the
-// layers it yields are fed input, time, keys and drawing.
+// Layer files from outside: any bytes are read as a layer file with the
+// engine's widget types, and the layers it yields are fed input, time, keys,
+// the widgets' messages and queries, and drawing.
+#include "gui/ControllerManager.h"
 #include "gui/GUIManager.h"
 #include "gui/GuiServices.h"
 #include "gui/Layer.h"
 #include "gui/Widget.h"
 #include "gui/WidgetFactory.h"
 #include "core/LuaBridge.h"
+#include "core/Message.h"
+#include "render/Texture.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,10 +18,30 @@
 
 namespace {
 
-// Everything outside the GUI answers quietly: no scripts, no drawing.
+// Everything outside the GUI answers quietly: no scripts, no drawing, no
+// sound, Ctrl held. Two textures stand for any named one: "a" (32 x 16,
+// opaque) and "b" (16 x 16, its left half clear); other names have none.
 class QuietServices : public GUI::Services
 {
 public:
+	QuietServices()
+	{
+		a.imageWidth = a.textureWidth = 32;
+		a.imageHeight = a.textureHeight = 16;
+		b.imageWidth = b.textureWidth = 16;
+		b.imageHeight = b.textureHeight = 16;
+		b.hitMaskEnabled = 1;
+		b.hitMask.assign(2 * 16, 0);
+		for (int y = 0; y < 16; ++y) b.hitMask[static_cast<size_t>(y * 2 + 1)] = 0xFF;
+	}
+	Render::Texture* GetTexture(const std::string& name) override
+	{
+		return name == "a" ? &a : name == "b" ? &b : nullptr;
+	}
+	void PlaySample(const std::string&) override {}
+	void PlaySound(const std::string&) override {}
+	bool IsControlDown() override { return true; }
+	IPoint GetMousePos() override { return IPoint(12, 12); }
 	void PushColor(const Color&) override {}
 	void PopColor() override {}
 	void PushAlpha(float) override {}
@@ -36,7 +60,30 @@ public:
 	void LogLine(const std::string&) override {}
 	void LogError(const std::string&) override {}
 	void ShowError(const std::string&, const std::string&) override {}
+
+	Render::Texture a;
+	Render::Texture b;
 };
+
+// The messages and queries the engine's widget types take.
+void SendWidgetMessages(GUI::Widget* w)
+{
+	const Message messages[] = {
+		Message("KeyPress", "97"), Message("KeyPress", "8"), Message("KeyPress", "13"), Message("KeyPress", "233"),
+		Message("Set", "x"), Message("Add", "x"), Message("Add", "y"), Message("ScrollDown"), Message("ScrollUp"),
+		Message("UpdateCurrentItem", "z"), Message("DeleteFromIndex", 5), Message("Delete", "y"),
+		Message("SetPos", "150"), Message("SetProgress", "50"), Message("SetState", "1"), Message("Switch"),
+		Message("CreateText", "{font=none}t"), Message("SetText", "id"), Message("Active", 1),
+		Message("Disable"), Message("Enable"), Message("Active", 0), Message("Clear"),
+		Message("BlendFactor", 300), Message("Upload"), Message("Play"), Message("Reset"), Message("Release"),
+	};
+	for (const Message& m : messages) {
+		w->AcceptMessage(m);
+	}
+	for (const char* q : {"Text", "CurrentItem", "CurrentIndex", "GetPos", "GetState", "x_MouseDown", "GetCurrentScene"}) {
+		w->QueryState(Message(q));
+	}
+}
 
 } // namespace
 
@@ -47,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	static bool once = [] {
 		GUI::SetServices(&quiet);
 		GUI::RegisterWidgetType("Box", &GUI::CreateWidgetOf<GUI::Widget>);
+		GUI::RegisterEngineWidgetTypes();
 		return true;
 	}();
 	(void)once;
@@ -72,11 +120,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		l->MouseMove(IPoint(900, -50));
 		l->MouseUp(IPoint(900, -50));
 		l->MouseWheel(1);
+		l->MouseDoubleClick(IPoint(10, 10));
 		l->KeyPress(65);
+		for (size_t i = 0; i < l->GetWidgets().size(); ++i) {
+			SendWidgetMessages(l->GetWidgets()[i]);
+		}
+		Core::controllerManager().FlushNew();
+		Core::controllerManager().Update(0.3f);
 		l->Update(0.1f);
 		l->Draw(1.0f, 0.0f);
 		l->RemoveWidgetsNamed("w");
+		Core::controllerManager().Update(0.3f);
 		l->Deinit();
 	}
+	// Controllers and messages of this input end with it.
+	Core::controllerManager().Clear();
+	Core::messageManager.ClearAll();
 	return 0;
 }

@@ -11,7 +11,7 @@
 
 #include "core/Convert.h"
 #include "core/GameInfo.h"
-#include "core/TextTable.h"
+#include "render/TextTable.h"
 #include "render/Font.h"
 #include "render/Text.h"
 #include "render/Texture.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "MM/OggStream.h"
+#include "mm/OggStream.h"
 #include "core/File.h"
 
 namespace {

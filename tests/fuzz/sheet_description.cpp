@@ -1,7 +1,7 @@
 // Fuzzes the sprite-sheet frame description reader: the input is written to
 // a scratch file and read into a sheet whose image is 64 x 32 pixels; then
 // every frame is made. Malformed XML raises the parser's error by design.
-#include "core/SheetTextures.h"
+#include "render/SheetTextures.h"
 #include "render/PartialTexture.h"
 #include "render/Texture.h"
 

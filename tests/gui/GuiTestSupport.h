@@ -4,9 +4,11 @@
 #include "gui/Layer.h"
 #include "gui/Widget.h"
 #include "core/LuaBridge.h"
+#include "render/Texture.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,13 +60,67 @@ public:
 	{
 		return maskHit ? maskHit(p) : true;
 	}
-	Render::Texture* GetTexture(const std::string& name) override
+	// "rect <texture name or none> x y w h u1 u2 v1 v2".
+	void DrawTextureRect(Render::Texture* t, float x, float y, float w, float h, float u1, float u2, float v1,
+		float v2) override
 	{
-		Log("texture " + name);
-		// Any non-null address stands for a texture here; it is never used.
-		static char fake;
-		return reinterpret_cast<Render::Texture*>(&fake);
+		if (recordDrawing)
+			Log("rect " + (t != nullptr ? t->name : std::string("none")) + " " + Num(x) + " " + Num(y) + " " +
+				Num(w) + " " + Num(h) + " " + Num(u1) + " " + Num(u2) + " " + Num(v1) + " " + Num(v2));
 	}
+	void SetAdditiveBlend(bool on) override { if (recordDrawing) Log(on ? "additive" : "normal blend"); }
+	void Begin2DInRect(const IRect& r) override
+	{
+		if (recordDrawing)
+			Log("viewport " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+				std::to_string(r.height));
+	}
+	void End2DInRect() override { if (recordDrawing) Log("viewport end"); }
+	void UploadGroup(const std::string& g) override { Log("uploadgroup " + g); }
+	void ReleaseGroup(const std::string& g) override { Log("releasegroup " + g); }
+	void UploadResource(const std::string& id) override { Log("uploadres " + id); }
+	void ReleaseResource(const std::string& id) override { Log("releaseres " + id); }
+	// Animations by id; other ids have none.
+	std::map<std::string, std::shared_ptr<Render::Animation>> animations;
+	std::shared_ptr<Render::Animation> GetAnimation(const std::string& id) override
+	{
+		Log("animation " + id);
+		auto it = animations.find(id);
+		return it != animations.end() ? it->second : nullptr;
+	}
+	// Script functions by name: "script <name> <args>"; a name in
+	// scriptErrors fails with that text (without real scripts).
+	std::map<std::string, std::string> scriptErrors;
+	bool CallScriptFunction(const std::string& n, const std::vector<float>& args, std::string& error) override
+	{
+		std::string entry = "script " + n;
+		for (float a : args) entry += " " + Num(a);
+		Log(entry);
+		if (realScripts) return GUI::Services::CallScriptFunction(n, args, error);
+		auto it = scriptErrors.find(n);
+		if (it == scriptErrors.end()) return true;
+		error = it->second;
+		return false;
+	}
+	void PublishLayerSet(LayerSet& set) override;
+	void LogErrorTitled(const std::string& title, const std::string& t) override { errors.push_back(title + " " + t); }
+	// With unknownTexturesMissing an unknown name has no texture at all.
+	bool unknownTexturesMissing = false;
+	Render::Texture* GetTexture(const std::string& name) override;
+	// Textures that GetTexture hands out by name: an image size and the
+	// pixels that count as clear (none by default). Other names get one
+	// shared empty texture.
+	Render::Texture* AddTexture(const std::string& name, int width, int height,
+		std::function<bool(int, int)> clear = nullptr);
+	std::map<std::string, std::unique_ptr<Render::Texture>> textures;
+	// Sounds asked for: "sample <name>" and "sound <name>".
+	std::vector<std::string> sounds;
+	void PlaySample(const std::string& n) override { sounds.push_back("sample " + n); }
+	void PlaySound(const std::string& n) override { sounds.push_back("sound " + n); }
+	bool rightDown = false;
+	bool controlDown = false;
+	bool IsRightButtonDown() override { return rightDown; }
+	bool IsControlDown() override { return controlDown; }
 	// Texts by id; a missing id answers an empty text, as the table does.
 	std::map<std::string, TText> texts;
 	TText emptyText;
@@ -176,5 +232,17 @@ private:
 
 // Registers the probe type under "Probe" (once per program).
 void RegisterProbeType();
+
+// Marks the pixels for which clear(x, y) holds as clear in the texture's hit
+// mask (x, y from the lower left of the image).
+void SetClearPixels(Render::Texture& texture, const std::function<bool(int, int)>& clear);
+
+// The offscreen window and render device of the drawing tests (800 x 600),
+// opened once per test program; false when there is no offscreen GL.
+bool EnsureRenderWindow();
+// An uploaded texture of the given size filled with colour(x, y) (x, y from
+// the lower left); its hit mask holds the pixels with alpha above 0.
+std::unique_ptr<Render::Texture> MakeGlTexture(int width, int height,
+	const std::function<Color(int, int)>& colour);
 
 } // namespace guitest

@@ -1,5 +1,6 @@
 // The screen drawn offscreen through the real render device: transitions and
 // widget drawing checked by the pixels they leave.
+#include "GuiTestSupport.h"
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
 #include "gui/ScreenImpl.h"
@@ -7,19 +8,15 @@
 #include "gui/WidgetFactory.h"
 #include "core/Log.h"
 #include "core/Message.h"
-#include "core/ResourceManager.h"
-#include "platform/GlWindow.h"
+#include "app/ResourceManager.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <unistd.h>
 
 namespace {
-
-Platform::GlWindow* window = nullptr;
 
 // A filled rectangle in its own colour at its position and size.
 class Box : public GUI::Widget
@@ -44,13 +41,7 @@ class GuiRenderTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		if (window == nullptr) {
-			appLog.Open("/tmp/hm_gui_render_" + std::to_string(getpid()) + ".htm", true);
-			window = new Platform::GlWindow();
-			ASSERT_TRUE(window->Open("gui test", 800, 600, true)) << window->LastError();
-			renderDevice.SetLogicalSize(800, 600);
-			renderDevice.Create(800, 600, window);
-		}
+		ASSERT_TRUE(guitest::EnsureRenderWindow());
 		while (GetColorStackDepth() > 0) {
 			PopColor();
 		}

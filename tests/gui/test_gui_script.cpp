@@ -5,6 +5,7 @@
 #include "gui/GuiBindings.h"
 #include "gui/ScreenImpl.h"
 #include "core/LuaBridge.h"
+#include "app/EngineScriptApi.h"
 #include "core/ScriptApi.h"
 
 extern "C" {

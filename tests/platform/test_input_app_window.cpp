@@ -1,9 +1,9 @@
 // The application with its window (offscreen): start-up, the pause overlay,
 // the window-mode switch and closing, also while a loader thread loads.
-#include "core/AppWindow.h"
-#include "core/Application.h"
+#include "app/AppWindow.h"
+#include "app/Application.h"
 #include "core/File.h"
-#include "core/Input.h"
+#include "app/Input.h"
 #include "core/Log.h"
 #include "core/LuaBridge.h"
 #include "render/Draw2D.h"

@@ -1,9 +1,9 @@
 // Mouse mapping, wheel steps, keys and the key map, through the window
 // procedure and the input functions.
-#include "core/AppWindow.h"
-#include "core/Application.h"
+#include "app/AppWindow.h"
+#include "app/Application.h"
 #include "core/File.h"
-#include "core/Input.h"
+#include "app/Input.h"
 #include "core/Log.h"
 #include "core/LuaBridge.h"
 #include "core/Message.h"

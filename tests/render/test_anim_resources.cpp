@@ -3,8 +3,8 @@
 // animations.
 #include "test_anim_util.h"
 
-#include "core/ResourceFactory.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceFactory.h"
+#include "app/ResourceManager.h"
 #include "render/Animation.h"
 #include "render/StreamingAnimation.h"
 

@@ -8,7 +8,7 @@
 #include "TextTestUtil.h"
 
 #include "core/GameInfo.h"
-#include "core/TextTable.h"
+#include "render/TextTable.h"
 #include "tests/support/MapGameInfo.h"
 
 #include <tinyxml.h>

@@ -2,8 +2,8 @@
 // and the factory's model operations, and a model drawn offscreen.
 #include "RenderFixture.h"
 
-#include "core/ResourceFactory.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceFactory.h"
+#include "app/ResourceManager.h"
 #include "core/Xml.h"
 #include "render/Draw2D.h"
 #include "render/TextureUpload.h"

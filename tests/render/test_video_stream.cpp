@@ -3,10 +3,10 @@
 // cannot be played and a damaged frame.
 #include "RenderFixture.h"
 
-#include "MM/AudioDevice.h"
-#include "MM/OggStream.h"
-#include "MM/VideoStream.h"
-#include "render/YuvTexture.h"
+#include "mm/AudioDevice.h"
+#include "mm/OggStream.h"
+#include "mm/VideoStream.h"
+#include "mm/YuvTexture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // and frames whose planes do not fit.
 #include "RenderFixture.h"
 
-#include "MM/OggStream.h"
-#include "render/YuvTexture.h"
+#include "mm/OggStream.h"
+#include "mm/YuvTexture.h"
 
 #include <gtest/gtest.h>
 

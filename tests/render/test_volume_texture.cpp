@@ -3,8 +3,8 @@
 #include "RenderFixture.h"
 
 #include "core/File.h"
-#include "core/ResourceFactory.h"
-#include "core/ResourceManager.h"
+#include "app/ResourceFactory.h"
+#include "app/ResourceManager.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
 #include "render/TextureUpload.h"

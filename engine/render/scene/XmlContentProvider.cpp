@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "core/NumberScan.h"
-#include "core/ResourceManager.h"
+#include "core/IResourceManager.h"
 #include "core/Xml.h"
 #include "render/StreamingAnimation.h"
 #include "render/Texture.h"

@@ -1,0 +1,466 @@
+#include "app/Application.h"
+
+#include "app/AppWindow.h"
+#include "app/Cursor.h"
+#include "app/Input.h"
+#include "app/LoadScreen.h"
+#include "core/Log.h"
+#include "core/LuaBridge.h"
+#include "app/MainLoop.h"
+#include "core/Random.h"
+#include "app/ResourceFactory.h"
+#include "core/ResourceHooks.h"
+#include "app/ResourceManager.h"
+#include "gui/GuiBindings.h"
+#include "gui/LayerObject.h"
+#include "app/EngineScriptApi.h"
+#include "render/TextTable.h"
+#include "platform/Events.h"
+#include "platform/MessageBox.h"
+#include "platform/SystemInfo.h"
+#include "render/Draw2D.h"
+#include "render/Image.h"
+#include "render/RenderDevice.h"
+#include "render/UploadQueue.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace Core {
+
+Application* application = nullptr;
+
+namespace {
+
+uint32_t CounterLow32()
+{
+    return static_cast<uint32_t>(counterSource().Now() & 0xFFFFFFFFu);
+}
+
+} // namespace
+
+Application::Application(void* instance, int show, bool full, LoadScreen* screen)
+    : instanceHandle(instance), showCommand(show), fullScreen(full), loadScreen(screen)
+{
+    cursor = new Cursor;
+    SeedRandom(CounterLow32());
+    application = this;
+    LoadGfxFileInfo();
+    resourceFactory.reset(new ResourceFactory);
+    SetResourceFactory(resourceFactory.get());
+    // Upload and release time of resources is not frame time.
+    uploadClock.reset(new TimerClock<Timer>(frameTimer));
+    SetUploadClock(uploadClock.get());
+    SetLoadStepHandler([this] { AdvanceLoadScreen(); });
+    SetInputTarget(&loopServices());
+    InstallGuiServices();
+    InstallGuiScriptHooks();
+}
+
+Application::~Application()
+{
+    if (loader.joinable())
+        loader.join();
+    if (GetCurrentCursor() == cursor)
+        SetCurrentCursor(nullptr);
+    delete cursor;
+    cursor = nullptr;
+    if (saveImageInfo)
+        SaveGfxFileInfo();
+    delete window;
+    window = nullptr;
+    if (application == this)
+        application = nullptr;
+    if (GetUploadClock() == uploadClock.get())
+        SetUploadClock(nullptr);
+    SetLoadStepHandler(nullptr);
+    if (GetResourceFactory() == resourceFactory.get())
+        SetResourceFactory(nullptr);
+    if (GetInputTarget() == &loopServices())
+        SetInputTarget(nullptr);
+    RemoveGuiServices();
+}
+
+// ---- start-up -------------------------------------------------------------
+
+void Application::Start(bool loadOnThread)
+{
+    appLog.Write("Application start!", "Green");
+    loadingSteps = 0;
+    RegisterTypes();
+    OpenLuaState();
+    RegisterLua();
+
+    renderDevice.SetLogicalSize(logicalWidth, logicalHeight);
+    renderDevice.SetForceNativeResolution(forceNativeResolution);
+    window = new AppWindow;
+    if (!window->Create(!fullScreen, applicationName, windowClassName)) {
+        // Nothing can be shown: say so where a user starting the program
+        // looks, and end (running stays false, so Run returns at once).
+        std::string reason = window->GetGlWindow().LastError();
+        if (reason.empty())
+            reason = Platform::LastVideoError();
+        appLog.LogError("No display could be opened: " + reason);
+        std::fprintf(stderr, "No display could be opened: %s\n", reason.c_str());
+        delete window;
+        window = nullptr;
+        noDisplay = true;
+        return;
+    }
+    Platform::InstallMessageBoxHook(window->Handle());
+
+    LogSystemInfo();
+    renderDevice.LogAdapterInfo();
+    LoadKeyMap();
+
+    drawOwnCursor = useCustomCursor;
+    if (cursor) {
+        cursor->LoadCursors();
+        SetCurrentCursor(cursor);
+    }
+    Platform::SetSystemCursor(Platform::SystemCursor::Arrow);
+    UpdateSystemCursor();
+
+    running = true;
+    splashPhase = true;
+    ShowSplashes();
+    splashPhase = false;
+    if (!running)
+        return;
+
+    ShowLoadScreen();
+    if (loadOnThread) {
+        loaderDone = false;
+        loader = std::thread([this] { ThreadResourceLoader(); });
+    } else {
+        LoadScripts();
+        FinishLoading();
+    }
+    if (paused && !loading)
+        DrawFrame();
+}
+
+void Application::ThreadResourceLoader()
+{
+    SeedRandom(CounterLow32());
+    LoadScripts();
+    if (!stopLoading)
+        FinishLoading();
+    loaderDone = true;
+}
+
+void Application::LogSystemInfo()
+{
+    appLog.Write("System information", "Blue");
+    appLog.WritePlain("OS: Linux " + Platform::OsRelease());
+    uint64_t total = 0, free = 0;
+    Platform::PhysicalMemoryKiB(total, free);
+    appLog.WritePlain("Memory: " + std::to_string(total) + "K total, " + std::to_string(free) + "K free");
+}
+
+// ---- close and pause --------------------------------------------------------
+
+void Application::RequestClose()
+{
+    // During the splashes nothing is loading yet: Start returns after them.
+    if (loading && !splashPhase) {
+        if (!loader.joinable()) {
+            // Loading on this thread: nothing runs under our feet.
+            std::exit(0);
+        }
+        // A loader thread is still at work. Stop the loop; the process ends
+        // once the loader has stopped (see Run), never under its feet.
+        stopLoading = true;
+        exitAfterLoader = true;
+    }
+    running = false;
+    splashPhase = false;
+}
+
+void Application::WaitForLoaderAndExit()
+{
+    // The loader may wait for this thread to run its texture uploads.
+    while (!loaderDone) {
+        loopServices().DrainUploads();
+        counterSource().Sleep(1);
+    }
+    loader.join();
+    std::exit(0);
+}
+
+void Application::SetPause(bool pause)
+{
+    paused = pause;
+    loopServices().SetSoundPaused(pause);
+    if (!pause)
+        frameTimer.Reset();
+}
+
+void Application::FinishLoading()
+{
+    loading = false;
+}
+
+// ---- main loop ----------------------------------------------------------------
+
+void Application::Run()
+{
+    if (!running) {
+        if (exitAfterLoader && loader.joinable())
+            WaitForLoaderAndExit();
+        return;
+    }
+    LoopServices& services = loopServices();
+    services.StartSoundThread();
+    bool keepGoing = running;
+    frameTimer.Reset();
+    services.FlushNewControllers();
+    services.AddEffectObserver();
+    secondAccum = 0.0f;
+    fps = 0;
+    frameCount = 0;
+
+    while (keepGoing) {
+        keepGoing = running;
+        Platform::WindowMessage message;
+        bool got;
+        if (paused && !loading)
+            got = running && Platform::WaitMessage(message);
+        else
+            got = Platform::PollMessage(message);
+        if (got) {
+            if (cursor)
+                cursor->ShowNormal();
+            if (message.type == Platform::WindowMessageType::Quit)
+                break;
+            if (window)
+                window->HandleMessage(message);
+            continue;
+        }
+        RunFramePass();
+    }
+
+    if (loader.joinable()) {
+        if (exitAfterLoader)
+            WaitForLoaderAndExit();
+        while (!loaderDone) {
+            services.DrainUploads();
+            counterSource().Sleep(1);
+        }
+        loader.join();
+    }
+    delete window;
+    window = nullptr;
+}
+
+bool Application::RunFramePass()
+{
+    LoopServices& services = loopServices();
+    if (renderDevice.IsCreated() && renderDevice.CheckDeviceLost())
+        return false;
+    if (window && window->switchPending) {
+        OnFullScreenToggle(window->IsWindowed() != 0);
+        window->SetWindowed(window->IsWindowed() ? 0 : 1);
+        window->switchPending = false;
+    }
+    services.DrainUploads();
+    services.DeliverMessages();
+    if (services.HasNewControllers())
+        services.FlushNewControllers();
+
+    float t = frameTimer.GetElapsed() + frameTimeCarry;
+    const float work = t - sleepTime;
+    if (maxFps > 0 && work < 1.0f / static_cast<float>(maxFps))
+        sleepTime = 1.0f / static_cast<float>(maxFps) - work;
+    else
+        sleepTime = 0.0f;
+    if (t > 0.1f)
+        t = 0.1f;
+    secondAccum += t;
+    if (secondAccum >= 1.0f) {
+        fps = frameCount;
+        frameCount = 0;
+        secondAccum -= 1.0f;
+    }
+    float dt = t * services.GameSpeedFactor();
+    if (dt < 0.0f)
+        dt = 0.0f;
+    frameTimeCarry = 0.0f;
+    frameTimer.Reset();
+
+    services.RunSoundCallbacks();
+    services.UpdateTimedJobs(dt);
+    Update(dt);
+    services.UpdateScreen(dt);
+    services.UpdateControllers(dt);
+    if (cursor)
+        cursor->Update(dt);
+
+    if (services.HasNewControllers())
+        services.FlushNewControllers();
+    DrawFrame();
+    ++frameCount;
+    if (services.HasNewControllers())
+        services.FlushNewControllers();
+    services.MovePostedMessages();
+    return true;
+}
+
+void Application::DrawFrame()
+{
+    if (!window)
+        return;
+    LoopServices& services = loopServices();
+    renderDevice.BeginScene();
+    renderDevice.SetViewport(0, 0, logicalWidth, logicalHeight);
+    renderDevice.Begin2D();
+    services.DrawScreen();
+    if (paused && !loading)
+        DrawPause();
+    if (!renderDevice.IsWindowed() && (renderDevice.IsWideScreen() || renderDevice.IsNarrowScreen())) {
+        float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        renderDevice.GetScreenRect(x0, x1, y0, y1);
+        renderDevice.SetMatrixMode(RenderDeviceImpl::ModeProjection);
+        renderDevice.SetOrthoProjection(x0 + x1, y0 + y1, -1000.0f, 1000.0f);
+        renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
+        renderDevice.Translate(Vector3(x0, y0, 0.0f));
+        renderDevice.SetFullViewport();
+        DrawWideScreenBorders();
+    }
+    DrawCursor();
+    if (showDebugInfo)
+        DrawDebugInfo();
+    renderDevice.End2D();
+    renderDevice.EndScene();
+    renderDevice.Present();
+    ApplyFrameCap();
+}
+
+void Application::ApplyFrameCap()
+{
+    if (sleepTime > 0.0f) {
+        frameTimeCarry += frameTimer.GetElapsed();
+        frameTimer.Reset();
+        counterSource().Sleep(static_cast<int>(sleepTime * 1000.0f));
+        sleepTime = frameTimer.GetElapsed();
+    } else {
+        sleepTime = 0.0f;
+    }
+}
+
+void Application::DrawPause()
+{
+    LoopServices& services = loopServices();
+    services.SetTexturing(false);
+    renderDevice.SetColorARGB(0xAF000000u);
+    DrawSizedRect(0.0f, 0.0f, static_cast<float>(logicalWidth), static_cast<float>(logicalHeight));
+    renderDevice.SetColorARGB(0xFFFFFFFFu);
+    services.SetTexturing(true);
+}
+
+// ---- cursor ---------------------------------------------------------------------
+
+void Application::UpdateSystemCursor()
+{
+    if (fullScreen) {
+        drawOwnCursor = useCustomCursor;
+        Platform::ShowSystemCursor(!drawOwnCursor);
+        return;
+    }
+    if (window && window->IsCursorInside() && useCustomCursor) {
+        Platform::ShowSystemCursor(false);
+        drawOwnCursor = true;
+    } else {
+        Platform::ShowSystemCursor(true);
+        drawOwnCursor = false;
+    }
+}
+
+void Application::DrawCursor()
+{
+    const IPoint position = InputState::GetMousePos();
+    if (cursor && InputState::leftDown && cursor->IsActive())
+        cursor->ShowPressed();
+    renderDevice.SetAlphaBlending(true);
+    renderDevice.SetBlendMode(0);
+    UpdateSystemCursor();
+    if (drawOwnCursor) {
+        if (cursor)
+            cursor->Draw(position);
+    } else {
+        Platform::SetSystemCursor(cursor && cursor->IsActiveOrPressed() ? Platform::SystemCursor::Hand
+                                                                         : Platform::SystemCursor::Arrow);
+    }
+}
+
+// ---- script-driven switches ----------------------------------------------------
+
+void Application::SetWindowedMode(bool windowedMode)
+{
+    if (!window)
+        return;
+    frameTimer.Pause();
+    window->SetWindowed(windowedMode ? 1 : 0);
+    frameTimer.Resume();
+}
+
+// ---- shut-down ------------------------------------------------------------------
+
+void Application::Shutdown()
+{
+    LoopServices& services = loopServices();
+    services.DeleteAllEffects();
+    services.ReleaseAllResources();
+    appLog.Write("Application shutdown!", "DarkBlue");
+    Platform::ShowSystemCursor(true);
+    services.DeleteAllLayers();
+}
+
+// ---- virtual operations with a base behaviour ----------------------------------
+
+void Application::Update(float) {}
+
+void Application::RegisterLua()
+{
+    ScriptApiHooks& hooks = scriptApiHooks();
+    hooks.setMaxFps = [this](int value) { maxFps = value; };
+    hooks.setCustomCursor = [this](bool on) { useCustomCursor = on; };
+    hooks.setWindowedMode = [this](bool windowedMode) { SetWindowedMode(windowedMode); };
+    hooks.closeApplication = [this] { RequestClose(); };
+    hooks.loadText = [](const std::string& file) { LoadText(file); };
+    RegisterEngineScriptApi(GetLuaState());
+}
+
+void Application::AdvanceLoadScreen()
+{
+    ++loadingSteps;
+    if (loadScreen)
+        loadScreen->ShowProgress();
+}
+
+void Application::RegisterTypes()
+{
+    loopServices().RegisterEngineWidgetTypes();
+}
+
+LayerObject* Application::CreateLayerObject(TiXmlElement* element)
+{
+    // "Texture", "Effect", "Animation" and "Symbol", named by "name".
+    return CreateEngineLayerObject(element);
+}
+
+void Application::OnFullScreenToggle(bool) {}
+void Application::ShowSplashes() {}
+void Application::ShowLoadScreen() {}
+void Application::LoadScripts() {}
+void Application::DrawWideScreenBorders() {}
+void Application::DrawDebugInfo() {}
+void Application::OnWindowModeChanged() {}
+
+bool Application::QueryFlag()
+{
+    return false;
+}
+
+} // namespace Core

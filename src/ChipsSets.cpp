@@ -1,0 +1,5 @@
+#include "ChipsSets.h"
+
+void ChipsSets::Load()
+{
+}

@@ -1,0 +1,6 @@
+#include "GameGlobals.h"
+
+std::string BlickButtonName;
+std::map<std::string, int> GlintNames;
+float SceneClock = 0.0f;
+float RanchClock = 0.0f;

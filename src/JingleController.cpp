@@ -1,0 +1,5 @@
+#include "JingleController.h"
+
+void PlayJingle(const std::string&, float, float)
+{
+}

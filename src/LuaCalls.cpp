@@ -1,0 +1,118 @@
+#include "LuaCalls.h"
+
+#include "core/Log.h"
+#include "core/LuaBridge.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// Runs inside the protected call, so that a guarded global table (a strict
+// script that raises on unknown names) is caught like any error of the
+// called function. Arguments: the function's name and its argument; the
+// number of results wanted is the upvalue.
+int CallNamed(lua_State* L)
+{
+    const int results = static_cast<int>(lua_tointeger(L, lua_upvalueindex(1)));
+    lua_getglobal(L, lua_tostring(L, 1));
+    lua_pushvalue(L, 2);
+    lua_call(L, 1, results);
+    return results;
+}
+
+// One protected call of `name` with the argument bytes. True when it ran;
+// on failure the error is reported and taken off the stack. On success the
+// results are left on the stack.
+bool ProtectedCall(lua_State* L, const char* name, const std::string& argument, int results)
+{
+    lua_pushinteger(L, results);
+    lua_pushcclosure(L, CallNamed, 1);
+    lua_pushstring(L, name);
+    lua_pushlstring(L, argument.data(), argument.size());
+    if (lua_pcall(L, 2, results, 0) != LUA_OK) {
+        const std::string text = Core::TakeLuaErrorText(L);
+        ShowError(std::string("LUA: Error in function ") + name, text);
+        return false;
+    }
+    return true;
+}
+
+// The number on top as an int, truncated toward zero; values beyond the
+// int range are held at its ends. False for anything but a number.
+bool TopAsInt(lua_State* L, int& value)
+{
+    if (lua_type(L, -1) != LUA_TNUMBER) {
+        return false;
+    }
+    const double number = lua_tonumber(L, -1);
+    if (std::isnan(number)) {
+        return false;
+    }
+    if (number >= static_cast<double>(INT_MAX)) {
+        value = INT_MAX;
+    } else if (number <= static_cast<double>(INT_MIN)) {
+        value = INT_MIN;
+    } else {
+        value = static_cast<int>(number);
+    }
+    return true;
+}
+
+int CallForInt(const char* name, const std::string& argument, bool* failed)
+{
+    int answer = 0;
+    bool ok = false;
+    if (name) {
+        Core::RunInLuaStateNow(name, [&](lua_State* L) {
+            const int top = lua_gettop(L);
+            // A failure is followed by one more call, which then answers.
+            if (!ProtectedCall(L, name, argument, 1) && !ProtectedCall(L, name, argument, 1)) {
+                return;
+            }
+            ok = TopAsInt(L, answer);
+            if (!ok) {
+                appLog.LogError(std::string("LUA: Function ") + name + " did not answer a number");
+            }
+            lua_settop(L, top);
+        });
+    }
+    if (failed) {
+        *failed = !ok;
+    }
+    return ok ? answer : 0;
+}
+
+void CallForNothing(const char* name, const std::string& argument)
+{
+    if (!name) {
+        return;
+    }
+    const std::string copy = name;
+    Core::RunInLuaState(
+        name, [copy, argument] { CallForNothing(copy.c_str(), argument); },
+        [&](lua_State* L) { ProtectedCall(L, name, argument, 0); });
+}
+
+std::string CText(const char* text) { return text ? std::string(text) : std::string(); }
+
+} // namespace
+
+int CallLuaIntFunction(const char* name, const char* argument, bool* failed)
+{
+    return CallForInt(name, CText(argument), failed);
+}
+
+int CallLuaIntFunctionWithString(const char* name, const std::string& argument, bool* failed)
+{
+    return CallForInt(name, argument, failed);
+}
+
+void CallLuaFunctionWithText(const char* name, const char* argument) { CallForNothing(name, CText(argument)); }
+
+void CallLuaFunctionWithString(const char* name, const std::string& argument) { CallForNothing(name, argument); }

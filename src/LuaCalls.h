@@ -1,0 +1,28 @@
+// The game's calls of global script functions that take one text argument.
+// A failing script function (an error it raises, or a name that holds no
+// function) is logged and shown as "LUA: Error in function " + name, with
+// the script's message, and the caller goes on; nothing is thrown.
+//
+// The calls follow the Lua bridge's thread rules: on the main thread, while
+// another thread is inside the state, the two routines without a result are
+// put aside and run later, and the two integer routines fail at once.
+#pragma once
+
+#include <string>
+
+// Calls `name` with the C text (cut at its first zero byte) and answers the
+// function's result, a number truncated toward zero. After a failure the
+// function is called once more with the same argument and that call answers.
+// When that call fails too, when the result is not a number, or when the
+// state is busy or missing, the answer is 0; `failed` (when given) tells
+// whether the answer came from a call that succeeded with a number.
+int CallLuaIntFunction(const char* name, const char* argument, bool* failed = nullptr);
+
+// The same with the whole string (zero bytes included).
+int CallLuaIntFunctionWithString(const char* name, const std::string& argument, bool* failed = nullptr);
+
+// Calls `name` with the C text; the function's results are dropped.
+void CallLuaFunctionWithText(const char* name, const char* argument);
+
+// Calls `name` with the whole string; the function's results are dropped.
+void CallLuaFunctionWithString(const char* name, const std::string& argument);

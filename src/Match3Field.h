@@ -1,0 +1,286 @@
+#pragma once
+// The match-3 board: the 14 × 12 grid of cells and the chips on them, and
+// everything that happens there. The match-3 screen makes one board and owns
+// it; the board reads its settings once, when it is made, and plays one
+// level after another on the same cells.
+//
+// Board coordinates: cell (column, row), row 0 at the bottom; a cell's
+// centre lies at (column × cell width, row × cell height), and the screen
+// position adds `drawOrigin`.
+//
+// This file holds the board's record, its construction and settings, the
+// small operations the rest of the board shares (cell under a point, chip
+// creation, refill reach, show and hide, selection, release, the level's
+// end) and the board's answers to queries. The level files, the turn, the
+// bonuses, the refill, the drawing and the saved level are declared here and
+// filled in by their own parts of the game; until then they do nothing.
+
+#include "BorderGlow.h"
+#include "ChipsSets.h"
+#include "CompleteLevelEffect.h"
+#include "FlyPieceEffect.h"
+#include "Match3Clock.h"
+#include "Match3Tutorial.h"
+#include "TimeScaleSwitcher.h"
+
+#include "core/Message.h"
+#include "core/Spline.h"
+#include "core/Types.h"
+#include "core/Xml.h"
+#include "gui/EffectsContainer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Cell;
+class Chip;
+class TiXmlElement;
+namespace GUI {
+class Widget;
+}
+namespace rapidxml {
+template <class Ch> class xml_document;
+}
+
+// One cell of a bomb's blast: its offset from the bomb and the time after the
+// explosion at which the lingering wave blasts it.
+struct ExplosionEntry
+{
+    int dx = 0;
+    int dy = 0;
+    float time = 0.0f;
+};
+typedef std::vector<ExplosionEntry> ExplosionPattern;
+
+// The combo thresholds and the explosion streak's window, read with the
+// board settings and shared program-wide (0 until read).
+struct Match3Combo
+{
+    int great = 0;
+    int fantastic = 0;
+    int outstanding = 0;
+    int excellent = 0;
+    int incredible = 0;
+    int magnificent = 0;
+    float timeBetweenExplosions = 0.0f;
+};
+Match3Combo& match3Combo();
+
+// Empties the curve, adds a key (time, value) for each child "key" and
+// computes the tangents. Nothing changes without an element.
+void ReadCurve(const TiXmlElement* element, KeyedCurve& curve);
+// a for t ≤ 0, b for t ≥ 1, else a + trunc(t · (b − a)) per coordinate.
+IPoint InterpolatePoint(const IPoint& a, const IPoint& b, float t);
+
+class Match3Field
+{
+public:
+    static const int kColumns = 14;
+    static const int kRows = 12;
+
+    struct DelayedEffect
+    {
+        std::string name;
+        float delay;
+        float x, y;
+    };
+    // The two cells of a swap, in the order it was asked for.
+    struct Swap
+    {
+        IPoint a, b;
+    };
+    struct PendingBonus
+    {
+        IPoint cell;
+        int level;
+    };
+    struct PendingKill
+    {
+        IPoint cell;
+        float delay;
+    };
+
+    Match3Field();
+    ~Match3Field();
+    Match3Field(const Match3Field&) = delete;
+    Match3Field& operator=(const Match3Field&) = delete;
+
+    // ---- record, construction and settings ------------------------------------------
+    void LoadSettings(const TiXmlElement* match3);
+    static int GetCellWidth();
+    static int GetCellHeight();
+    // Sets the program-wide cell size (the settings reader does; tests too).
+    static void SetCellSize(int width, int height);
+    void SetClock(Match3Clock* value) { clock = value; }
+    int GetLevelId() const { return levelNumber; }
+    bool IsGoldenCleared() const;
+    // The cell under a screen point, or (−1, −1).
+    IPoint ScreenToCell(const IPoint& point) const;
+    void CreateChip(const IPoint& cell, int type, bool fixed);
+    bool CanRefill(int column, int row);
+    bool HasLineOfThree() const;
+    int CountShineCells() const;
+    void Hide(bool hide);
+    void UpdateSelection(const IPoint& cell);
+    void MouseUp(const IPoint& point);
+    void StartLevelEndEffect(bool timeOut);
+    Message QueryState(const Message& query);
+
+    // The cell at (column, row), or none outside the 14 × 12 grid.
+    Cell* GetCell(int column, int row) const;
+    Cell* GetCell(const IPoint& cell) const { return GetCell(cell.x, cell.y); }
+
+    // ---- level files and level loading ------------------------------------------------
+    void LoadLevelList();
+    void LoadNewLevel(int number, bool collector);
+    void LoadSavedLevel(TiXmlElement* saved);
+    // −1: the loaded level.
+    float GetLevelTime(int number);
+    void FillFromSource(int column, int row);
+
+    // ---- update loop ------------------------------------------------------------------------
+    void Update(float dt);
+
+    // ---- selecting and swapping -------------------------------------------------------------
+    bool OnChipClick(const IPoint& point);
+    void OnChipDoubleClick(const IPoint& point);
+    void MouseMove(const IPoint& point);
+    void SwapChips(const IPoint& a, const IPoint& b);
+    bool FindMatchAt(const IPoint& cell, bool collect);
+    void ResolveSwaps(bool& matchCheck, bool& bombHit, bool& dropNeeded);
+
+    // ---- killing chips, messages, matches -----------------------------------------------------
+    void KillChip(const IPoint& cell, bool force, float delay);
+    void AcceptMessage(const Message& message);
+    int RemoveMatches();
+    void CollectMatchGroup(int column, int row, int mark);
+    void ProcessMatches();
+    void CreateSplashBonus();
+
+    // ---- the saved level --------------------------------------------------------------------
+    void SaveLevel(TiXmlElement* saved);
+
+    // ---- bonuses ------------------------------------------------------------------------------
+    void StartBees(const IPoint& cell, int colour);
+    void KillChipsByBees(const IPoint& target, const IPoint& source, bool alternate);
+    void ExplodeBonus(const IPoint& cell);
+    void ExplodePattern(const IPoint& cell, const ExplosionPattern& pattern);
+    void QueuePatternKills(const IPoint& cell, const ExplosionPattern& pattern);
+    void KillChipsByBomb(const IPoint& cell, float delay);
+    void CheckTrainBox();
+    IPoint GetBonusCell();
+    // The blast disc of "radius" cells, nearest cells first within each
+    // column of offsets; a radius below 0 or not a number gives no cell.
+    static void ReadExplosionPattern(const TiXmlElement* element, ExplosionPattern& pattern);
+
+    // ---- falling, refill, moves, reshuffle ----------------------------------------------------
+    void DropChips(bool& landed);
+    bool HasPossibleMove();
+    void Reshuffle();
+    void ClearBoard();
+
+    // ---- drawing -------------------------------------------------------------------------------
+    void Draw();
+    void DrawOverlay();
+    void BuildBorder(bool appear);
+    void CaptureBorder();
+    void UpdateGoldenShine(float dt);
+
+    // ---- the record --------------------------------------------------------------------------
+    std::string tutorialStep;
+    float idleTime = -1.0f;
+    float totalTime = 0.0f;
+    float vegetableTimer = 1000.0f;
+    int goldenAtSchedule = 0;
+    bool recheckMatches = false;
+    int levelSub = 0;
+    std::shared_ptr<CompleteLevelEffect> completeEffect;
+    IPoint drawOrigin{512, 380};
+    std::vector<IPoint> tutorialGlowCells;
+    Match3Hint hint;
+    TutorialCells tutorialCells;
+    int normalMode = 1;
+    int state = 0;
+    float speedFactor = 1.0f;
+    int endedByTimeOut = 0;
+    std::vector<DelayedEffect> delayedEffects;
+    ChipsSets chipSets;
+    std::string chipSetText;
+    bool stopped = true;
+    bool hidden = true;
+    bool pressed = false;
+    IPoint pressPoint;
+    IPoint selectedCell{-1, -1};
+    bool reselected = false;
+    int columns = kColumns;
+    int rows = kRows;
+    IPoint boardCentre{644, 483};
+    // Entry column × 12 + row.
+    Cell* cells[kColumns * kRows] = {};
+    std::vector<FadeRect> frameRects, goldenFrameRects, coveredFrameRects;
+    Match3Clock* clock = nullptr;
+    Chip* emptyChip = nullptr;
+    Chip* activeChip = nullptr;
+    std::vector<Chip*> dyingChips;
+    std::vector<Swap> swaps;
+    std::vector<PendingBonus> pendingBonuses;
+    std::vector<IPoint> matchGroup;
+    IPoint mousePos;
+    float glowTimer = 0.0f;
+    float glowPeriod = 0.0f;
+    float glowPeriodVariance = 0.0f;
+    float glowTime = 0.0f;
+    float fadeTime = 0.0f;
+    float hideTime = 0.0f;
+    bool fading = false;
+    int cellsToClear = 0;
+    std::vector<int> chipColours;
+    int dragDistanceSquared = 8;
+    float bonusSettleTimer = -1.0f;
+    std::vector<PendingKill> pendingKills;
+    ExplosionPattern explosionPatterns[3];
+    // Memo of CanRefill: 2 untested, 1 yes, 0 no.
+    int fallReach[kColumns * kRows];
+    Xml::TiXmlDocument levelsDocument;
+    std::vector<TiXmlElement*> levelList;
+    int levelNumber = -1;
+    float hintTimer = 0.0f;
+    float noMatchTime = 0.0f;
+    bool hasMove = false;
+    IPoint hintCells[2];
+    GUI::Widget* statistic = nullptr;
+    IPoint hoverCell;
+    int hoverColour = 0;
+    std::string levelName;
+    int bombExplosions = 0;
+    int bombsBeforeLightning = 4;
+    bool splashRequested = false;
+    float splashDelay = 0.0f;
+    Match3EffectList effects;
+    // "Binuses_GUI.xml", parsed in place in its own text.
+    std::unique_ptr<rapidxml::xml_document<char>> bonusesDocument;
+    std::vector<char> bonusesText;
+    bool bonusCreated = false;
+    EffectsContainer particles;
+    float endTimer = 2.5f;
+    StartLevelEffect startEffect;
+    int comboLevel = 0;
+    int comboCount = 0;
+    IPoint comboPos;
+    int explosionCount = 0;
+    float explosionTimer = 0.0f;
+    IPoint explosionPos;
+    FlyPieceEffect flyPieces;
+    BorderGlow glowTarget;
+    float shineTimer = 100.0f;
+    TimeScaleSwitcher timeScale;
+    // Spread of the random appearance delay of a new level's chips.
+    float chipsAppearanceSpread = 0.0f;
+
+private:
+    void ReadBonusEffects();
+    void DestroyChip(Chip* chip);
+    // The level's colours, or the default five when it has none.
+    const std::vector<int>& Colours() const;
+};

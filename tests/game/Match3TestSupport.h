@@ -1,0 +1,72 @@
+#pragma once
+// Shared helpers of the match-3 tests: sounds that are noted instead of
+// played, and settings that each test starts from.
+
+#include "Chip.h"
+#include "GameSounds.h"
+#include "Match3Clock.h"
+#include "Match3Field.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace m3test {
+
+// Notes every sample started; a sample plays until the test stops it.
+class RecordingSounds : public GameSounds
+{
+public:
+    RecordingSounds() { SetGameSounds(this); }
+    ~RecordingSounds() override { SetGameSounds(nullptr); }
+
+    int PlaySample(const std::string& name, bool) override
+    {
+        played.push_back(name);
+        playing.insert(nextId);
+        return nextId++;
+    }
+    bool IsSamplePlaying(int id) override { return playing.count(id) > 0; }
+    void FadeSampleTo(int id, float time, float volume) override
+    {
+        fades.push_back(Fade{id, time, volume});
+    }
+    void StopAll() { playing.clear(); }
+    int Count(const std::string& name) const
+    {
+        int n = 0;
+        for (const std::string& p : played)
+            n += p == name;
+        return n;
+    }
+
+    struct Fade
+    {
+        int id;
+        float time, volume;
+    };
+    std::vector<std::string> played;
+    std::set<int> playing;
+    std::vector<Fade> fades;
+    int nextId = 1;
+};
+
+// Puts the program-wide board, cell, chip and frame settings back to their
+// values before any settings file was read, when made and when gone.
+struct FreshSettings
+{
+    FreshSettings() { Reset(); }
+    ~FreshSettings() { Reset(); }
+    static void Reset()
+    {
+        Match3Field::SetCellSize(0, 0);
+        Chip::Settings() = ChipSettings();
+        Cell::Settings() = CellSettings();
+        FadeRect::Settings(FadeRect::Scope) = FrameSetSettings();
+        FadeRect::Settings(FadeRect::GrassScope) = FrameSetSettings();
+        match3Combo() = Match3Combo();
+    }
+};
+
+} // namespace m3test

@@ -1,0 +1,3 @@
+// The drawing tests of the game's widgets share the render tests' offscreen
+// window and device.
+#include "../render/render_fixture.cpp"

@@ -1,0 +1,140 @@
+// The content folder's cut-scene as a player meets it: the first layer's
+// round button opens it, mult.lua moves its layers through the set's table
+// while it plays, and its own round button leads back. Resources, layers and
+// scripts are the real ones, drawn offscreen.
+#include "GuiTestSupport.h"
+#include "gui/ControllerManager.h"
+#include "gui/GUIManager.h"
+#include "gui/GuiBindings.h"
+#include "gui/LayerObject.h"
+#include "gui/LayeredAnimation.h"
+#include "gui/ScreenImpl.h"
+#include "gui/VideoWidget.h"
+#include "gui/WidgetFactory.h"
+#include "core/LuaBridge.h"
+#include "core/Message.h"
+#include "app/EngineScriptApi.h"
+#include "mm/VideoStream.h"
+#include "render/RenderDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// The engine's own services with the errors kept.
+class ContentServices : public GUI::Services
+{
+public:
+	std::vector<std::string> errors;
+	void PlaySound(const std::string&) override {}
+	void LogError(const std::string& text) override
+	{
+		errors.push_back(text);
+		GUI::Services::LogError(text);
+	}
+	void LogErrorTitled(const std::string& title, const std::string& text) override
+	{
+		errors.push_back(title + " " + text);
+		GUI::Services::LogErrorTitled(title, text);
+	}
+};
+
+class CutSceneContent : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (!guitest::EnsureRenderWindow()) {
+			GTEST_SKIP() << "no offscreen GL";
+		}
+		renderDevice.SetLogicalSize(1024, 768);
+		GUI::SetServices(&services);
+		GUI::RegisterEngineWidgetTypes();
+		InstallGuiScriptHooks();
+		Core::RegisterEngineScriptApi(Core::OpenLuaState());
+		previous = getcwd(nullptr, 0);
+		ASSERT_EQ(0, chdir(HM_SOURCE_DIR "/content"));
+	}
+	void TearDown() override
+	{
+		Core::screen().Clear();
+		Core::guiManager().DeleteAllLayers();
+		Core::controllerManager().Clear();
+		Core::messageManager.ClearAll();
+		Core::CloseLuaState();
+		GUI::SetServices(nullptr);
+		renderDevice.SetLogicalSize(800, 600);
+		if (previous != nullptr) {
+			EXPECT_EQ(0, chdir(previous));
+			free(previous);
+		}
+	}
+
+	void Click(const IPoint& p)
+	{
+		Core::screen().MouseMove(p);
+		Core::screen().MouseDown(p);
+		Core::screen().MouseUp(p);
+		Core::screen().DeliverMessages();
+	}
+	// One frame: controllers, the screen's update and, when asked, its
+	// drawing.
+	void Frame(float dt, bool draw)
+	{
+		Core::controllerManager().FlushNew();
+		Core::controllerManager().Update(dt);
+		Core::screen().DeliverMessages();
+		if (!draw) {
+			return;
+		}
+		renderDevice.ResetViewport();
+		renderDevice.BeginScene();
+		renderDevice.Begin2D();
+		Core::screen().Update(dt);
+		Core::screen().Draw();
+		renderDevice.End2D();
+		renderDevice.EndScene();
+	}
+
+	ContentServices services;
+	char* previous = nullptr;
+};
+
+} // namespace
+
+TEST_F(CutSceneContent, TheRoundButtonOpensTheCutSceneWhichPlaysAndLeadsBack)
+{
+	Core::screen().Clear();
+	RunLuaFile("start.lua");
+	ASSERT_EQ("Main", Core::screen().getMainLayerName());
+	auto* video = dynamic_cast<GUI::VideoWidget*>(Core::guiManager().getLayer("Main")->getWidget("meadowVideo"));
+	ASSERT_NE(video, nullptr);
+	EXPECT_NE(video->GetStream(), nullptr);
+
+	Click(IPoint(926, 88));  // "openCutScene"
+	ASSERT_EQ("CutScene", Core::screen().getMainLayerName());
+	auto* film = dynamic_cast<LayeredAnimation*>(Core::guiManager().getLayer("CutScene")->getWidget("film"));
+	ASSERT_NE(film, nullptr);
+	ASSERT_TRUE(film->IsLoaded());
+	ASSERT_NE(film->GetPlayer(), nullptr);
+	EXPECT_FALSE(film->GetPlayer()->stopped);
+	LayerSet& set = film->GetLayerSet();
+	EXPECT_EQ(set.name, "Meadow");
+	EXPECT_EQ(set.layers.size(), 3u);
+
+	const float sunStart = set.getLayer("Sky")->getObject("sun")->x;
+	for (int i = 0; i < 12; ++i) {
+		Frame(0.5f, i == 0 || i == 11);
+	}
+	// Six seconds in: the second scene, the sun higher up the sky.
+	EXPECT_EQ(film->QueryState(Message("GetCurrentScene")).getVariables().getInt("SceneNumber"), 2);
+	EXPECT_GT(set.getLayer("Sky")->getObject("sun")->x, sunStart);
+	EXPECT_TRUE(set.getLayer("Actors")->visible);
+
+	Click(IPoint(844, 138));  // "closeCutScene"
+	EXPECT_EQ("Main", Core::screen().getMainLayerName());
+	EXPECT_TRUE(film->GetPlayer()->stopped);
+	EXPECT_TRUE(services.errors.empty()) << services.errors.front();
+}
