@@ -2,6 +2,8 @@
 function MainLayerMessage(message)
 	if message:is("openWidgets", "press") then
 		Screen:pushLayer("Widgets")
+	elseif message:is("openGame", "press") then
+		Screen:pushLayer("GameDemo")
 	elseif message:is("openCutScene", "press") then
 		Screen:pushLayer("CutScene")
 	elseif message:is("Layer", "Init") and not mainLayerEffects then
@@ -9,6 +11,8 @@ function MainLayerMessage(message)
 		-- is hidden and go on when it shows again.
 		mainLayerEffects = true
 		local layer = GUI:getLayer("Main")
+		-- The way back to the game's layer exists only in the game.
+		layer:getWidget("openGame"):setVisible(GameStart ~= nil)
 		layer:getWidget("fountainSpot"):AddEffect("Fountain")
 		layer:getWidget("ringSpot"):AddEffect("RingBurst")
 		layer:getWidget("starSpot"):AddEffect("StarSheet")

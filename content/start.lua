@@ -10,3 +10,5 @@ LoadEffects("effects/DemoFireworks.xml")
 GUI:LoadLayers("cutscene.xml")
 GUI:LoadLayers("layers.xml")
 Screen:pushLayer("Main")
+-- In the game the game's own first screen comes over it (gui.lua).
+if GameStart then GameStart() end

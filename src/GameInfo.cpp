@@ -933,6 +933,22 @@ std::string GameInfo::ProfilePath()
     return userFolder + "GameInfo.xml";
 }
 
+ProfileFileState InspectProfileFile(const std::string& path, int& version, std::string& problem)
+{
+    TiXmlDocument doc;
+    switch (ReadProfile(path, doc, problem)) {
+    case ProfileState::Missing:
+        return ProfileFileState::Missing;
+    case ProfileState::Damaged:
+        return ProfileFileState::Damaged;
+    case ProfileState::Usable:
+        break;
+    }
+    version = 0;
+    ReadIntAttribute(doc.RootElement()->FirstChildElement("GameInfo"), "version", version);
+    return ProfileFileState::Usable;
+}
+
 void GameInfo::Load()
 {
     const std::string path = ProfilePath();

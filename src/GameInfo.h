@@ -368,3 +368,9 @@ private:
 
 // The game's one GameInfo.
 extern GameInfo gameInfo;
+
+// How a player file on disk stands, judged as Load judges it: missing,
+// damaged (`problem` says why) or usable, in which case `version` holds its
+// "GameInfo" element's "version" (0 when it has none).
+enum class ProfileFileState { Missing, Damaged, Usable };
+ProfileFileState InspectProfileFile(const std::string& path, int& version, std::string& problem);

@@ -9,6 +9,9 @@
 // The fonts of the engine's buttons and lists:
 //   /tmp/make_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 20 content/font/ButtonNormal
 //   /tmp/make_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf 22 content/font/ButtonActive
+// The game's pause text and developer overlay:
+//   /tmp/make_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf 32 content/font/BigMoney
+//   /tmp/make_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 14 content/font/arial
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>

@@ -5,6 +5,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace Platform {
 
 namespace {
@@ -31,6 +34,16 @@ void RemoveMessageBoxHook()
     if (GetErrorBoxHook() == &ShowBox)
         SetErrorBoxHook(nullptr);
     g_boxParent = nullptr;
+}
+
+void ShowStandaloneErrorBox(const std::string& caption, const std::string& text)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+        return;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && IsOffscreenVideo())
+        return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
 }
 
 } // namespace Platform

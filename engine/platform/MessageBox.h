@@ -1,6 +1,8 @@
 // Modal error boxes for the log's error reports.
 #pragma once
 
+#include <string>
+
 namespace Platform {
 
 // Routes the log's error boxes to a system message box over the given SDL
@@ -9,5 +11,10 @@ namespace Platform {
 void InstallMessageBoxHook(void* window);
 // Back to log-only errors (when the window goes away).
 void RemoveMessageBoxHook();
+
+// An error box of its own, without an owner window, for failures before the
+// program's window exists. Nothing is shown under the offscreen or dummy
+// video driver, or where there is no display.
+void ShowStandaloneErrorBox(const std::string& caption, const std::string& text);
 
 } // namespace Platform

@@ -1,6 +1,9 @@
 #include "platform/SingleInstance.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -28,14 +31,33 @@ void MakeFolders(const std::string& folder)
     }
 }
 
-bool FillAddress(const std::string& path, sockaddr_un& addr)
+// The socket's address: the path itself when it fits; otherwise (deep home
+// folders, long lock names) a name in the abstract namespace made from the
+// path, the same in every process that asks for that path. Only processes
+// of the same user are listened to either way.
+socklen_t FillAddress(const std::string& path, sockaddr_un& addr)
 {
     std::memset(&addr, 0, sizeof(addr));
     addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(addr.sun_path))
-        return false;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    return true;
+    if (path.size() < sizeof(addr.sun_path)) {
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        return sizeof(addr);
+    }
+    uint64_t hash = 1469598103934665603ull;   // FNV-1a
+    for (unsigned char c : path) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char name[64];
+    const int length = std::snprintf(name, sizeof(name), "hollowmere-instance-%u-%016llx", unsigned(getuid()),
+                                     static_cast<unsigned long long>(hash));
+    std::memcpy(addr.sun_path + 1, name, size_t(length));
+    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(length));
+}
+
+bool IsAbstract(const sockaddr_un& addr)
+{
+    return addr.sun_path[0] == '\0';
 }
 
 } // namespace
@@ -68,19 +90,21 @@ SingleInstance::Result SingleInstance::Acquire(const std::string& folder, const 
     // The lock is ours: a socket file left by a copy that died is stale.
     onRaise_ = std::move(onRaise);
     sockaddr_un addr;
-    if (!FillAddress(socketPath_, addr))
-        return Result::First;   // path too long: run alone without the raise service
-    unlink(socketPath_.c_str());
+    const socklen_t addrLength = FillAddress(socketPath_, addr);
+    abstract_ = IsAbstract(addr);
+    if (!abstract_)
+        unlink(socketPath_.c_str());
     listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0)
         return Result::First;
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-        listen(listenFd_, 4) != 0 || pipe2(wakePipe_, O_CLOEXEC) != 0) {
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), addrLength) != 0 || listen(listenFd_, 4) != 0 ||
+        pipe2(wakePipe_, O_CLOEXEC) != 0) {
         close(listenFd_);
         listenFd_ = -1;
-        return Result::First;
+        return Result::First;   // run alone, without the raise service
     }
-    chmod(socketPath_.c_str(), 0600);
+    if (!abstract_)
+        chmod(socketPath_.c_str(), 0600);
     listener_ = std::thread([this] { Listen(); });
     return Result::First;
 }
@@ -134,7 +158,8 @@ void SingleInstance::Release()
     if (listenFd_ >= 0) {
         close(listenFd_);
         listenFd_ = -1;
-        unlink(socketPath_.c_str());
+        if (!abstract_)
+            unlink(socketPath_.c_str());
     }
     if (lockFd_ >= 0) {
         close(lockFd_);
@@ -145,12 +170,11 @@ void SingleInstance::Release()
 bool SendRaiseRequest(const std::string& socketPath)
 {
     sockaddr_un addr;
-    if (!FillAddress(socketPath, addr))
-        return false;
+    const socklen_t addrLength = FillAddress(socketPath, addr);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), addrLength) == 0 &&
               write(fd, kRequest, sizeof(kRequest) - 1) == sizeof(kRequest) - 1;
     close(fd);
     return ok;

@@ -25,7 +25,8 @@ public:
     // request from a process of the same user calls `onRaise` on the
     // listening thread. Other: another process holds it; it has been asked
     // to show itself. Failed: the lock file cannot be made (the caller runs
-    // on, as if alone).
+    // on, as if alone). A socket path too long for a socket address is
+    // replaced by an abstract-namespace name made from it.
     Result Acquire(const std::string& folder, const std::string& name,
                    std::function<void()> onRaise);
 
@@ -39,6 +40,7 @@ private:
     int listenFd_ = -1;
     int wakePipe_[2] = {-1, -1};
     std::string socketPath_;
+    bool abstract_ = false;   // the socket has no file (its path was too long)
     std::function<void()> onRaise_;
     std::thread listener_;
 };

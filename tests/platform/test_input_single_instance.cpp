@@ -20,16 +20,14 @@ std::string TempFolder()
     return made ? std::string(made) + "/nested/folder" : std::string();
 }
 
-TEST(InputSingleInstance, SecondStartRaisesTheFirstAndEnds)
+void ExpectSecondStartRaisesTheFirst(const std::string& folder, const std::string& name)
 {
-    const std::string folder = TempFolder();
-    ASSERT_FALSE(folder.empty());
 
     std::mutex mutex;
     std::condition_variable signal;
     int raises = 0;
     Platform::SingleInstance first;
-    ASSERT_EQ(first.Acquire(folder, "Game", [&] {
+    ASSERT_EQ(first.Acquire(folder, name, [&] {
                   std::lock_guard<std::mutex> lock(mutex);
                   ++raises;
                   signal.notify_all();
@@ -41,7 +39,7 @@ TEST(InputSingleInstance, SecondStartRaisesTheFirstAndEnds)
     ASSERT_GE(child, 0);
     if (child == 0) {
         Platform::SingleInstance second;
-        const auto result = second.Acquire(folder, "Game", nullptr);
+        const auto result = second.Acquire(folder, name, nullptr);
         _exit(result == Platform::SingleInstance::Result::Other ? 0 : 1);
     }
     int status = 0;
@@ -56,7 +54,26 @@ TEST(InputSingleInstance, SecondStartRaisesTheFirstAndEnds)
     // Once the first has gone, the next start is the first again.
     first.Release();
     Platform::SingleInstance again;
-    EXPECT_EQ(again.Acquire(folder, "Game", nullptr), Platform::SingleInstance::Result::First);
+    EXPECT_EQ(again.Acquire(folder, name, nullptr), Platform::SingleInstance::Result::First);
+}
+
+TEST(InputSingleInstance, SecondStartRaisesTheFirstAndEnds)
+{
+    const std::string folder = TempFolder();
+    ASSERT_FALSE(folder.empty());
+    ExpectSecondStartRaisesTheFirst(folder, "Game");
+}
+
+// A socket path longer than a socket address holds (a deep home folder and
+// a long lock name) still carries the request.
+TEST(InputSingleInstance, SecondStartRaisesTheFirstWhereTheSocketPathIsTooLong)
+{
+    const std::string folder = TempFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string deep = folder + "/" + std::string(60, 'd');
+    const std::string name = "Ranch-EF87148F-A844-4157-911D-701D288E5C31";
+    ASSERT_GT(deep.size() + name.size(), 108u);
+    ExpectSecondStartRaisesTheFirst(deep, name);
 }
 
 } // namespace

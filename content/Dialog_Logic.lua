@@ -1,0 +1,2 @@
+-- The dialogues between the ranch's characters.
+-- Filled in together with that part of the game.

@@ -1,0 +1,2 @@
+-- The little people of the ranch.
+-- Filled in together with that part of the game.

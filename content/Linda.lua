@@ -1,0 +1,2 @@
+-- The character Linda.
+-- Filled in together with that part of the game.

@@ -1,0 +1,2 @@
+-- What Linda says when the player clicks on her.
+-- Filled in together with that part of the game.

@@ -1,0 +1,2 @@
+-- What every character of the ranch does when nobody tells it.
+-- Filled in together with that part of the game.

@@ -1,0 +1,2 @@
+-- The quests of the ranch.
+-- Filled in together with that part of the game.

@@ -1,0 +1,2 @@
+-- The hidden-object search on the ranch.
+-- Filled in together with that part of the game.

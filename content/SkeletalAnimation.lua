@@ -1,0 +1,2 @@
+-- The bone-animated figures (run after the start script).
+-- Filled in together with that part of the game.

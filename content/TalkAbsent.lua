@@ -1,0 +1,2 @@
+-- What the characters say when someone is away.
+-- Filled in together with that part of the game.

@@ -1,0 +1,2 @@
+-- What the characters say when someone comes.
+-- Filled in together with that part of the game.

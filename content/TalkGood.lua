@@ -1,0 +1,2 @@
+-- What the characters say when things go well.
+-- Filled in together with that part of the game.

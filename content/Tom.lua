@@ -1,0 +1,2 @@
+-- The character Tom.
+-- Filled in together with that part of the game.

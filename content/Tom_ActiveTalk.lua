@@ -1,0 +1,2 @@
+-- What Tom says when the player clicks on him.
+-- Filled in together with that part of the game.

@@ -1,0 +1,2 @@
+-- The trophy room.
+-- Filled in together with that part of the game.

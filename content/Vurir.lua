@@ -1,0 +1,2 @@
+-- The character Vurir.
+-- Filled in together with that part of the game.

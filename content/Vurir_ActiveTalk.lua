@@ -1,0 +1,2 @@
+-- What Vurir says when the player clicks on the character.
+-- Filled in together with that part of the game.

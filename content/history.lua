@@ -1,0 +1,2 @@
+-- The story's events and what the game tells the player between them.
+-- Filled in together with that part of the game.

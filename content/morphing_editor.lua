@@ -1,0 +1,2 @@
+-- The developer's morphing editor.
+-- Filled in together with that part of the game.

@@ -1,0 +1,2 @@
+-- The start script in screensaver mode: the screensaver's layer.
+ScreensaverStart()

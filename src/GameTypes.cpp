@@ -1,0 +1,109 @@
+#include "GameTypes.h"
+
+#include "RandomTexture.h"
+#include "Slider.h"
+#include "SolidRect.h"
+#include "SplashesWidget.h"
+#include "TestLayer.h"
+
+#include "gui/ControllerFactory.h"
+#include "gui/WidgetFactory.h"
+
+namespace {
+
+typedef IController* (*ControllerCreator)(const VariableSet& parameters);
+
+struct GameType
+{
+    bool isWidget;
+    const char* name;
+    GUI::WidgetCreator widget;
+    ControllerCreator controller;
+};
+
+constexpr GameType Controller(const char* name, ControllerCreator creator)
+{
+    return GameType{false, name, nullptr, creator};
+}
+
+constexpr GameType Widget(const char* name, GUI::WidgetCreator creator)
+{
+    return GameType{true, name, creator, nullptr};
+}
+
+// Every game type in the order it is offered. A row whose class is not part
+// of the program yet holds no creator and is passed over; its class fills it
+// in place. The class each row builds is named where it differs from the
+// type name.
+const GameType kGameTypes[] = {
+    // The screen transitions.
+    Controller("Fader", nullptr),
+    Controller("Flyer", nullptr),
+    Controller("CrossFade", nullptr),
+    Controller("MultCrossFade", nullptr),
+    Controller("FadeBlock", nullptr),
+    Controller("RanchCrossFade", nullptr),
+    // Widgets.
+    Widget("SolidRect", &CreateGameSolidRect),          // the game's SolidRect
+    Widget("CheckBoxQuillet", nullptr),                 // CheckBox
+    Widget("ListBoxQuillet", nullptr),                  // ListBox
+    Widget("Slider", &CreateGameSlider),                // the game's Slider
+    Widget("SplashesWidget", &CreateSplashesWidget),
+    Widget("LoadScreenWidget", nullptr),
+    Widget("LoadScreenAlbumWidget", nullptr),
+    Widget("Garden", nullptr),
+    Widget("Shop", nullptr),
+    Widget("TrainWindow", nullptr),
+    Widget("DialogWindow", nullptr),
+    Widget("Credits", nullptr),
+    Widget("GardenFade", nullptr),
+    Widget("HelpWindow", nullptr),
+    Widget("Match3Widget", nullptr),
+    Widget("Match3Statistic", nullptr),
+    Widget("CaptionDialog", nullptr),
+    Widget("ChickenPanel", nullptr),
+    Widget("StatChickenPanel", nullptr),
+    Widget("MenuInGamePanel", nullptr),
+    Widget("PlayersButtons", nullptr),
+    Widget("RandomTexture", &CreateRandomTexture),
+    Widget("EggButton", nullptr),
+    Widget("TrophyRoom", nullptr),
+    Widget("TestLayer", &CreateTestLayer),
+    Widget("BackGroundWidget", nullptr),
+    Widget("LevelStatistic", nullptr),
+    Widget("MorphingGrid", nullptr),
+    Widget("MorphingEditor", nullptr),
+    Widget("OldOldButton", nullptr),                    // OldButton
+    Widget("KeyListeningWidget", nullptr),
+    Widget("ISpyWidget", nullptr),
+    Widget("BusketEditor", nullptr),                    // BusketEditWidget
+    Widget("LoadScreen", nullptr),                      // LoadScreenWidget, the creator of "LoadScreenWidget"
+    Widget("MoviePlayerWidget", nullptr),               // the game's MoviePlayerWidget
+    Widget("EndMoviePlayerWidget", nullptr),
+    Widget("LevelNumberText", nullptr),
+    Widget("MyFader", nullptr),
+    Widget("MyManorsPanel", nullptr),
+    Widget("MoreBrevantGamesWidget", nullptr),
+    Widget("BonusWidget", nullptr),
+    Widget("ExtrasWidget", nullptr),
+    Widget("CaptionDialogNew", nullptr),
+    Widget("QuestGuide", nullptr),
+    Widget("SmoothTextureIconWidget", nullptr),
+};
+
+static_assert(sizeof(kGameTypes) / sizeof(kGameTypes[0]) == 51, "the game's type table has 51 rows");
+
+} // namespace
+
+void RegisterGameTypes()
+{
+    TControllerFactory& controllers = Core::controllerFactory();
+    for (const GameType& type : kGameTypes) {
+        if (type.isWidget) {
+            if (type.widget)
+                GUI::RegisterWidgetType(type.name, type.widget);
+        } else if (type.controller) {
+            controllers.Register(type.name, type.controller);
+        }
+    }
+}

@@ -1,0 +1,79 @@
+// The game's application: the engine's application with the game's load
+// screen, cursor and resource factory, its types and script API, the splash
+// phase with the preload script, the game's scripts in their order, the
+// pause screen, the developer overlay, and the player data saved at exit.
+#pragma once
+
+#include "app/Application.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class RanchResourceFactory;
+
+namespace GUI {
+class Widget;
+}
+
+class MyApplication : public Core::Application
+{
+public:
+    // Installs the game's load screen, cursor and resource factory, and
+    // stores the active player's and the dog's names as "local:ActivePlayer"
+    // and "local:DogName" for the texts that show them.
+    MyApplication(void* instanceHandle, int showCommand, bool fullScreen);
+    // Stores the load screen's count, saves the player data and opens the
+    // site when the player asked for it.
+    ~MyApplication() override;
+
+    void Update(float dt) override;
+    // The game's script API first, then the engine's.
+    void RegisterLua() override;
+    // The game's types first, then the engine's: a name keeps its first type.
+    void RegisterTypes() override;
+    void OnFullScreenToggle(bool fullScreen) override;
+    // "Splashes.xml" and "gui.lua", the preload script "Preload_Start.lua"
+    // on a thread of its own, and the splash loop until the last splash has
+    // faded and the preload script has run.
+    void ShowSplashes() override;
+    // Pushes the layer "LoadScreen".
+    void ShowLoadScreen() override;
+    // The game's scripts in their order (GameScripts).
+    void LoadScripts() override;
+    void DrawPause() override;
+    void DrawDebugInfo() override;
+    void SetPause(bool pause) override;
+
+    // The scripts LoadScripts runs, in order.
+    static std::vector<std::string> GameScripts(bool screenSaver);
+
+    // The text the pause screen shows (empty until it was first drawn).
+    const std::string& GetPauseText() const { return pauseText; }
+
+    // Whether the game's scripts load on the engine's loader thread (set by
+    // start-up from the settings).
+    bool loadStream = false;
+
+    // The preload thread's work: runs "Preload_Start.lua", then raises the
+    // flag.
+    struct ThreadPreloadLoader
+    {
+        std::atomic<bool>* done;
+        void operator()() const;
+    };
+
+private:
+    // One pass of the splash loop without a window message: controllers,
+    // uploads and deferred script calls, the screen's update and one frame.
+    void RunSplashPass();
+    // The widget "Splashes" of the layer "Splashes"; null (logged) when the
+    // layer or the widget is missing.
+    GUI::Widget* FindSplashesWidget();
+
+    std::string pauseText;
+    bool pauseTextRead = false;
+    std::atomic<bool> preloadDone{true};
+    std::unique_ptr<RanchResourceFactory> ranchFactory;
+};

@@ -1,0 +1,117 @@
+// The game program. It runs as one copy per user, reads "Settings.xml" from
+// the folder it is started in, prepares the user folder and the player
+// file, opens the log, reads the player data and the command line, checks
+// the machine's OpenGL, and then starts, runs and shuts down the game's
+// application. The first argument "-screensaver" or "/screensaver" starts
+// screensaver mode.
+#include "CrashReport.h"
+#include "GameInfo.h"
+#include "GameSettings.h"
+#include "MyApplication.h"
+#include "SplashesWidget.h"
+
+#include "app/AppWindow.h"
+#include "app/Cursor.h"
+#include "core/Convert.h"
+#include "core/DiskFiles.h"
+#include "core/Log.h"
+#include "platform/GlProbe.h"
+#include "platform/MessageBox.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char* const kMutexName = "Ranch-EF87148F-A844-4157-911D-701D288E5C31";
+const char* const kWindowClass = "RanchWindowClass";
+const char* const kApplicationName = "Hollowmere";
+const char* const kRegistryKey = "Software\\Brevant Entertainment\\Hollowmere";
+
+// A failure before the log exists: stderr, and a box on a desktop.
+int FailBeforeStart(const std::string& caption, const std::string& text)
+{
+    std::fprintf(stderr, "%s %s\n", caption.c_str(), text.c_str());
+    Platform::ShowStandaloneErrorBox(caption, text);
+    return 1;
+}
+
+int RunGame(int argc, char** argv)
+{
+    // 1. One copy per user: a second start shows the first one's window.
+    if (Core::CheckSingleInstance(kMutexName, kWindowClass, kApplicationName))
+        return 0;
+
+    // 2, 3. The settings, from the folder the program was started in.
+    GameSettings settings;
+    StartupNotes notes;
+    std::string problem;
+    if (!ReadGameSettingsFile("Settings.xml", settings, notes, problem))
+        return FailBeforeStart("Settings.xml:", "the game's settings cannot be used: " + problem);
+    if (!SetCurrentDir(settings.path))
+        notes.Error("Settings.xml: the data folder \"" + settings.path + "\" cannot be entered");
+
+    // 4 - 6. The user folder and its working copy of the player file.
+    const int templateVersion = ReadPlayerFileVersion("GameInfo.xml", notes);
+    userFolder = GetUserDataFolder();
+    CreateDirectories(userFolder);
+    PrepareWorkingCopy("GameInfo.xml", templateVersion, userFolder, notes);
+
+    // 7, 8. The log, then the player data.
+    appLog.Open(userFolder + "log.htm", settings.clearLog);
+    notes.WriteToLog();
+    gameInfo.Load();
+
+    // 9 - 13. What the settings and the command line decide.
+    gameInfo.setGlobalString("SitePath", settings.sitePath);
+    gameInfo.setGlobalBool("GoToSite", settings.goToSite);
+    bool fullScreen = gameInfo.isFullScreen();
+    SetCodePage(settings.codepage);
+    SetLanguage(settings.locale);
+    SetIgnoreSpaces(settings.ignoreSpaces);
+    gameInfo.SetTextSpeed(settings.textSpeed);
+    splashCount = settings.numOfSplashes;
+    if (IsScreensaverCommandLine(argc, argv)) {
+        fullScreen = true;
+        gameInfo.SetScreenSaverMode(true);
+        splashCount = 0;
+    }
+    gameInfo.SetPremiumMode(settings.premium);
+    gameInfo.SetMoreButton(settings.moreButton);
+    PrepareCrashDump();
+
+    // 14. The machine's OpenGL.
+    if (!CheckOpenGLVersion(&Platform::ProbeGlContext)) {
+        Core::ReleaseSingleInstance();
+        return 1;
+    }
+
+    // 15 - 19. The application.
+    Core::cursorOffset = IPoint(-15, 11);
+    {
+        MyApplication app(nullptr, 1, fullScreen);
+        app.settingsKey = kRegistryKey;
+        app.applicationName = kApplicationName;
+        app.windowClassName = kWindowClass;
+        app.forceNativeResolution = settings.forceNativeResolution;
+        app.saveImageInfo = settings.saveGfxFileInfo;
+        app.logicalWidth = 1024;
+        app.logicalHeight = 768;
+        app.loadStream = settings.loadStream;
+        app.Start(settings.loadStream);
+        app.showDebugInfo = true;
+        app.maxFps = 1000;
+        app.Run();
+        app.Shutdown();
+    }
+    Core::ReleaseSingleInstance();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    InstallCrashDumpHandler();
+    return RunGame(argc, argv);
+}

@@ -1,0 +1,1 @@
+Note("Dialog_Logic.lua")

@@ -1,0 +1,1 @@
+Note("LP_Logic.lua")

@@ -1,0 +1,1 @@
+Note("Linda.lua")

@@ -1,0 +1,1 @@
+Note("Person_Logic.lua")

@@ -1,0 +1,2 @@
+Note("Preload_Start.lua")
+GUI:LoadLayers("load_screen.xml")

@@ -1,0 +1,1 @@
+Note("RanchISpy_Logic.lua")

@@ -1,0 +1,1 @@
+Note("TrophyRoom.lua")

@@ -1,0 +1,1 @@
+Note("Vurir_ActiveTalk.lua")

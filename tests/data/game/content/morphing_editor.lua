@@ -1,0 +1,1 @@
+Note("morphing_editor.lua")

@@ -1,0 +1,5 @@
+Note("start.lua")
+GUI:LoadLayers("layers.xml")
+Screen:RemoveLayer("LoadScreen")
+Screen:pushLayer("First")
+CloseSoon()

@@ -1,0 +1,5 @@
+Note("start_ss.lua")
+GUI:LoadLayers("layers.xml")
+Screen:RemoveLayer("LoadScreen")
+Screen:pushLayer("Saver")
+CloseSoon()

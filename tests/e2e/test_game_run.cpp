@@ -1,0 +1,378 @@
+// The game program started as its own process, offscreen with null sound,
+// with the user folders in a temporary place. The test content notes every
+// script it runs; its start script closes the game shortly after.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+        ++n;
+    return n;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+const char* const kMutexName = "Ranch-EF87148F-A844-4157-911D-701D288E5C31";
+
+class GameRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/hm_e2e_game_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        home = made;
+        content = home / "content";
+        runFolder = home / "run";
+        userFolder = home / "data" / "Brevant Entertainment" / "Hollowmere";
+        notes = home / "notes.txt";
+        fs::copy(fs::path(HM_TEST_DATA) / "game" / "content", content, fs::copy_options::recursive);
+        fs::create_directories(runFolder);
+        settings = {{"path", content.string()},
+                    {"locale", "English"},
+                    {"textSpeed", "1.0"},
+                    {"codepage", "0"},
+                    {"ignoreSpaces", "false"},
+                    {"numOfSplashes", "0"},
+                    {"useCompressedData", "false"},
+                    {"forceNativeResolution", "false"},
+                    {"loadStream", "true"},
+                    {"premium", "false"},
+                    {"SitePath", "https://example.org/"},
+                    {"GoToSite", "false"}};
+    }
+    void TearDown() override
+    {
+        // A game a failed check left running is ended here.
+        for (pid_t pid : started) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+        }
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+
+    void WriteSettings()
+    {
+        std::string text = "<Settings";
+        for (const auto& [name, value] : settings)
+            text += " " + name + "=\"" + value + "\"";
+        WriteText(runFolder / "Settings.xml", text + "/>\n");
+    }
+
+    // Starts the game in the run folder; returns its process id.
+    pid_t Start(const std::vector<std::string>& arguments = {}, const std::string& videoDriver = "offscreen")
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HM_", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
+                entry.rfind("SDL_", 0) == 0)
+                continue;
+            env.push_back(entry);
+        }
+        env.push_back("HOME=" + home.string());
+        env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+        env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+        env.push_back("SDL_VIDEODRIVER=" + videoDriver);
+        env.push_back("ALSOFT_DRIVERS=null");
+        env.push_back("HM_E2E_NOTES=" + notes.string());
+        env.push_back("HM_E2E_CLOSE_MS=" + std::to_string(closeAfterMs));
+        std::vector<char*> envp;
+        for (std::string& s : env)
+            envp.push_back(&s[0]);
+        envp.push_back(nullptr);
+
+        std::vector<std::string> args = {std::string(HM_BINARY_DIR) + "/Hollowmere"};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& s : args)
+            argv.push_back(&s[0]);
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
+        const std::string output = (home / "stdout.txt").string();
+        const std::string errors = (home / "stderr.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        if (pid > 0)
+            started.push_back(pid);
+        return pid;
+    }
+
+    // Exit code, or -1 when it did not end in time (it is then killed).
+    static int Wait(pid_t pid, int seconds)
+    {
+        if (pid <= 0)
+            return -1;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+
+    // Waits until the log holds `text`; false after `seconds`.
+    bool WaitForLog(const std::string& text, int seconds) const
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (Log().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    int Run(const std::vector<std::string>& arguments = {})
+    {
+        WriteSettings();
+        const pid_t pid = Start(arguments);
+        EXPECT_GT(pid, 0);
+        return pid > 0 ? Wait(pid, 60) : -1;
+    }
+
+    std::string Log() const { return ReadText(userFolder / "log.htm"); }
+    std::vector<std::string> Notes() const { return Lines(ReadText(notes)); }
+    std::string Errors() const { return ReadText(home / "stderr.txt"); }
+
+    fs::path home, content, runFolder, userFolder, notes;
+    std::map<std::string, std::string> settings;
+    int closeAfterMs = 300;
+    std::vector<pid_t> started;
+};
+
+std::vector<std::string> GameScriptNotes(const char* startScript)
+{
+    return {"gui.lua",         "Preload_Start.lua",    "history.lua",          "Dialog_Logic.lua",
+            "Vurir.lua",       "Tom.lua",              "Linda.lua",            "Person_Logic.lua",
+            "LP_Logic.lua",    "TalkAbsent.lua",       "TalkAppear.lua",       "TalkGood.lua",
+            "Tom_ActiveTalk.lua", "Vurir_ActiveTalk.lua", "Linda_ActiveTalk.lua", "TrophyRoom.lua",
+            "morphing_editor.lua", "Quests.lua",       "RanchISpy_Logic.lua",  startScript,
+            "SkeletalAnimation.lua"};
+}
+
+TEST_F(GameRun, StartsRunsTheScriptsInOrderAndSavesAtExit)
+{
+    ASSERT_EQ(Run(), 0) << Errors();
+
+    const std::string log = Log();
+    EXPECT_NE(log.find("Application start!"), std::string::npos) << log;
+    EXPECT_NE(log.find("Application shutdown!"), std::string::npos) << log;
+
+    std::vector<std::string> expected = GameScriptNotes("start.lua");
+    expected.push_back("top First");
+    EXPECT_EQ(Notes(), expected);
+
+    // The exit save wrote the profile with the load screen's count.
+    const std::string saved = ReadText(userFolder / "GameInfo.xml");
+    EXPECT_NE(saved.find("loadScreenCalls"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"Tester\""), std::string::npos);
+}
+
+TEST_F(GameRun, ScreensaverArgumentRunsItsStartScriptWithoutSplashesAndSavesNothing)
+{
+    // One splash asked for, and no picture for it: only a splash phase with
+    // pictures would reach for it.
+    settings["numOfSplashes"] = "1";
+    settings["loadStream"] = "false";
+    ASSERT_EQ(Run({"/screensaver", "extra"}), 0) << Errors();
+
+    std::vector<std::string> expected = GameScriptNotes("start_ss.lua");
+    expected.push_back("top Saver");
+    EXPECT_EQ(Notes(), expected);
+    const std::string log = Log();
+    EXPECT_EQ(log.find("splash1"), std::string::npos) << log;
+    EXPECT_EQ(ReadText(userFolder / "GameInfo.xml"), ReadText(content / "GameInfo.xml"));
+}
+
+TEST_F(GameRun, OnlyTheExactScreensaverWordCounts)
+{
+    ASSERT_EQ(Run({"/Screensaver"}), 0) << Errors();
+    const std::vector<std::string> notes = Notes();
+    ASSERT_GE(notes.size(), 20u);
+    EXPECT_EQ(notes[19], "start.lua");
+}
+
+TEST_F(GameRun, SecondStartShowsTheFirstAndEndsWithZeroWithoutTouchingTheLog)
+{
+    closeAfterMs = 4000;
+    WriteSettings();
+    const pid_t first = Start();
+    ASSERT_GT(first, 0);
+    // It listens for later starts from before its log is opened.
+    ASSERT_TRUE(WaitForLog("System information", 30)) << Errors();
+    ASSERT_TRUE(fs::exists(userFolder / (std::string(kMutexName) + ".lock")));
+
+    const pid_t second = Start();
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(Wait(second, 20), 0);
+    const std::string afterSecond = Log();
+    EXPECT_EQ(Wait(first, 60), 0) << Errors();
+
+    // The second start opened no log: the first one's lines are all there.
+    EXPECT_NE(afterSecond.find("System information"), std::string::npos) << afterSecond;
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "Application start!"), 1) << log;
+    EXPECT_EQ(Count(log, "Application shutdown!"), 1);
+}
+
+TEST_F(GameRun, LogIsEmptiedAtEveryStartUnlessClearLogIsFalse)
+{
+    ASSERT_EQ(Run(), 0) << Errors();
+    settings["clearLog"] = "false";
+    ASSERT_EQ(Run(), 0) << Errors();
+    EXPECT_EQ(Count(Log(), "Application start!"), 2);
+    settings.erase("clearLog");
+    ASSERT_EQ(Run(), 0) << Errors();
+    EXPECT_EQ(Count(Log(), "Application start!"), 1);
+}
+
+TEST_F(GameRun, MissingOrBrokenSettingsEndWithOneBeforeTheLog)
+{
+    struct Case
+    {
+        const char* what;
+        const char* text;   // null: no Settings.xml at all
+    } cases[] = {
+        {"missing", nullptr},
+        {"empty", ""},
+        {"not well-formed", "<Settings path=\"."},
+        {"no element", "<!-- nothing -->"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(runFolder / "Settings.xml");
+        fs::remove(home / "stderr.txt");
+        if (c.text)
+            WriteText(runFolder / "Settings.xml", c.text);
+        const pid_t pid = Start();
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(Wait(pid, 20), 1);
+        EXPECT_NE(Errors().find("Settings.xml"), std::string::npos) << Errors();
+        EXPECT_FALSE(fs::exists(userFolder / "log.htm"));
+    }
+}
+
+TEST_F(GameRun, WorkingCopyOfAnotherVersionIsKeptBeforeTheDefaultReplacesIt)
+{
+    const std::string old = "<root><GameInfo version=\"2\"/><Players><Player name=\"Old\"/></Players>"
+                            "<ActivePlayer name=\"Old\"/></root>";
+    WriteText(userFolder / "GameInfo.xml", old);
+    settings["loadStream"] = "false";
+    ASSERT_EQ(Run(), 0) << Errors();
+
+    EXPECT_EQ(ReadText(userFolder / "GameInfo.xml.v2.bak"), old);
+    const std::string saved = ReadText(userFolder / "GameInfo.xml");
+    EXPECT_NE(saved.find("version=\"3\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("\"Old\""), std::string::npos);
+    EXPECT_NE(Log().find("GameInfo.xml.v2.bak"), std::string::npos);
+}
+
+TEST_F(GameRun, SplashesWithoutTheirLayerEndWithThePreload)
+{
+    WriteText(content / "Splashes.xml", "<Layers><Layer name=\"Other\"/></Layers>");
+    ASSERT_EQ(Run(), 0) << Errors();
+    const std::vector<std::string> notes = Notes();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back(), "top First");
+    EXPECT_NE(Log().find("no layer \"Splashes\""), std::string::npos) << Log();
+}
+
+TEST_F(GameRun, WithoutOpenGLTheGameEndsWithOne)
+{
+    WriteSettings();
+    const pid_t pid = Start({}, "dummy");
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid, 30), 1);
+    const std::string log = Log();
+    EXPECT_NE(log.find("OpenGL Version:"), std::string::npos) << log;
+    EXPECT_NE(log.find("Required OpenGL 3.3 or later"), std::string::npos);
+    EXPECT_EQ(log.find("Application start!"), std::string::npos);
+    EXPECT_NE(Errors().find("Required OpenGL 3.3 or later"), std::string::npos);
+}
+
+// The shipped content folder, in the game and in screensaver mode, up to its
+// first layer and closed as a desktop closes it (a termination signal).
+TEST_F(GameRun, ShippedContentShowsItsFirstLayerWithoutErrors)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* firstLayerFile;
+    } cases[] = {{{}, "Loading game/game_layers.xml"}, {{"-screensaver"}, "Loading game/screensaver.xml"}};
+    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstLayerFile);
+        fs::remove(userFolder / "log.htm");
+        const pid_t pid = Start(c.arguments);
+        ASSERT_GT(pid, 0);
+        const bool shown = WaitForLog(c.firstLayerFile, 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        kill(pid, SIGTERM);
+        EXPECT_EQ(Wait(pid, 30), 0) << Errors();
+        ASSERT_TRUE(shown) << Log();
+        EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+    }
+}
+
+} // namespace
