@@ -2,9 +2,10 @@
 # Builds the sanitizer build with clang in build-fuzz/ (address and
 # undefined-behaviour sanitizers, coverage over the engine's code too; a Debug
 # build, so that it also shows that every build type links): the libFuzzer
-# targets of tests/fuzz, the test programs and the engine runner. Then runs
-# each fuzz target for a short fixed time. HM_FUZZ_SECONDS sets the time per
-# target (default 10); tools/sanitize.sh runs the test suite of this build.
+# targets of tests/fuzz and the engine's test programs (core, platform,
+# render, gui). Then runs each fuzz target for a short fixed time.
+# HM_FUZZ_SECONDS sets the time per target (default 10); tools/sanitize.sh
+# runs the engine's tests of this build.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${HM_FUZZ_BUILD_DIR:-$here/build-fuzz}"
@@ -19,7 +20,9 @@ export CCACHE_COMPILERCHECK=content
 export CCACHE_NOHASHDIR=1
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DHM_FUZZ=ON -DHM_TESTS=ON -DHM_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)"
+names=()
+for t in "${targets[@]}"; do names+=("fuzz_$(basename "$t" .cpp)"); done
+cmake --build "$build" -j"$(nproc)" --target "${names[@]}" test_core test_platform test_render test_gui
 # shellcheck source=sanitizers/env.sh
 . "$here/tools/sanitizers/env.sh"
 for t in "${targets[@]}"; do
