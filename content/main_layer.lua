@@ -4,6 +4,22 @@ function MainLayerMessage(message)
 		Screen:pushLayer("Widgets")
 	elseif message:is("openGame", "press") then
 		Screen:pushLayer("GameDemo")
+	elseif message:is("openBasketEditor", "press") then
+		-- The developer's basket editor is the game's own widget: its layer
+		-- is read the first time it is asked for.
+		if not basketEditorLoaded then
+			basketEditorLoaded = true
+			GUI:LoadLayers("customers/editor_layer.xml")
+		end
+		Screen:pushLayer("BasketEditor")
+	elseif message:is("openOptions", "press") then
+		-- The options layer is made of the game's widget types: read on
+		-- first use.
+		if not optionsLayerLoaded then
+			optionsLayerLoaded = true
+			GUI:LoadLayers("hub/options.xml")
+		end
+		Screen:pushLayer("Options")
 	elseif message:is("openCutScene", "press") then
 		Screen:pushLayer("CutScene")
 	elseif message:is("Layer", "Init") and not mainLayerEffects then

@@ -12,3 +12,9 @@ GUI:LoadLayers("layers.xml")
 Screen:pushLayer("Main")
 -- In the game the game's own first screen comes over it (gui.lua).
 if GameStart then GameStart() end
+-- In the game the match-3 screen comes up over it with the level the
+-- profile names (match3/match3.lua); Escape keeps the level and goes back.
+if GameStart then
+	GUI:LoadLayers("match3/layers.xml")
+	OpenMatch3Level()
+end

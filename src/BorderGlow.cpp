@@ -7,8 +7,14 @@ BorderGlow::~BorderGlow()
     Release();
 }
 
-void BorderGlow::Create(int, int, int, int)
+void BorderGlow::Create(int x0, int y0, int x1, int y1)
 {
+    // The offscreen picture itself comes with the glow's drawing; the size
+    // of the frame it will hold is known now.
+    hideTime = 0.0f;
+    width = x1 - x0;
+    height = y1 - y0;
+    running = false;
 }
 
 void BorderGlow::Release()

@@ -4,8 +4,8 @@
 // when a level starts, when play begins and now and then during play; it
 // fades out at the level's end.
 //
-// The settings are read now; capturing and drawing the glow come later, so
-// for now no glow runs and nothing is drawn.
+// The settings and the frame's size are kept now; capturing and drawing the
+// glow come later, so for now no glow runs and nothing is drawn.
 
 class TiXmlElement;
 namespace Render {

@@ -25,6 +25,31 @@ void GameSounds::FadeSampleTo(int id, float time, float volume)
         MM::Manager::Instance()->FadeSampleTo(id, time, volume);
 }
 
+void GameSounds::FadeOutAllSample(float time)
+{
+    MM::Manager::Instance()->FadeOutAllSample(time);
+}
+
+int GameSounds::GetTrackId()
+{
+    return MM::Manager::Instance()->GetTrackId();
+}
+
+float GameSounds::GetSampleVolume(int id)
+{
+    return id >= 0 ? MM::Manager::Instance()->GetSampleVolume(id) : 0.0f;
+}
+
+void GameSounds::SetTrackVolume(float volume)
+{
+    MM::Manager::Instance()->SetTrackVolume(volume);
+}
+
+bool GameSounds::SetFinishCallback(int id, FinishCallback callback, void* argument)
+{
+    return id >= 0 && MM::Manager::Instance()->SetFinishCallback(id, callback, argument);
+}
+
 GameSounds& gameSounds()
 {
     return installed ? *installed : programSounds;

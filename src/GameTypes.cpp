@@ -1,5 +1,11 @@
 #include "GameTypes.h"
 
+#include "BusketEditor.h"
+#include "CaptionDialog.h"
+#include "CheckBox.h"
+#include "ChickenPanel.h"
+#include "EggButton.h"
+#include "Match3Widget.h"
 #include "RandomTexture.h"
 #include "Slider.h"
 #include "SolidRect.h"
@@ -45,7 +51,7 @@ const GameType kGameTypes[] = {
     Controller("RanchCrossFade", nullptr),
     // Widgets.
     Widget("SolidRect", &CreateGameSolidRect),          // the game's SolidRect
-    Widget("CheckBoxQuillet", nullptr),                 // CheckBox
+    Widget("CheckBoxQuillet", &CreateCheckBoxQuillet),  // CheckBox
     Widget("ListBoxQuillet", nullptr),                  // ListBox
     Widget("Slider", &CreateGameSlider),                // the game's Slider
     Widget("SplashesWidget", &CreateSplashesWidget),
@@ -58,15 +64,15 @@ const GameType kGameTypes[] = {
     Widget("Credits", nullptr),
     Widget("GardenFade", nullptr),
     Widget("HelpWindow", nullptr),
-    Widget("Match3Widget", nullptr),
+    Widget("Match3Widget", &CreateMatch3Widget),
     Widget("Match3Statistic", nullptr),
-    Widget("CaptionDialog", nullptr),
-    Widget("ChickenPanel", nullptr),
+    Widget("CaptionDialog", &CreateCaptionDialog),
+    Widget("ChickenPanel", &CreateChickenPanel),
     Widget("StatChickenPanel", nullptr),
     Widget("MenuInGamePanel", nullptr),
     Widget("PlayersButtons", nullptr),
     Widget("RandomTexture", &CreateRandomTexture),
-    Widget("EggButton", nullptr),
+    Widget("EggButton", &CreateEggButton),
     Widget("TrophyRoom", nullptr),
     Widget("TestLayer", &CreateTestLayer),
     Widget("BackGroundWidget", nullptr),
@@ -76,7 +82,7 @@ const GameType kGameTypes[] = {
     Widget("OldOldButton", nullptr),                    // OldButton
     Widget("KeyListeningWidget", nullptr),
     Widget("ISpyWidget", nullptr),
-    Widget("BusketEditor", nullptr),                    // BusketEditWidget
+    Widget("BusketEditor", &CreateBusketEditor),        // BusketEditWidget
     Widget("LoadScreen", nullptr),                      // LoadScreenWidget, the creator of "LoadScreenWidget"
     Widget("MoviePlayerWidget", nullptr),               // the game's MoviePlayerWidget
     Widget("EndMoviePlayerWidget", nullptr),
@@ -86,7 +92,7 @@ const GameType kGameTypes[] = {
     Widget("MoreBrevantGamesWidget", nullptr),
     Widget("BonusWidget", nullptr),
     Widget("ExtrasWidget", nullptr),
-    Widget("CaptionDialogNew", nullptr),
+    Widget("CaptionDialogNew", &CreateCaptionDialogNew),
     Widget("QuestGuide", nullptr),
     Widget("SmoothTextureIconWidget", nullptr),
 };

@@ -15,27 +15,30 @@ namespace {
 
 // Runs inside the protected call, so that a guarded global table (a strict
 // script that raises on unknown names) is caught like any error of the
-// called function. Arguments: the function's name and its argument; the
-// number of results wanted is the upvalue.
+// called function. Arguments: the function's name and, when there is one,
+// its argument; the number of results wanted is the upvalue.
 int CallNamed(lua_State* L)
 {
     const int results = static_cast<int>(lua_tointeger(L, lua_upvalueindex(1)));
+    const int arguments = lua_gettop(L) - 1;
     lua_getglobal(L, lua_tostring(L, 1));
-    lua_pushvalue(L, 2);
-    lua_call(L, 1, results);
+    if (arguments > 0)
+        lua_pushvalue(L, 2);
+    lua_call(L, arguments > 0 ? 1 : 0, results);
     return results;
 }
 
-// One protected call of `name` with the argument bytes. True when it ran;
-// on failure the error is reported and taken off the stack. On success the
-// results are left on the stack.
-bool ProtectedCall(lua_State* L, const char* name, const std::string& argument, int results)
+// One protected call of `name` with the argument bytes (none for a null
+// argument). True when it ran; on failure the error is reported and taken
+// off the stack. On success the results are left on the stack.
+bool ProtectedCall(lua_State* L, const char* name, const std::string* argument, int results)
 {
     lua_pushinteger(L, results);
     lua_pushcclosure(L, CallNamed, 1);
     lua_pushstring(L, name);
-    lua_pushlstring(L, argument.data(), argument.size());
-    if (lua_pcall(L, 2, results, 0) != LUA_OK) {
+    if (argument)
+        lua_pushlstring(L, argument->data(), argument->size());
+    if (lua_pcall(L, argument ? 2 : 1, results, 0) != LUA_OK) {
         const std::string text = Core::TakeLuaErrorText(L);
         ShowError(std::string("LUA: Error in function ") + name, text);
         return false;
@@ -64,7 +67,7 @@ bool TopAsInt(lua_State* L, int& value)
     return true;
 }
 
-int CallForInt(const char* name, const std::string& argument, bool* failed)
+int CallForInt(const char* name, const std::string* argument, bool* failed)
 {
     int answer = 0;
     bool ok = false;
@@ -96,7 +99,7 @@ void CallForNothing(const char* name, const std::string& argument)
     const std::string copy = name;
     Core::RunInLuaState(
         name, [copy, argument] { CallForNothing(copy.c_str(), argument); },
-        [&](lua_State* L) { ProtectedCall(L, name, argument, 0); });
+        [&](lua_State* L) { ProtectedCall(L, name, &argument, 0); });
 }
 
 std::string CText(const char* text) { return text ? std::string(text) : std::string(); }
@@ -105,12 +108,18 @@ std::string CText(const char* text) { return text ? std::string(text) : std::str
 
 int CallLuaIntFunction(const char* name, const char* argument, bool* failed)
 {
-    return CallForInt(name, CText(argument), failed);
+    const std::string text = CText(argument);
+    return CallForInt(name, &text, failed);
 }
 
 int CallLuaIntFunctionWithString(const char* name, const std::string& argument, bool* failed)
 {
-    return CallForInt(name, argument, failed);
+    return CallForInt(name, &argument, failed);
+}
+
+int CallLuaIntFunctionNoArgs(const char* name, bool* failed)
+{
+    return CallForInt(name, nullptr, failed);
 }
 
 void CallLuaFunctionWithText(const char* name, const char* argument) { CallForNothing(name, CText(argument)); }

@@ -21,6 +21,9 @@ int CallLuaIntFunction(const char* name, const char* argument, bool* failed = nu
 // The same with the whole string (zero bytes included).
 int CallLuaIntFunctionWithString(const char* name, const std::string& argument, bool* failed = nullptr);
 
+// The same without an argument.
+int CallLuaIntFunctionNoArgs(const char* name, bool* failed = nullptr);
+
 // Calls `name` with the C text; the function's results are dropped.
 void CallLuaFunctionWithText(const char* name, const char* argument);
 

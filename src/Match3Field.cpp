@@ -12,6 +12,8 @@
 #include "core/XmlDepth.h"
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
+#include "render/Draw2D.h"
+#include "render/RenderDevice.h"
 
 extern "C" {
 #include <lua.h>
@@ -568,12 +570,6 @@ Message Match3Field::QueryState(const Message& query)
 // ---- the rest of the board ------------------------------------------------------------------
 // Each of these belongs to a later part of the board and does nothing yet.
 
-void Match3Field::LoadLevelList() {}
-void Match3Field::LoadNewLevel(int, bool) {}
-void Match3Field::LoadSavedLevel(TiXmlElement*) {}
-float Match3Field::GetLevelTime(int) { return 0.0f; }
-void Match3Field::FillFromSource(int, int) {}
-void Match3Field::Update(float dt) { totalTime += dt; }
 bool Match3Field::OnChipClick(const IPoint&) { return false; }
 void Match3Field::OnChipDoubleClick(const IPoint&) {}
 void Match3Field::MouseMove(const IPoint&) {}
@@ -596,11 +592,121 @@ void Match3Field::KillChipsByBomb(const IPoint&, float) {}
 void Match3Field::CheckTrainBox() {}
 IPoint Match3Field::GetBonusCell() { return IPoint(); }
 void Match3Field::DropChips(bool&) {}
-bool Match3Field::HasPossibleMove() { return false; }
+// Until the move search exists every board counts as having a move, so that
+// a new level does not shuffle its chips in vain.
+bool Match3Field::HasPossibleMove() { return true; }
 void Match3Field::Reshuffle() {}
 void Match3Field::ClearBoard() {}
-void Match3Field::Draw() {}
 void Match3Field::DrawOverlay() {}
 void Match3Field::BuildBorder(bool) {}
 void Match3Field::CaptureBorder() {}
 void Match3Field::UpdateGoldenShine(float) {}
+
+// ---- the least update and drawing -----------------------------------------------------------
+// A level appears, its cells and chips live and are drawn; the turn, the
+// cascade, the level's end wave, the borders and the effects come with their
+// own parts of the board.
+
+namespace {
+
+// The match-3 screen, when it is on its layer.
+void SendToScreen(const Message& message)
+{
+    Core::GUIManager& layers = Core::guiManager();
+    if (!layers.HasLayer("Match3"))
+        return;
+    Layer* layer = layers.getLayer("Match3");
+    if (GUI::Widget* screen = layer ? layer->getWidget("Match3") : nullptr)
+        screen->AcceptMessage(message);
+}
+
+} // namespace
+
+void Match3Field::Update(float dt)
+{
+    totalTime += dt;
+    if (stopped)
+        return;
+    completeEffect->Update(dt);
+    if (state == 0 || state == 6 || (hidden && !fading))
+        return;
+    dt *= timeScale.GetScale();
+    if (fading) {
+        fadeTime += dt;
+        if (fadeTime > hideTime) {
+            fading = false;
+            if (hidden)
+                stopped = true;
+        }
+    }
+    if (state == 1 || state == 2 || state == 4) {
+        for (std::vector<FadeRect>* list : {&frameRects, &goldenFrameRects, &coveredFrameRects})
+            for (FadeRect& piece : *list)
+                piece.Update(dt);
+        bool ready = true;
+        for (int column = 0; column < columns; ++column)
+            for (int row = 0; row < rows; ++row) {
+                Cell* cell = GetCell(column, row);
+                cell->Update(dt);
+                if (cell->chip != emptyChip)
+                    cell->chip->Update(dt, !cell->HasAce());
+                ready = ready && cell->IsSettled() && cell->chip->IsIdleOrEmpty();
+            }
+        glowTarget.Update(dt);
+        if (state == 1 && ready) {
+            glowTimer = 0.0f;
+            state = 2;
+            glowTarget.Start(BorderGlow::Glow);
+            SendToScreen(Message("FieldStartGame"));
+        }
+    }
+    effects.Update(dt);
+    startEffect.Update(dt);
+    hint.Update(dt);
+    tutorialCells.Update(dt);
+}
+
+void Match3Field::Draw()
+{
+    if (state == 0 || state == 6 || (hidden && !fading))
+        return;
+    if (fading) {
+        const float t = hideTime > 0.0f ? std::min(std::max(fadeTime / hideTime, 0.0f), 1.0f) : 1.0f;
+        const float a = t * t;
+        PushAlpha(hidden ? 1.0f - a : a);
+    }
+
+    // Chips under covers, and chips whose cell has not yet appeared, go
+    // under the covers; all others above.
+    std::vector<Chip*> under, over;
+    for (int row = rows - 1; row >= 0; --row)
+        for (int column = 0; column < columns; ++column) {
+            const Cell* cell = GetCell(column, row);
+            if (!cell->Exists() || cell->chip == emptyChip)
+                continue;
+            (cell->IsCovered() || cell->startDelay > 0.0f ? under : over).push_back(cell->chip);
+        }
+
+    const Vector3 origin(static_cast<float>(drawOrigin.x), static_cast<float>(drawOrigin.y), 0.0f);
+    renderDevice.PushMatrix();
+    renderDevice.Translate(origin);
+    for (int column = 0; column < columns; ++column)
+        for (int row = 0; row < rows; ++row)
+            GetCell(column, row)->DrawBase();
+    renderDevice.PopMatrix();
+
+    renderDevice.PushMatrix();
+    renderDevice.Translate(origin);
+    for (Chip* chip : under)
+        chip->Draw();
+    for (int column = 0; column < columns; ++column)
+        for (int row = 0; row < rows; ++row)
+            GetCell(column, row)->DrawCover();
+    for (Chip* chip : over)
+        chip->Draw();
+    renderDevice.PopMatrix();
+
+    completeEffect->Draw();
+    if (fading)
+        PopAlpha();
+}

@@ -132,12 +132,23 @@ public:
     Cell* GetCell(const IPoint& cell) const { return GetCell(cell.x, cell.y); }
 
     // ---- level files and level loading ------------------------------------------------
+    // Reads "match3Levels.xml"; a file that cannot be read leaves the list
+    // as it was.
     void LoadLevelList();
-    void LoadNewLevel(int number, bool collector);
-    void LoadSavedLevel(TiXmlElement* saved);
-    // −1: the loaded level.
+    // Lays the level out afresh. False, with a log line and the board left
+    // as it was, for a number outside the list or a level without "time",
+    // without rows, larger than 14 × 12 or with texts of unequal length.
+    bool LoadNewLevel(int number, bool collector);
+    // Rebuilds a saved level as it was. False, with a log line and the board
+    // left as it was, when the saved level does not fit its level in the
+    // list (number, size, texts).
+    bool LoadSavedLevel(TiXmlElement* saved);
+    // −1: the loaded level; 0 for a number outside the list.
     float GetLevelTime(int number);
     void FillFromSource(int column, int row);
+    // The level's colours from a chip-set text; an empty text, or one
+    // without a colour, keeps them.
+    void SetChipSet(const std::string& text, const std::string& source);
 
     // ---- update loop ------------------------------------------------------------------------
     void Update(float dt);
@@ -279,6 +290,30 @@ public:
     float chipsAppearanceSpread = 0.0f;
 
 private:
+    // The rows of a level: each "Line" and the "Chip" right after it (or
+    // none), from the top row down.
+    struct LevelRows
+    {
+        int columns = 0;
+        int rows = 0;
+        std::vector<std::string> lines;
+        std::vector<const TiXmlElement*> chips;
+    };
+    // False with the reason when the level breaks the file's rules.
+    static bool ReadLevelRows(const TiXmlElement* level, LevelRows& shape, std::string& fault);
+    // Every cell from the level's letters ('0' outside the level), on the
+    // empty chip, with the cells to clear counted.
+    void LayCells(const LevelRows& shape);
+    // The chips of the "Chip" texts; `saved` also reads what only a saved
+    // level holds.
+    void PlaceLevelChips(const LevelRows& shape, bool saved);
+    // A new chip on the cell, at the cell; the chip there now, or none.
+    Chip* PlaceChip(const IPoint& cell, int type, bool fixed);
+    // The "scope" frame around the level's cells, and the glow layer's size.
+    void BuildFrame(bool withPauses);
+    // True when the cell lies inside the level and exists.
+    bool IsLevelCell(int column, int row) const;
+    void SendLevelStartMessages();
     void ReadBonusEffects();
     void DestroyChip(Chip* chip);
     // The level's colours, or the default five when it has none.

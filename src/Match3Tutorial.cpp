@@ -1,5 +1,9 @@
 #include "Match3Tutorial.h"
 
+#include "gui/Layer.h"
+#include "gui/ScreenImpl.h"
+#include "gui/Widget.h"
+
 namespace {
 
 Match3Tutorial* current = nullptr;
@@ -126,4 +130,11 @@ void TutorialCells::DrawGoldAndSimple()
 
 void TutorialCells::DrawOthers()
 {
+}
+
+void HideTrainWindowLayer(const std::string&, const std::string&)
+{
+    Layer* top = Core::screen().GetTopLayer();
+    if (GUI::Widget* window = top ? top->getWidget("TrainWindow") : nullptr)
+        window->AcceptMessage(Message("Hide"));
 }

@@ -50,6 +50,10 @@ private:
 // Sends the message to the tutorial when one exists.
 void SendToTutorial(const Message& message);
 
+// Hides the tutorial window: its widget "TrainWindow" on the top layer gets
+// "Hide", when the top layer has one. The two texts are not used.
+void HideTrainWindowLayer(const std::string& first, const std::string& second);
+
 // The light frame that shows the player a possible move after a while.
 class Match3Hint
 {

@@ -2,8 +2,9 @@
 """Draws the pictures of the first content folder: the background of the
 first layer, the three cursor looks, the pictures of the widget layer, the
 particle pictures, the game cursor's kinds, the splash pictures beside the
-content folder and the pictures of the shared game controls. Plain PNG and
-JPEG writing, no imaging library needed. Run from the repository root."""
+content folder, the match-3 pictures, the pictures of the shared game
+controls, the customers' figure and the hub's widgets. Plain PNG and JPEG
+writing, no imaging library needed. Run from the repository root."""
 import math
 import os
 import struct
@@ -861,6 +862,65 @@ def match3_pictures(root):
     write_png(os.path.join(out, "chip_coin.png"), 4 * CHIP, 4 * CHIP, sheet(coin_frame))
 
 
+def ribbon(x, y):
+    # The banner of a won level: a red ribbon with folded, notched ends and a
+    # golden border, a row of golden beads along its middle.
+    w, h = 400, 110
+    body = 60 <= x < w - 60 and 20 <= y < h - 20
+    end = (x < 70 or x >= w - 70) and 34 <= y < h - 6
+    if end:
+        dx = x if x < 70 else w - 1 - x
+        if dx < 26 - abs(y - (34 + h - 6) / 2.0) * 0.7:
+            end = False  # the notch
+    if not body and not end:
+        return CLEAR
+    if not body:
+        c = mix((150, 20, 30), (100, 10, 20), (y - 34) / 70.0)
+        return bytes(c) + b"\xff"
+    rim = y < 26 or y >= h - 26
+    if rim:
+        return bytes(mix((255, 220, 100), (200, 150, 30), (y % 6) / 5.0)) + b"\xff"
+    c = mix((226, 50, 50), (170, 24, 34), (y - 26) / 58.0)
+    bead = math.hypot((x - 60) % 28 - 14, y - h / 2.0)
+    if bead < 6:
+        c = mix((255, 236, 150), (214, 160, 30), bead / 6.0)
+    return bytes(c) + b"\xff"
+
+
+def star(size):
+    # A five-pointed golden star with a dark rim and a light centre.
+    def pixel(x, y):
+        cx, cy = x - (size - 1) / 2.0, (size - 1) / 2.0 - y
+        r = math.hypot(cx, cy) / (size / 2.0)
+        a = math.atan2(cy, cx) - math.pi / 2
+        k = math.cos(math.pi / 5) / math.cos((a % (2 * math.pi / 5)) - math.pi / 5)
+        outline = 0.42 + (k - 0.42) * (0.5 + 0.5 * math.cos(5 * a))
+        if r > outline:
+            return CLEAR
+        if r > outline - 0.08:
+            return b"\x9a\x62\x0a\xff"
+        return bytes(mix((255, 246, 180), (240, 180, 30), r / outline)) + b"\xff"
+    return pixel
+
+
+def sparkle(size):
+    # A white four-pointed glint fading to clear.
+    def pixel(x, y):
+        cx, cy = abs(x - (size - 1) / 2.0), abs(y - (size - 1) / 2.0)
+        d = (cx * cy) ** 0.5 + 0.15 * math.hypot(cx, cy)
+        alpha = max(0.0, 1.0 - d / (size * 0.18))
+        return b"\xff\xfa\xdc" + bytes([int(255 * alpha)])
+    return pixel
+
+
+def level_complete_pictures(root):
+    """The sprites of the level-complete effect, in content/match3."""
+    out = os.path.join(root, "..", "match3")
+    write_png(os.path.join(out, "complete_banner.png"), 400, 110, ribbon)
+    write_png(os.path.join(out, "complete_star.png"), 72, 72, star(72))
+    write_png(os.path.join(out, "complete_sparkle.png"), 40, 40, sparkle(40))
+
+
 # ---- the shared game controls: hand buttons, tool-tip frames, side bars ----
 
 PARCHMENT_TOP, PARCHMENT_BOTTOM, INK = (252, 244, 222), (236, 220, 184), (110, 78, 42)
@@ -960,6 +1020,187 @@ def control_pictures(root):
     write_png(os.path.join(out, "right_bar.png"), 208, 768, side_bar(True))
 
 
+def blob(width, height, fill, rim, shape="round"):
+    """A filled shape with a darker rim on a clear ground: "round" is an
+    ellipse, "box" a rounded box."""
+    def pixel(x, y):
+        u = (x + 0.5) / width * 2 - 1
+        v = (y + 0.5) / height * 2 - 1
+        if shape == "round":
+            d = u * u + v * v
+            edge = 1 - 4.0 / min(width, height)
+        else:
+            d = max(abs(u), abs(v))
+            edge = 1 - 3.0 / min(width, height)
+        if d > 1:
+            return b"\x00\x00\x00\x00"
+        return bytes(rim if d > edge else fill) + b"\xff"
+    return pixel
+
+
+def customer_pictures():
+    """The pictures of the customer figures, their baskets and the
+    collector's table, in content/customers."""
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "customers")
+    skin, shirt, trousers, ink = (238, 196, 160), (70, 120, 200), (90, 70, 50), (40, 30, 20)
+    wicker, wicker_dark = (200, 150, 80), (130, 90, 40)
+    pictures = {
+        "body.png": (60, 90, blob(60, 90, shirt, ink, "box")),
+        "legs.png": (50, 60, blob(50, 60, trousers, ink, "box")),
+        "arm.png": (16, 50, blob(16, 50, shirt, ink, "box")),
+        "hand.png": (18, 18, blob(18, 18, skin, ink)),
+        "head.png": (48, 48, blob(48, 48, skin, ink)),
+        "head_happy.png": (48, 48, blob(48, 48, (250, 206, 170), (200, 60, 60))),
+        "backpack.png": (40, 50, blob(40, 50, (120, 150, 60), ink, "box")),
+        "straps.png": (40, 50, blob(40, 50, (90, 110, 40), ink, "box")),
+        "cart.png": (120, 40, blob(120, 40, (150, 100, 60), ink, "box")),
+        "basket_back.png": (60, 40, blob(60, 40, wicker_dark, ink, "box")),
+        "basket_front.png": (60, 20, blob(60, 20, wicker, wicker_dark, "box")),
+        "table.png": (40, 30, blob(40, 30, (230, 220, 190), ink, "box")),
+        "empty.png": (2, 2, lambda x, y: b"\x00\x00\x00\x00"),
+    }
+    for name, (w, h, pixel) in pictures.items():
+        write_png(os.path.join(out, name), w, h, pixel)
+def rope(width, height, light, dark):
+    """A twisted cord hanging down: diagonal light and dark strands."""
+    def pixel(x, y):
+        if x < 1 or x >= width - 1:
+            return CLEAR
+        return bytes(light if ((x + y) // 4) % 2 == 0 else dark) + b"\xff"
+    return pixel
+
+
+def egg(width, height, top, bottom, spot):
+    """An egg, wider below, with a few spots."""
+    def pixel(x, y):
+        u = (x - (width - 1) / 2.0) / (width / 2.0)
+        v = (y - height * 0.58) / (height * 0.42 if y >= height * 0.58 else height * 0.58)
+        if u * u + v * v > 1.0:
+            return CLEAR
+        for sx, sy, r in ((0.38, 0.35, 5), (0.62, 0.55, 4), (0.45, 0.72, 3)):
+            if math.hypot(x - width * sx, y - height * sy) <= r:
+                return bytes(spot) + b"\xff"
+        return bytes(mix(top, bottom, y / (height - 1.0))) + b"\xff"
+    return pixel
+
+
+def padlock(x, y):
+    """A padlock: a grey shackle over a brass body; clear around it."""
+    if 8 <= x < 58 and 6 <= y < 60 and y >= 28:
+        if (x - 33) ** 2 + (y - 42) ** 2 <= 16:
+            return b"\x3c\x2a\x10\xff"
+        return bytes(mix((236, 196, 80), (170, 120, 40), (y - 28) / 32.0)) + b"\xff"
+    d = math.hypot(x - 33, y - 28)
+    if y < 28 and 13 <= d <= 19:
+        return b"\x9a\x9a\xa4\xff"
+    return CLEAR
+
+
+def chicken_frame(fat, frame, kind):
+    """One frame of a chicken: body, head, comb and beak, moved a little by
+    the frame and the kind of movement (fall, walk, look, ruffle ...)."""
+    w, h = 130, 100
+    body = (250, 246, 236) if fat else (200, 140, 80)
+    rx, ry = (34, 26) if fat else (24, 30)
+    bob = int(3 * math.sin(frame * math.pi / 2))
+    lean = {"Go": 4, "GoLeft": -6, "GoRight": 6, "See": 0, "Up": 0}.get(kind, 0) * (frame % 2)
+    head_dx = {"SeeLeftStart": -10, "SeeLeftVersus1": -12, "SeeLeftVersus2": -14, "SeeRightStart": 10,
+               "SeeRightVersus1": 12, "SeeRightVersus2": 14, "Scratch": 6}.get(kind, 0)
+    head_dy = 8 if kind in ("See", "Up") else (-6 if kind == "Scratch" and frame % 2 else 0)
+    ruffle = kind in ("Tousle", "Stroke") and frame % 2 == 1
+    cx, cy = 65 + lean, 60 + bob
+    hx, hy = cx + head_dx + (rx - 6), cy - ry - 8 - head_dy
+
+    def pixel(x, y):
+        if (x - hx) ** 2 + (y - hy + 10) ** 2 <= 16 or (x - hx - 4) ** 2 + (y - hy + 8) ** 2 <= 9:
+            return b"\xd2\x28\x28\xff"
+        if hx + 8 <= x <= hx + 16 and abs(y - hy) <= 16 - (x - hx):
+            return b"\xf0\xb0\x30\xff"
+        if (x - hx) ** 2 + (y - hy) ** 2 <= 81:
+            if (x - hx - 3) ** 2 + (y - hy + 2) ** 2 <= 3:
+                return b"\x20\x18\x10\xff"
+            return bytes(body) + b"\xff"
+        sx = rx + (4 if ruffle else 0)
+        if ((x - cx) / float(sx)) ** 2 + ((y - cy) / float(ry)) ** 2 <= 1.0:
+            shade = 0.25 * max(0.0, (y - cy) / float(ry))
+            return bytes(mix(body, (150, 120, 90), shade)) + b"\xff"
+        if y > cy + ry - 2 and y < h - 4 and (abs(x - cx + 8) <= 1 or abs(x - cx - 8) <= 1):
+            return b"\xf0\xb0\x30\xff"
+        return CLEAR
+    return w, h, pixel
+
+
+def chicken_sheet(out, name, fat, kind, frames=4):
+    """A streaming animation as a sprite sheet: frames side by side in one
+    picture and its frame table."""
+    pictures = [chicken_frame(fat, f, kind) for f in range(frames)]
+    w, h = pictures[0][0], pictures[0][1]
+
+    def pixel(x, y):
+        return pictures[x // w][2](x % w, y)
+    write_png(os.path.join(out, name + ".png"), w * frames, h, pixel)
+    with open(os.path.join(out, name + ".xml"), "w") as f:
+        f.write('<Frames count="%d" frameWidth="%d" frameHeight="%d">\n' % (frames, w, h))
+        for i in range(frames):
+            f.write('  <frame x="%d" y="0" width="%d" height="%d" innerX="0" innerY="0"/>\n' % (i * w, w, h))
+        f.write("</Frames>\n")
+
+
+CHICKEN_KINDS = ["Fall", "Scratch", "Go", "GoLeft", "GoRight", "See", "SeeLeftStart", "SeeLeftVersus1",
+                 "SeeLeftVersus2", "Up", "Tousle", "Stroke", "Stand"]
+
+
+def hub_pictures(root):
+    """The pictures of the hub's widgets and their options layer, in
+    textures/hub, and the chickens' animations in textures/hub/chickens."""
+    out = os.path.join(root, "hub")
+    write_png(os.path.join(out, "options_board.png"), 300, 140, plate(300, 140, 18, (196, 150, 96), (150, 104, 60),
+                                                                       (92, 60, 30), 5))
+    write_png(os.path.join(out, "caption_board.png"), 260, 100, plate(260, 100, 20, PARCHMENT_TOP,
+                                                                       PARCHMENT_BOTTOM, INK, 4))
+    for side in ("left", "right"):
+        for layer, light, dark in (("Front", (214, 180, 120), (160, 120, 70)),
+                                   ("Back", (150, 120, 80), (110, 84, 52))):
+            write_png(os.path.join(out, "%s%sCord.png" % (side, layer)), 8, 240, rope(8, 240, light, dark))
+            write_png(os.path.join(out, "%s%sCordNew.png" % (side, layer)), 8, 480,
+                      rope(8, 480, mix(light, (120, 170, 90), 0.5), mix(dark, (60, 110, 50), 0.5)))
+    write_png(os.path.join(out, "box_normal.png"), 40, 40, plate(40, 40, 8, (246, 238, 216), (226, 210, 176),
+                                                                   (120, 90, 50), 3))
+    write_png(os.path.join(out, "box_active.png"), 40, 40, plate(40, 40, 8, (255, 250, 230), (240, 224, 190),
+                                                                   (170, 120, 50), 3))
+
+    def tick(colour):
+        def pixel(x, y):
+            d1 = abs((y - 20) - (x - 8)) if 8 <= x <= 16 else 99
+            d2 = abs((y - 28) + (x - 16)) if 16 <= x <= 34 else 99
+            return bytes(colour) + b"\xff" if min(d1, d2) <= 3 else CLEAR
+        return pixel
+    write_png(os.path.join(out, "tick_normal.png"), 40, 40, tick((46, 140, 50)))
+    write_png(os.path.join(out, "tick_active.png"), 40, 40, tick((80, 190, 70)))
+    write_png(os.path.join(out, "egg_normal.png"), 106, 130, egg(106, 130, (252, 246, 230), (222, 204, 170),
+                                                                  (176, 140, 100)))
+    write_png(os.path.join(out, "egg_active.png"), 106, 130, egg(106, 130, (255, 252, 240), (240, 222, 186),
+                                                                  (196, 150, 100)))
+    write_png(os.path.join(out, "egg_pressed.png"), 106, 130, egg(106, 130, (230, 218, 196), (250, 240, 214),
+                                                                   (150, 120, 90)))
+    write_png(os.path.join(out, "chicken_panel.png"), 340, 110, plate(340, 110, 14, (170, 120, 70), (120, 80, 44),
+                                                                       (70, 46, 24), 4))
+    write_png(os.path.join(out, "lock.png"), 66, 60, padlock)
+    write_png(os.path.join(out, "nail.png"), 12, 14, disc(12, (200, 200, 210), (90, 90, 100)))
+    write_png(os.path.join(out, "money_space.png"), 120, 40, plate(120, 40, 12, (255, 240, 180), (240, 200, 90),
+                                                                    (200, 150, 40), 2))
+    write_png(os.path.join(out, "sign_money.png"), 32, 32, disc(32, (255, 230, 120), (210, 160, 40)))
+    for i, colour in enumerate(((200, 70, 60), (70, 120, 200), (90, 170, 80))):
+        write_png(os.path.join(out, "slot_icon%d.png" % (i + 1)), 48, 48, plate(48, 48, 10, mix(colour, (255, 255, 255),
+                                                                                                0.4), colour,
+                                                                                 mix(colour, (0, 0, 0), 0.5), 3))
+    chickens = os.path.join(out, "chickens")
+    for fat, who in ((True, "Fat"), (False, "Long")):
+        for kind in CHICKEN_KINDS:
+            k = kind.replace("Left", "Right") if (not fat and kind.startswith("See") and "Left" in kind) else kind
+            chicken_sheet(chickens, "ChickenPanel%s_%s" % (who, k), fat, k)
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
@@ -971,7 +1212,10 @@ def main():
     game_cursor_pictures(root)
     splash_pictures()
     match3_pictures(root)
+    level_complete_pictures(root)
     control_pictures(root)
+    customer_pictures()
+    hub_pictures(root)
 
 
 if __name__ == "__main__":

@@ -36,6 +36,22 @@ s -n -r 44100 -c 1 "$m3/chip_swap.ogg" synth 0.18 pinknoise bandpass 1800 900 fa
 s -n -r 44100 -c 1 "$m3/swap_wrong.ogg" synth 0.08 sine 220 fade q 0.005 0.08 0.05 : synth 0.04 sine 0 : \
   synth 0.08 sine 180 fade q 0.005 0.08 0.05 vol 0.6
 s -n -r 44100 -c 1 "$m3/item_fall.ogg" synth 0.1 sine 140 fade q 0.002 0.1 0.08 vol 0.7
+# A won level: a rising four-note jingle over the lowered music, and a
+# bright shimmer when the level-complete sprites fly in.
+s -n -r 44100 -c 2 "$m3/level_end_jingle.ogg" synth 0.16 pluck C5 : synth 0.16 pluck E5 : \
+  synth 0.16 pluck G5 : synth 0.7 pluck C6 fade q 0.005 0.7 0.5 vol 0.6
+s -n -r 44100 -c 1 "$m3/level_complete.ogg" synth 0.9 sine 1800-3200 tremolo 18 60 fade q 0.02 0.9 0.6 vol 0.25
+
+# The hub's widgets: a tiny coin tick while the money counts, a cluck for
+# each chicken of the chicken panel, and a soft thump when they land.
+hub="$here/content/hub"
+mkdir -p "$hub"
+s -n -r 44100 -c 1 "$hub/change_money.ogg" synth 0.03 sine 3200 fade q 0.001 0.03 0.02 vol 0.3
+s -n -r 44100 -c 1 "$hub/cluck_fat.ogg" synth 0.09 square 420 bandpass 900 400 fade q 0.005 0.09 0.05 : \
+  synth 0.05 sine 0 : synth 0.07 square 380 bandpass 900 400 fade q 0.005 0.07 0.04 vol 0.5
+s -n -r 44100 -c 1 "$hub/cluck_long.ogg" synth 0.07 square 620 bandpass 1300 500 fade q 0.005 0.07 0.04 : \
+  synth 0.04 sine 0 : synth 0.06 square 700 bandpass 1300 500 fade q 0.005 0.06 0.04 vol 0.5
+s -n -r 44100 -c 1 "$hub/chickens_land.ogg" synth 0.2 brownnoise lowpass 300 fade q 0.005 0.2 0.15 vol 0.7
 
 # --- test files ----------------------------------------------------------
 s -n -r 22050 -c 1 "$data/mono22050.ogg" synth 2.5 sine 440 vol 0.5

@@ -12,6 +12,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -28,6 +29,8 @@ std::thread::id mainThread;
 // state. Guarded by its own small lock, never held while a call runs.
 std::mutex deferredLock;
 std::deque<std::function<void()>> deferred;
+// The queue's length, read without the lock on every entry.
+std::atomic<std::size_t> deferredCount{0};
 
 // Entry into the state for one bridge operation. On the main thread it only
 // tries the lock; when another thread holds it, entered() is false and the
@@ -70,7 +73,7 @@ bool runningDeferred = false;
 
 void Entry::runDeferred()
 {
-    if (!_main || mainDepth != 1 || runningDeferred) {
+    if (!_main || mainDepth != 1 || runningDeferred || deferredCount.load(std::memory_order_acquire) == 0) {
         return;
     }
     runningDeferred = true;
@@ -83,6 +86,7 @@ void Entry::runDeferred()
             }
             call = std::move(deferred.front());
             deferred.pop_front();
+            deferredCount.store(deferred.size(), std::memory_order_release);
         }
         call();
     }
@@ -93,6 +97,7 @@ void Defer(std::function<void()> call)
 {
     std::lock_guard<std::mutex> guard(deferredLock);
     deferred.push_back(std::move(call));
+    deferredCount.store(deferred.size(), std::memory_order_release);
 }
 
 // Names of Lua 5.1 that the 5.2 library (built with its 5.1 compatibility)
@@ -245,26 +250,47 @@ int GetGlobalProtected(lua_State* L)
     return 1;
 }
 
-// Pushes the value of a global. The read runs in protected mode, so that a
-// global table guarded by metamethods (a "strict" script that raises on
-// undeclared names) reports instead of escaping; on failure nothing is pushed.
-bool PushGlobal(lua_State* L, const char* name, const std::string& caption)
+// Below its arguments: a light userdata holding the name of a global. Reads
+// that global and calls it with the arguments; returns what it returns.
+// Run in protected mode, one protected call covers both the read (a global
+// table guarded by metamethods, as "strict" scripts have, may raise) and the
+// call.
+int CallGlobal(lua_State* L)
 {
-    lua_pushcfunction(L, GetGlobalProtected);
-    lua_pushstring(L, name);
-    if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
-        Report(caption, TakeErrorText(L));
-        return false;
-    }
-    return true;
+    lua_getglobal(L, static_cast<const char*>(lua_touserdata(L, 1)));
+    lua_replace(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
-// Calls the function below its arguments in protected mode, without a
-// message handler; a failure is reported under the caption.
-bool CallProtected(lua_State* L, int arguments, int results, const std::string& caption)
+// Calls the global `name` with the `arguments` values on top of the stack in
+// protected mode, without a message handler. Leaves `results` values in
+// place of the arguments, or nothing when the call failed: then the caption
+// is made (only then) and the error reported. While the global table has no
+// metatable, reading it runs no script and cannot fail, so the global is read
+// directly and only the call is protected; otherwise the read and the call
+// run in one protected call.
+template <class Caption>
+bool CallGlobalProtected(lua_State* L, const char* name, int arguments, int results, Caption caption)
 {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    if (!lua_getmetatable(L, -1)) {
+        lua_getfield(L, -1, name);
+        lua_replace(L, -2);
+        if (arguments > 0)
+            lua_insert(L, -1 - arguments);
+    } else {
+        lua_pop(L, 2);
+        lua_pushcfunction(L, CallGlobal);
+        lua_pushlightuserdata(L, const_cast<char*>(name));
+        if (arguments > 0) {
+            lua_insert(L, -2 - arguments);
+            lua_insert(L, -2 - arguments);
+        }
+        ++arguments;
+    }
     if (lua_pcall(L, arguments, results, 0) != LUA_OK) {
-        Report(caption, TakeErrorText(L));
+        Report(caption(), TakeErrorText(L));
         return false;
     }
     return true;
@@ -275,16 +301,18 @@ std::string CallErrorCaption(const char* name)
     return std::string("LUA: Call error [") + name + "]";
 }
 
-// Runs work(L) inside the state, leaving the stack as it was. On the main
-// thread, while another thread is inside, `later` is put aside instead and
-// runs at the main thread's next entry. `what` names the operation when
+// Runs work(L) inside the state, leaving the stack as it was (work that
+// leaves it so itself says Keep = false). On the main thread, while another
+// thread is inside, the call that later() makes is put aside instead and runs
+// at the main thread's next entry (later() runs only then, so that a call
+// that is not put aside copies nothing). `what` names the operation when
 // there is no state.
-template <class Work>
-void RunInState(const char* what, std::function<void()> later, Work work)
+template <bool Keep = true, class Later, class Work>
+void RunInState(const char* what, Later later, Work work)
 {
     Entry entry;
     if (!entry.entered()) {
-        Defer(std::move(later));
+        Defer(later());
         return;
     }
     entry.runDeferred();
@@ -292,8 +320,12 @@ void RunInState(const char* what, std::function<void()> later, Work work)
     if (!L) {
         return;
     }
-    StackKeeper keep(L);
-    work(L);
+    if (Keep) {
+        StackKeeper keep(L);
+        work(L);
+    } else {
+        work(L);
+    }
 }
 
 } // namespace
@@ -383,8 +415,7 @@ bool CallLuaFunctionForInt(const char* name, int& result)
         return false;
     }
     StackKeeper keep(L);
-    const std::string caption = CallErrorCaption(name);
-    if (!PushGlobal(L, name, caption) || !CallProtected(L, 0, 1, caption)) {
+    if (!CallGlobalProtected(L, name, 0, 1, [name] { return CallErrorCaption(name); })) {
         return false;
     }
     if (!lua_isnumber(L, -1)) {
@@ -399,19 +430,21 @@ void CallLuaFunctionWithInt(const char* name, int value)
     if (!name) {
         return;
     }
-    const std::string copy = name;
-    RunInState(name, [copy, value] { CallLuaFunctionWithInt(copy.c_str(), value); }, [&](lua_State* L) {
-        const std::string caption = CallErrorCaption(name);
-        if (PushGlobal(L, name, caption)) {
+    RunInState(
+        name,
+        [name, value]() -> std::function<void()> {
+            const std::string copy = name;
+            return [copy, value] { CallLuaFunctionWithInt(copy.c_str(), value); };
+        },
+        [&](lua_State* L) {
             lua_pushinteger(L, value);
-            CallProtected(L, 1, 0, caption);
-        }
-    });
+            CallGlobalProtected(L, name, 1, 0, [name] { return CallErrorCaption(name); });
+        });
 }
 
 void RunInLuaState(const char* what, std::function<void()> later, const std::function<void(lua_State*)>& work)
 {
-    RunInState(what, std::move(later), work);
+    RunInState(what, [&later] { return std::move(later); }, work);
 }
 
 bool RunInLuaStateNow(const char* what, const std::function<void(lua_State*)>& work)
@@ -436,7 +469,8 @@ std::string TakeLuaErrorText(lua_State* L) { return TakeErrorText(L); }
 
 void RunLuaFile(const std::string& path)
 {
-    RunInState(path.c_str(), [path] { RunLuaFile(path); }, [&](lua_State* L) {
+    auto later = [&path]() -> std::function<void()> { return [path] { RunLuaFile(path); }; };
+    RunInState(path.c_str(), later, [&](lua_State* L) {
         int status;
         const PackedFiles& packs = PackedFiles::Instance();
         PackMember member;
@@ -463,7 +497,8 @@ void RunLuaFile(const std::string& path)
 
 void RunLuaString(const std::string& text)
 {
-    RunInState("script text", [text] { RunLuaString(text); }, [&](lua_State* L) {
+    auto later = [&text]() -> std::function<void()> { return [text] { RunLuaString(text); }; };
+    RunInState("script text", later, [&](lua_State* L) {
         if (luaL_loadbuffer(L, text.data(), text.size(), text.c_str()) != LUA_OK ||
             lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
             Report("LUA: DoString call error", TakeErrorText(L) + "\nString: " + text);
@@ -476,13 +511,13 @@ void CallLuaFunction(const char* name)
     if (!name) {
         return;
     }
-    const std::string copy = name;
-    RunInState(name, [copy] { CallLuaFunction(copy.c_str()); }, [&](lua_State* L) {
-        const std::string caption = CallErrorCaption(name);
-        if (PushGlobal(L, name, caption)) {
-            CallProtected(L, 0, 0, caption);
-        }
-    });
+    RunInState<false>(
+        name,
+        [name]() -> std::function<void()> {
+            const std::string copy = name;
+            return [copy] { CallLuaFunction(copy.c_str()); };
+        },
+        [name](lua_State* L) { CallGlobalProtected(L, name, 0, 0, [name] { return CallErrorCaption(name); }); });
 }
 
 void CallLuaFunctionWithMessage(const char* name, Message message)
@@ -490,21 +525,23 @@ void CallLuaFunctionWithMessage(const char* name, Message message)
     if (!name) {
         return;
     }
-    const std::string copy = name;
-    RunInState(name, [copy, message] { CallLuaFunctionWithMessage(copy.c_str(), message); }, [&](lua_State* L) {
-        const std::string caption = std::string("LUA: Error in function ") + name;
-        if (!PushGlobal(L, name, caption)) {
-            return;
-        }
-        try {
-            Core::PushMessageCopy(L, message);
-        } catch (const std::exception& e) {
-            // The script classes are not registered in this state.
-            Report(caption, e.what());
-            return;
-        }
-        CallProtected(L, 1, 0, caption);
-    });
+    RunInState(
+        name,
+        [name, &message]() -> std::function<void()> {
+            const std::string copy = name;
+            return [copy, message] { CallLuaFunctionWithMessage(copy.c_str(), message); };
+        },
+        [&](lua_State* L) {
+            auto caption = [name] { return std::string("LUA: Error in function ") + name; };
+            try {
+                Core::PushMessageCopy(L, message);
+            } catch (const std::exception& e) {
+                // The script classes are not registered in this state.
+                Report(caption(), e.what());
+                return;
+            }
+            CallGlobalProtected(L, name, 1, 0, caption);
+        });
 }
 
 MessageFunc::~MessageFunc() = default;

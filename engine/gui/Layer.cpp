@@ -143,7 +143,10 @@ void Layer::DeleteWidgetTree(GUI::Widget* widget)
 {
 	const std::vector<GUI::Widget*> children = widget->getChildren();
 	for (GUI::Widget* child : children) {
-		DeleteWidgetTree(child);
+		// A child the widget made itself is the widget's to delete.
+		if (std::find(_widgets.begin(), _widgets.end(), child) != _widgets.end()) {
+			DeleteWidgetTree(child);
+		}
 	}
 	auto named = _byName.find(widget->getName());
 	if (named != _byName.end() && named->second == widget) {

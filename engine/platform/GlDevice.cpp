@@ -94,7 +94,7 @@ int VertexCount(Primitive p, int primitives)
 }
 
 // Source and operand of one combine argument.
-void CombineArg(uint32_t arg, int stage, bool alpha, GLenum& source, GLenum& operand)
+void CombineArg(uint32_t arg, int stage, bool alpha, int& source, int& operand)
 {
     switch (arg & 0x0F) {
     case ArgDiffuse: source = GL_PRIMARY_COLOR; break;
@@ -109,51 +109,52 @@ void CombineArg(uint32_t arg, int stage, bool alpha, GLenum& source, GLenum& ope
         operand = complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
 }
 
-// One half (colour or alpha) of a stage's combine.
-void ApplyCombine(int stage, bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2)
+// Texture-environment values of a stage, as the device remembers them: the
+// mode, then the combine of colour and alpha, then sources and operands.
+enum EnvSlot { EnvMode = 0, EnvCombineRgb = 1, EnvCombineAlpha = 2, EnvSrcRgb = 3, EnvOpdRgb = 6, EnvSrcAlpha = 9,
+               EnvOpdAlpha = 12, EnvSlots = 15 };
+
+const GLenum kEnvNames[EnvSlots] = {
+    GL_TEXTURE_ENV_MODE, GL_COMBINE_RGB, GL_COMBINE_ALPHA,
+    GL_SRC0_RGB, GL_SRC1_RGB, GL_SRC2_RGB, GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB,
+    GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_SRC2_ALPHA, GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA};
+
+// The values one half (colour or alpha) of a stage's combine needs; slots
+// the combine does not read stay -1 and keep whatever GL holds.
+void CombineValues(int stage, bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2, int* env)
 {
-    const GLenum combine = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
-    const GLenum src[3] = {alpha ? GLenum(GL_SRC0_ALPHA) : GLenum(GL_SRC0_RGB),
-                           alpha ? GLenum(GL_SRC1_ALPHA) : GLenum(GL_SRC1_RGB),
-                           alpha ? GLenum(GL_SRC2_ALPHA) : GLenum(GL_SRC2_RGB)};
-    const GLenum opd[3] = {alpha ? GLenum(GL_OPERAND0_ALPHA) : GLenum(GL_OPERAND0_RGB),
-                           alpha ? GLenum(GL_OPERAND1_ALPHA) : GLenum(GL_OPERAND1_RGB),
-                           alpha ? GLenum(GL_OPERAND2_ALPHA) : GLenum(GL_OPERAND2_RGB)};
-    GLenum s, o;
-    auto set = [&](int slot, uint32_t arg) {
-        CombineArg(arg, stage, alpha, s, o);
-        glTexEnvi(GL_TEXTURE_ENV, src[slot], s);
-        glTexEnvi(GL_TEXTURE_ENV, opd[slot], o);
-    };
+    int& combine = env[alpha ? EnvCombineAlpha : EnvCombineRgb];
+    int* src = env + (alpha ? EnvSrcAlpha : EnvSrcRgb);
+    int* opd = env + (alpha ? EnvOpdAlpha : EnvOpdRgb);
+    auto set = [&](int slot, uint32_t arg) { CombineArg(arg, stage, alpha, src[slot], opd[slot]); };
     switch (op) {
     case OpSelectArg1:
-        glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+        combine = GL_REPLACE;
         set(0, arg1);
         break;
     case OpSelectArg2:
-        glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+        combine = GL_REPLACE;
         set(0, arg2);
         break;
     case OpModulate:
     case OpAdd:
     case OpSubtract:
-        glTexEnvi(GL_TEXTURE_ENV, combine,
-                  op == OpModulate ? GL_MODULATE : op == OpAdd ? GL_ADD : GL_SUBTRACT);
+        combine = op == OpModulate ? GL_MODULATE : op == OpAdd ? GL_ADD : GL_SUBTRACT;
         set(0, arg1);
         set(1, arg2);
         break;
     case OpBlendDiffuseAlpha:
     case OpBlendTextureAlpha:
         // arg1 × a + arg2 × (1 − a)
-        glTexEnvi(GL_TEXTURE_ENV, combine, GL_INTERPOLATE);
+        combine = GL_INTERPOLATE;
         set(0, arg1);
         set(1, arg2);
-        glTexEnvi(GL_TEXTURE_ENV, src[2], op == OpBlendDiffuseAlpha ? GL_PRIMARY_COLOR : GL_TEXTURE);
-        glTexEnvi(GL_TEXTURE_ENV, opd[2], GL_SRC_ALPHA);
+        src[2] = op == OpBlendDiffuseAlpha ? GL_PRIMARY_COLOR : GL_TEXTURE;
+        opd[2] = GL_SRC_ALPHA;
         break;
     default:
         // A disabled half passes on what came in.
-        glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+        combine = GL_REPLACE;
         set(0, ArgCurrent);
         break;
     }
@@ -186,19 +187,70 @@ bool GlDevice::Init(GlWindow* window, int width, int height, std::string& error)
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &v);
     caps_.maxTextureSize = v;
 
+    // The window's framebuffer can stand in for the back buffer when it has
+    // the same channels: eight bits of red, green, blue and alpha, a depth
+    // buffer of at least 24 bits and no multisampling.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint drawBuffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    windowDrawBuffer_ = drawBuffer;
+    const GLenum colour = drawBuffer == GL_FRONT || drawBuffer == GL_FRONT_LEFT ? GL_FRONT_LEFT : GL_BACK_LEFT;
+    GLint bits[5] = {0, 0, 0, 0, 0}, samples = 0;
+    const GLenum names[4] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                             GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE};
+    for (int i = 0; i < 4; ++i)
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour, names[i], &bits[i]);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits[4]);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    windowFormatOk_ = glGetError() == GL_NO_ERROR && bits[0] == 8 && bits[1] == 8 && bits[2] == 8 &&
+                      bits[3] == 8 && bits[4] >= 24 && samples == 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+
     glGenSamplers(kStages, samplers_);
     const uint32_t white = 0xFFFFFFFF;
     whiteTexture_ = CreateTextureBGRA(1, 1, &white, true);
-    if (!CreateSurface(width, height, backBuffer_)) {
+    bbWidth_ = width;
+    bbHeight_ = height;
+    if (!ChooseBackBuffer()) {
         error = "the back buffer of " + std::to_string(width) + "x" + std::to_string(height) +
                 " could not be created";
         return false;
     }
-    bbWidth_ = width;
-    bbHeight_ = height;
+    batchCount_ = 0;
     ready_ = true;
     ApplyDefaults();
-    glBindFramebuffer(GL_FRAMEBUFFER, backBuffer_.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
+    return true;
+}
+
+bool GlDevice::ChooseBackBuffer()
+{
+    int w = -1, h = -1;
+    if (window_)
+        window_->GetFramebufferSize(w, h);
+    const unsigned before = BackBufferFramebuffer();
+    if (windowFormatOk_ && w == bbWidth_ && h == bbHeight_) {
+        Touch();
+        ReleaseSurface(backBuffer_);
+        direct_ = true;
+    } else if (!backBuffer_.framebuffer || backBuffer_.width != bbWidth_ || backBuffer_.height != bbHeight_) {
+        SurfaceIds fresh;
+        if (!CreateSurface(bbWidth_, bbHeight_, fresh))
+            return false;
+        ReleaseSurface(backBuffer_);
+        backBuffer_ = fresh;
+        direct_ = false;
+    } else {
+        direct_ = false;
+    }
+    if (BackBufferFramebuffer() != before || direct_) {
+        // Another depth buffer, or the window's after a swap: not known.
+        if (surface_.framebuffer)
+            backDepthAllOne_ = false;
+        else
+            SetDepthAllOne(false);
+    }
     return true;
 }
 
@@ -208,20 +260,19 @@ bool GlDevice::ResizeBackBuffer(int width, int height, std::string& error)
         error = "device not initialised";
         return false;
     }
-    if (width == bbWidth_ && height == bbHeight_)
-        return true;
-    SurfaceIds fresh;
-    if (!CreateSurface(width, height, fresh)) {
+    Touch();
+    const int oldWidth = bbWidth_, oldHeight = bbHeight_;
+    bbWidth_ = width;
+    bbHeight_ = height;
+    if (!ChooseBackBuffer()) {
+        bbWidth_ = oldWidth;
+        bbHeight_ = oldHeight;
         error = "the back buffer of " + std::to_string(width) + "x" + std::to_string(height) +
                 " could not be created";
         return false;
     }
-    ReleaseSurface(backBuffer_);
-    backBuffer_ = fresh;
-    bbWidth_ = width;
-    bbHeight_ = height;
     if (!surface_.framebuffer)
-        glBindFramebuffer(GL_FRAMEBUFFER, backBuffer_.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
     dirtyViewport_ = dirtyProjection_ = true;
     return true;
 }
@@ -230,6 +281,7 @@ void GlDevice::Shutdown()
 {
     if (!ready_)
         return;
+    batchCount_ = 0;
     ready_ = false;
     if (!SDL_GL_GetCurrentContext())
         return;
@@ -238,6 +290,16 @@ void GlDevice::Shutdown()
     whiteTexture_ = 0;
     glDeleteSamplers(kStages, samplers_);
     std::fill(std::begin(samplers_), std::end(samplers_), 0u);
+    for (void*& fence : segmentFences_) {
+        if (fence)
+            glDeleteSync(static_cast<GLsync>(fence));
+        fence = nullptr;
+    }
+    if (streamBuffer_) {
+        GLuint id = streamBuffer_;
+        glDeleteBuffers(1, &id);
+        streamBuffer_ = 0;
+    }
 }
 
 // The states a freshly created device starts with.
@@ -295,8 +357,60 @@ void GlDevice::ApplyDefaults()
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    ++stageSerial_;
+    ForgetApplied();
+}
+
+void GlDevice::ForgetApplied()
+{
+    for (AppliedUnit& u : units_) {
+        u = AppliedUnit();
+        std::fill(std::begin(u.env), std::end(u.env), -1);
+        std::fill(std::begin(u.sampler), std::end(u.sampler), -1);
+    }
+    activeUnit_ = -1;
+    appliedRsKnown_ = false;
+    appliedFrontFace_ = -1;
+    appliedDepthTest_ = -1;
+    appliedMaterialKnown_ = false;
+    std::fill(std::begin(appliedViewport_), std::end(appliedViewport_), -1);
+    appliedDepthRange_[0] = appliedDepthRange_[1] = -1.0f;
+    appliedProjectionKnown_ = appliedModelViewKnown_ = appliedClipKnown_ = false;
+    appliedPrograms_[0] = appliedPrograms_[1] = ~0u;
+    batchArrays_ = 0;
+    // Units beyond those in use are switched off again at the next flush.
+    appliedUnits_ = std::max(caps_.maxTextureStages, 1);
     dirtyProjection_ = dirtyModelView_ = dirtyClip_ = dirtyStages_ = dirtyStates_ = dirtyViewport_ = true;
-    appliedUnits_ = kStages;
+    dirtyPrograms_ = true;
+}
+
+void GlDevice::ResyncState()
+{
+    Touch();
+    ForgetApplied();
+    depthAllOne_ = false;   // what was done behind our back may have written depth
+}
+
+void GlDevice::SetDepthAllOne(bool on)
+{
+    if (depthAllOne_ != on) {
+        depthAllOne_ = on;
+        dirtyStates_ = true;
+    }
+}
+
+void GlDevice::SetBatching(bool on)
+{
+    Touch();
+    batching_ = on;
+}
+
+void GlDevice::SelectUnit(int unit)
+{
+    if (activeUnit_ != unit) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        activeUnit_ = unit;
+    }
 }
 
 // ---- states -----------------------------------------------------------------
@@ -331,6 +445,7 @@ void GlDevice::SetTextureStageState(int stage, StageState state, uint32_t value)
         return;
     ts_[stage][i] = value;
     dirtyStages_ = true;
+    ++stageSerial_;
 }
 
 uint32_t GlDevice::GetTextureStageState(int stage, StageState state) const
@@ -350,6 +465,7 @@ void GlDevice::SetTexture(int stage, unsigned texture, bool volume)
     textures_[stage] = texture;
     volume_[stage] = volume;
     dirtyStages_ = true;
+    ++stageSerial_;
 }
 
 unsigned GlDevice::GetTexture(int stage) const
@@ -441,6 +557,7 @@ int GlDevice::SurfaceHeight() const
 
 void GlDevice::FlushProjection()
 {
+    dirtyProjection_ = false;
     // Our clip space has z from 0 to w and pixel centres on whole
     // coordinates; GL has z from −w to w and centres on halves. The
     // correction goes after the projection: z' = 2z − w, and a shift of half
@@ -453,47 +570,93 @@ void GlDevice::FlushProjection()
                            0, flip, 0, 0,
                            0, 0, 2, 0,
                            1.0f / vw, -flip / vh, -1, 1};
+    if (appliedProjectionKnown_ && std::memcmp(appliedProjection_, fix, sizeof fix) == 0 &&
+        std::memcmp(appliedProjection_ + 16, projection_, sizeof projection_) == 0)
+        return;
+    Touch();
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(fix);
     LoadProgramClipMatrix(fix);
     // A row-major matrix read as column-major is its transpose, which is what
     // column vectors need.
     glMultMatrixf(projection_);
-    dirtyProjection_ = false;
+    std::memcpy(appliedProjection_, fix, sizeof fix);
+    std::memcpy(appliedProjection_ + 16, projection_, sizeof projection_);
+    appliedProjectionKnown_ = true;
 }
 
 void GlDevice::FlushModelView()
 {
+    dirtyModelView_ = false;
+    if (appliedModelViewKnown_ && std::memcmp(appliedModelView_, view_, sizeof view_) == 0 &&
+        std::memcmp(appliedModelView_ + 16, worlds_.data(), 16 * sizeof(float)) == 0)
+        return;
+    Touch();
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(view_);
     glMultMatrixf(worlds_.data());
-    dirtyModelView_ = false;
+    std::memcpy(appliedModelView_, view_, sizeof view_);
+    std::memcpy(appliedModelView_ + 16, worlds_.data(), 16 * sizeof(float));
+    appliedModelViewKnown_ = true;
 }
 
 void GlDevice::FlushClipPlanes()
 {
+    dirtyClip_ = false;
+    uint32_t mask = rs_[int(RenderState::ClipPlaneEnable)];
+    if (caps_.maxClipPlanes < 32)
+        mask &= (1u << caps_.maxClipPlanes) - 1u;
+    if (appliedClipKnown_ && mask == appliedClipMask_) {
+        bool same = mask == 0 || std::memcmp(appliedClipView_, view_, sizeof view_) == 0;
+        for (int i = 0; same && i < caps_.maxClipPlanes; ++i)
+            if ((mask & (1u << i)) && std::memcmp(appliedClipPlanes_[i], clipPlanes_[i], sizeof clipPlanes_[i]) != 0)
+                same = false;
+        if (same)
+            return;
+    }
+    Touch();
     // GL keeps planes in eye space, taking them through the model-view
     // matrix in force when they are given; given under the view matrix
     // alone they stay in world space.
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(view_);
-    const uint32_t mask = rs_[int(RenderState::ClipPlaneEnable)];
     for (int i = 0; i < caps_.maxClipPlanes; ++i) {
         if (mask & (1u << i)) {
             const double eq[4] = {clipPlanes_[i][0], clipPlanes_[i][1], clipPlanes_[i][2],
                                   clipPlanes_[i][3]};
             glClipPlane(GLenum(GL_CLIP_PLANE0 + i), eq);
             glEnable(GLenum(GL_CLIP_PLANE0 + i));
+            std::memcpy(appliedClipPlanes_[i], clipPlanes_[i], sizeof clipPlanes_[i]);
         } else {
             glDisable(GLenum(GL_CLIP_PLANE0 + i));
         }
     }
-    dirtyClip_ = false;
+    appliedClipMask_ = mask;
+    std::memcpy(appliedClipView_, view_, sizeof view_);
+    appliedClipKnown_ = true;
+    appliedModelViewKnown_ = false;
     dirtyModelView_ = true;
 }
 
+namespace {
+
+// Both halves multiply what came in (the vertex colour on stage 0) by the
+// texture.
+bool IsPlainModulate(const uint32_t* t)
+{
+    auto modulates = [t](StageState op, StageState arg1, StageState arg2) {
+        const uint32_t a = t[int(arg1)], b = t[int(arg2)];
+        return t[int(op)] == OpModulate && ((a == ArgCurrent && b == ArgTexture) || (a == ArgTexture && b == ArgCurrent));
+    };
+    return modulates(StageState::ColorOp, StageState::ColorArg1, StageState::ColorArg2) &&
+           modulates(StageState::AlphaOp, StageState::AlphaArg1, StageState::AlphaArg2);
+}
+
+} // namespace
+
 void GlDevice::FlushStages()
 {
+    dirtyStages_ = false;
     float factor[4];
     ArgbToFloats(rs_[int(RenderState::TextureFactor)], factor);
     int units = 0;
@@ -502,26 +665,74 @@ void GlDevice::FlushStages()
         if (t[int(StageState::ColorOp)] == OpDisable)
             break;
         units = s + 1;
-        glActiveTexture(GLenum(GL_TEXTURE0 + s));
+        AppliedUnit& a = units_[s];
+        // Every value is compared with what GL holds and sent only when it
+        // differs (GL drivers revalidate on every value they are given).
+        // The batch waiting for GL is drawn before the first one is sent.
+        auto change = [&] {
+            Touch();
+            SelectUnit(s);
+        };
+
         // A stage without a texture samples opaque white.
         const bool volume = volume_[s] && textures_[s];
-        glDisable(volume ? GL_TEXTURE_2D : GL_TEXTURE_3D);
-        glEnable(volume ? GL_TEXTURE_3D : GL_TEXTURE_2D);
-        glBindTexture(volume ? GL_TEXTURE_3D : GL_TEXTURE_2D, textures_[s] ? textures_[s] : whiteTexture_);
+        const GLenum target = volume ? GL_TEXTURE_3D : GL_TEXTURE_2D;
+        if (a.target != int(target)) {
+            change();
+            glDisable(volume ? GL_TEXTURE_2D : GL_TEXTURE_3D);
+            glEnable(target);
+            a.target = int(target);
+        }
+        const unsigned texture = textures_[s] ? textures_[s] : whiteTexture_;
+        unsigned& bound = volume ? a.bound3D : a.bound2D;
+        if (bound != texture) {
+            change();
+            glBindTexture(target, texture);
+            bound = texture;
+        }
+        const uint32_t factorArgb = rs_[int(RenderState::TextureFactor)];
+        if (a.inputsKnown && a.inputFactor == factorArgb && std::memcmp(a.inputStates, t, sizeof a.inputStates) == 0 &&
+            std::memcmp(a.inputMatrix, texture_[s], sizeof a.inputMatrix) == 0)
+            continue;   // the rest follows from these alone
+        a.inputsKnown = true;
+        a.inputFactor = factorArgb;
+        std::memcpy(a.inputStates, t, sizeof a.inputStates);
+        std::memcpy(a.inputMatrix, texture_[s], sizeof a.inputMatrix);
 
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        ApplyCombine(s, false, t[int(StageState::ColorOp)], t[int(StageState::ColorArg1)],
-                     t[int(StageState::ColorArg2)]);
-        ApplyCombine(s, true, t[int(StageState::AlphaOp)], t[int(StageState::AlphaArg1)],
-                     t[int(StageState::AlphaArg2)]);
-        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+        int env[EnvSlots];
+        std::fill(std::begin(env), std::end(env), -1);
+        if (IsPlainModulate(t)) {
+            // What came in times the texture, colour and alpha: the plain
+            // texture environment does just that, with a simpler program.
+            env[EnvMode] = GL_MODULATE;
+        } else {
+            env[EnvMode] = GL_COMBINE;
+            CombineValues(s, false, t[int(StageState::ColorOp)], t[int(StageState::ColorArg1)],
+                          t[int(StageState::ColorArg2)], env);
+            CombineValues(s, true, t[int(StageState::AlphaOp)], t[int(StageState::AlphaArg1)],
+                          t[int(StageState::AlphaArg2)], env);
+        }
+        for (int k = 0; k < EnvSlots; ++k) {
+            if (env[k] != -1 && env[k] != a.env[k]) {
+                change();
+                glTexEnvi(GL_TEXTURE_ENV, kEnvNames[k], env[k]);
+                a.env[k] = env[k];
+            }
+        }
+        if (!a.envColorKnown || std::memcmp(a.envColor, factor, sizeof factor) != 0) {
+            change();
+            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+            std::memcpy(a.envColor, factor, sizeof factor);
+            a.envColorKnown = true;
+        }
 
         const GLuint sampler = samplers_[s];
-        glBindSampler(GLuint(s), sampler);
-        auto wrap = [](uint32_t a) { return a == AddressClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT; };
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap(t[int(StageState::AddressU)]));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap(t[int(StageState::AddressV)]));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, wrap(t[int(StageState::AddressU)]));
+        if (!a.samplerBound) {
+            Touch();
+            glBindSampler(GLuint(s), sampler);
+            a.samplerBound = true;
+        }
+        auto wrap = [](uint32_t m) { return m == AddressClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT; };
         const bool magLinear = t[int(StageState::MagFilter)] == FilterLinear;
         const bool minLinear = t[int(StageState::MinFilter)] == FilterLinear;
         const uint32_t mip = t[int(StageState::MipFilter)];
@@ -530,8 +741,18 @@ void GlDevice::FlushStages()
             minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
         else if (mip == FilterLinear)
             minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+        const int samplerValues[5] = {wrap(t[int(StageState::AddressU)]), wrap(t[int(StageState::AddressV)]),
+                                      wrap(t[int(StageState::AddressU)]), magLinear ? GL_LINEAR : GL_NEAREST,
+                                      minFilter};
+        static const GLenum samplerNames[5] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R,
+                                               GL_TEXTURE_MAG_FILTER, GL_TEXTURE_MIN_FILTER};
+        for (int k = 0; k < 5; ++k) {
+            if (a.sampler[k] != samplerValues[k]) {
+                Touch();
+                glSamplerParameteri(sampler, samplerNames[k], samplerValues[k]);
+                a.sampler[k] = samplerValues[k];
+            }
+        }
 
         // Texture transform. Our matrices take (u, v, 1) for coordinate pairs
         // and (x, y, z, 1) for generated camera-space positions; GL feeds
@@ -566,96 +787,185 @@ void GlDevice::FlushStages()
         for (int j = 0; j < 4; ++j)
             for (int k = 0; k < 4; ++k)
                 column[k * 4 + j] = g[j * 4 + k];
-        glMatrixMode(GL_TEXTURE);
-        glLoadMatrixf(column);
+        if (!a.matrixKnown || std::memcmp(a.matrix, column, sizeof column) != 0) {
+            change();
+            glMatrixMode(GL_TEXTURE);
+            glLoadMatrixf(column);
+            std::memcpy(a.matrix, column, sizeof column);
+            a.matrixKnown = true;
+        }
 
         const GLenum coords[4] = {GL_S, GL_T, GL_R, GL_Q};
         const GLenum gens[4] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
-        if (cameraSpace) {
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            for (int c = 0; c < 4; ++c) {
-                float plane[4] = {0, 0, 0, 0};
-                plane[c] = 1.0f;
-                glTexGeni(coords[c], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
-                glTexGenfv(coords[c], GL_EYE_PLANE, plane);
-                glEnable(gens[c]);
+        if (a.texGen != (cameraSpace ? 1 : 0)) {
+            change();
+            if (cameraSpace) {
+                glMatrixMode(GL_MODELVIEW);
+                glLoadIdentity();
+                for (int c = 0; c < 4; ++c) {
+                    float plane[4] = {0, 0, 0, 0};
+                    plane[c] = 1.0f;
+                    glTexGeni(coords[c], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+                    glTexGenfv(coords[c], GL_EYE_PLANE, plane);
+                    glEnable(gens[c]);
+                }
+                appliedModelViewKnown_ = false;
+                dirtyModelView_ = true;
+            } else {
+                for (int c = 0; c < 4; ++c)
+                    glDisable(gens[c]);
             }
-            dirtyModelView_ = dirtyClip_ = true;
-        } else {
-            for (int c = 0; c < 4; ++c)
-                glDisable(gens[c]);
+            a.texGen = cameraSpace ? 1 : 0;
+        }
+        const int coordSet = int(index & 0xFFFF);
+        if (a.coordSet != coordSet) {
+            Touch();
+            a.coordSet = coordSet;
+            batchArrays_ = 0;
         }
     }
     for (int s = units; s < std::max(appliedUnits_, units); ++s) {
-        glActiveTexture(GLenum(GL_TEXTURE0 + s));
+        AppliedUnit& a = units_[s];
+        if (a.target == 0 && a.texGen == 0)
+            continue;
+        Touch();
+        SelectUnit(s);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_TEXTURE_3D);
         glDisable(GL_TEXTURE_GEN_S);
         glDisable(GL_TEXTURE_GEN_T);
         glDisable(GL_TEXTURE_GEN_R);
         glDisable(GL_TEXTURE_GEN_Q);
+        a.target = 0;
+        a.texGen = 0;
+        a.inputsKnown = false;
     }
-    appliedUnits_ = units;
-    glActiveTexture(GL_TEXTURE0);
-    dirtyStages_ = false;
+    if (appliedUnits_ != units) {
+        Touch();
+        appliedUnits_ = units;
+        batchArrays_ = 0;
+    }
+    // Texture uploads bind on the active unit; they find unit 0 there.
+    SelectUnit(0);
 }
 
 void GlDevice::FlushRenderStates()
 {
-    auto on = [](GLenum cap, bool enable) { enable ? glEnable(cap) : glDisable(cap); };
+    dirtyStates_ = false;
     auto rs = [this](RenderState s) { return rs_[static_cast<int>(s)]; };
+    // True (and the batch sent) when one of the states differs from what GL holds.
+    auto differs = [this](std::initializer_list<RenderState> states) {
+        bool any = !appliedRsKnown_;
+        for (RenderState s : states)
+            any = any || appliedRs_[int(s)] != rs_[int(s)];
+        if (any)
+            Touch();
+        return any;
+    };
+    auto on = [](GLenum cap, bool enable) { enable ? glEnable(cap) : glDisable(cap); };
 
     const uint32_t cull = rs(RenderState::CullMode);
-    on(GL_CULL_FACE, cull == CullCW || cull == CullCCW);
     // Winding is judged on screen; offscreen surfaces are drawn mirrored.
     bool cullClockwise = cull == CullCW;
     if (surface_.framebuffer)
         cullClockwise = !cullClockwise;
-    glFrontFace(cullClockwise ? GL_CCW : GL_CW);
-    glCullFace(GL_BACK);
+    const int frontFace = cullClockwise ? GL_CCW : GL_CW;
+    if (differs({RenderState::CullMode}))
+        on(GL_CULL_FACE, cull == CullCW || cull == CullCCW);
+    if (appliedFrontFace_ != frontFace) {
+        Touch();
+        glFrontFace(GLenum(frontFace));
+        glCullFace(GL_BACK);
+        appliedFrontFace_ = frontFace;
+    }
+    if (differs({RenderState::Lighting})) {
+        on(GL_LIGHTING, rs(RenderState::Lighting) != 0);
+        batchArrays_ = 0;   // lit vertices take their colour as material
+    }
+    // A test that cannot fail is left out (see depthAllOne_); one that
+    // writes depth always stays.
+    const uint32_t zFunc = rs(RenderState::ZFunc);
+    const bool depthTest = rs(RenderState::ZEnable) != 0 &&
+                           !(depthAllOne_ && rs(RenderState::ZWriteEnable) == 0 &&
+                             (zFunc == CmpLessEqual || zFunc == CmpAlways));
+    if (appliedDepthTest_ != int(depthTest)) {
+        Touch();
+        on(GL_DEPTH_TEST, depthTest);
+        appliedDepthTest_ = int(depthTest);
+    }
+    if (differs({RenderState::ZWriteEnable}))
+        glDepthMask(rs(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
+    if (differs({RenderState::ZFunc}))
+        glDepthFunc(GlCompare(rs(RenderState::ZFunc)));
 
-    on(GL_LIGHTING, rs(RenderState::Lighting) != 0);
-    on(GL_DEPTH_TEST, rs(RenderState::ZEnable) != 0);
-    glDepthMask(rs(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
-    glDepthFunc(GlCompare(rs(RenderState::ZFunc)));
+    if (differs({RenderState::AlphaTestEnable}))
+        on(GL_ALPHA_TEST, rs(RenderState::AlphaTestEnable) != 0);
+    if (differs({RenderState::AlphaFunc, RenderState::AlphaRef}))
+        glAlphaFunc(GlCompare(rs(RenderState::AlphaFunc)), float(rs(RenderState::AlphaRef) & 0xFF) / 255.0f);
 
-    on(GL_ALPHA_TEST, rs(RenderState::AlphaTestEnable) != 0);
-    glAlphaFunc(GlCompare(rs(RenderState::AlphaFunc)), float(rs(RenderState::AlphaRef) & 0xFF) / 255.0f);
-
-    on(GL_BLEND, rs(RenderState::AlphaBlendEnable) != 0);
-    glBlendFunc(GlBlend(rs(RenderState::SrcBlend)), GlBlend(rs(RenderState::DestBlend)));
+    if (differs({RenderState::AlphaBlendEnable}))
+        on(GL_BLEND, rs(RenderState::AlphaBlendEnable) != 0);
+    if (differs({RenderState::SrcBlend, RenderState::DestBlend}))
+        glBlendFunc(GlBlend(rs(RenderState::SrcBlend)), GlBlend(rs(RenderState::DestBlend)));
 
     const uint32_t fogMode = rs(RenderState::FogTableMode);
-    on(GL_FOG, rs(RenderState::FogEnable) != 0 && fogMode != FogNone);
-    glFogi(GL_FOG_MODE, fogMode == FogExp ? GL_EXP : fogMode == FogExp2 ? GL_EXP2 : GL_LINEAR);
+    if (differs({RenderState::FogEnable, RenderState::FogTableMode})) {
+        on(GL_FOG, rs(RenderState::FogEnable) != 0 && fogMode != FogNone);
+        glFogi(GL_FOG_MODE, fogMode == FogExp ? GL_EXP : fogMode == FogExp2 ? GL_EXP2 : GL_LINEAR);
+    }
     float f;
-    uint32_t bits = rs(RenderState::FogStart);
-    std::memcpy(&f, &bits, sizeof f);
-    glFogf(GL_FOG_START, f);
-    bits = rs(RenderState::FogEnd);
-    std::memcpy(&f, &bits, sizeof f);
-    glFogf(GL_FOG_END, f);
-    float fogColor[4];
-    ArgbToFloats(rs(RenderState::FogColor), fogColor);
-    glFogfv(GL_FOG_COLOR, fogColor);
+    uint32_t bits;
+    if (differs({RenderState::FogStart})) {
+        bits = rs(RenderState::FogStart);
+        std::memcpy(&f, &bits, sizeof f);
+        glFogf(GL_FOG_START, f);
+    }
+    if (differs({RenderState::FogEnd})) {
+        bits = rs(RenderState::FogEnd);
+        std::memcpy(&f, &bits, sizeof f);
+        glFogf(GL_FOG_END, f);
+    }
+    if (differs({RenderState::FogColor})) {
+        float fogColor[4];
+        ArgbToFloats(rs(RenderState::FogColor), fogColor);
+        glFogfv(GL_FOG_COLOR, fogColor);
+    }
+    std::memcpy(appliedRs_, rs_, sizeof rs_);
+    appliedRsKnown_ = true;
 
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, material_.diffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, material_.ambient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, material_.specular);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, material_.emissive);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(std::max(material_.power, 0.0f), 128.0f));
-    dirtyStates_ = false;
+    if (!appliedMaterialKnown_ || std::memcmp(&appliedMaterial_, &material_, sizeof material_) != 0) {
+        Touch();
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, material_.diffuse);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, material_.ambient);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, material_.specular);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, material_.emissive);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(std::max(material_.power, 0.0f), 128.0f));
+        appliedMaterial_ = material_;
+        appliedMaterialKnown_ = true;
+    }
 }
 
 void GlDevice::Flush()
 {
+    // Whatever is drawn now may write depth.
+    if (depthAllOne_ && rs_[int(RenderState::ZEnable)] && rs_[int(RenderState::ZWriteEnable)])
+        SetDepthAllOne(false);
     if (dirtyViewport_) {
-        const int y = surface_.framebuffer ? viewport_.y
-                                           : SurfaceHeight() - (viewport_.y + viewport_.height);
-        glViewport(viewport_.x, y, std::max(viewport_.width, 0), std::max(viewport_.height, 0));
-        glDepthRange(viewport_.minZ, viewport_.maxZ);
         dirtyViewport_ = false;
+        const int vp[4] = {viewport_.x,
+                           surface_.framebuffer ? viewport_.y : SurfaceHeight() - (viewport_.y + viewport_.height),
+                           std::max(viewport_.width, 0), std::max(viewport_.height, 0)};
+        if (std::memcmp(vp, appliedViewport_, sizeof vp) != 0) {
+            Touch();
+            glViewport(vp[0], vp[1], vp[2], vp[3]);
+            std::memcpy(appliedViewport_, vp, sizeof vp);
+        }
+        if (appliedDepthRange_[0] != viewport_.minZ || appliedDepthRange_[1] != viewport_.maxZ) {
+            Touch();
+            glDepthRange(viewport_.minZ, viewport_.maxZ);
+            appliedDepthRange_[0] = viewport_.minZ;
+            appliedDepthRange_[1] = viewport_.maxZ;
+        }
     }
     if (dirtyStates_)
         FlushRenderStates();
@@ -678,6 +988,7 @@ void GlDevice::Clear(uint32_t flags, uint32_t argb, float z)
     if (!ready_)
         return;
     Flush();
+    Touch();
     // Clearing covers the viewport only.
     const int y = surface_.framebuffer ? viewport_.y : SurfaceHeight() - (viewport_.y + viewport_.height);
     glEnable(GL_SCISSOR_TEST);
@@ -698,16 +1009,29 @@ void GlDevice::Clear(uint32_t flags, uint32_t argb, float z)
         glClear(mask);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(rs_[int(RenderState::ZWriteEnable)] ? GL_TRUE : GL_FALSE);
+    if (flags & ClearZBuffer) {
+        const int w = surface_.framebuffer ? surface_.width : bbWidth_;
+        const int h = surface_.framebuffer ? surface_.height : bbHeight_;
+        const bool whole = viewport_.x <= 0 && viewport_.y <= 0 && viewport_.x + viewport_.width >= w &&
+                           viewport_.y + viewport_.height >= h;
+        if (z != 1.0f)
+            SetDepthAllOne(false);
+        else if (whole)
+            SetDepthAllOne(true);
+    }
 }
 
-void GlDevice::BindVertexArrays(const uint8_t* base, int stride)
+// Points the vertex arrays at `base` (client memory, or an offset into the
+// buffer bound to GL_ARRAY_BUFFER) for vertices of the format. Texture
+// coordinates go to the stages GL has in use, by the coordinate set each was
+// last given.
+void GlDevice::BindVertexArrays(const uint8_t* base, int stride, uint32_t fvf)
 {
     // Without client memory (base null) GL takes the offset into the bound
     // buffer object in place of the pointer; no arithmetic on a null pointer.
     auto at = [base](size_t offset) -> const void* {
         return base ? static_cast<const void*>(base + offset) : reinterpret_cast<const void*>(offset);
     };
-    const uint32_t fvf = fvf_;
     size_t offset = 0;
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, stride, at(offset));
@@ -720,7 +1044,7 @@ void GlDevice::BindVertexArrays(const uint8_t* base, int stride)
         glDisableClientState(GL_NORMAL_ARRAY);
         glNormal3f(0, 0, 1);
     }
-    const bool lighting = rs_[int(RenderState::Lighting)] != 0;
+    const bool lighting = appliedRs_[int(RenderState::Lighting)] != 0;
     if (fvf & FvfDiffuse) {
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, at(offset));
@@ -742,8 +1066,8 @@ void GlDevice::BindVertexArrays(const uint8_t* base, int stride)
     const int sets = int((fvf >> FvfTexCountShift) & 0xF);
     for (int s = 0; s < appliedUnits_; ++s) {
         glClientActiveTexture(GLenum(GL_TEXTURE0 + s));
-        const int set = int(ts_[s][int(StageState::TexCoordIndex)] & 0xFFFF);
-        if (set < sets) {
+        const int set = units_[s].coordSet;
+        if (set >= 0 && set < sets) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             glTexCoordPointer(2, GL_FLOAT, stride, at(offset + size_t(set) * 8));
         } else {
@@ -769,10 +1093,13 @@ void GlDevice::DrawUP(Primitive type, int primitives, const void* vertices, int 
     if (!ready_ || n <= 0 || !vertices)
         return;
     Flush();
+    Touch();
     UnbindVertexArrays();
-    BindVertexArrays(static_cast<const uint8_t*>(vertices), stride);
+    BindVertexArrays(static_cast<const uint8_t*>(vertices), stride, fvf_);
+    batchArrays_ = 0;
     glDrawArrays(GlPrimitive(type), 0, n);
     ++drawCalls_;
+    ++glDrawCalls_;
 }
 
 void GlDevice::DrawIndexedUP(Primitive type, int vertexCount, int primitives, const uint16_t* indices,
@@ -782,10 +1109,13 @@ void GlDevice::DrawIndexedUP(Primitive type, int vertexCount, int primitives, co
     if (!ready_ || n <= 0 || vertexCount <= 0 || !indices || !vertices)
         return;
     Flush();
+    Touch();
     UnbindVertexArrays();
-    BindVertexArrays(static_cast<const uint8_t*>(vertices), stride);
+    BindVertexArrays(static_cast<const uint8_t*>(vertices), stride, fvf_);
+    batchArrays_ = 0;
     glDrawRangeElements(GlPrimitive(type), 0, GLuint(vertexCount - 1), n, GL_UNSIGNED_SHORT, indices);
     ++drawCalls_;
+    ++glDrawCalls_;
 }
 
 void GlDevice::DrawBuffer(Primitive type, unsigned vertexBuffer, int stride, int first, int primitives)
@@ -794,12 +1124,15 @@ void GlDevice::DrawBuffer(Primitive type, unsigned vertexBuffer, int stride, int
     if (!ready_ || n <= 0 || !vertexBuffer)
         return;
     Flush();
+    Touch();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    BindVertexArrays(nullptr, stride);
+    BindVertexArrays(nullptr, stride, fvf_);
+    batchArrays_ = 0;
     glDrawArrays(GlPrimitive(type), first, n);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     ++drawCalls_;
+    ++glDrawCalls_;
 }
 
 void GlDevice::DrawIndexedBuffer(Primitive type, unsigned vertexBuffer, int stride, unsigned indexBuffer,
@@ -809,18 +1142,119 @@ void GlDevice::DrawIndexedBuffer(Primitive type, unsigned vertexBuffer, int stri
     if (!ready_ || n <= 0 || !vertexBuffer || !indexBuffer)
         return;
     Flush();
+    Touch();
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    BindVertexArrays(nullptr, stride);
+    BindVertexArrays(nullptr, stride, fvf_);
+    batchArrays_ = 0;
     glDrawElements(GlPrimitive(type), n, GL_UNSIGNED_SHORT, nullptr);
     UnbindVertexArrays();
     ++drawCalls_;
+    ++glDrawCalls_;
+}
+
+// ---- batching --------------------------------------------------------------------
+
+void* GlDevice::BatchVertices(int count)
+{
+    if (!batching_ || !ready_ || count <= 0 || count > kBatchVertices || fvf_ != FvfEngineVertex)
+        return nullptr;
+    // Anything GL has to be told first sends the batch drawn so far.
+    Flush();
+    if (batch_.empty())
+        batch_.assign(size_t(kBatchVertices) * kBatchStride, 0);
+    if (batchCount_ + count > kBatchVertices)
+        SubmitBatch();
+    uint8_t* room = batch_.data() + size_t(batchCount_) * kBatchStride;
+    batchCount_ += count;
+    ++drawCalls_;
+    return room;
+}
+
+void GlDevice::CreateStream()
+{
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    streamBuffer_ = id;
+    glBindBuffer(GL_ARRAY_BUFFER, id);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kSegments) * kSegmentVertices * kBatchStride, nullptr, GL_STREAM_DRAW);
+    segment_ = 0;
+    streamUsed_ = 0;
+}
+
+// Leaves the stream's segment (GL is told to signal when it is done with
+// it) and enters the next, waiting until GL is done with what it drew from
+// there the last time round.
+void GlDevice::NextSegment()
+{
+    segmentFences_[segment_] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    segment_ = (segment_ + 1) % kSegments;
+    if (void* fence = segmentFences_[segment_]) {
+        GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+        for (;;) {
+            const GLenum state = glClientWaitSync(static_cast<GLsync>(fence), flags, 1000000000ull);
+            if (state != GL_TIMEOUT_EXPIRED)
+                break;
+            flags = 0;
+        }
+        glDeleteSync(static_cast<GLsync>(fence));
+        segmentFences_[segment_] = nullptr;
+    }
+    streamUsed_ = 0;
+}
+
+void GlDevice::SubmitBatch()
+{
+    const int count = batchCount_;
+    batchCount_ = 0;
+    if (count <= 0 || !ready_)
+        return;
+    if (count < kSmallBatchVertices) {
+        // A few quads (a texture changing from one quad to the next) go
+        // from memory: GL copies them as it draws, as it would copy them
+        // into a buffer of ours.
+        if (batchArrays_ != 1) {
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            BindVertexArrays(batch_.data(), kBatchStride, FvfEngineVertex);
+            batchArrays_ = 1;
+        }
+        glDrawArrays(GL_TRIANGLES, 0, count);
+        ++glDrawCalls_;
+        return;
+    }
+    if (!streamBuffer_)
+        CreateStream();
+    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+    if (streamUsed_ + count > kSegmentVertices)
+        NextSegment();
+    // Nothing is drawn from this range while it is written: GL need not wait.
+    const int first = segment_ * kSegmentVertices + streamUsed_;
+    const size_t bytes = size_t(count) * kBatchStride;
+    const GLintptr offset = GLintptr(first) * kBatchStride;
+    void* target = glMapBufferRange(GL_ARRAY_BUFFER, offset, GLsizeiptr(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (target) {
+        std::memcpy(target, batch_.data(), bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, offset, GLsizeiptr(bytes), batch_.data());
+    }
+    if (batchArrays_ != 2) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        BindVertexArrays(nullptr, kBatchStride, FvfEngineVertex);
+        batchArrays_ = 2;
+    }
+    glDrawArrays(GL_TRIANGLES, first, count);
+    streamUsed_ += count;
+    ++glDrawCalls_;
 }
 
 unsigned GlDevice::CreateBuffer(bool indices, size_t bytes, bool dynamic)
 {
     if (!ready_)
         return 0;
+    Touch();
     const GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
     GLuint id = 0;
     glGenBuffers(1, &id);
@@ -839,6 +1273,7 @@ void GlDevice::UploadBuffer(bool indices, unsigned buffer, size_t offset, const 
 {
     if (!ready_ || !buffer || !data || bytes == 0)
         return;
+    Touch();
     const GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
     glBindBuffer(target, buffer);
     glBufferSubData(target, GLintptr(offset), GLsizeiptr(bytes), data);
@@ -848,6 +1283,7 @@ void GlDevice::UploadBuffer(bool indices, unsigned buffer, size_t offset, const 
 void GlDevice::DeleteBuffer(unsigned buffer)
 {
     if (ready_ && buffer) {
+        Touch();
         GLuint id = buffer;
         glDeleteBuffers(1, &id);
     }
@@ -859,16 +1295,19 @@ unsigned GlDevice::CreateTextureBGRA(int width, int height, const void* pixels, 
 {
     if (width <= 0 || height <= 0)
         return 0;
+    Touch();
     while (glGetError() != GL_NO_ERROR) {
     }
     GLuint id = 0;
     glGenTextures(1, &id);
+    SelectUnit(0);
     glBindTexture(GL_TEXTURE_2D, id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA8 : GL_RGB8, width, height, 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, pixels);
     const bool failed = glGetError() != GL_NO_ERROR;
     glBindTexture(GL_TEXTURE_2D, 0);
+    units_[0].bound2D = 0;
     dirtyStages_ = true;
     if (failed) {
         glDeleteTextures(1, &id);
@@ -881,9 +1320,18 @@ void GlDevice::DeleteTexture(unsigned texture)
 {
     if (!texture)
         return;
+    Touch();
     for (int s = 0; s < kStages; ++s)
         if (textures_[s] == texture)
             SetTexture(s, 0);
+    // GL drops a deleted texture from every unit; its name may come back
+    // for another texture.
+    for (AppliedUnit& u : units_) {
+        if (u.bound2D == texture)
+            u.bound2D = ~0u;
+        if (u.bound3D == texture)
+            u.bound3D = ~0u;
+    }
     GLuint id = texture;
     glDeleteTextures(1, &id);
     dirtyStages_ = true;
@@ -894,14 +1342,18 @@ bool GlDevice::CreateSurface(int width, int height, SurfaceIds& out)
     out = SurfaceIds();
     if (width <= 0 || height <= 0)
         return false;
+    Touch();
     while (glGetError() != GL_NO_ERROR) {
     }
     GLuint tex = 0, depth = 0, fbo = 0;
     glGenTextures(1, &tex);
+    SelectUnit(0);
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
+    units_[0].bound2D = 0;
+    dirtyStages_ = true;   // the next draw binds its texture again
     glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
@@ -926,6 +1378,7 @@ bool GlDevice::CreateSurface(int width, int height, SurfaceIds& out)
 
 void GlDevice::ReleaseSurface(SurfaceIds& s)
 {
+    Touch();
     if (s.framebuffer) {
         if (surface_.framebuffer == s.framebuffer)
             SetRenderSurface(nullptr);
@@ -943,12 +1396,17 @@ void GlDevice::ReleaseSurface(SurfaceIds& s)
 
 void GlDevice::SetRenderSurface(const SurfaceIds* surface)
 {
+    Touch();
+    if (!surface_.framebuffer)
+        backDepthAllOne_ = depthAllOne_;
     if (surface && surface->framebuffer) {
         surface_ = *surface;
         glBindFramebuffer(GL_FRAMEBUFFER, surface->framebuffer);
+        SetDepthAllOne(false);   // not known until it is cleared
     } else {
         surface_ = SurfaceIds();
-        glBindFramebuffer(GL_FRAMEBUFFER, backBuffer_.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
+        SetDepthAllOne(backDepthAllOne_);
     }
     dirtyViewport_ = dirtyProjection_ = dirtyStates_ = true;
 }
@@ -959,22 +1417,38 @@ void GlDevice::Present()
 {
     if (!ready_)
         return;
-    int w = bbWidth_, h = bbHeight_;
-    if (window_)
-        window_->GetDrawableSize(w, h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_.framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const bool same = w == bbWidth_ && h == bbHeight_;
-    glBlitFramebuffer(0, 0, bbWidth_, bbHeight_, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
-                      same ? GL_NEAREST : GL_LINEAR);
+    Touch();
+    if (!direct_) {
+        int w = bbWidth_, h = bbHeight_;
+        if (window_)
+            window_->GetDrawableSize(w, h);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const bool same = w == bbWidth_ && h == bbHeight_;
+        glBlitFramebuffer(0, 0, bbWidth_, bbHeight_, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                          same ? GL_NEAREST : GL_LINEAR);
+    }
     if (window_)
         window_->SwapBuffers();
-    glBindFramebuffer(GL_FRAMEBUFFER, surface_.framebuffer ? surface_.framebuffer : backBuffer_.framebuffer);
+    // The window may have changed its size: the next frame draws where it fits.
+    ChooseBackBuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, surface_.framebuffer ? surface_.framebuffer : BackBufferFramebuffer());
 }
 
 bool GlDevice::ReadBackBuffer(int x, int y, int width, int height, std::vector<uint8_t>& rgba)
 {
-    return ReadSurface(backBuffer_, x, y, width, height, rgba);
+    if (!direct_)
+        return ReadSurface(backBuffer_, x, y, width, height, rgba);
+    rgba.clear();
+    if (!ready_ || width <= 0 || height <= 0)
+        return false;
+    Touch();
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GLenum(windowDrawBuffer_));
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, surface_.framebuffer);
+    return glGetError() == GL_NO_ERROR;
 }
 
 bool GlDevice::ReadSurface(const SurfaceIds& surface, int x, int y, int width, int height,
@@ -983,12 +1457,11 @@ bool GlDevice::ReadSurface(const SurfaceIds& surface, int x, int y, int width, i
     rgba.clear();
     if (!ready_ || !surface.framebuffer || width <= 0 || height <= 0)
         return false;
-    glFinish();
+    Touch();
     rgba.resize(size_t(width) * size_t(height) * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.framebuffer);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, surface_.framebuffer ? surface_.framebuffer
-                                                                : backBuffer_.framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, surface_.framebuffer ? surface_.framebuffer : BackBufferFramebuffer());
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -1056,6 +1529,7 @@ bool GlDevice::HasPrograms()
     programSupport_ = 1;
     // From now on the projection flush keeps the program clip matrix.
     dirtyProjection_ = true;
+    appliedProjectionKnown_ = false;
     return true;
 }
 
@@ -1065,6 +1539,7 @@ unsigned GlDevice::CreateProgram(ProgramKind kind, const std::string& text, std:
         error = "the GL offers no assembly programs";
         return 0;
     }
+    Touch();
     while (glGetError() != GL_NO_ERROR) {
     }
     const GLenum target = ProgramTarget(kind);
@@ -1084,7 +1559,9 @@ unsigned GlDevice::CreateProgram(ProgramKind kind, const std::string& text, std:
         error = std::string(message && *message ? message : "program text refused") + " (line " +
                 std::to_string(line) + ")";
     }
+    // What the target has bound now is not known to the flush any more.
     g_programs.bind(target, GetProgram(kind));
+    appliedPrograms_[kind == ProgramKind::Vertex ? 0 : 1] = ~0u;
     dirtyPrograms_ = true;
     if (failed) {
         g_programs.del(1, &id);
@@ -1097,6 +1574,7 @@ void GlDevice::DeleteProgram(ProgramKind kind, unsigned program)
 {
     if (!program || programSupport_ != 1)
         return;
+    Touch();
     if (GetProgram(kind) == program)
         SetProgram(kind, 0);
     FlushPrograms();
@@ -1121,6 +1599,10 @@ void GlDevice::FlushPrograms()
     const GLenum targets[2] = {GL_VERTEX_PROGRAM_ARB, GL_FRAGMENT_PROGRAM_ARB};
     const unsigned programs[2] = {vertexProgram_, fragmentProgram_};
     for (int i = 0; i < 2; ++i) {
+        if (appliedPrograms_[i] == programs[i])
+            continue;
+        Touch();
+        appliedPrograms_[i] = programs[i];
         if (programs[i]) {
             g_programs.bind(targets[i], programs[i]);
             glEnable(targets[i]);
@@ -1134,6 +1616,7 @@ void GlDevice::SetProgramConstants(ProgramKind kind, int first, const float* dat
 {
     if (!data || registers <= 0 || !HasPrograms())
         return;
+    Touch();
     const int k = kind == ProgramKind::Vertex ? 0 : 1;
     for (int i = 0; i < registers; ++i) {
         const long index = long(first) + i;
@@ -1165,6 +1648,7 @@ unsigned GlDevice::CreateVolumeTextureBGRA(int width, int height, int depth, con
 {
     if (!ready_ || width <= 0 || height <= 0 || depth <= 0 || !pixels)
         return 0;
+    Touch();
     while (glGetError() != GL_NO_ERROR) {
     }
     GLint previous = 0;

@@ -5,13 +5,24 @@
 // carried out with an OpenGL compatibility context.
 //
 // All state is shadowed here, so reads never touch GL and every setter is
-// cheap; GL is brought up to date lazily right before a draw or a clear.
+// cheap; GL is brought up to date lazily right before a draw or a clear, and
+// only with the values that differ from what GL was last given.
 //
-// The back buffer is an offscreen framebuffer of the requested size that
-// Present stretches onto the window, so its size never depends on what the
-// window system grants. Offscreen surfaces (render targets) are drawn upside
-// down on the GL side so that their rows come out in the same order as the
-// back buffer's (row 0 at the top).
+// Batching: small triangle lists of the engine's vertex (the 2D quads) can be
+// handed to BatchVertices instead of being drawn at once. Consecutive ones
+// drawn under the same GL state go to GL as one draw from a streaming vertex
+// buffer. The batch is sent before anything reaches GL that could change
+// what it draws or what it draws over: a state that GL has to be given
+// anew, any other draw, a clear, a read-back, a surface switch, a texture or
+// buffer change, Present. Code outside this class that calls GL itself calls
+// FlushBatch first.
+//
+// The back buffer is the window's own framebuffer when the window has the
+// back buffer's size and format; otherwise an offscreen framebuffer of the
+// requested size that Present stretches onto the window, so its size never
+// depends on what the window system grants. Offscreen surfaces (render
+// targets) are drawn upside down on the GL side so that their rows come out
+// in the same order as the back buffer's (row 0 at the top).
 #pragma once
 
 #include <cstdint>
@@ -253,9 +264,38 @@ public:
     // given (row 0 of slice 0 first). 0 on failure.
     unsigned CreateVolumeTextureBGRA(int width, int height, int depth, const void* pixels, bool alpha);
 
+    // ---- batching ------------------------------------------------------------------
+    // Room for `count` vertices of the engine's format (FvfEngineVertex, 24
+    // bytes each) that are drawn as a triangle list, in order, with the
+    // states in force now. The caller writes them at once. Null when
+    // batching is off, the vertex format is another or the count does not
+    // fit in one batch: the caller then draws them itself.
+    void* BatchVertices(int count);
+    // Sends the waiting batch to GL.
+    void FlushBatch() { if (batchCount_) SubmitBatch(); }
+    void SetBatching(bool on);
+    bool IsBatching() const { return batching_; }
+    int PendingBatchVertices() const { return batchCount_; }
+    // Most vertices one batch holds, and the streaming buffer's room.
+    static constexpr int kBatchVertices = 6 * 8192;
+    static constexpr int kBatchStride = 24;
+    static constexpr int kStreamVertices = 8 * kBatchVertices;
+
+    // GL may have been changed behind the device's back: every state is
+    // sent again at the next draw.
+    void ResyncState();
+    // Changes whenever a texture-stage state or a stage's texture changes.
+    uint64_t StageSerial() const { return stageSerial_; }
+
+    // True while the back buffer is the window's own framebuffer.
+    bool DrawsToWindow() const { return direct_; }
+
     // ---- statistics
+    // Draws asked for (each batched request counts once) and draw calls
+    // sent to GL (each batch counts once).
     long DrawCalls() const { return drawCalls_; }
-    void ResetDrawCalls() { drawCalls_ = 0; }
+    long GlDrawCalls() const { return glDrawCalls_; }
+    void ResetDrawCalls() { drawCalls_ = 0; glDrawCalls_ = 0; }
 
 private:
     void ApplyDefaults();
@@ -267,9 +307,22 @@ private:
     void FlushClipPlanes();
     void FlushStages();
     void FlushRenderStates();
-    void BindVertexArrays(const uint8_t* base, int stride);
+    void BindVertexArrays(const uint8_t* base, int stride, uint32_t fvf);
     void UnbindVertexArrays();
     int SurfaceHeight() const;
+    void SubmitBatch();
+    void CreateStream();
+    void NextSegment();
+    // Sends the batch before GL state changes under it.
+    void Touch() { if (batchCount_) SubmitBatch(); }
+    void SelectUnit(int unit);
+    void ForgetApplied();
+    // The framebuffer the back buffer is drawn into (0: the window's).
+    unsigned BackBufferFramebuffer() const { return direct_ ? 0u : backBuffer_.framebuffer; }
+    // Draws into the window directly when it has the back buffer's size and
+    // a usable format, otherwise through the offscreen framebuffer. False
+    // when that framebuffer cannot be made.
+    bool ChooseBackBuffer();
 
     GlWindow* window_ = nullptr;
     bool ready_ = false;
@@ -295,11 +348,84 @@ private:
 
     uint32_t fvf_ = FvfEngineVertex;
     long drawCalls_ = 0;
+    long glDrawCalls_ = 0;
 
-    // Dirty flags: what has changed since the last flush.
+    // Dirty flags: what may have changed since the last flush.
     bool dirtyProjection_ = true, dirtyModelView_ = true, dirtyClip_ = true, dirtyStages_ = true,
          dirtyStates_ = true, dirtyViewport_ = true;
     int appliedUnits_ = 0;
+    uint64_t stageSerial_ = 0;
+
+    // What GL was last given (-1 or ~0: not known, sent at the next flush).
+    struct AppliedUnit
+    {
+        int target = -1;                  // enabled texture target, 0 none
+        unsigned bound2D = ~0u, bound3D = ~0u;
+        int env[15];                      // texture-environment values, see FlushStages
+        float envColor[4];
+        bool envColorKnown = false;
+        bool samplerBound = false;
+        int sampler[5];                   // wrap s, t, r, mag, min
+        float matrix[16];
+        bool matrixKnown = false;
+        int texGen = -1;                  // 0 off, 1 camera-space positions
+        int coordSet = -1;
+        // The stage's states, transform and texture factor the values above
+        // were made from: while they stay, only the texture can differ.
+        bool inputsKnown = false;
+        uint32_t inputStates[static_cast<int>(StageState::Count)];
+        float inputMatrix[16];
+        uint32_t inputFactor = 0;
+    };
+    AppliedUnit units_[kStages];
+    int activeUnit_ = -1;
+    uint32_t appliedRs_[static_cast<int>(RenderState::Count)] = {};
+    int appliedFrontFace_ = -1;
+    bool appliedRsKnown_ = false;
+    MaterialColors appliedMaterial_;
+    bool appliedMaterialKnown_ = false;
+    int appliedViewport_[4] = {-1, -1, -1, -1};
+    float appliedDepthRange_[2] = {-1.0f, -1.0f};
+    float appliedProjection_[32];        // correction, then projection
+    bool appliedProjectionKnown_ = false;
+    float appliedModelView_[32];         // view, then world
+    bool appliedModelViewKnown_ = false;
+    uint32_t appliedClipMask_ = 0;
+    float appliedClipPlanes_[32][4] = {};
+    float appliedClipView_[16];
+    bool appliedClipKnown_ = false;
+    unsigned appliedPrograms_[2] = {~0u, ~0u};
+
+    // The batch: vertices waiting in memory, and the streaming buffer they
+    // are copied into to be drawn: a ring of segments, each a few batches
+    // long (a busy frame's worth), a segment being written again only once
+    // GL is done with what it drew from it. Moving on to the next segment
+    // makes GL start on what it has, so it happens seldom. Batches of a few
+    // quads are drawn from memory.
+    static constexpr int kSegments = 2;
+    static constexpr int kSegmentVertices = kStreamVertices / kSegments;
+    static constexpr int kSmallBatchVertices = 6 * 64;
+    bool batching_ = true;
+    std::vector<uint8_t> batch_;
+    int batchCount_ = 0;
+    unsigned streamBuffer_ = 0;
+    int streamUsed_ = 0;                 // vertices of the current segment in use
+    int segment_ = 0;
+    void* segmentFences_[kSegments] = {};
+    int batchArrays_ = 0;                // vertex arrays point at: 0 other, 1 the batch, 2 the stream
+
+    // Whether every depth value of the framebuffer drawn into is known to be
+    // 1.0 (cleared so and not written since), and the same for the back
+    // buffer while a surface is drawn into. A depth test that compares less
+    // or equal against that passes everywhere: GL is spared it.
+    bool depthAllOne_ = false;
+    bool backDepthAllOne_ = false;
+    int appliedDepthTest_ = -1;
+    void SetDepthAllOne(bool on);
+
+    bool direct_ = false;
+    bool windowFormatOk_ = false;
+    int windowDrawBuffer_ = 0;
 
     // Assembly programs (entry points are looked up on first use).
     int programSupport_ = -1;   // -1 not asked yet, 0 none, 1 available

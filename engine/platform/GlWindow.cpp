@@ -130,6 +130,7 @@ bool GlWindow::Open(const std::string& title, int width, int height, bool window
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
@@ -146,6 +147,8 @@ bool GlWindow::Open(const std::string& title, int width, int height, bool window
     }
     window_ = w;
     windowed_ = windowed;
+    openedWidth_ = width;
+    openedHeight_ = height;
     return true;
 }
 
@@ -216,6 +219,16 @@ void GlWindow::GetDrawableSize(int& width, int& height) const
     width = height = 0;
     if (window_)
         SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
+}
+
+void GlWindow::GetFramebufferSize(int& width, int& height) const
+{
+    if (window_ && IsOffscreenVideo()) {
+        width = openedWidth_;
+        height = openedHeight_;
+        return;
+    }
+    GetDrawableSize(width, height);
 }
 
 } // namespace Platform

@@ -132,13 +132,23 @@ bool IsMeasuredSpace(uint32_t code, bool ignoreSpaces)
 
 namespace {
 
-Render::Texture* CreateFontTexture(const std::string& name, bool texturePrint)
+// Makes the font's texture; `alpha` receives the alpha of every pixel of an
+// uncompressed image (rows bottom first), read before the pixels go.
+Render::Texture* CreateFontTexture(const std::string& name, bool texturePrint, std::vector<uint8_t>& alpha)
 {
     Render::Texture* texture = new Render::Texture();
     texture->name = "font/" + name;
     texture->path = texture->name;
     texture->LoadImage(texture->path);
     texture->SetFilter(1);
+    const ImageBuffer& image = texture->image;
+    if (texture->HasImage() && !image.ddsFourCC && image.bytesPerPixel == 4 && image.width > 0 &&
+        image.height > 0) {
+        const uint8_t* pixels = image.pixels ? image.pixels : SharedImageBuffer();
+        alpha.resize(std::size_t(image.width) * std::size_t(image.height));
+        for (std::size_t i = 0; i < alpha.size(); ++i)
+            alpha[i] = pixels[i * 4 + 3];
+    }
     if (texturePrint) {
         texture->image.KeepPixels();
         texture->Upload(false);
@@ -171,8 +181,9 @@ private:
 FontMetrics::FontMetrics(const std::string& fontName, int fontTrack, int spaceSizeAsked, bool print, bool upload)
     : name(fontName), track(fontTrack), texturePrint(print)
 {
+    std::vector<uint8_t> alpha;
     if (upload) {
-        texture = CreateFontTexture(name, texturePrint);
+        texture = CreateFontTexture(name, texturePrint, alpha);
         imageWidth = texture->image.width;
         imageHeight = texture->image.height;
     } else {
@@ -188,13 +199,57 @@ FontMetrics::FontMetrics(const std::string& fontName, int fontTrack, int spaceSi
     if (!ReadDescriptionFile(fileName, description))
         appLog.LogError("Font " + Quoted(name) + ": the description " + fileName + " cannot be read.");
     ReadDescription(LineFeed(description), spaceSizeAsked);
+    FindGlyphBoxes(alpha);
+}
+
+void FontMetrics::FindGlyphBoxes(const std::vector<uint8_t>& alpha)
+{
+    const long long width = imageWidth, rows = imageHeight;
+    const long long cellHeight = (long long)height + 2LL * yOffset;
+    if (alpha.empty() || (long long)alpha.size() != width * rows || cellHeight <= 0)
+        return;
+    // Cells of a sound font tile the page; a description whose cells overlap
+    // without end gets boxes only until a few pages' worth of pixels are
+    // looked at (the rest are drawn whole, which is never wrong).
+    long long budget = 8 * width * rows;
+    for (FontCharacter& ch : characters) {
+        if (ch.b <= 0 || ch.x < 0 || ch.y < 0 || ch.x + (long long)ch.b > width || ch.y + cellHeight > rows)
+            continue;   // a cell reaching outside the image is drawn whole
+        budget -= (long long)ch.b * cellHeight;
+        if (budget < 0)
+            break;
+        int left = ch.b, right = -1, bottom = int(cellHeight), top = -1;
+        for (int r = 0; r < int(cellHeight); ++r) {
+            const uint8_t* row = alpha.data() + std::size_t(ch.y + r) * std::size_t(width) + std::size_t(ch.x);
+            for (int c = 0; c < ch.b; ++c) {
+                if (row[c] != 0) {
+                    left = std::min(left, c);
+                    right = std::max(right, c);
+                    bottom = std::min(bottom, r);
+                    top = std::max(top, r);
+                }
+            }
+        }
+        ch.boxed = true;
+        if (right < 0) {
+            // Nothing to see: an empty box at the cell's corner.
+            ch.boxLeft = ch.boxRight = ch.boxBottom = ch.boxTop = 0;
+            continue;
+        }
+        ch.boxLeft = std::max(left - 1, 0);
+        ch.boxRight = std::min(right + 2, ch.b);
+        ch.boxBottom = std::max(bottom - 1, 0);
+        ch.boxTop = std::min(top + 2, int(cellHeight));
+    }
 }
 
 FontMetrics::FontMetrics(const std::string& fontName, const std::string& description, int width, int height,
-                         int fontTrack, int spaceSizeAsked)
+                         int fontTrack, int spaceSizeAsked, const std::vector<uint8_t>* alpha)
     : name(fontName), track(fontTrack), imageWidth(width), imageHeight(height)
 {
     ReadDescription(LineFeed(description), spaceSizeAsked);
+    if (alpha)
+        FindGlyphBoxes(*alpha);
 }
 
 FontMetrics::~FontMetrics()
@@ -364,6 +419,15 @@ void BitmapFont::Assign(FontMetrics& metrics)
         glyph.uRight = float((long long)ch.x + ch.b) / width;
         glyph.vBottom = float(ch.y) / imageHeight;
         glyph.vTop = float((long long)height + 2LL * yOffset + ch.y) / imageHeight;
+        glyph.boxed = ch.boxed;
+        glyph.boxLeft = ch.boxLeft;
+        glyph.boxRight = ch.boxRight;
+        glyph.boxBottom = ch.boxBottom;
+        glyph.boxTop = ch.boxTop;
+        glyph.boxULeft = float((long long)ch.x + ch.boxLeft) / width;
+        glyph.boxURight = float((long long)ch.x + ch.boxRight) / width;
+        glyph.boxVBottom = float((long long)ch.y + ch.boxBottom) / imageHeight;
+        glyph.boxVTop = float((long long)ch.y + ch.boxTop) / imageHeight;
     }
 }
 
@@ -568,6 +632,22 @@ int GetExtraSpaceWidth()
 
 namespace {
 
+// Whether pixels of texture alpha 0 leave the frame as it is under the
+// device's states: the alpha test drops them, or blending weighs the source
+// by its alpha and keeps the destination. Then glyph boxes may stand in for
+// whole cells.
+bool TransparentPixelsChangeNothing()
+{
+    using namespace Platform;
+    const GlDevice& gl = renderDevice.GetDevice();
+    if (gl.GetRenderState(RenderState::AlphaTestEnable) && gl.GetRenderState(RenderState::AlphaRef) >= 1 &&
+        gl.GetRenderState(RenderState::AlphaFunc) == CmpGreaterEqual)
+        return true;
+    const uint32_t dest = gl.GetRenderState(RenderState::DestBlend);
+    return gl.GetRenderState(RenderState::AlphaBlendEnable) &&
+           gl.GetRenderState(RenderState::SrcBlend) == BlendSrcAlpha && (dest == BlendInvSrcAlpha || dest == BlendOne);
+}
+
 void BuildQuads(const std::string& text, uint32_t color)
 {
     builtGlyphCount = 0;
@@ -575,6 +655,10 @@ void BuildQuads(const std::string& text, uint32_t color)
     const BitmapFont* font = Fonts().current;
     if (!font)
         return;
+    // Boxes stand for the glyphs of the font's own picture: drawn with
+    // another texture bound (the font not selected again) the cells show.
+    const bool boxes = TransparentPixelsChangeNothing() && font->texture &&
+                       renderDevice.boundTexture == font->texture && font->texture->boundMark;
     const bool ignoreSpaces = GetIgnoreSpaces();
     const float bottom = float(-font->yOffset);
     const float top = float((long long)font->height + font->yOffset);
@@ -595,14 +679,25 @@ void BuildQuads(const std::string& text, uint32_t color)
             break;
         }
         Vertex* v = builtVertices + 6 * builtGlyphCount;
-        const float left = float(pen);
-        const float right = float(pen + glyph->b);
-        v[0] = Vertex(left, bottom, 0.0f, color, glyph->uLeft, glyph->vBottom);
-        v[1] = Vertex(right, bottom, 0.0f, color, glyph->uRight, glyph->vBottom);
-        v[2] = Vertex(left, top, 0.0f, color, glyph->uLeft, glyph->vTop);
+        if (boxes && glyph->boxed) {
+            const float left = float(pen + glyph->boxLeft);
+            const float right = float(pen + glyph->boxRight);
+            const float boxBottom = float((long long)glyph->boxBottom - font->yOffset);
+            const float boxTop = float((long long)glyph->boxTop - font->yOffset);
+            v[0] = Vertex(left, boxBottom, 0.0f, color, glyph->boxULeft, glyph->boxVBottom);
+            v[1] = Vertex(right, boxBottom, 0.0f, color, glyph->boxURight, glyph->boxVBottom);
+            v[2] = Vertex(left, boxTop, 0.0f, color, glyph->boxULeft, glyph->boxVTop);
+            v[5] = Vertex(right, boxTop, 0.0f, color, glyph->boxURight, glyph->boxVTop);
+        } else {
+            const float left = float(pen);
+            const float right = float(pen + glyph->b);
+            v[0] = Vertex(left, bottom, 0.0f, color, glyph->uLeft, glyph->vBottom);
+            v[1] = Vertex(right, bottom, 0.0f, color, glyph->uRight, glyph->vBottom);
+            v[2] = Vertex(left, top, 0.0f, color, glyph->uLeft, glyph->vTop);
+            v[5] = Vertex(right, top, 0.0f, color, glyph->uRight, glyph->vTop);
+        }
         v[3] = v[2];
         v[4] = v[1];
-        v[5] = Vertex(right, top, 0.0f, color, glyph->uRight, glyph->vTop);
         pen += (long long)glyph->b + glyph->c + font->track;
         ++builtGlyphCount;
     }
@@ -662,6 +757,10 @@ void PrintTextAt(float x, float y, const std::string& text, float scale, int ali
         renderDevice.Translate(Vector3(float(-(builtTextWidth / 2)), 0.0f, 0.0f));
 
     const int count = 6 * builtGlyphCount;
+    if (renderDevice.IsBatching() && VertexBuffer::BatchVertices(builtVertices, count)) {
+        renderDevice.PopMatrix();
+        return;
+    }
     VertexBuffer& buffer = PrintBuffer();
     if (buffer.GetVertexCount() < count)
         buffer.Resize(count);

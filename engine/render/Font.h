@@ -26,6 +26,10 @@ struct FontCharacter
     int code = 0;
     int a = 0, b = 0, c = 0;   // space before, glyph width, space after
     int x = 0, y = 0;          // glyph cell in the image (y from the bottom)
+    // The part of the cell worth drawing (see FontGlyph), in pixels from the
+    // cell's left and bottom edges; the whole cell unless `boxed`.
+    bool boxed = false;
+    int boxLeft = 0, boxRight = 0, boxBottom = 0, boxTop = 0;
 };
 
 // A font description as loaded, handed to the registry by LoadFont.
@@ -38,9 +42,11 @@ public:
     // gives a quarter of the height.
     FontMetrics(const std::string& name, int track, int spaceSize, bool texturePrint, bool upload);
     // Reads the description from text already in memory, for an image of
-    // the given size and no texture (used by tools and tests).
+    // the given size and no texture (used by tools and tests). With the
+    // alpha of the image's pixels (rows bottom first) the glyphs are boxed
+    // as those of an uploaded font.
     FontMetrics(const std::string& name, const std::string& description, int imageWidth, int imageHeight,
-                int track = 0, int spaceSize = 0);
+                int track = 0, int spaceSize = 0, const std::vector<uint8_t>* alpha = nullptr);
     // Frees a texture that no font took over.
     ~FontMetrics();
     FontMetrics(const FontMetrics&) = delete;
@@ -61,12 +67,25 @@ private:
     // Reads the header and the character lines; `lines` yields the next
     // line and false at the end of the text.
     template <class NextLine> void ReadDescription(NextLine nextLine, int spaceSizeAsked);
+    // Boxes every cell that lies inside the image around its pixels that
+    // are not fully transparent, one pixel of margin kept (with bilinear
+    // filtering the margin is what the edge pixels blend with).
+    void FindGlyphBoxes(const std::vector<uint8_t>& alpha);
 };
 
 struct FontGlyph
 {
     int a = 0, b = 0, c = 0;
     float uLeft = 0.0f, uRight = 0.0f, vBottom = 0.0f, vTop = 0.0f;
+    // The box drawn in place of the cell: what lies outside it is fully
+    // transparent, so leaving it out changes no pixel while the alpha test
+    // or alpha blending drops such pixels, and spares their fill. Offsets
+    // from the cell's left and bottom edges (the right and top ones are
+    // exclusive) and the box's texture coordinates. Without `boxed` the
+    // whole cell is drawn.
+    bool boxed = false;
+    int boxLeft = 0, boxRight = 0, boxBottom = 0, boxTop = 0;
+    float boxULeft = 0.0f, boxURight = 0.0f, boxVBottom = 0.0f, boxVTop = 0.0f;
 };
 
 class BitmapFont

@@ -240,6 +240,7 @@ void RenderDeviceImpl::SetDefaultStates()
 
 void RenderDeviceImpl::ResetDevice(bool windowed, int width, int height)
 {
+    gl_.FlushBatch();
     // 1-2: objects in device memory that do not survive a reset.
     if (hooks_.releaseTargetSurfaces)
         for (Render::Target* t : targets_)
@@ -337,11 +338,15 @@ void RenderDeviceImpl::RemoveShaderProgram(Render::ShaderProgramDX8* program)
 
 void RenderDeviceImpl::BeginScene()
 {
+    // Each frame starts by giving GL every state once, so that nothing done
+    // to GL outside the device between frames can outlive the frame.
+    gl_.ResyncState();
     gl_.Clear(Platform::ClearTarget | Platform::ClearZBuffer, 0xFF000000, 1.0f);
 }
 
 void RenderDeviceImpl::EndScene()
 {
+    gl_.FlushBatch();
 }
 
 void RenderDeviceImpl::Present()
@@ -773,10 +778,36 @@ void RenderDeviceImpl::DrawTriangle(float x0, float y0, float x1, float y1, floa
     gl_.DrawUP(Platform::Primitive::TriangleList, 1, v, sizeof(Vertex));
 }
 
+namespace {
+
+// A quad as the two triangles a strip of its corners 0, 1, 2, 3 makes:
+// (0, 1, 2) and (2, 1, 3), so that it covers the same pixels either way.
+// False when the device takes no batched vertices now.
+bool BatchQuad(Platform::GlDevice& gl, const Vertex& v0, const Vertex& v1, const Vertex& v2, const Vertex& v3)
+{
+    gl.SetVertexFormat(Platform::FvfEngineVertex);
+    Vertex* v = static_cast<Vertex*>(gl.BatchVertices(6));
+    if (!v)
+        return false;
+    v[0] = v0;
+    v[1] = v1;
+    v[2] = v2;
+    v[3] = v2;
+    v[4] = v1;
+    v[5] = v3;
+    return true;
+}
+
+} // namespace
+
 void RenderDeviceImpl::DrawQuad(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3,
                                 uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3,
                                 float uA, float uB, float vA, float vB)
 {
+    if (gl_.IsBatching() &&
+        BatchQuad(gl_, Vertex(p0.x, p0.y, p0.z, c0, uA, vA), Vertex(p1.x, p1.y, p1.z, c1, uB, vA),
+                  Vertex(p2.x, p2.y, p2.z, c2, uA, vB), Vertex(p3.x, p3.y, p3.z, c3, uB, vB)))
+        return;
     const Vertex v[4] = {Vertex(p0.x, p0.y, p0.z, c0, uA, vA), Vertex(p1.x, p1.y, p1.z, c1, uB, vA),
                          Vertex(p2.x, p2.y, p2.z, c2, uA, vB), Vertex(p3.x, p3.y, p3.z, c3, uB, vB)};
     gl_.SetVertexFormat(Platform::FvfEngineVertex);
@@ -793,6 +824,8 @@ void RenderDeviceImpl::DrawQuadVertices(const Vector3& p0, const Vector3& p1, co
     v[1] = Vertex(p1.x, p1.y, p1.z, c1, u1, v1);
     v[2] = Vertex(p2.x, p2.y, p2.z, c2, u2, v2);
     v[3] = Vertex(p3.x, p3.y, p3.z, c3, u3, v3);
+    if (gl_.IsBatching() && BatchQuad(gl_, v[0], v[1], v[2], v[3]))
+        return;
     gl_.SetVertexFormat(Platform::FvfEngineVertex);
     gl_.DrawUP(Platform::Primitive::TriangleStrip, 2, v, sizeof(Vertex));
 }
@@ -800,6 +833,8 @@ void RenderDeviceImpl::DrawQuadVertices(const Vector3& p0, const Vector3& p1, co
 void RenderDeviceImpl::DrawQuadStripVertices(const Vertex* vertices)
 {
     if (!vertices)
+        return;
+    if (gl_.IsBatching() && BatchQuad(gl_, vertices[0], vertices[1], vertices[2], vertices[3]))
         return;
     gl_.SetVertexFormat(Platform::FvfEngineVertex);
     gl_.DrawUP(Platform::Primitive::TriangleStrip, 2, vertices, sizeof(Vertex));

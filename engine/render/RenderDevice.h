@@ -134,6 +134,12 @@ public:
     void EndScene();
     void Present();
 
+    // Consecutive 2D quads (the rectangle and quad functions, glyph quads,
+    // DrawModulated) drawn under the same states go to GL as one draw. On
+    // by default; off, every quad is drawn on its own as it comes.
+    void SetBatching(bool on) { gl_.SetBatching(on); }
+    bool IsBatching() const { return gl_.IsBatching(); }
+
     // ---- 2D mode and the logical screen --------------------------------------------
     void Begin2D();
     void Begin2DInRect(int x, int y, int width, int height);

@@ -185,6 +185,7 @@ uint8_t* Texture::LockPixels()
         const unsigned id = deviceTexture;
         uint8_t* out = cpuPixels.data();
         UploadQueue::Instance().Run([id, out] {
+            renderDevice.GetDevice().FlushBatch();   // GL is used here directly
             GLint previous = 0;
             glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
             glBindTexture(GL_TEXTURE_2D, id);

@@ -21,6 +21,31 @@ namespace Render {
 namespace {
 
 bool g_forcePow2 = false;
+
+// The last full bind on stage 0, with the stage serial it left behind.
+struct LastBind {
+    Texture* texture = nullptr;
+    unsigned deviceTexture = 0;
+    int mode = 0, addressMode = 0, filter = 0, colorOperation = 0;
+    uint64_t serial = 0;
+
+    bool Matches(const Texture* t, int m) const
+    {
+        return t == texture && t->deviceTexture == deviceTexture && m == mode && t->addressMode == addressMode &&
+               t->filter == filter && t->colorOperation == colorOperation;
+    }
+    void Remember(Texture* t, int m, uint64_t s)
+    {
+        texture = t;
+        deviceTexture = t->deviceTexture;
+        mode = m;
+        addressMode = t->addressMode;
+        filter = t->filter;
+        colorOperation = t->colorOperation;
+        serial = s;
+    }
+};
+LastBind g_lastBind;
 int g_s3tc = -1; // unknown until asked with a context
 std::function<void(const std::string&)> g_groupUploader;
 std::function<void()> g_otherStage0Unbind, g_otherStage0Rebind;
@@ -197,6 +222,8 @@ void UploadOnMainThread(Texture* t)
 {
     if (t->deviceTexture)
         return;
+    // Quads waiting in the device's batch are drawn before GL is used here.
+    renderDevice.GetDevice().FlushBatch();
     const ImageBuffer& img = t->image;
     if (!t->HasImage() || img.width <= 0 || img.height <= 0)
         return; // the reader has reported why; the texture stays empty
@@ -349,6 +376,7 @@ void TextureUploader::UpdateTexture(Texture* t)
         const ImageBuffer& img = t->image;
         if (img.ddsFourCC || img.bytesPerPixel != 4)
             return;
+        renderDevice.GetDevice().FlushBatch();   // quads waiting may show the old pixels
         const std::size_t bytes = std::size_t(img.width) * std::size_t(img.height) * 4;
         if (t->dynamic)
             t->cpuPixels.assign(SharedImageBuffer(), SharedImageBuffer() + bytes);
@@ -371,6 +399,7 @@ void TextureUploader::UpdateSubImage(Texture* t, const IRect& r)
     if (x1 <= x0 || y1 <= y0)
         return;
     UploadQueue::Instance().Run([t, w, x0, y0, x1, y1] {
+        renderDevice.GetDevice().FlushBatch();   // quads waiting may show the old pixels
         KeepBinding keep;
         glBindTexture(GL_TEXTURE_2D, t->deviceTexture);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
@@ -387,10 +416,7 @@ void TextureUploader::ReleaseTexture(Texture* t)
         return;
     if (t->deviceTexture) {
         const unsigned id = t->deviceTexture;
-        UploadQueue::Instance().Run([id] {
-            GLuint name = id;
-            glDeleteTextures(1, &name);
-        });
+        UploadQueue::Instance().Run([id] { Stages().DeleteTexture(id); });
         t->deviceTexture = 0;
         if (renderDevice.boundTexture == t) {
             t->boundMark = 0;
@@ -419,6 +445,14 @@ void TextureUploader::BindTexture(int stage, Texture* t, int mode)
     using namespace Platform;
     if (!t || stage < 0 || stage >= GlDevice::kStages)
         return;
+    // Binding again what the last bind on stage 0 bound, with nothing
+    // changed on the stages since, would set every state to the value it
+    // has: nothing to do.
+    GlDevice& device = Stages();
+    if (stage == 0 && g_lastBind.Matches(t, mode) && device.StageSerial() == g_lastBind.serial &&
+        renderDevice.boundTexture == t && t->boundMark && renderDevice.stagesInUse == 1 &&
+        renderDevice.stage0Texture == t->deviceTexture)
+        return;
     if (stage == 0) {
         UnbindAllTextures();
         t->boundMark = 1;
@@ -427,11 +461,14 @@ void TextureUploader::BindTexture(int stage, Texture* t, int mode)
     EnsureUploaded(t);
     if (stage == 0)
         renderDevice.stage0Texture = t->deviceTexture;
-    GlDevice& dev = Stages();
-    dev.SetTexture(stage, t->deviceTexture);
+    device.SetTexture(stage, t->deviceTexture);
     SetStageSampling(stage, t->addressMode, t->filter, mode);
     if (mode == 0)
-        dev.SetTextureStageState(stage, StageState::ColorOp, t->colorOperation == 1 ? OpModulate : OpAdd);
+        device.SetTextureStageState(stage, StageState::ColorOp, t->colorOperation == 1 ? OpModulate : OpAdd);
+    if (stage == 0 && t->deviceTexture)
+        g_lastBind.Remember(t, mode, device.StageSerial());
+    else
+        g_lastBind = LastBind();
 }
 
 void TextureUploader::BindTextureStage0(Texture* t)

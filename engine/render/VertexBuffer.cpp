@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -144,13 +145,25 @@ void VertexBuffer::Draw(int n)
     Gl().DrawBuffer(Platform::Primitive::TriangleList, deviceBuffer, sizeof(Vertex), 0, n / 3);
 }
 
+// A plain batch drawn with its memory vertices goes into the device's batch
+// of 2D quads: the translucent form always, the opaque form when it uploads
+// anyway (an opaque draw of a clean batch shows what its device buffer
+// holds, so it draws from there).
 void VertexBuffer::DrawModulated()
 {
     const uint32_t a = batchDevice().GetColorARGB() >> 24;
+    const bool plain = typeid(*this) == typeid(VertexBuffer);
     if (a == 255) {
-        if (dirty)
+        if (dirty) {
             Upload(-1);
+            if (plain && BatchVertices(vertices.data(), vertexCount, 255))
+                return;
+        }
         Draw(-1);
+        return;
+    }
+    if (plain && BatchVertices(vertices.data(), vertexCount, a)) {
+        dirty = true;
         return;
     }
     const std::vector<Vertex> kept = vertices;
@@ -162,6 +175,28 @@ void VertexBuffer::DrawModulated()
     Draw(-1);
     vertices = kept;
     dirty = true;
+}
+
+bool VertexBuffer::BatchVertices(const Vertex* source, int count, uint32_t alpha)
+{
+    if (count <= 0)
+        return true;
+    Gl().SetVertexFormat(Platform::FvfEngineVertex);
+    Vertex* out = static_cast<Vertex*>(Gl().BatchVertices(count));
+    if (!out)
+        return false;
+    // The room may be memory GL reads from: written once, never read.
+    if (alpha == 255) {
+        std::memcpy(out, source, size_t(count) * sizeof(Vertex));
+        return true;
+    }
+    for (int i = 0; i < count; ++i) {
+        Vertex v = source[i];
+        const uint32_t scaled = (v.color >> 24) * alpha / 255;
+        v.color = (v.color & 0x00FFFFFF) | (scaled << 24);
+        out[i] = v;
+    }
+    return true;
 }
 
 void VertexBuffer::FillFromTextArray(const Vertex* source)

@@ -53,6 +53,10 @@ public:
 
     // Draws with every vertex's alpha scaled by the current colour's alpha.
     void DrawModulated();
+    // Puts `count` vertices, their alpha scaled by alpha / 255, into the
+    // device's batch of 2D quads (the triangle list drawn in order with the
+    // states in force). False when the device takes none now.
+    static bool BatchVertices(const Vertex* vertices, int count, uint32_t alpha = 255);
     // Takes the vertex count's worth of vertices from a text layout.
     void FillFromTextArray(const Vertex* source);
 

@@ -1,6 +1,12 @@
 // Layer files from outside: any bytes are read as a layer file with the
-// engine's widget types, and the layers it yields are fed input, time, keys,
-// the widgets' messages and queries, and drawing.
+// engine's widget types and the game's hub widgets, and the layers it yields
+// are fed input, time, keys, the widgets' messages and queries, and drawing.
+#include "CaptionDialog.h"
+#include "CheckBox.h"
+#include "ChickenPanel.h"
+#include "EggButton.h"
+
+#include "core/IResourceManager.h"
 #include "gui/ControllerManager.h"
 #include "gui/GUIManager.h"
 #include "gui/GuiServices.h"
@@ -76,6 +82,7 @@ void SendWidgetMessages(GUI::Widget* w)
 		Message("CreateText", "{font=none}t"), Message("SetText", "id"), Message("Active", 1),
 		Message("Disable"), Message("Enable"), Message("Active", 0), Message("Clear"),
 		Message("BlendFactor", 300), Message("Upload"), Message("Play"), Message("Reset"), Message("Release"),
+		Message("Rand"), Message("Out"), Message("x", "down"), Message("Music"), Message("SetState", "-2"),
 	};
 	for (const Message& m : messages) {
 		w->AcceptMessage(m);
@@ -94,6 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	static bool once = [] {
 		GUI::SetServices(&quiet);
 		GUI::RegisterWidgetType("Box", &GUI::CreateWidgetOf<GUI::Widget>);
+		// The game's hub widgets come first, as in the game; with no
+		// resource manager their pictures and animations are all missing.
+		Core::SetResourceManager(nullptr);
+		GUI::RegisterWidgetType("CaptionDialog", &CreateCaptionDialog);
+		GUI::RegisterWidgetType("CaptionDialogNew", &CreateCaptionDialogNew);
+		GUI::RegisterWidgetType("CheckBoxQuillet", &CreateCheckBoxQuillet);
+		GUI::RegisterWidgetType("EggButton", &CreateEggButton);
+		GUI::RegisterWidgetType("ChickenPanel", &CreateChickenPanel);
 		GUI::RegisterEngineWidgetTypes();
 		return true;
 	}();

@@ -24,6 +24,8 @@ public:
     int PlaySample(const std::string& name, bool) override
     {
         played.push_back(name);
+        if (missing.count(name))
+            return -1;
         playing.insert(nextId);
         return nextId++;
     }
@@ -31,6 +33,25 @@ public:
     void FadeSampleTo(int id, float time, float volume) override
     {
         fades.push_back(Fade{id, time, volume});
+    }
+    void FadeOutAllSample(float) override { ++fadeOuts; }
+    int GetTrackId() override { return trackId; }
+    float GetSampleVolume(int id) override { return id == trackId && id >= 0 ? trackVolume : 0.0f; }
+    void SetTrackVolume(float volume) override { trackVolumes.push_back(volume); }
+    bool SetFinishCallback(int id, FinishCallback callback, void* argument) override
+    {
+        if (!playing.count(id))
+            return false;
+        finishCallbacks.push_back(Finish{id, callback, argument});
+        return true;
+    }
+    // The sample ends: it stops and its finish call, if any, is made.
+    void End(int id)
+    {
+        playing.erase(id);
+        for (const Finish& f : finishCallbacks)
+            if (f.id == id)
+                f.callback(f.argument);
     }
     void StopAll() { playing.clear(); }
     int Count(const std::string& name) const
@@ -46,6 +67,19 @@ public:
         int id;
         float time, volume;
     };
+    struct Finish
+    {
+        int id;
+        FinishCallback callback;
+        void* argument;
+    };
+    // Samples that cannot be played.
+    std::set<std::string> missing;
+    int trackId = -1;
+    float trackVolume = 1.0f;
+    std::vector<float> trackVolumes;
+    std::vector<Finish> finishCallbacks;
+    int fadeOuts = 0;
     std::vector<std::string> played;
     std::set<int> playing;
     std::vector<Fade> fades;

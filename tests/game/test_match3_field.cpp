@@ -146,6 +146,8 @@ TEST_F(Board, ScreenToCellTruncatesTowardZero)
 TEST_F(Board, TheScriptGivesTheBombCountAndAFailureGivesFour)
 {
     UseSettings();
+    // A level file, so that the only error boxes are the script's.
+    filestest::WriteFile("match3Levels.xml", "<Levels/>");
     {
         Match3Field field;  // no script state
         EXPECT_EQ(field.bombsBeforeLightning, 4);

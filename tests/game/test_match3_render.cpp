@@ -2,6 +2,9 @@
 // content's own pictures: a chip, a cell's flip and the shine crest.
 #include "Match3TestSupport.h"
 
+#include "CompleteLevelEffect.h"
+#include "../core/FilesTestUtil.h"
+
 #include "../render/RenderFixture.h"
 
 #include "app/ResourceManager.h"
@@ -124,6 +127,94 @@ TEST_F(BoardPixels, ACellFlipsIntoView)
     EXPECT_GT(flat.r, flat.b);
     EXPECT_FALSE(Dark(rtest::PixelRgba(500 + 21, 400 - 21)));
     EXPECT_TRUE(Dark(rtest::PixelRgba(outside.x, outside.y)));
+}
+
+TEST_F(BoardPixels, ANewLevelSitsInTheMiddleOfTheBoardPictureAndIsDrawn)
+{
+    filestest::ScratchFolder folder;
+    filestest::WriteFile("match3setting.xml",
+                         "<S><match3 cell_width='45' cell_height='45' glow_time_period='5' glow_time_period_var='0'"
+                         " glow_time='1' hide_time='0.5' no_match_time='6' start_level_chips_appearence='0'/>"
+                         "<cell appearance_time='0.5' disappearance_time='0.5' change_type_time='0.3'"
+                         " textureId='match3_board'/></S>");
+    // 13 columns and 9 rows; one golden cell under a red chip at (0, 0).
+    std::string lines;
+    for (int row = 8; row >= 0; --row)
+        lines += row == 0 ? "<Line>gaaaaaaaaaaaa</Line><Chip>1++++++++++++</Chip>" : "<Line>aaaaaaaaaaaaa</Line>";
+    filestest::WriteFile("match3Levels.xml", "<L><Level id='x' time='60'>" + lines + "</Level></L>");
+    m3test::RecordingSounds sounds;
+    Match3Field field;
+    ASSERT_TRUE(field.LoadNewLevel(0, true));
+
+    // int(7 − 6.5) = 0 and int(6 − 4.5) = 1: the layout's cell (c, r) shows
+    // the piece (c, r + 1) of the board picture.
+    Render::Texture* board = Core::resourceManager.GetTexture("match3_board");
+    ASSERT_NE(board, nullptr);
+    const float W = static_cast<float>(board->GetTextureRect().width);
+    const float H = static_cast<float>(board->GetTextureRect().height);
+    EXPECT_FLOAT_EQ(field.GetCell(0, 0)->pieceUV.xStart * W, 0.0f);
+    EXPECT_FLOAT_EQ(field.GetCell(0, 0)->pieceUV.yStart * H, 45.0f);
+    EXPECT_FLOAT_EQ(field.GetCell(12, 8)->pieceUV.xEnd * W, 13.0f * 45.0f);
+    EXPECT_FLOAT_EQ(field.GetCell(12, 8)->pieceUV.yEnd * H, 10.0f * 45.0f);
+
+    // Once everything has appeared the board draws its cells and chips.
+    for (int frame = 0; frame < 40; ++frame)
+        field.Update(0.1f);
+    EXPECT_EQ(field.state, 2);
+    field.Draw();
+    const IPoint origin = field.drawOrigin;  // (352, 281)
+    const rtest::Rgba chip = rtest::PixelRgba(origin.x, origin.y - 2);
+    EXPECT_GT(chip.r, 150);
+    EXPECT_LT(chip.g, 100);
+    // Beside the chip, the golden piece.
+    const rtest::Rgba golden = rtest::PixelRgba(origin.x - 12, origin.y + 12);
+    EXPECT_GT(golden.r, 200);
+    EXPECT_GT(golden.g, 150);
+    EXPECT_FALSE(Dark(rtest::PixelRgba(origin.x + 12 * 45, origin.y + 8 * 45)));
+    EXPECT_TRUE(Dark(rtest::PixelRgba(origin.x - 40, origin.y)));
+    EXPECT_TRUE(Dark(rtest::PixelRgba(origin.x + 13 * 45, origin.y)));
+}
+
+TEST_F(BoardPixels, ALevelCompleteSpriteIsDrawnCentredScaledAndTinted)
+{
+    auto layer = std::make_shared<CompleteLevelLayer>();
+    layer->texture = Core::resourceManager.GetTexture("complete_star");
+    ASSERT_NE(layer->texture, nullptr);
+    layer->appearTime = layer->hideTime = 1.0f;
+    layer->pauseAppear = 0.5f;
+    const float values[CompleteLevelLayer::CurveCount] = {100, 50, 2, 1, 0, 255, 255, 0, 0};
+    for (int i = 0; i < CompleteLevelLayer::CurveCount; ++i) {
+        layer->appearCurves[i].AddKey(0.0f, values[i]);
+        layer->appearCurves[i].AddKey(1.0f, values[i]);
+        layer->hideCurves[i].AddKey(0.0f, values[i]);
+        layer->hideCurves[i].AddKey(1.0f, i == CompleteLevelLayer::Alpha ? 0.0f : values[i]);
+    }
+    CompleteLevelEffect effect;
+    effect.layers.push_back(layer);
+    effect.SetPosition(IPoint(300, 300));
+    const IPoint centre(400, 350), beyond(400, 350 + 40);
+
+    effect.Start(1);
+    effect.Draw();  // its start pause: nothing yet
+    EXPECT_TRUE(Dark(rtest::PixelRgba(centre.x, centre.y)));
+    effect.Update(2.0f);
+    effect.Draw();
+    const rtest::Rgba red = rtest::PixelRgba(centre.x, centre.y);
+    EXPECT_GT(red.r, 200);
+    EXPECT_LT(red.g, 30);
+    EXPECT_TRUE(Dark(rtest::PixelRgba(beyond.x, beyond.y)));
+
+    // Hiding, it fades along its hide curves; reset, it is gone.
+    effect.Start(3);
+    effect.Update(0.0f);
+    effect.Update(0.5f);
+    renderDevice.BeginScene();
+    effect.Draw();
+    EXPECT_NEAR(rtest::PixelRgba(centre.x, centre.y).r, 128, 20);
+    effect.Reset();
+    renderDevice.BeginScene();
+    effect.Draw();
+    EXPECT_TRUE(Dark(rtest::PixelRgba(centre.x, centre.y)));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "GameInfo.h"
 #include "GameTestSupport.h"
 #include "LoadScreens.h"
+#include "Match3Widget.h"
 #include "MyCursor.h"
 #include "RandomTexture.h"
 #include "Slider.h"
@@ -127,6 +128,8 @@ TEST_F(GameApplication, GameTypesComeFirstAndKeepTheirNames)
         {"<RandomTexture name=\"a\"/>", [](GUI::Widget* w) { return dynamic_cast<RandomTexture*>(w) != nullptr; }},
         {"<SplashesWidget name=\"a\"/>", [](GUI::Widget* w) { return dynamic_cast<SplashesWidget*>(w) != nullptr; }},
         {"<TestLayer name=\"a\"/>", [](GUI::Widget* w) { return dynamic_cast<TestLayer*>(w) != nullptr; }},
+        {"<Match3Widget name=\"a\"><Clock name=\"Clock\"/><Editor name=\"Editor\"/></Match3Widget>",
+         [](GUI::Widget* w) { return dynamic_cast<Match3Widget*>(w) != nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
@@ -139,6 +142,10 @@ TEST_F(GameApplication, GameTypesComeFirstAndKeepTheirNames)
     }
     // Engine types whose names the game leaves alone are there too.
     EXPECT_TRUE(GUI::IsWidgetTypeRegistered("Button"));
+    // Game types whose widgets need their own files to be made.
+    for (const char* name : {"BusketEditor", "CaptionDialog", "CaptionDialogNew", "CheckBoxQuillet", "EggButton",
+                             "ChickenPanel"})
+        EXPECT_TRUE(GUI::IsWidgetTypeRegistered(name)) << name;
     // An element without a name still makes its widget.
     TiXmlDocument doc;
     doc.Parse("<Slider/>");

@@ -256,6 +256,40 @@ TEST_F(GuiLayerTest, RemovingWidgetsLeavesNoPointerBehind)
 	EXPECT_EQ(1u, f.layer.GetWidgets().size());
 }
 
+namespace {
+
+struct Counted : GUI::Widget
+{
+	explicit Counted(int* deletes) : GUI::Widget("own"), deletes(deletes) {}
+	~Counted() override { ++*deletes; }
+	int* deletes;
+};
+
+// A widget with a child of its own making, which it deletes itself.
+struct Owner : GUI::Widget
+{
+	explicit Owner(int* deletes) : GUI::Widget("owner"), own(new Counted(deletes)) { AddChild(own); }
+	~Owner() override
+	{
+		RemoveChild(own);
+		delete own;
+	}
+	GUI::Widget* own;
+};
+
+} // namespace
+
+TEST_F(GuiLayerTest, AChildAWidgetMadeItselfIsLeftToThatWidget)
+{
+	int deletes = 0;
+	Layer layer("L");
+	Owner* owner = new Owner(&deletes);
+	layer.AddWidget(owner);
+	layer.RemoveWidget(owner);
+	EXPECT_EQ(1, deletes);
+	EXPECT_TRUE(layer.GetWidgets().empty());
+}
+
 TEST_F(GuiLayerTest, BrokenLayerFilesAreLoggedAndLoadNothing)
 {
 	struct Case { const char* name; std::string text; };

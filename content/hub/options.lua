@@ -1,0 +1,25 @@
+-- The hub's options layer: its resources, and its messages. The caption
+-- boards get a swing when the layer shows, the switches make the chickens
+-- look up, and the egg leads back to the layer below.
+LoadResource("hub/resources.xml")
+LoadText("hub/texts.xml")
+
+local function OptionsWidget(name)
+	return GUI:getLayer("Options"):getWidget(name)
+end
+
+function OptionsLayerMessage(message)
+	local name = message:getPublisher()
+	local data = message:getData()
+	if message:is("Layer", "Init") then
+		OptionsWidget("title"):AcceptMessage(Message("Rand"))
+		OptionsWidget("switches"):AcceptMessage(Message("Rand"))
+	elseif (name == "back" or name == "close") and data == "press" then
+		OptionsWidget("chickens"):AcceptMessage(Message("Out"))
+		Screen:popLayer()
+	elseif name == "Music" or name == "Sound" or name == "Environment" then
+		if data == "press" then
+			OptionsWidget("chickens"):AcceptMessage(Message(name))
+		end
+	end
+end

@@ -1,0 +1,64 @@
+-- The match-3 screen's scripts: the functions the board, the clock and the
+-- screen call by name, and the messages of the layer "Match3".
+
+-- The group of "ChipsSets.xml" a new normal level draws its colours from:
+-- the first levels of a session keep the five colours the player knows, then
+-- new ones come in.
+function GetChipsGroup()
+	match3LevelsStarted = (match3LevelsStarted or 0) + 1
+	if match3LevelsStarted <= 3 then
+		return 1
+	elseif match3LevelsStarted <= 10 then
+		return 2
+	end
+	return 3
+end
+
+-- The customers' logic hears of the board's vegetables ("Match3AddVegetable")
+-- and of the clock running low ("OnFinishClockTime"); no customers come yet.
+function CustomersMatch3Logic(message)
+end
+
+-- The first level's training window ("FirstMatch31"); the tutorial has no
+-- windows yet.
+function Match3TrainBox(name)
+end
+
+-- Values the board asks the scripts for.
+match3GlobalTable = {
+	-- Bombs to explode before the lightning comes.
+	getCountBombsBeforeLighning = function()
+		local values = VariableSet()
+		values:setInt("BombCount", 4)
+		return values
+	end
+}
+
+local function Match3Screen()
+	return GUI:getLayer("Match3"):getWidget("Match3")
+end
+
+-- Shows the match-3 screen; the first time it makes the board and opens the
+-- level the profile names.
+function OpenMatch3Level()
+	Screen:pushLayer("Match3")
+	if not match3Opened then
+		match3Opened = true
+		Match3Screen():AcceptMessage(Message("FirstStartLayer"))
+		Match3Screen():AcceptMessage(Message("start level"))
+	end
+end
+
+function Match3LayerMessage(message)
+	if message:is("Show statistic") then
+		-- A won level: the next one follows.
+		Match3Screen():AcceptMessage(Message("start next level"))
+	elseif message:is("TimeOutPush") then
+		-- The time ran out: the same level again.
+		Match3Screen():AcceptMessage(Message("restart level"))
+	elseif message:is("Escape") then
+		-- Leaving keeps the level for later.
+		Match3Screen():AcceptMessage(Message("SaveLevel"))
+		Screen:popLayer()
+	end
+end

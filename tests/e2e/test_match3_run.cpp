@@ -1,0 +1,179 @@
+// The match-3 screen played by the runner as its own process, offscreen, on
+// a content folder made of the game's match-3 files: the first level starts,
+// and its cells and chips are on the screenshot.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Exit code, or -1 when it did not end in time (it is then killed).
+int Wait(pid_t pid, int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// A binary PPM, top row first.
+struct Picture {
+    int width = 0, height = 0;
+    std::string pixels;
+    // The colour at (x, y) of the 1024 × 768 screen, y from the bottom.
+    void At(int x, int y, int rgb[3]) const
+    {
+        const int px = x * width / 1024, py = height - 1 - y * height / 768;
+        const size_t at = (static_cast<size_t>(py) * width + px) * 3;
+        for (int i = 0; i < 3; ++i)
+            rgb[i] = static_cast<unsigned char>(pixels[at + i]);
+    }
+};
+
+bool ReadPicture(const fs::path& path, Picture& picture)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> picture.width >> picture.height >> maximum;
+    in.get();
+    if (magic != "P6" || picture.width <= 0 || picture.height <= 0)
+        return false;
+    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 3);
+    in.read(&picture.pixels[0], static_cast<std::streamsize>(picture.pixels.size()));
+    return static_cast<size_t>(in.gcount()) == picture.pixels.size();
+}
+
+class Match3Run : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/hm_e2e_match3_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        home = made;
+        content = home / "content";
+        // The game's match-3 files, and a start script that opens the screen.
+        const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
+        fs::create_directories(content / "textures");
+        fs::copy(game / "match3", content / "match3", fs::copy_options::recursive);
+        for (const char* file : {"match3setting.xml", "Binuses_GUI.xml", "match3Levels.xml", "ChipsSets.xml",
+                                 "CustomersSettings.xml", "CompleteLevelEffect.xml"})
+            fs::copy_file(game / file, content / file);
+        for (const char* file : {"cur_normal.png", "cur_active.png", "cur_press.png"})
+            fs::copy_file(game / "textures" / file, content / "textures" / file);
+        std::ofstream(content / "start.lua") << "LoadResource(\"match3/resources.xml\")\n"
+                                                "GUI:LoadLayers(\"match3/layers.xml\")\n"
+                                                "OpenMatch3Level()\n";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+
+    pid_t Start(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HM_", 0) == 0 || entry.rfind("HOME=", 0) == 0)
+                continue;
+            env.push_back(entry);
+        }
+        env.push_back("HOME=" + home.string());
+        env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+        env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+        env.push_back("SDL_VIDEODRIVER=offscreen");
+        env.push_back("ALSOFT_DRIVERS=null");
+        std::vector<char*> envp;
+        for (std::string& s : env)
+            envp.push_back(&s[0]);
+        envp.push_back(nullptr);
+
+        std::vector<std::string> args{std::string(HM_BINARY_DIR) + "/tests/hm_match3_run", content.string()};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+        return pid;
+    }
+
+    fs::path home, content;
+};
+
+TEST_F(Match3Run, TheFirstLevelStartsWithItsCellsAndChips)
+{
+    const fs::path shot = home / "shot.ppm";
+    // The cells have appeared after about 1.6 s, the chips after 2.7 s.
+    const pid_t pid = Start({"--shot", shot.string(), "--shot-after", "3.5", "--frames", "5000"});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid, 90), 0);
+
+    const std::string log = ReadText(home / "data/Brevant Entertainment/Hollowmere/log.htm");
+    EXPECT_NE(log.find("Start Match3 Level 0"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+
+    Picture picture;
+    ASSERT_TRUE(ReadPicture(shot, picture));
+    // Level 0 is 7 × 6 cells about the board's centre (644, 483).
+    const int columns = 7, rows = 6, cell = 45;
+    const int originX = 644 - static_cast<int>(columns * 0.5f * cell);
+    const int originY = 483 - static_cast<int>(rows * 0.5f * cell);
+    // The light colours of chips 1 to 5.
+    const int chipColours[5][3] = {{236, 70, 60}, {250, 150, 40}, {250, 222, 70}, {120, 204, 80}, {160, 90, 200}};
+    int chips = 0, cells = 0;
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r) {
+            int rgb[3];
+            picture.At(originX + cell * c, originY + cell * r, rgb);
+            for (const auto& colour : chipColours)
+                if (std::abs(rgb[0] - colour[0]) + std::abs(rgb[1] - colour[1]) + std::abs(rgb[2] - colour[2]) < 90) {
+                    ++chips;
+                    break;
+                }
+            // A cell's corner, beside its chip: the board picture or a piece.
+            picture.At(originX + cell * c - 19, originY + cell * r - 19, rgb);
+            cells += rgb[0] + rgb[1] + rgb[2] > 250;
+        }
+    EXPECT_GE(chips, 36) << "of " << columns * rows << " cells";
+    EXPECT_EQ(cells, columns * rows);
+    int outside[3];
+    picture.At(100, 100, outside);
+    EXPECT_LT(outside[0] + outside[1] + outside[2], 30);
+}
+
+} // namespace

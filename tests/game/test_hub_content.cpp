@@ -1,0 +1,129 @@
+// The shipped options layer of the hub (content/hub) with the game's widget
+// types registered: every widget is built with its pictures and animations,
+// and the layer draws offscreen. The shipped slot table and money text keys
+// read without a gap.
+#include "CaptionDialog.h"
+#include "CheckBox.h"
+#include "ChickenPanel.h"
+#include "EggButton.h"
+#include "Lock.h"
+#include "MoneyCounter.h"
+
+#include "HubTestSupport.h"
+
+#include "app/ResourceManager.h"
+#include "core/DiskIndex.h"
+#include "gui/GUIManager.h"
+#include "gui/Layer.h"
+#include "gui/WidgetFactory.h"
+#include "render/StreamingAnimation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class HubContent : public hubtest::HubTest {
+protected:
+    void SetUp() override
+    {
+        HubTest::SetUp();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(std::string(HM_SOURCE_DIR) + "/content");
+        ForgetDiskIndex();
+        Core::SetResourceManager(&manager);
+        manager.LoadResourceFile("hub/resources.xml");
+        manager.LoadResourceFile("widgets/resources.xml");
+        manager.UploadGroup("Hub");
+        manager.UploadGroup("Widgets");
+    }
+    void TearDown() override
+    {
+        Core::SetResourceManager(&Core::ProgramResourceManager());
+        std::filesystem::current_path(previous);
+        ForgetDiskIndex();
+        HubTest::TearDown();
+    }
+    bool Drawn(int x, int y) { return rtest::Pixel(x, y) != 0xFF000000u; }
+
+    std::filesystem::path previous;
+    Core::ResourceManagerImpl manager;
+};
+
+TEST_F(HubContent, TheOptionsLayerBuildsEveryWidgetAndDraws)
+{
+    GUI::RegisterWidgetType("CaptionDialog", &CreateCaptionDialog);
+    GUI::RegisterWidgetType("CaptionDialogNew", &CreateCaptionDialogNew);
+    GUI::RegisterWidgetType("CheckBoxQuillet", &CreateCheckBoxQuillet);
+    GUI::RegisterWidgetType("EggButton", &CreateEggButton);
+    GUI::RegisterWidgetType("ChickenPanel", &CreateChickenPanel);
+    GUI::RegisterEngineWidgetTypes();
+    Core::GUIManager gui;
+    gui.LoadLayers("hub/options.xml");
+    ASSERT_TRUE(gui.HasLayer("Options"));
+    Layer* layer = gui.getLayer("Options");
+    auto* title = dynamic_cast<CaptionDialog*>(layer->getWidget("title"));
+    auto* switches = dynamic_cast<CaptionDialogNew*>(layer->getWidget("switches"));
+    auto* music = dynamic_cast<CheckBox*>(layer->getWidget("Music"));
+    auto* environment = dynamic_cast<CheckBox*>(layer->getWidget("Environment"));
+    auto* chickens = dynamic_cast<ChickenPanel*>(layer->getWidget("chickens"));
+    auto* back = dynamic_cast<EggButton*>(layer->getWidget("back"));
+    ASSERT_TRUE(title && switches && music && environment && chickens && back);
+    EXPECT_NE(title->GetBoard(), nullptr);
+    EXPECT_TRUE(music->IsChecked());
+    EXPECT_FALSE(environment->IsChecked());
+    for (const auto& chicken : chickens->chickens)
+        for (const auto& animation : chicken.animations) {
+            ASSERT_NE(animation, nullptr);
+            EXPECT_GT(animation->GetFrameCount(), 1);
+        }
+
+    layer->Init();
+    layer->Update(0.6f);
+    layer->Update(0.6f);
+    renderDevice.BeginScene();
+    layer->Draw(1.0f, 0.0f);
+    EXPECT_TRUE(Drawn(512, 560));                    // the title board
+    EXPECT_TRUE(Drawn(300, 300));                    // the switches board
+    EXPECT_TRUE(Drawn(200 + 20, 330 + 20));          // a check box
+    EXPECT_TRUE(Drawn(860 + 53, 300 + 65));          // the egg
+    EXPECT_TRUE(Drawn(600 + 10, 60 + 50));           // the chicken panel
+    EXPECT_TRUE(Drawn(600 + 170 + 65, 60 + 90 + 40)); // the fat chicken, landed
+    EXPECT_TRUE(Drawn(40 + 100, 30 + 28));            // the engine's back button
+    layer->Deinit();
+    // Every widget found its pictures (the layer's background belongs to
+    // the first content's resources, not read here).
+    EXPECT_EQ(Log().find("has no \""), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Resource not found"), std::string::npos) << Log();
+    GUI::ClearWidgetTypes();
+}
+
+TEST_F(HubContent, TheShippedTablesAndTheirPicturesRead)
+{
+    SlotIcons table;
+    table.Load();
+    ASSERT_EQ(table.GetPurchaseCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < table.GetIconCount(row); ++column)
+            EXPECT_NE(table.GetIconTexture(row, column), nullptr) << row << "," << column;
+    EXPECT_EQ(table.purchases[0].GetPriceRange(false), "$200 - $300");
+
+    LetterText text("-10", IPoint(0, 0), IPoint(0, 0), 0.0f, 1.0f);
+    text.SetKind(15);
+    EXPECT_FLOAT_EQ(text.SizeAt(0.0f), 0.2f);
+    EXPECT_FLOAT_EQ(text.AlphaAt(1.0f), 0.0f);
+
+    Lock lock;
+    lock.LoadTextures();
+    lock.position = IPoint(400, 400);
+    MoneyCounter counter;
+    EXPECT_NE(counter.GetMoney(), -1);
+    renderDevice.BeginScene();
+    lock.Draw();
+    EXPECT_TRUE(Drawn(400, 400 - 2 - 51 + 20));
+    EXPECT_EQ(Log().find("has no"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Resource not found"), std::string::npos) << Log();
+}
+
+} // namespace
