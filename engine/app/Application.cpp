@@ -23,6 +23,7 @@
 #include "render/RenderDevice.h"
 #include "render/UploadQueue.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -94,10 +95,20 @@ void Application::Start(bool loadOnThread)
     renderDevice.SetLogicalSize(logicalWidth, logicalHeight);
     renderDevice.SetForceNativeResolution(forceNativeResolution);
     window = new AppWindow;
-    if (!window->Create(!fullScreen, applicationName, windowClassName))
-        appLog.LogError("The window could not be created: " + Platform::LastVideoError());
-    else
-        Platform::InstallMessageBoxHook(window->Handle());
+    if (!window->Create(!fullScreen, applicationName, windowClassName)) {
+        // Nothing can be shown: say so where a user starting the program
+        // looks, and end (running stays false, so Run returns at once).
+        std::string reason = window->GetGlWindow().LastError();
+        if (reason.empty())
+            reason = Platform::LastVideoError();
+        appLog.LogError("No display could be opened: " + reason);
+        std::fprintf(stderr, "No display could be opened: %s\n", reason.c_str());
+        delete window;
+        window = nullptr;
+        noDisplay = true;
+        return;
+    }
+    Platform::InstallMessageBoxHook(window->Handle());
 
     LogSystemInfo();
     renderDevice.LogAdapterInfo();

@@ -106,6 +106,9 @@ public:
     int logicalWidth = 800;
     int logicalHeight = 600;
     bool forceNativeResolution = false;
+    // Set by Start when no window could be opened (no display): Start then
+    // ends early, Run returns at once and the program ends with an error.
+    bool noDisplay = false;
 
 protected:
     // Frames since the last whole second and the time towards it.

@@ -264,6 +264,7 @@ void ReadShadersSection(ResourceManagerImpl& manager, TiXmlElement* section)
         if (!program)
             return;
         const std::string group = AttributeOr(entry, "group", sectionGroup);
+        Guard guard(manager.lock);
         if (!manager.shaders.Register(id, program, "None", group)) {
             delete program;   // the first registration stays
             return;

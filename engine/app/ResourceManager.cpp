@@ -12,6 +12,7 @@
 #include "mm/Manager.h"
 #include "render/Animation.h"
 #include "render/PartialTexture.h"
+#include "render/Shader.h"
 #include "render/StreamingAnimation.h"
 #include "render/Texture.h"
 #include "render/VolumeTexture.h"
@@ -186,10 +187,12 @@ ResourceManagerImpl::~ResourceManagerImpl()
         delete item.second.resource;
     for (auto& item : textureCache)
         delete item.second;
-    // Volume textures hold nothing but their names here. Shader programs are
-    // left alone: deleting one releases its device programs, and at exit the
-    // device may be gone.
+    // Volume textures hold nothing but their names here. A shader program
+    // releases its device programs only while the device exists (the device
+    // object itself outlives every other object of the program).
     for (auto& item : volumeTextures.entries)
+        delete item.second.resource;
+    for (auto& item : shaders.entries)
         delete item.second.resource;
     for (auto& item : sheetsByGroup)
         for (SheetTextures* sheet : item.second)

@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/LuaBridge.h"
 #include "platform/Events.h"
+#include "platform/LeakCheck.h"
 #include "platform/SystemInfo.h"
 
 #include <cstdio>
@@ -101,7 +102,10 @@ int main(int argc, char** argv)
         app.Start(false);
         app.Run();
         app.Shutdown();
+        if (app.noDisplay)
+            result = 1;
     }
     Core::ReleaseSingleInstance();
+    Platform::CheckLeaksBeforeExit();
     return result;
 }

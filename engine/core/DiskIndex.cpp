@@ -117,8 +117,12 @@ std::string ResolveCaseFree(const std::string& name)
     for (char& c : path)
         if (c == '\\') c = '/';
 
-    // The parts below the starting folder; ".." may not climb above it.
+    // The parts below the starting folder. ".." drops the part before it; at
+    // the start of a relative name it climbs above the current folder, as
+    // the exact name does (above the root it stays at the root).
+    const bool absolute = path[0] == '/';
     std::vector<std::string> parts;
+    int climbs = 0;
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find('/', start);
@@ -127,23 +131,29 @@ std::string ResolveCaseFree(const std::string& name)
         start = end + 1;
         if (part.empty() || part == ".") continue;
         if (part == "..") {
-            if (parts.empty()) return std::string();
-            parts.pop_back();
+            if (!parts.empty())
+                parts.pop_back();
+            else if (!absolute)
+                ++climbs;
             continue;
         }
         parts.push_back(std::move(part));
     }
     if (parts.empty()) return std::string();
 
-    const bool absolute = path[0] == '/';
     std::error_code ec;
-    const std::string base = absolute ? std::string("/") : fs::current_path(ec).string();
+    fs::path base = absolute ? fs::path("/") : fs::current_path(ec);
     if (ec) return std::string();
+    std::string prefix;
+    for (int i = 0; i < climbs; ++i) {
+        base = base.parent_path();
+        prefix += "../";
+    }
 
     std::lock_guard<std::mutex> guard(indexLock);
     std::string relative;
-    if (!ResolveParts(base, parts, 0, relative)) return std::string();
-    return absolute ? "/" + relative : relative;
+    if (!ResolveParts(base.string(), parts, 0, relative)) return std::string();
+    return absolute ? "/" + relative : prefix + relative;
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 std::string FoldNameCase(const std::string& name);
 
 // The path under which the name exists on disk: the name itself when it
-// exists, else its case-free resolution, else the empty string. A relative
-// name is resolved inside the current folder only: ".." may not climb above it.
+// exists, else its case-free resolution, else the empty string. ".." goes
+// up one folder in either form, also above the current folder.
 std::string FindDiskPath(const std::string& name);
 
 // fopen of the name, falling back to its case-free resolution. Folders do not

@@ -20,6 +20,83 @@ namespace
         std::fputs(piece, f);
         std::fclose(f);
     }
+
+    // Length of the UTF-8 sequence that starts at text[i], or 0 when the bytes
+    // there are not a well-formed sequence (overlong forms, surrogates and
+    // values above U+10FFFF included).
+    std::size_t Utf8SequenceLength(const std::string& text, std::size_t i)
+    {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char lead = byte(i);
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF; // range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF)
+        {
+            length = 2;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        else
+        {
+            return 0;
+        }
+        if (text.size() - i < length) return 0;
+        if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+        for (std::size_t k = 2; k < length; ++k)
+            if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+        return length;
+    }
+}
+
+std::string LogSafeText(const std::string& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '<')
+        {
+            out += "&lt;";
+        }
+        else if (c == '>')
+        {
+            out += "&gt;";
+        }
+        else if (c == '&')
+        {
+            out += "&amp;";
+        }
+        else if (c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c < 0x7F))
+        {
+            out += static_cast<char>(c);
+        }
+        else if (const std::size_t length = c >= 0x80 ? Utf8SequenceLength(text, i) : 0)
+        {
+            out.append(text, i, length);
+            i += length;
+            continue;
+        }
+        else
+        {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+        ++i;
+    }
+    return out;
 }
 
 // Constructed before, and destroyed after, the ordinary static objects of
@@ -91,7 +168,8 @@ void LogFile::Write(const std::string& text, const std::string& color)
     if (!OpenForAppend())
         return;
     WriteTimeStamp();
-    const std::string line = "<Font Size = 1 Color = " + color + " Face = Verdana>" + text + "</Font><BR>";
+    const std::string line =
+        "<Font Size = 1 Color = " + color + " Face = Verdana>" + LogSafeText(text) + "</Font><BR>";
     std::fwrite(line.data(), 1, line.size(), file);
     CloseFile();
 }
@@ -107,8 +185,8 @@ void LogFile::WriteError(const std::string& title, const std::string& text)
     if (!OpenForAppend())
         return;
     WriteTimeStamp();
-    const std::string line = "<B><Font Size = 1 Color = Red Face = Verdana>" + title + " : " + "</B></Font>"
-                           + "<Font Size = 1 Color = Black Face = Verdana>" + text + "</Font><BR>";
+    const std::string line = "<B><Font Size = 1 Color = Red Face = Verdana>" + LogSafeText(title) + " : " + "</B></Font>"
+                           + "<Font Size = 1 Color = Black Face = Verdana>" + LogSafeText(text) + "</Font><BR>";
     std::fwrite(line.data(), 1, line.size(), file);
     CloseFile();
 }
@@ -118,7 +196,7 @@ void LogFile::WritePlain(const std::string& text)
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (!OpenForAppend())
         return;
-    const std::string line = "<Font Size = 1 Color = Black Face = Verdana>" + text + "</Font><BR>";
+    const std::string line = "<Font Size = 1 Color = Black Face = Verdana>" + LogSafeText(text) + "</Font><BR>";
     std::fwrite(line.data(), 1, line.size(), file);
     CloseFile();
 }

@@ -3,6 +3,11 @@
 // The HTML log. Each line opens the file, appends and closes it again, so
 // nothing is lost when the program dies; a line is written whole under the
 // log's own lock, from any thread.
+//
+// Titles and texts often carry names read from files (pack members, paths,
+// ids), so they are written as text, never as markup: "<", ">" and "&"
+// become entities, and control bytes and bytes that are not UTF-8 text
+// appear as "\xNN" escapes (tabs and line breaks stay as they are).
 
 #include <cstdio>
 #include <ctime>
@@ -48,6 +53,9 @@ private:
     std::recursive_mutex lock;
     Clock clock;
 };
+
+// A title or text as the log writes it (see above).
+std::string LogSafeText(const std::string& text);
 
 // The program's log.
 extern LogFile appLog;

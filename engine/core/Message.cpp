@@ -68,7 +68,7 @@ bool IsPosted(const std::string& name)
 }
 } // namespace
 
-void MessageManagerImpl::putMessage(const Message& message)
+void MessageManagerImpl::PutLocked(const Message& message)
 {
     if (IsPosted(message.publisher)) {
         posted.push_back(message);
@@ -77,8 +77,15 @@ void MessageManagerImpl::putMessage(const Message& message)
     }
 }
 
+void MessageManagerImpl::putMessage(const Message& message)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    PutLocked(message);
+}
+
 Message MessageManagerImpl::PopMessage()
 {
+    std::lock_guard<std::mutex> guard(lock);
     if (queue.empty()) {
         return Message();
     }
@@ -87,8 +94,15 @@ Message MessageManagerImpl::PopMessage()
     return last;
 }
 
+bool MessageManagerImpl::isEmpty() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return queue.empty();
+}
+
 void MessageManagerImpl::MovePosted()
 {
+    std::lock_guard<std::mutex> guard(lock);
     for (auto it = posted.begin(); it != posted.end();) {
         Message plain = *it;
         plain.publisher.erase(0, postPrefixLength);
@@ -97,16 +111,33 @@ void MessageManagerImpl::MovePosted()
             continue;
         }
         it = posted.erase(it);
-        putMessage(plain);
+        PutLocked(plain);
     }
 }
 
 void MessageManagerImpl::ClearAll()
 {
+    std::lock_guard<std::mutex> guard(lock);
     queue.clear();
     posted.clear();
 }
 
-void MessageManagerImpl::DiscardQueued() { queue.clear(); }
+void MessageManagerImpl::DiscardQueued()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    queue.clear();
+}
+
+std::list<Message> MessageManagerImpl::queued() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return queue;
+}
+
+std::list<Message> MessageManagerImpl::postedMessages() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return posted;
+}
 
 } // namespace Core

@@ -8,6 +8,7 @@
 
 #include <list>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace GUI {
@@ -96,6 +97,10 @@ namespace Core {
 // The message queue. Messages put during a frame wait in `queue`; a name that
 // starts with "post:" waits in `posted` until the end of the frame and then
 // joins the queue without the prefix.
+//
+// The loader thread's scripts put messages while the main thread delivers
+// them and moves the posted ones, so every operation holds the queue's own
+// lock for its whole (short) run. No handler ever runs under it.
 class MessageManagerImpl {
 public:
     void putMessage(const Message& message);
@@ -103,7 +108,7 @@ public:
     // Removes and returns the message put last (last in, first out). The
     // caller checks isEmpty first.
     Message PopMessage();
-    bool isEmpty() const { return queue.empty(); }
+    bool isEmpty() const;
 
     // Once per frame, after drawing: posted messages lose one "post:" prefix
     // and are queued; one that still starts with "post:" stays posted.
@@ -116,10 +121,14 @@ public:
     // next frame. The screen calls it whenever its layer stack changes.
     void DiscardQueued();
 
-    const std::list<Message>& queued() const { return queue; }
-    const std::list<Message>& postedMessages() const { return posted; }
+    // Copies of the two lists (for tests and debugging).
+    std::list<Message> queued() const;
+    std::list<Message> postedMessages() const;
 
 private:
+    void PutLocked(const Message& message);
+
+    mutable std::mutex lock;
     std::list<Message> queue;
     std::list<Message> posted;
 };

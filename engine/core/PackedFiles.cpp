@@ -48,20 +48,6 @@ bool LeavesFolder(const std::string& name)
     return false;
 }
 
-// A member name as it may appear in the HTML log.
-std::string Printable(const std::string& name)
-{
-    std::string out;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F) out += '?';
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else out += static_cast<char>(c);
-    }
-    return out;
-}
-
 }  // namespace
 
 int Pack::Find(const std::string& key) const
@@ -109,17 +95,17 @@ bool WalkTar(Pack& pack)
         std::string rawName(header, nameLength);
         long long size = 0;
         if (!ParseTarSize(header + 124, size)) {
-            LogPackError(pack.fileName, "member \"" + Printable(rawName) + "\" has a damaged size field");
+            LogPackError(pack.fileName, "member \"" + rawName + "\" has a damaged size field");
             return false;
         }
         const size_t dataOffset = h + kBlock;
         if (static_cast<unsigned long long>(size) > count - dataOffset) {
-            LogPackError(pack.fileName, "member \"" + Printable(rawName) + "\" of " + std::to_string(size) +
+            LogPackError(pack.fileName, "member \"" + rawName + "\" of " + std::to_string(size) +
                                             " bytes reaches past the end of the pack");
             return false;
         }
         if (dataOffset + static_cast<size_t>(size) > static_cast<size_t>(INT_MAX)) {
-            LogPackError(pack.fileName, "member \"" + Printable(rawName) + "\" lies beyond 2 GiB");
+            LogPackError(pack.fileName, "member \"" + rawName + "\" lies beyond 2 GiB");
             return false;
         }
 
@@ -127,7 +113,7 @@ bool WalkTar(Pack& pack)
         if (name.compare(0, 2, "./") == 0) name.erase(0, 2);
         if (!name.empty() && name.back() != '/') {
             if (LeavesFolder(name)) {
-                LogPackError(pack.fileName, "member \"" + Printable(rawName) +
+                LogPackError(pack.fileName, "member \"" + rawName +
                                                 "\" skipped: its name leads out of the content folder");
             } else {
                 PackEntry entry;

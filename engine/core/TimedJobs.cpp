@@ -12,6 +12,7 @@ int TimeMachine::schedule(Job job, int delayMs)
 {
     const float millisecond = 0.001f;
     job.timeLeft = static_cast<float>(delayMs) * millisecond;
+    std::lock_guard<std::mutex> guard(lock);
     const int id = nextId++;
     jobs.emplace(id, std::move(job));
     return id;
@@ -44,6 +45,7 @@ int TimeMachine::doCallback(Callback callback, std::uint32_t userData, int delay
 
 int TimeMachine::cancelJob(int id)
 {
+    std::lock_guard<std::mutex> guard(lock);
     auto it = jobs.find(id);
     if (it != jobs.end()) {
         jobs.erase(it);
@@ -54,10 +56,23 @@ int TimeMachine::cancelJob(int id)
 
 int TimeMachine::getState(int id) const
 {
+    std::lock_guard<std::mutex> guard(lock);
     if (jobs.count(id)) {
         return 0;
     }
     return finishedLookup.count(id) ? 1 : -1;
+}
+
+std::vector<int> TimeMachine::finished() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return finishedIds;
+}
+
+std::size_t TimeMachine::waitingCount() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return jobs.size();
 }
 
 void TimeMachine::Update(float dt)
@@ -66,17 +81,21 @@ void TimeMachine::Update(float dt)
     // schedule or cancel others (or itself) while it runs.
     int lastId = 0;
     for (;;) {
-        auto it = jobs.upper_bound(lastId);
-        if (it == jobs.end()) {
-            break;
+        Job job;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            auto it = jobs.upper_bound(lastId);
+            if (it == jobs.end()) {
+                break;
+            }
+            lastId = it->first;
+            it->second.timeLeft -= dt;
+            if (it->second.timeLeft > 0.0f) {
+                continue;
+            }
+            // Run a copy: the job's entry may be erased while it runs.
+            job = it->second;
         }
-        lastId = it->first;
-        it->second.timeLeft -= dt;
-        if (it->second.timeLeft > 0.0f) {
-            continue;
-        }
-        // Run a copy: the job's entry may be erased while it runs.
-        const Job job = it->second;
         switch (job.kind) {
         case ScriptText:
             RunLuaString(job.text);
@@ -92,6 +111,7 @@ void TimeMachine::Update(float dt)
         default:
             break;
         }
+        std::lock_guard<std::mutex> guard(lock);
         jobs.erase(lastId);
         finishedIds.push_back(lastId);
         finishedLookup.insert(lastId);

@@ -1,12 +1,18 @@
 // Jobs run after a delay of game time: a piece of script text, the queuing of
 // a message, or a native call. Every job gets an id by which it can be
 // cancelled or asked about; ids grow from 1 and are never reused.
+//
+// The loader thread's scripts schedule and cancel jobs while the main thread
+// counts them down, so the tables are kept under a lock of their own. A job
+// runs without that lock held: what it does may schedule or cancel jobs, or
+// wait for the Lua state that the loader is inside.
 #pragma once
 
 #include "core/Message.h"
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,11 +52,13 @@ public:
     // jobs it cancels before the walk reaches them never run.
     void Update(float dt);
 
-    const std::vector<int>& finished() const { return finishedIds; }
-    std::size_t waitingCount() const { return jobs.size(); }
+    std::vector<int> finished() const;
+    std::size_t waitingCount() const;
 
 private:
     int schedule(Job job, int delayMs);
+
+    mutable std::mutex lock;
 
     std::map<int, Job> jobs;
     std::vector<int> finishedIds;

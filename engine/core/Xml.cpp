@@ -4,6 +4,7 @@
 #include "core/DiskIndex.h"
 #include "core/File.h"
 #include "core/Log.h"
+#include "core/XmlDepth.h"
 
 #include <cstdio>
 
@@ -43,6 +44,15 @@ bool ReadDiskText(const std::string& name, std::string& text, bool& opened)
 
 namespace Xml {
 
+bool CheckNesting(const char* text, std::size_t size, const std::string& fileName)
+{
+    if (!text || XmlNestingDepth(text, size) <= kMaxNesting)
+        return true;
+    appLog.WriteError("XML", fileName + ": elements nested more than " + std::to_string(kMaxNesting) +
+                                 " deep; the file is not read");
+    return false;
+}
+
 bool TiXmlDocument::LoadFile(const std::string& name, TiXmlEncoding encoding)
 {
     Clear();
@@ -71,6 +81,10 @@ bool TiXmlDocument::LoadFile(const std::string& name, TiXmlEncoding encoding)
         }
     }
 
+    if (!CheckNesting(text.data(), text.size(), name)) {
+        SetError(TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
     Parse(text.c_str(), nullptr, encoding);
     if (Error()) {
         ShowError("XML", name + ": Error while parsing XML-file");

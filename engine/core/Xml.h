@@ -1,10 +1,24 @@
 #pragma once
 // XML documents read through the file layer (a pack member first, the disk
 // file second), and the small attribute readers used on their elements.
+#include <cstddef>
 #include <string>
 #include <tinyxml.h>
 
 namespace Xml {
+
+// Every XML parser the program uses, and the readers over their elements,
+// go down one call per level of nesting. Content nests a few dozen levels at
+// most; a file nested deeper than this bound is refused before it is parsed,
+// so that no file can run a thread out of stack (or keep TinyXML busy for
+// seconds).
+constexpr int kMaxNesting = 256;
+
+// True when the elements of the text (size bytes, need not be NUL-ended)
+// nest no deeper than kMaxNesting. Otherwise an error line naming the file
+// goes to the log, and the answer is false. Every reader of XML text calls
+// it before it parses.
+bool CheckNesting(const char* text, std::size_t size, const std::string& fileName);
 
 using ::TiXmlAttribute;
 using ::TiXmlElement;

@@ -10,7 +10,7 @@ namespace GUI {
 class GameSpeed
 {
 public:
-	static const int DEFAULT_STEP = 4;
+	static constexpr int DEFAULT_STEP = 4;
 
 	GameSpeed();
 

@@ -9,6 +9,7 @@
 
 #include "core/File.h"
 #include "core/Log.h"
+#include "render/Image.h"
 
 namespace MM {
 
@@ -19,6 +20,20 @@ const int kReadSize = 4096;
 // Largest PCM block accepted (one second of sound); guards the size
 // computation against absurd rates and channel counts in a damaged header.
 const int64_t kMaxBlockBytes = 8 * 1024 * 1024;
+
+// Whether a picture of this size, as a power-of-two texture of four bytes a
+// pixel, fits the picture work buffer that frames are converted through.
+bool FitsPictureBuffer(uint32_t width, uint32_t height)
+{
+    if (width == 0 || height == 0)
+        return false;
+    uint64_t textureWidth = 1, textureHeight = 1;
+    while (textureWidth < width)
+        textureWidth <<= 1;
+    while (textureHeight < height)
+        textureHeight <<= 1;
+    return textureWidth * textureHeight * 4 <= kImageWorkPixels;
+}
 
 OggStream::ClockFunction g_clock = &OggStream::MonotonicMilliseconds;
 // The last clock reading of any decoder, in milliseconds.
@@ -156,8 +171,10 @@ void OggStream::QueuePage()
         ogg_stream_pagein(&vorbisStream_, &page_);
 }
 
-bool OggStream::ReadHeaders(File* file)
+bool OggStream::ReadHeaders(File* file, const std::string& name)
 {
+    if (!name.empty())
+        fileName_ = name;
     endOfFile_ = false;
     framesDecoded_ = 0;
     framesDropped_ = 0;
@@ -236,6 +253,16 @@ bool OggStream::ReadHeaders(File* file)
             endOfFile_ = true;
             return false;
         }
+    }
+
+    if (theoraHeaders_ && (!FitsPictureBuffer(theoraInfo_.frame_width, theoraInfo_.frame_height) ||
+                           !FitsPictureBuffer(theoraInfo_.pic_width, theoraInfo_.pic_height))) {
+        appLog.LogError("Video '" + fileName_ + "' refused: its frames of " + std::to_string(theoraInfo_.frame_width) +
+                        "x" + std::to_string(theoraInfo_.frame_height) + " (picture " +
+                        std::to_string(theoraInfo_.pic_width) + "x" + std::to_string(theoraInfo_.pic_height) +
+                        ") are larger than a picture can be");
+        endOfFile_ = true;
+        return false;
     }
 
     if (theoraHeaders_) {
@@ -368,8 +395,10 @@ void OggStream::DecodeVideo()
         // Duplicate frames (a positive result) count as decoded.
         if (th_decode_packetin(theoraDecoder_, &packet_, &granule) < 0) {
             ++badVideoPackets_;
+            ++badVideoRun_;
             continue;
         }
+        badVideoRun_ = 0;
         videoGranule_ = granule;
         videoTime_ = th_granule_time(theoraDecoder_, granule);
         ++framesDecoded_;

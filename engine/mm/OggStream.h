@@ -40,8 +40,11 @@ public:
     // and reads its headers.
     bool OpenFile(const std::string& name);
     // Finds the streams of an already opened file and reads their headers;
-    // true when decoding can start. The decoder does not own `file`.
-    bool ReadHeaders(File* file);
+    // true when decoding can start. The decoder does not own `file`; `name`,
+    // when given, names it in the log. A Theora stream whose coded frame or
+    // picture would not fit the picture work buffer as a texture is refused
+    // (with a log line) before its decoder is set up.
+    bool ReadHeaders(File* file, const std::string& name = std::string());
 
     // One decoding step (reads at most 4096 bytes); returns IsStarted().
     bool Decode();
@@ -68,8 +71,10 @@ public:
 
     int GetFramesDecoded() const { return framesDecoded_; }
     int GetFramesDropped() const { return framesDropped_; }
-    // Video packets the Theora decoder rejected (damaged picture data).
+    // Video packets the Theora decoder rejected (damaged picture data), in
+    // all and in the run since the last packet that decoded.
     int GetBadVideoPackets() const { return badVideoPackets_; }
+    int GetBadVideoRun() const { return badVideoRun_; }
     double GetVideoTime() const { return videoTime_; }
     int64_t GetAudioGranule() const { return audioGranule_; }
     int GetAudioBufferSize() const { return audioBufferSize_; }
@@ -142,6 +147,7 @@ private:
     int framesDecoded_ = 0;
     int framesDropped_ = 0;
     int badVideoPackets_ = 0;
+    int badVideoRun_ = 0;
     bool endOfFile_ = true;
     double now_ = 0.0;
     bool dropFrames_ = false;

@@ -9,6 +9,11 @@
 
 namespace MM {
 
+namespace {
+// Video packets in a row that the decoder rejects before the video stops.
+const int kBadPacketRun = 8;
+} // namespace
+
 VideoStream::VideoStream(const std::string& path_, bool noVideo, bool dropFrames) : path(path_)
 {
     file.reset(new File(path));
@@ -18,7 +23,7 @@ VideoStream::VideoStream(const std::string& path_, bool noVideo, bool dropFrames
         return;
     }
     decoder.reset(new OggStream(dropFrames));
-    if (!decoder->ReadHeaders(file.get())) {
+    if (!decoder->ReadHeaders(file.get(), path)) {
         std::fprintf(stderr, "Error while opening file '%s'\n", path.c_str());
         decoder.reset();
         return;
@@ -95,7 +100,9 @@ void VideoStream::Update(float dt)
         }
     }
     if (texture) {
-        if (decoder->GetBadVideoPackets() > 0) {
+        // A packet that does not decode is skipped; a run of them means the
+        // picture data is damaged as a whole.
+        if (decoder->GetBadVideoRun() >= kBadPacketRun) {
             Stop("picture data that cannot be decoded");
             return;
         }

@@ -43,9 +43,10 @@ public:
     void Close();
 
     // Converts a decoded frame into the texture. A frame whose planes do not
-    // fit the stream's picture, like picture data the decoder rejects, means
-    // a damaged stream: the video stops (its sound too, the last good picture
-    // stays) with a line in the log.
+    // fit the stream's picture, like a run of video packets the decoder
+    // rejects, means a damaged stream: the video stops (its sound too, the
+    // last good picture stays) with a line in the log. A single packet that
+    // does not decode is only skipped.
     bool ShowFrame(const YuvFrame& frame);
 
     bool IsOpen() const { return decoder != nullptr; }

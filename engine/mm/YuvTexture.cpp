@@ -80,6 +80,9 @@ YuvTexture::YuvTexture(int width, int height, int offsetX_, int offsetY_) : offs
 
 bool YuvTexture::UploadFrame(const MM::YuvFrame& f)
 {
+    // A picture whose texture does not fit the work buffer is never shown.
+    if (std::size_t(textureWidth) * std::size_t(textureHeight) * 4 > kImageWorkPixels)
+        return false;
     if (!f.y || !f.u || !f.v || f.yWidth <= 0 || f.yHeight <= 0 || f.yStride < f.yWidth ||
         f.uvStride < f.uvWidth)
         return false;

@@ -22,7 +22,8 @@ public:
 
     // Converts one frame to B, G, R and sends it to the device texture in one
     // block. False (nothing changes) when the frame's planes are not a
-    // consistent 4:2:0, 4:2:2 or 4:4:4 picture that covers the picture area.
+    // consistent 4:2:0, 4:2:2 or 4:4:4 picture that covers the picture area,
+    // or when the texture would not fit the picture work buffer.
     bool UploadFrame(const MM::YuvFrame& frame);
 
     // Draws the picture into (x − offsetX, y − offsetY, width, height).

@@ -1027,13 +1027,18 @@ void GlDevice::Clear(uint32_t flags, uint32_t argb, float z)
 // last given.
 void GlDevice::BindVertexArrays(const uint8_t* base, int stride, uint32_t fvf)
 {
+    // Without client memory (base null) GL takes the offset into the bound
+    // buffer object in place of the pointer; no arithmetic on a null pointer.
+    auto at = [base](size_t offset) -> const void* {
+        return base ? static_cast<const void*>(base + offset) : reinterpret_cast<const void*>(offset);
+    };
     size_t offset = 0;
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, stride, base + offset);
+    glVertexPointer(3, GL_FLOAT, stride, at(offset));
     offset += 12;
     if (fvf & FvfNormal) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, stride, base + offset);
+        glNormalPointer(GL_FLOAT, stride, at(offset));
         offset += 12;
     } else {
         glDisableClientState(GL_NORMAL_ARRAY);
@@ -1042,7 +1047,7 @@ void GlDevice::BindVertexArrays(const uint8_t* base, int stride, uint32_t fvf)
     const bool lighting = appliedRs_[int(RenderState::Lighting)] != 0;
     if (fvf & FvfDiffuse) {
         glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + offset);
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, at(offset));
         offset += 4;
         // Lit vertices with a colour take it as their diffuse material.
         if (lighting) {
@@ -1064,7 +1069,7 @@ void GlDevice::BindVertexArrays(const uint8_t* base, int stride, uint32_t fvf)
         const int set = units_[s].coordSet;
         if (set >= 0 && set < sets) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, stride, base + offset + size_t(set) * 8);
+            glTexCoordPointer(2, GL_FLOAT, stride, at(offset + size_t(set) * 8));
         } else {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         }

@@ -10,7 +10,27 @@ namespace Platform {
 
 namespace {
 std::string g_videoError;
+
+// Whether the video driver setting (SDL_VIDEODRIVER, a list of names) names
+// the driver.
+bool DriverRequested(const char* driver)
+{
+    const char* setting = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!setting)
+        return false;
+    const std::size_t length = std::strlen(driver);
+    for (const char* p = setting; *p;) {
+        const char* end = std::strchr(p, ',');
+        const std::size_t size = end ? std::size_t(end - p) : std::strlen(p);
+        if (size == length && SDL_strncasecmp(p, driver, length) == 0)
+            return true;
+        if (!end)
+            break;
+        p = end + 1;
+    }
+    return false;
 }
+} // namespace
 
 bool InitVideo()
 {
@@ -20,6 +40,21 @@ bool InitVideo()
         g_videoError = SDL_GetError();
         return false;
     }
+    // Without a display SDL falls back to a driver that shows nothing; the
+    // program would then run unseen. Such a driver is used only when asked
+    // for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !DriverRequested(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        g_videoError = "no display is available (SDL_VIDEODRIVER=offscreen runs without one)";
+        return false;
+    }
+    // The GL library (and the driver behind it) stays loaded from here on:
+    // SDL would otherwise unload it with the last window and load it again
+    // with the next one, and what the driver still holds would be left
+    // without an owner. A failure shows when a window asks for GL.
+    SDL_GL_LoadLibrary(nullptr);
     return true;
 }
 

@@ -226,6 +226,7 @@ Animation* Animation::Create(TiXmlElement* element)
 
     if (animation->playbackFlags & PlayBackwards) {
         animation->direction = -1;
+        animation->currentFrame = animation->lastFrame + 1; // so that the frame is really selected
         animation->SetFrame(animation->lastFrame);
     } else {
         animation->direction = 1;
@@ -378,11 +379,19 @@ Animation* Animation::Clone()
 void Animation::SetFirstFrame(int i)
 {
     firstFrame = (i < 0 || i > frameCount - 1) ? 0 : i;
+    SelectNext();
 }
 
 void Animation::SetLastFrame(int i)
 {
     lastFrame = (i < 0 || i > frameCount - 1) ? frameCount - 1 : i;
+    SelectNext();
+}
+
+void Animation::SetCrossFade(int mode)
+{
+    crossFade = mode;
+    SelectNext();
 }
 
 int Animation::NextOf(int frame) const
@@ -434,16 +443,22 @@ void Animation::SetFrame(int i)
     if (i == currentFrame)
         return;
     currentFrame = i;
-    const int n = NextOf(i);
-    if (gridTexture) {
+    if (gridTexture)
         current = GridRectOf(i);
-        if (crossFade != 0)
-            next = GridRectOf(n);
-    } else if (sheet) {
+    else if (sheet)
         currentSheetFrame = sheet->GetFrame(size_t(i));
-        if (crossFade != 0)
-            nextSheetFrame = sheet->GetFrame(size_t(n));
-    }
+    SelectNext();
+}
+
+void Animation::SelectNext()
+{
+    if (crossFade == 0 || frameCount <= 0)
+        return;
+    const int n = NextOf(currentFrame);
+    if (gridTexture)
+        next = GridRectOf(n);
+    else if (sheet)
+        nextSheetFrame = sheet->GetFrame(size_t(n));
 }
 
 void Animation::Play(bool on)
@@ -457,6 +472,7 @@ void Animation::Play(bool on)
         direction = 1;
         SetFrame(firstFrame);
     }
+    SelectNext(); // the direction may have turned on the same frame
 }
 
 void Animation::SetPlayback(int flags)
@@ -469,6 +485,7 @@ void Animation::SetPlayback(int flags)
         direction = 1;
         SetFrame(firstFrame);
     }
+    SelectNext();
 }
 
 void Animation::Update(float dt)

@@ -111,7 +111,8 @@ public:
     int GetDirection() const { return direction; }
     int GetPlayback() const { return playbackFlags; }
     int GetCrossFade() const { return crossFade; }
-    void SetCrossFade(int mode) { crossFade = mode; }
+    // Sets the mode and selects the partner frame for it.
+    void SetCrossFade(int mode);
     bool IsMirrored() const { return mirrored; }
     void SetMirrored(bool on) { mirrored = on; }
     IPoint GetPosition() const { return IPoint(x, y); }
@@ -134,6 +135,8 @@ private:
     void LoadFrameFiles(const std::string& path, const std::string& basename, bool compress);
     GridRect GridRectOf(int frame) const;
     int NextOf(int frame) const;
+    // Selects the partner of the current frame for a cross-fade.
+    void SelectNext();
     void DrawFrame(int frame, bool isNext, float alpha);
 
     Texture* gridTexture = nullptr;

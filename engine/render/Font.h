@@ -91,7 +91,7 @@ struct FontGlyph
 class BitmapFont
 {
 public:
-    static const uint16_t kNoGlyph = 0xFFFF;
+    static constexpr uint16_t kNoGlyph = 0xFFFF;
 
     BitmapFont() = default;
     // Releases and deletes the texture unless it is shared, frees the pages.

@@ -6,6 +6,7 @@
 #include "core/NumberScan.h"
 #include "core/Random.h"
 #include "core/IResourceManager.h"
+#include "core/Xml.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 
@@ -385,6 +386,8 @@ bool MeshShapeSet::Load(const std::string& fileName)
 
 bool MeshShapeSet::LoadText(const std::string& label, std::string text)
 {
+    if (!Xml::CheckNesting(text.data(), text.size(), label))
+        return false;
     rapidxml::xml_document<char> document;
     try {
         document.parse<0>(&text[0]);

@@ -17,7 +17,10 @@ using Platform::StageState;
 
 // The global device and the particle batch it sizes. Defined together so
 // that the batch is destroyed before the device.
-RenderDeviceImpl renderDevice;
+// Constructed before, and destroyed after, the ordinary static objects of the
+// program (right after the log), so that the resources they own can still
+// release their device objects when they are destroyed.
+RenderDeviceImpl renderDevice __attribute__((init_priority(102)));
 VertexBufferIndexed particleBatch;
 
 VertexBatchDevice& batchDevice()

@@ -12,6 +12,7 @@
 #include "core/ResourceHooks.h"
 #include "core/IResourceManager.h"
 #include "core/StringUtils.h"
+#include "core/Xml.h"
 #include "render/PartialTexture.h"
 #include "render/Texture.h"
 
@@ -181,6 +182,8 @@ void ReadSheetDescription(SheetTextures& sheet, const std::string& file)
 {
     int size = 0;
     std::unique_ptr<char[]> text = ReadWholeFile(file, &size, 1);
+    if (text && !Xml::CheckNesting(text.get(), size_t(size), file))
+        text.reset();
     if (text) {
         text[size] = '\0';
         rapidxml::xml_document<> document;

@@ -185,6 +185,8 @@ namespace {
 bool ReadFrameTable(char* text, const std::string& file, bool zipIndex, Detail::AnimationDataProvider& provider,
                     std::vector<TableFrame>& frames)
 {
+    if (!Xml::CheckNesting(text, std::strlen(text), file))
+        return false;
     rapidxml::xml_document<char> document;
     document.parse<0>(text);
     const XmlNode* root = document.first_node();

@@ -5,6 +5,7 @@
 #include "core/GameInfo.h"
 #include "core/Log.h"
 #include "core/ResourceHooks.h"
+#include "core/Xml.h"
 #include "core/Zip.h"
 
 #include <rapidxml.hpp>
@@ -156,6 +157,8 @@ bool TextTable::LoadTextsOds(const std::string& fileName)
             return false;
         content.assign(whole.get(), whole.get() + size);
     }
+    if (!Xml::CheckNesting(content.data(), content.size(), fileName))
+        return false;
     content.push_back('\0');
 
     rapidxml::xml_document<char> document;
@@ -225,6 +228,8 @@ bool TextTable::LoadTextsXml(const std::string& fileName)
     if (!whole)
         return false;
     whole[size] = '\0';
+    if (!Xml::CheckNesting(whole.get(), size_t(size), fileName))
+        return false;
 
     rapidxml::xml_document<char> document;
     document.parse<0>(whole.get());

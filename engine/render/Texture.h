@@ -73,6 +73,7 @@ public:
     uint8_t boundMark = 0;
     uint8_t uploaded = 0;
     unsigned deviceTexture = 0; // GL texture name, 0 when not uploaded
+    uint8_t lateUploadFailed = 0; // a bind's late upload failed; not retried until an upload succeeds
     int filter = 1;
     int addressMode = 1;
     int colorOperation = 1;

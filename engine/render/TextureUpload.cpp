@@ -166,6 +166,7 @@ void UploadUncompressed(Texture* t)
         t->cpuPixels.assign(SharedImageBuffer(), SharedImageBuffer() + bytes);
     t->deviceTexture = id;
     t->uploaded = 1;
+    t->lateUploadFailed = 0;
 }
 
 void UploadCompressed(Texture* t)
@@ -214,6 +215,7 @@ void UploadCompressed(Texture* t)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     t->deviceTexture = id;
     t->uploaded = 1;
+    t->lateUploadFailed = 0;
 }
 
 void UploadOnMainThread(Texture* t)
@@ -428,10 +430,14 @@ void TextureUploader::ReleaseTexture(Texture* t)
 
 void TextureUploader::EnsureUploaded(Texture* t)
 {
-    if (!t || t->deviceTexture)
+    // A texture whose late upload failed (a broken picture) is reported and
+    // tried once, not on every bind of every frame, until it uploads.
+    if (!t || t->deviceTexture || t->lateUploadFailed)
         return;
     appLog.WriteBlack("Bind Error! Upload has not called for texture #" + t->name + ". Upload group " + t->group);
     LateUpload(t);
+    if (!t->deviceTexture)
+        t->lateUploadFailed = 1;
 }
 
 void TextureUploader::BindTexture(int stage, Texture* t, int mode)
@@ -476,8 +482,11 @@ void TextureUploader::BindTextureStage0(Texture* t)
         ForgetOtherStage0();
     t->boundMark = 1;
     renderDevice.boundTexture = t;
-    if (!t->deviceTexture)
+    if (!t->deviceTexture && !t->lateUploadFailed) {
         LateUpload(t);
+        if (!t->deviceTexture)
+            t->lateUploadFailed = 1;
+    }
     renderDevice.stage0Texture = t->deviceTexture;
     GlDevice& dev = Stages();
     dev.SetTexture(0, t->deviceTexture);

@@ -136,8 +136,9 @@ public:
     // Grids need at least 2 × 2 vertices; a smaller one stays empty.
     GridMesh(int columns, int rows, bool dynamic);
 
-    // The buffer's own forms stay reachable beside the grid's.
-    using VertexBufferIndexed::Draw;
+    // The buffer's own forms stay reachable beside the grid's. Its Draw takes
+    // the count without a default here, so that Draw() is the grid's alone.
+    void Draw(int n) override { VertexBufferIndexed::Draw(n); }
     using VertexBufferIndexed::SetRect;
 
     void SetRect(const IRect& rect, float uA, float uB, float vA, float vB);

@@ -171,14 +171,22 @@ TEST(FilesFile, DiskNamesIgnoreCaseAndSeparators)
     fs::remove("Data/Sub/Later.TXT");
     EXPECT_FALSE(DiskFileExists("data/sub/later.txt"));
 
-    // A name never resolves to a place above the current folder.
+    // ".." climbs above the current folder in the case-free form as it does
+    // in the exact one, also written with "\\" (a path from a settings file).
     WriteFile("Inner/x.txt", "");
     WriteFile("Outside.TXT", "secret");
     ASSERT_TRUE(SetCurrentDir("inner"));
     EXPECT_TRUE(DiskFileExists("X.TXT"));
-    EXPECT_FALSE(DiskFileExists("..\\outside.txt"));
-    EXPECT_EQ(FindDiskPath("sub/../../Outside.TXT"), "");
-    EXPECT_TRUE(DiskFileExists("../Outside.TXT"));  // the exact name is used as it is
+    EXPECT_TRUE(DiskFileExists("../Outside.TXT"));
+    EXPECT_TRUE(DiskFileExists("..\\outside.txt"));
+    EXPECT_EQ(FindDiskPath("sub/../../OUTSIDE.txt"), "../Outside.TXT");
+    EXPECT_EQ(FindDiskPath("..\\Data\\Sub\\File.TXT"), "../Data/Sub/File.TXT");
+    EXPECT_EQ(FindDiskPath("..\\inner\\..\\DATA\\sub\\file.txt"), "../Data/Sub/File.TXT");
+    EXPECT_EQ(FindDiskPath("..\\missing.txt"), "");
+    const fs::path inner = fs::current_path();
+    ASSERT_TRUE(SetCurrentDir("..\\DATA"));
+    EXPECT_EQ(fs::current_path(), inner.parent_path() / "Data");
+    EXPECT_TRUE(DiskFileExists("sub\\FILE.txt"));
 }
 
 TEST(FilesFile, FolderAndCopyFunctions)

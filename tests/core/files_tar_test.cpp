@@ -134,6 +134,8 @@ TEST(FilesTar, HostilePacksAreWalkedSafely)
         {"parent folder", MakeTar({{"../evil.txt", "x"}, {"a/../../b", "y"}, {"ok/..x", "z"}}), {"ok/..x"},
          "leads out of the content folder"},
         {"backslash parent, markup in the name", MakeTar({{"..\\<i>.txt", "x"}}), {}, "..\\&lt;i&gt;.txt"},
+        {"garbage name", good + MakeTar({{"z\x01\x1b[2J\xff\xc3(\xd0\x96", "x", '0', "12x4"}}), {"good.txt"},
+         "member \"z\\x01\\x1B[2J\\xFF\\xC3(\xd0\x96\" has a damaged size field"},
         {"absolute name", MakeTar({{"/etc/passwd", "x"}}), {}, "leads out of the content folder"},
         {"nameless header before members", good + MakeTar({{"", "lost", '0'}, {"after", "x"}}), {"good.txt"},
          "header without a name"},

@@ -109,6 +109,54 @@ TEST(FilesXml, FailuresAreReportedOnce)
     EXPECT_EQ(shownBoxes.size(), 2u);
 }
 
+// Nesting deeper than any content is refused before a parser goes down it.
+TEST(FilesXml, DeepNestingIsRefusedBeforeParsing)
+{
+    auto nested = [](int levels, const std::string& open, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += open;
+        for (int i = 0; i < levels; ++i) text += close;
+        return text;
+    };
+    const int limit = Xml::kMaxNesting;
+    const struct {
+        const char* what;
+        std::string text;
+        bool read;
+    } cases[] = {
+        {"at the limit", nested(limit, "<a>", "</a>"), true},
+        {"one deeper", nested(limit + 1, "<a>", "</a>"), false},
+        {"never closed", nested(limit + 1, "<a>", ""), false},
+        {"siblings", "<r>" + nested(1000, "<a/>", "") + nested(1000, "<b></b>", "") + "</r>", true},
+        {"attribute values", nested(limit + 1, "<a t=\"/>\" u='>' v = \"x\">", "</a>"), false},
+        {"empty elements with attributes", "<r>" + nested(1000, "<a t=\"x\" />", "") + "</r>", true},
+        {"comments", "<r><!--" + nested(1000, "<a>", "") + "--></r>", true},
+        {"CDATA", "<r><![CDATA[" + nested(1000, "<a>", "") + "]]></r>", true},
+        {"declarations", "<?xml version=\"1.0\"?><!DOCTYPE r><r><?pi <a><a>?></r>", true},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(Xml::CheckNesting(c.text.data(), c.text.size(), "case.xml"), c.read) << c.what;
+        EXPECT_EQ(log.Text().find("case.xml: elements nested more than 256 deep; the file is not read") !=
+                      std::string::npos,
+                  !c.read)
+            << c.what;
+    }
+
+    // A well-formed document of 100 000 levels is refused at once, with the
+    // document in an error state.
+    ScratchFolder scratch;
+    WriteFile("deep.xml", nested(100000, "<a>", "</a>"));
+    BoxCapture boxes;
+    LogCapture log;
+    Xml::TiXmlDocument doc;
+    EXPECT_FALSE(doc.LoadFile("deep.xml"));
+    EXPECT_TRUE(doc.Error());
+    EXPECT_EQ(doc.FirstChild(), nullptr);
+    EXPECT_EQ(Count(log.Text(), "deep.xml: elements nested more than 256 deep"), 1);
+    EXPECT_TRUE(shownBoxes.empty());
+}
+
 TEST(FilesXml, AttributeReaders)
 {
     TiXmlDocument doc;

@@ -41,6 +41,9 @@ public:
     void EndGroupUpload() override { Record("end"); }
     void UploadTexture(Render::Texture* texture) override { Device("upload " + texture->name); }
     void ReleaseTexture(Render::Texture* texture) override { Device("release " + texture->name); }
+    // Shader programs are counted apart from the recorded calls.
+    void UploadShaderProgram(Render::ShaderProgram*) override { Touch(shaderUploads); }
+    void ReleaseShaderProgram(Render::ShaderProgram*) override { Touch(shaderReleases); }
 
     std::vector<std::string> Calls()
     {
@@ -65,6 +68,8 @@ public:
     bool viaUploadQueue = false;
     std::atomic<bool> overlapped{false};
     std::atomic<int> unpausedCalls{0};
+    std::atomic<int> shaderUploads{0};
+    std::atomic<int> shaderReleases{0};
 
 private:
     void Device(const std::string& call)
@@ -73,6 +78,14 @@ private:
             Render::UploadQueue::Instance().Run([this, call] { Record(call); });
         else
             Record(call);
+    }
+
+    void Touch(std::atomic<int>& counter)
+    {
+        if (inside.fetch_add(1) != 0)
+            overlapped = true;
+        ++counter;
+        inside.fetch_sub(1);
     }
 
     void Record(const std::string& call)

@@ -86,14 +86,14 @@ TEST_F(FoundationLog, FileBytesOfOneRun)
         log.SetClock(&FixedClock);
         log.Open(path, true);
         log.Write("Start", "Green");
-        log.WriteBlack("<b>as is</b>");
+        log.WriteBlack("<b>as text</b>");
         log.WriteError("Title", "went wrong");
         log.LogError("oops");
         log.WritePlain("System info");
     }
     const std::string expected = std::string(kHeader)
         + kStamp + "<Font Size = 1 Color = Green Face = Verdana>Start</Font><BR>"
-        + kStamp + "<Font Size = 1 Color = Black Face = Verdana><b>as is</b></Font><BR>"
+        + kStamp + "<Font Size = 1 Color = Black Face = Verdana>&lt;b&gt;as text&lt;/b&gt;</Font><BR>"
         + kStamp + "<B><Font Size = 1 Color = Red Face = Verdana>Title : </B></Font>"
                    "<Font Size = 1 Color = Black Face = Verdana>went wrong</Font><BR>"
         + kStamp + "<B><Font Size = 1 Color = Red Face = Verdana>ERROR : </B></Font>"
@@ -101,6 +101,41 @@ TEST_F(FoundationLog, FileBytesOfOneRun)
         + "<Font Size = 1 Color = Black Face = Verdana>System info</Font><BR>"
         + kTrailer;
     EXPECT_EQ(expected, ReadAll(path));
+}
+
+// Names read from files reach the log as they are: markup in them stays
+// text, control bytes and bytes that are not UTF-8 show as escapes.
+TEST_F(FoundationLog, NamesFromFilesCannotBreakTheMarkup)
+{
+    const struct
+    {
+        std::string raw, written;
+    } cases[] = {
+        {"Textures\\Tree.png", "Textures\\Tree.png"},
+        {"a<b>&c", "a&lt;b&gt;&amp;c"},
+        {"</Font><Script>x</Script>", "&lt;/Font&gt;&lt;Script&gt;x&lt;/Script&gt;"},
+        {"tab\tline\r\nend", "tab\tline\r\nend"},
+        {std::string("nul\0bell\a\x1b[0m\x7f", 14), "nul\\x00bell\\x07\\x1B[0m\\x7F"},
+        {"\xd0\xa1\xd0\xbb\xd0\xbe\xd0\xb9 \xe2\x82\xac \xf0\x9f\x8c\xbb", "\xd0\xa1\xd0\xbb\xd0\xbe\xd0\xb9 \xe2\x82\xac \xf0\x9f\x8c\xbb"},
+        {"\xff\xfe", "\\xFF\\xFE"},
+        {"cut \xe2\x82", "cut \\xE2\\x82"},            // a sequence cut short
+        {"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80", // overlong, surrogate, above U+10FFFF
+         "\\xC0\\xAF \\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.written, LogSafeText(c.raw)) << c.raw;
+
+    {
+        LogFile log;
+        log.SetClock(&FixedClock);
+        log.Open(path, true);
+        log.WriteError("<i>\x01", "&\xff");
+        log.WritePlain("<p>");
+    }
+    EXPECT_EQ(std::string(kHeader) + kStamp + "<B><Font Size = 1 Color = Red Face = Verdana>&lt;i&gt;\\x01 : </B></Font>"
+                  "<Font Size = 1 Color = Black Face = Verdana>&amp;\\xFF</Font><BR>"
+                  "<Font Size = 1 Color = Black Face = Verdana>&lt;p&gt;</Font><BR>" + kTrailer,
+              ReadAll(path));
 }
 
 TEST_F(FoundationLog, RunsAppendWithoutTruncate)

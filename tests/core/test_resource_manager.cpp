@@ -6,7 +6,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
+
+#include <unistd.h>
 
 #include "app/ResourceManager.h"
 #include "render/Texture.h"
@@ -244,11 +247,28 @@ TEST(ResMgrThreads, LoaderAndMainThreadAtOnce)
     ResourceManagerImpl rm;
     const int rounds = 600;
 
-    // The loader registers textures and uploads groups while the main thread
-    // shows and hides layers on the same groups and looks textures up.
+    // Descriptions of shader programs, ten new ones in each, alternately in
+    // the two groups; the loader reads one every few rounds.
+    char pattern[] = "/tmp/hm_res_threads_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string scratch = pattern;
+    const int shaderFiles = rounds / 5;
+    for (int f = 0; f < shaderFiles; ++f) {
+        std::ofstream out(scratch + "/shaders" + std::to_string(f) + ".xml");
+        out << "<Resources><Shaders group=\"" << ((f % 2) ? "Shop" : "Menu") << "\">";
+        for (int k = 0; k < 10; ++k)
+            out << "<shader id=\"fx" << f << "_" << k << "\"/>";
+        out << "</Shaders></Resources>";
+    }
+
+    // The loader registers textures and shader programs and uploads groups
+    // while the main thread shows and hides layers on the same groups and
+    // looks textures up.
     std::thread loader([&] {
         for (int i = 0; i < rounds; ++i) {
             const std::string group = (i % 2) ? "Shop" : "Menu";
+            if (i % 5 == 0)
+                rm.LoadResourceFile(scratch + "/shaders" + std::to_string(i / 5) + ".xml");
             rm.LoadTexture("tex" + std::to_string(i), group, "button.png", false);
             rm.UploadGroup(group);
             rm.UploadResource("tex" + std::to_string(i / 2));
@@ -268,6 +288,14 @@ TEST(ResMgrThreads, LoaderAndMainThreadAtOnce)
 
     EXPECT_FALSE(hooks.factory.overlapped) << "two factory calls ran at once";
     EXPECT_EQ(rm.textures.entries.size(), size_t(rounds));
+    EXPECT_EQ(rm.shaders.entries.size(), size_t(shaderFiles * 10));
+    int uploadedShaders = 0;
+    for (auto& item : rm.shaders.entries)
+        uploadedShaders += item.second.uploaded;
+    EXPECT_EQ(hooks.factory.shaderUploads - hooks.factory.shaderReleases, uploadedShaders);
+    for (int f = 0; f < shaderFiles; ++f)
+        std::remove((scratch + "/shaders" + std::to_string(f) + ".xml").c_str());
+    rmdir(scratch.c_str());
     // Every upload was matched by at most one release, entry by entry.
     for (auto& item : rm.textures.entries) {
         const int uploads = hooks.factory.CountOf("upload " + item.first);
@@ -276,6 +304,27 @@ TEST(ResMgrThreads, LoaderAndMainThreadAtOnce)
     }
     EXPECT_EQ(hooks.clock.pauses, hooks.clock.resumes);
     EXPECT_FALSE(hooks.clock.paused);
+}
+
+TEST(ResMgrThreads, ShaderSectionWaitsForTheManagersLock)
+{
+    DataFolder folder;
+    Hooks hooks;
+    ResourceManagerImpl rm;
+    // While the main thread holds the lock, a loader reading shader programs
+    // registers none of them; both are there once the lock is free.
+    std::thread loader;
+    {
+        std::lock_guard<Core::ResourceLock> hold(rm.lock);
+        loader = std::thread([&] { rm.LoadResourceFile("resources_shaders.xml"); });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+        while (std::chrono::steady_clock::now() < until && hooks.steps == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_TRUE(rm.shaders.entries.empty()) << "shader programs registered without the lock";
+    }
+    loader.join();
+    EXPECT_EQ(rm.shaders.entries.size(), 2u);
+    EXPECT_EQ(hooks.steps, 2);
 }
 
 TEST(ResMgrThreads, MainThreadRunsQueuedUploadsWhileWaitingForTheLock)

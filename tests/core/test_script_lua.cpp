@@ -16,7 +16,9 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <atomic>
 #include <condition_variable>
+#include <map>
 #include <filesystem>
 #include <mutex>
 #include <fstream>
@@ -423,6 +425,42 @@ TEST_F(ScriptLua, MainThreadPutsCallsAsideWhileAnotherThreadIsInside)
     EXPECT_EQ(0u, Core::DeferredLuaCallCount());
     EXPECT_EQ("abcd", global("order"));
     Core::RunDeferredLuaCalls();
+    EXPECT_EQ(0u, reports.size()) << reports.all();
+}
+
+TEST_F(ScriptLua, LoaderScriptPostsAndSchedulesWhileFramesRun)
+{
+    // A loading script puts messages and schedules jobs while the main
+    // thread runs frames: timed jobs, delivery, posted messages moved on.
+    const int rounds = 2000;
+    std::atomic<bool> loaded{false};
+    std::thread loader([&] {
+        RunLuaString("for i = 1, " + std::to_string(rounds) + " do "
+                     "messageManager:putMessage(Message('Now')) "
+                     "messageManager:putMessage(Message('post:Later')) "
+                     "timeMachine:doMessage(Message('Timed'), 0) "
+                     "if i % 100 == 0 then timeMachine:doString('ran = (ran or 0) + 1', 0) end "
+                     "end");
+        loaded = true;
+    });
+    std::map<std::string, int> delivered;
+    auto frame = [&] {
+        Core::timeMachine.Update(0.016f);
+        while (!Core::messageManager.isEmpty())
+            ++delivered[Core::messageManager.PopMessage().getPublisher()];
+        Core::messageManager.MovePosted();
+        Core::RunDeferredLuaCalls();
+    };
+    while (!loaded)
+        frame();
+    loader.join();
+    frame();
+    frame();
+    EXPECT_EQ(rounds, delivered["Now"]);
+    EXPECT_EQ(rounds, delivered["Later"]);
+    EXPECT_EQ(rounds, delivered["Timed"]);
+    EXPECT_EQ(std::to_string(rounds / 100), global("ran"));
+    EXPECT_EQ(0u, Core::timeMachine.waitingCount());
     EXPECT_EQ(0u, reports.size()) << reports.all();
 }
 

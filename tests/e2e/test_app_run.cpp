@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <cstdlib>
 #include <fstream>
 #include <signal.h>
@@ -46,22 +47,28 @@ protected:
         home = made;
         userFolder = home + "/data/Brevant Entertainment/Hollowmere/";
         notes = home + "/notes.txt";
+        errors = home + "/stderr.txt";
     }
 
-    // Starts the runner on the test content; returns its process id.
-    pid_t Start(int frames)
+    // Starts the runner on the test content; returns its process id. Without
+    // `offscreen` it runs as on a machine without any display: no display
+    // names and no video driver asked for. Its error stream goes to `errors`.
+    pid_t Start(int frames, bool offscreen = true)
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
-            if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HM_", 0) == 0 || entry.rfind("HOME=", 0) == 0)
+            if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HM_", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
+                entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
+                entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
                 continue;
             env.push_back(entry);
         }
         env.push_back("HOME=" + home);
         env.push_back("XDG_DATA_HOME=" + home + "/data");
         env.push_back("XDG_CONFIG_HOME=" + home + "/config");
-        env.push_back("SDL_VIDEODRIVER=offscreen");
+        if (offscreen)
+            env.push_back("SDL_VIDEODRIVER=offscreen");
         env.push_back("ALSOFT_DRIVERS=null");
         env.push_back("HM_E2E_NOTES=" + notes);
         env.push_back("HM_RUN_FRAMES=" + std::to_string(frames));
@@ -73,8 +80,12 @@ protected:
         std::string program = std::string(HM_BINARY_DIR) + "/hm_engine_run";
         std::string content = std::string(HM_TEST_DATA) + "/app/content";
         char* argv[] = {&program[0], &content[0], nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
         return pid;
     }
 
@@ -94,7 +105,7 @@ protected:
         return -1;
     }
 
-    std::string home, userFolder, notes;
+    std::string home, userFolder, notes, errors;
 };
 
 TEST_F(AppRun, RunsFramesAndClosesThroughTheClosePath)
@@ -121,6 +132,19 @@ TEST_F(AppRun, RunsFramesAndClosesThroughTheClosePath)
     const std::string noted = ReadText(notes);
     EXPECT_NE(noted.find("top layer Test"), std::string::npos) << noted;
     EXPECT_NE(noted.find("layer message"), std::string::npos) << noted;
+}
+
+TEST_F(AppRun, WithoutADisplayItSaysSoAndFails)
+{
+    // Run unseen only when asked to: with no display and no driver named,
+    // the runner reports it on its error stream and in the log.
+    const pid_t pid = Start(5, false);
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(Wait(pid, 60), 0);
+    EXPECT_NE(ReadText(errors).find("No display could be opened"), std::string::npos) << ReadText(errors);
+    const std::string log = ReadText(userFolder + "log.htm");
+    EXPECT_NE(log.find("No display could be opened"), std::string::npos) << log;
+    EXPECT_EQ(ReadText(notes).find("top layer"), std::string::npos) << "the start script ran";
 }
 
 TEST_F(AppRun, SecondStartRaisesTheFirstAndEndsWithZero)

@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // its end is caught.
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    volatile float f = ParseFloat(text) + ParseExactFloat(text) + StringToFloat(text);
-    volatile int i = ParseDecimal(text) + OctalStringToInt(text) + StringToInt(text)
-                   + static_cast<int>(HexStringToInt(text));
+    // The results are kept apart: their sum may not fit an int.
+    volatile float f[] = {ParseFloat(text), ParseExactFloat(text), StringToFloat(text)};
+    volatile int i[] = {ParseDecimal(text), OctalStringToInt(text), StringToInt(text),
+                        static_cast<int>(HexStringToInt(text))};
     (void)f;
     (void)i;
 

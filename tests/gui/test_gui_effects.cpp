@@ -301,7 +301,8 @@ TEST(Effects, CopiesAreIndependentAndPausedEffectsStandStill)
 	EXPECT_FLOAT_EQ(0.2f, b.elapsed);
 	EXPECT_NE(a.Systems()[0], b.Systems()[0]);
 	a = b;
-	a = a;
+	ParticleEffect& same = a; // self-assignment keeps the effect
+	a = same;
 	EXPECT_FLOAT_EQ(0.2f, a.elapsed);
 	ASSERT_EQ(1u, a.Systems().size());
 

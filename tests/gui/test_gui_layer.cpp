@@ -292,11 +292,15 @@ TEST_F(GuiLayerTest, AChildAWidgetMadeItselfIsLeftToThatWidget)
 
 TEST_F(GuiLayerTest, BrokenLayerFilesAreLoggedAndLoadNothing)
 {
-	struct Case { const char* name; const char* text; };
+	struct Case { const char* name; std::string text; };
+	std::string deep = "<Layers><Layer name='A'><Controls>";
+	for (int i = 0; i < 100000; ++i)
+		deep += "<Probe name='p'><Controls>";
 	const Case cases[] = {
 		{"malformed", "<Layers><Layer name='A'><Controls></Layer>"},
 		{"rootless", "<?xml version='1.0'?><!-- nothing here -->"},
 		{"empty", ""},
+		{"deep", deep}, // widgets nested far deeper than any screen: refused before parsing
 	};
 	for (const Case& c : cases) {
 		const std::string path = std::string(HM_BINARY_DIR) + "/gui_broken_" + c.name + ".xml";

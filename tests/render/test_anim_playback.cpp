@@ -99,6 +99,39 @@ TEST_F(AnimTest, AnimPlaybackTableHoldsForBothKinds)
     }
 }
 
+// A backwards animation starts on its last frame, also when that is frame 0
+// (the frame it holds before anything is selected).
+TEST_F(AnimTest, AnimBackwardsStartSelectsTheLastFrameAlsoWhenItIsZero)
+{
+    const struct {
+        const char* what; // a one-frame grid; last 0 of a column; the same, looping
+        int columns, rows, count;
+        const char* children;
+    } cases[] = {
+        {"one", 1, 1, 1, "<playback forward=\"false\" fps=\"10\"/>"},
+        {"column", 1, 2, 2, "<frames last=\"0\"/><playback forward=\"false\" fps=\"10\"/>"},
+        {"loop", 1, 2, 2, "<frames last=\"0\"/><playback forward=\"false\" loop=\"true\" fps=\"10\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderDevice.BeginScene();
+        auto a = MakeGrid(Path(std::string(c.what) + ".png"), c.columns, c.rows, c.count, c.children);
+        ASSERT_EQ(a->GetCurrentFrame(), 0);
+        // Frame 0 is the top cell: the whole width, the top 8 pixels.
+        const FRect rect = a->GetGridRect();
+        EXPECT_FLOAT_EQ(rect.xStart, 0.0f);
+        EXPECT_FLOAT_EQ(rect.xEnd, 1.0f);
+        EXPECT_FLOAT_EQ(rect.yEnd, 1.0f);
+        EXPECT_FLOAT_EQ(rect.yStart, 1.0f - 1.0f / float(c.rows));
+        a->Update(0.0f);
+        a->Update(0.25f);
+        EXPECT_EQ(a->GetCurrentFrame(), 0);
+        a->DrawAt(IPoint(100, 100));
+        const rtest::Rgba got = At(104, 104);
+        EXPECT_TRUE(Near(got, 255, 0, 0)) << got.r << " " << got.g << " " << got.b;
+    }
+}
+
 TEST_F(AnimTest, AnimFirstUpdateStartsTheClockAndPlayRestarts)
 {
     auto a = MakeGrid(Path("grid.png"), 4, 1, 4, "<playback fps=\"10\"/>");
@@ -229,6 +262,23 @@ TEST_F(AnimTest, AnimCrossFadeDrawsBothFrames)
     fade->SetCrossFade(3);
     fade->DrawAt(IPoint(100, 100));
     EXPECT_TRUE(Near(At(104, 104), 255, 0, 0));
+
+    // A cross-fade switched on later, or a play range changed later, fades
+    // into the right partner at once: a quarter into frame 1, green 3/4 and
+    // blue 1/4 over it; with the range ending at 1, red 1/4 over it.
+    a->SetFrame(1);
+    a->Update(0.0f);
+    a->Update(0.025f);
+    a->SetCrossFade(1);
+    renderDevice.BeginScene();
+    a->DrawAt(IPoint(100, 100));
+    rtest::Rgba mixed = At(104, 104);
+    EXPECT_TRUE(Near(mixed, 0, 143, 64, 4)) << mixed.r << " " << mixed.g << " " << mixed.b;
+    a->SetLastFrame(1);
+    renderDevice.BeginScene();
+    a->DrawAt(IPoint(100, 100));
+    mixed = At(104, 104);
+    EXPECT_TRUE(Near(mixed, 64, 143, 0, 4)) << mixed.r << " " << mixed.g << " " << mixed.b;
 }
 
 TEST_F(AnimTest, AnimGridFramesRunRowByRowFromTheTop)

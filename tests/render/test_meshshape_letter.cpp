@@ -197,6 +197,11 @@ TEST(MeshShapeFiles, UnsoundMeshesAreRefused)
     EXPECT_FALSE(set.LoadText("empty", Document("")));
     EXPECT_FALSE(set.LoadText("not xml", "<Shapes><mesh"));
     EXPECT_NE(rtest::LogText().find("The mesh file not xml does not parse"), std::string::npos);
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<mesh>";
+    EXPECT_FALSE(set.LoadText("deep", Document(deep)));
+    EXPECT_NE(rtest::LogText().find("deep: elements nested more than 256 deep"), std::string::npos);
     EXPECT_FALSE(set.Load(std::string(HM_TEST_DATA) + "/shapes/no_such_letter.xml"));
 }
 

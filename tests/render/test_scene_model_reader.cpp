@@ -254,6 +254,13 @@ TEST_F(RenderTest, SceneReaderRefusesFilesOutsideTheFormat)
                                                 "x=\"0\" y=\"0\" z=\"0\"/></rotations></channel></animation></animations></model>")})
         EXPECT_EQ(Load(text), nullptr) << text;
 
+    // Nodes nested far deeper than any model are refused before parsing.
+    std::string deep = "<model>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<node name=\"n\">";
+    EXPECT_EQ(Load(deep), nullptr);
+    EXPECT_NE(rtest::LogText().find("elements nested more than 256 deep"), std::string::npos);
+
     // Unreadable sources give nothing, silently.
     EXPECT_EQ(Load("<model><node name=\"n\">"), nullptr);
     EXPECT_EQ(Load("<scene/>"), nullptr);

@@ -250,17 +250,67 @@ TEST_F(VideoStreamTest, DamagedFrameStopsTheVideoAndKeepsTheLastPicture)
     EXPECT_EQ(s.GetTexture()->cpuPixels, last);
 }
 
-TEST_F(VideoStreamTest, UndecodablePictureDataStopsTheVideo)
+TEST_F(VideoStreamTest, UndecodablePacketsAreSkippedUnlessTheyComeInARun)
 {
-    // The clip with its coded pictures scrambled (pages still well formed).
-    const std::string path = TestClip("damaged.ogg");
-    MM::VideoStream s(path);
-    ASSERT_TRUE(s.IsOpen());
-    Run(s, 60, 50);
-    EXPECT_TRUE(s.IsStopped());
-    EXPECT_FALSE(s.IsOpen());
-    ASSERT_NE(s.GetSound(), nullptr);
-    EXPECT_FALSE(MM::SourceIsPlaying(s.GetSound()));
-    EXPECT_NE(rtest::LogText().find("Video '" + path + "' stopped: damaged stream (picture data"), std::string::npos);
-    s.Draw(0, 0, 64, 64);
+    const struct {
+        const char* clip;
+        bool stops;
+        int badPackets, decoded; // when it plays to the end
+    } cases[] = {
+        // The fifth of twenty coded pictures does not decode: the others
+        // play, and so does the sound.
+        {"one_bad_packet.ogg", false, 1, 19},
+        // The coded picture scrambled; the repeats of it still come.
+        {"damaged.ogg", false, 2, 18},
+        // Every picture from the third on rejected: the picture data is
+        // damaged as a whole.
+        {"bad_run.ogg", true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        const std::string path = TestClip(c.clip);
+        MM::VideoStream s(path);
+        ASSERT_TRUE(s.IsOpen());
+        ASSERT_NE(s.GetSound(), nullptr);
+        Run(s, 60, 50);
+        EXPECT_EQ(s.IsStopped(), c.stops);
+        EXPECT_EQ(MM::SourceIsPlaying(s.GetSound()), !c.stops);
+        const bool logged = rtest::LogText().find("Video '" + path + "' stopped: damaged stream (picture data") !=
+                            std::string::npos;
+        EXPECT_EQ(logged, c.stops);
+        if (!c.stops) {
+            ASSERT_TRUE(s.IsOpen());
+            EXPECT_EQ(s.GetDecoder()->GetBadVideoPackets(), c.badPackets);
+            EXPECT_EQ(s.GetDecoder()->GetFramesDecoded(), c.decoded);
+        }
+        s.Draw(0, 0, 64, 64);
+    }
+}
+
+TEST_F(VideoStreamTest, FramesTooLargeForAPictureAreRefusedAtOpening)
+{
+    // Headers that declare frames of 16384 and 65536 pixels square: refused
+    // before the decoder is set up, with a line in the log.
+    for (const char* name : {"huge_16384.ogg", "huge_65536.ogg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = TestClip(name);
+        testing::internal::CaptureStderr();
+        MM::VideoStream s(path);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(s.IsOpen());
+        EXPECT_EQ(s.GetTexture(), nullptr);
+        EXPECT_NE(err.find("Error while opening file '" + path + "'"), std::string::npos) << err;
+        EXPECT_NE(rtest::LogText().find("Video '" + path + "' refused: its frames of"), std::string::npos);
+        Run(s, 3, 50);
+        s.Draw(0, 0, 64, 64);
+    }
+    // A texture made for such a picture all the same takes no frame.
+    Render::YuvTexture t(8192, 8192, 0, 0);
+    std::vector<uint8_t> plane(64 * 64, 0);
+    MM::YuvFrame frame;
+    frame.yWidth = frame.yStride = frame.yHeight = 64;
+    frame.uvWidth = frame.uvStride = frame.uvHeight = 32;
+    frame.y = frame.u = frame.v = plane.data();
+    EXPECT_FALSE(t.UploadFrame(frame));
+    EXPECT_TRUE(t.cpuPixels.empty());
 }

@@ -223,6 +223,49 @@ TEST(ImgTextureGL, LateUploadLogsAndUploadsTheGroupFirst)
     EXPECT_FALSE(t.boundMark);
 }
 
+TEST(ImgTextureGL, BrokenPictureIsReportedOnceUntilItUploads)
+{
+    REQUIRE_DEVICE();
+    ScratchDir dir;
+    WriteBytes(dir / "broken.png", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
+    Texture t(dir / "broken.png", false, 1);
+    t.name = "Broken";
+    t.group = "Garden";
+    int groupUploads = 0;
+    TextureUploader::SetGroupUploader([&](const std::string&) {
+        ++groupUploads;
+        t.Upload(true);
+    });
+    // Frame after frame, through both kinds of bind.
+    for (int frame = 0; frame < 5; ++frame) {
+        t.Bind(0, 0);
+        TextureUploader::BindTextureStage0(&t);
+    }
+    EXPECT_EQ(t.deviceTexture, 0u);
+    EXPECT_EQ(groupUploads, 1);
+    const std::string line = "Bind Error! Upload has not called for texture #Broken. Upload group Garden";
+    auto linesLogged = [&] {
+        const std::string log = dir.Log();
+        int n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(linesLogged(), 1);
+
+    // Once it has uploaded, a later miss is reported again.
+    FillImage(2, 2, [](int, int) { return std::array<uint8_t, 4>{1, 2, 3, 255}; });
+    t.SetImage(Facts(2, 2));
+    t.Upload(true);
+    ASSERT_NE(t.deviceTexture, 0u);
+    t.Release();
+    t.Bind(0, 0);
+    TextureUploader::SetGroupUploader(nullptr);
+    EXPECT_EQ(groupUploads, 2);
+    EXPECT_EQ(linesLogged(), 2);
+    t.Release();
+}
+
 TEST(ImgTextureGL, FailedImageLeavesTheTextureEmpty)
 {
     REQUIRE_DEVICE();

@@ -1,4 +1,6 @@
 // Shared entry of the test programs.
+#include "platform/LeakCheck.h"
+
 #include <gtest/gtest.h>
 #include <cstdlib>
 
@@ -9,5 +11,7 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    Platform::CheckLeaksBeforeExit();
+    return result;
 }

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/NumberScan.h"
 #include "core/IResourceManager.h"
+#include "core/Xml.h"
 #include "render/StreamingAnimation.h"
 #include "render/Texture.h"
 #include "render/scene/Animation.h"
@@ -374,6 +375,8 @@ std::shared_ptr<ModelNode> XmlContentProvider::Parse(std::vector<char>& buffer, 
 {
     if (buffer.empty() || buffer.back() != '\0')
         buffer.push_back('\0');
+    if (!Xml::CheckNesting(buffer.data(), buffer.size() - 1, source))
+        return nullptr;
     rapidxml::xml_document<char> document;
     try {
         document.parse<0>(buffer.data());
