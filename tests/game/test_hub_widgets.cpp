@@ -253,7 +253,8 @@ TEST_F(Check, AClickTogglesAndQueuesPressWithTheNewState)
     EXPECT_EQ(sounds.Take(), std::vector<std::string>{"ButtonClick"});
     box->MouseUp(over);
     EXPECT_TRUE(box->IsChecked());
-    const std::vector<Message> queued(Core::messageManager.queued().begin(), Core::messageManager.queued().end());
+    const auto waiting = Core::messageManager.queued();
+    const std::vector<Message> queued(waiting.begin(), waiting.end());
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].getData(), "down");
     EXPECT_EQ(queued[1].getData(), "press");
