@@ -378,15 +378,18 @@ void RanchCrossFade::ThreadAlbum::operator()() const
     // The whole run holds the script lock, as the loader's scripts do: the
     // main thread's script calls wait meanwhile, and the script lock is
     // always taken before the screen's, on this thread as on the main one.
-    Core::LuaLock lock;
-    if (!shared->crossHandler.empty())
-        CallLuaFunction(shared->crossHandler.c_str());
     {
+        Core::LuaLock lock;
+        if (!shared->crossHandler.empty())
+            CallLuaFunction(shared->crossHandler.c_str());
         Core::ScreenGuard guard(Core::ScreenLock());
         if (shared->album)
             shared->album->HandleMessage(Message("OnEndUpload"));
         PushLayerIfLoaded(kCoverLayer);
     }
+    // Only once both locks are given back: the main thread that sees the
+    // loading done must find the script state free, or its calls would be
+    // set aside until the next entry.
     shared->state.store(3);
 }
 
