@@ -18,7 +18,7 @@
 #include "BorderGlow.h"
 #include "ChipsSets.h"
 #include "CompleteLevelEffect.h"
-#include "FlyPieceEffect.h"
+#include "Match3FlyEffects.h"
 #include "Match3Clock.h"
 #include "Match3Tutorial.h"
 #include "TimeScaleSwitcher.h"

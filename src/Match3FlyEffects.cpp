@@ -1,4 +1,4 @@
-#include "FlyPieceEffect.h"
+#include "Match3FlyEffects.h"
 
 #include "Chip.h"
 
