@@ -2,6 +2,10 @@
 
 #include "CrashReport.h"
 #include "GameSounds.h"
+#include "ISpyBox.h"
+#include "ISpyClock.h"
+#include "ISpyMovingPurchase.h"
+#include "ISpyPurchaseSetkaWithMoving.h"
 
 #include "app/Input.h"
 #include "core/Convert.h"
@@ -121,12 +125,12 @@ const std::vector<ISpyField::ItemType>& ISpyField::ItemTypes()
         {"Shade", &Make<ISpyShade>},
         {"LightRays", &Make<ISpyLightRays>},
         {"Sound", nullptr},
-        {"Moving", nullptr},
-        {"Moving2", nullptr},
-        {"MovingWithLight", nullptr},
-        {"Deformation", nullptr},
-        {"DeformationSetka", nullptr},
-        {"Lenta", nullptr},
+        {"Moving", &Make<ISpyMovingPurchase>},
+        {"Moving2", &Make<ISpyMovingPurchase2>},
+        {"MovingWithLight", &Make<ISpyMovingWithLight>},
+        {"Deformation", &Make<ISpyDeformationPurchase>},
+        {"DeformationSetka", &Make<ISpyPurchaseSetkaWithMoving>},
+        {"Lenta", &Make<ISpyLenta>},
         {"Lamp", nullptr},
         {"Wind", nullptr},
         {"Globus", nullptr},
@@ -142,12 +146,12 @@ const std::vector<ISpyField::ItemType>& ISpyField::ItemTypes()
         {"RollRotate", nullptr},
         {"RollRotateWater", nullptr},
         {"Bubble2", nullptr},
-        {"Clock", nullptr},
-        {"Box", nullptr},
-        {"BoxChild", nullptr},
-        {"ISpyBoxAnim", nullptr},
-        {"BoxAnimNew", nullptr},
-        {"BoxAnimNewChild", nullptr},
+        {"Clock", &Make<ISpyClock>},
+        {"Box", &Make<ISpyBox>},
+        {"BoxChild", &Make<ISpyBoxChild>},
+        {"ISpyBoxAnim", &Make<ISpyBoxAnim>},
+        {"BoxAnimNew", &Make<ISpyBoxAnimNew>},
+        {"BoxAnimNewChild", &Make<ISpyBoxAnimNewChild>},
     };
     return types;
 }
