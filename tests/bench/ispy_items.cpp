@@ -117,7 +117,8 @@ int main(int argc, char** argv)
             window.SwapBuffers();
         });
     bench::Report("update + draw, 10000 quads:", "raw GL one array", draw);
-    std::printf("%-30s %ld draw requests, %ld GL draw calls a frame\n", "", requests, glCalls);
+    std::printf("%-30s engine %7.3f ms a frame, raw GL %7.3f ms; %ld draw requests, %ld GL draw calls a frame\n", "",
+                draw.engine * 1e3, draw.reference * 1e3, requests, glCalls);
 
     field.ClearResource();
     std::system(("rm -rf '" + folder + "'").c_str());
