@@ -1281,7 +1281,8 @@ def ispy_screen_pictures(root):
     write_png(os.path.join(out, "right_panel.png"), 28, 768, wood_strip(28, 768, False))
     write_png(os.path.join(out, "top_panel.png"), 968, 27, wood_strip(968, 27, True))
     write_png(os.path.join(out, "bottom_panel.png"), 968, 14, wood_strip(968, 14, True))
-    write_png(os.path.join(out, "list_panel.png"), 700, 100, plate(700, 100, 18, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK))
+    write_png(os.path.join(out, "list_panel.png"), 700, 100, plate(700, 100, 18, (122, 88, 54), (94, 64, 38),
+                                                                     (60, 40, 22)))
     write_png(os.path.join(out, "strike.png"), 64, 8, strike_line)
     write_png(os.path.join(out, "menu_panel.png"), 130, 100, plate(130, 100, 18, (150, 108, 64), (110, 74, 40),
                                                                      (70, 46, 24)))
