@@ -652,6 +652,30 @@ TEST_F(Kills, MessagesTheBoardDoesNotHandleGoOnToTheTutorial)
     EXPECT_EQ(Calls(), "track 44; sounds MusicMatch3");
 }
 
+TEST_F(Kills, TheFirstMoveTutorialPointsBetweenTheHintCells)
+{
+    Open(kPlainLevel);
+    field->AcceptMessage(Message("OnFirstMatch32"));
+    EXPECT_EQ(field->hintCells[0], IPoint(1, 6));
+    EXPECT_TRUE(field->hasMove);
+
+    // A known move on the board; the step opens, the hint comes due at once.
+    field->hintCells[0] = IPoint(1, 1);
+    field->hintCells[1] = IPoint(2, 1);
+    tutorial.openableSteps = {"TutorialMatch3First"};
+    field->AcceptMessage(Message("StartTutorialFirst"));
+    EXPECT_EQ(tutorial.windowsAsked, std::vector<std::string>{"TutorialMatch3First"});
+    EXPECT_EQ(field->hint.position, IPoint(67, 45) + IPoint(22, 22));
+    EXPECT_FLOAT_EQ(field->hintTimer, field->noMatchTime);
+
+    // Without a move nothing is asked.
+    tutorial.windowsAsked.clear();
+    game->Lay({"131313", "242424", "313131", "424242", "131313", "242424"});
+    field->hasMove = false;
+    field->AcceptMessage(Message("StartTutorialFirst"));
+    EXPECT_TRUE(tutorial.windowsAsked.empty());
+}
+
 // ---- developer keys ---------------------------------------------------------------------------------
 
 TEST_F(Kills, DeveloperKeysChangeTheCellUnderThePointer)
@@ -722,6 +746,28 @@ TEST_F(Kills, DeveloperKeysChangeTheChipUnderThePointer)
     EXPECT_EQ(ChipAt(2, 2)->type, Chip::TypeBomb1);
     EXPECT_EQ(ChipAt(2, 2)->state, Chip::StateIdle);
     EXPECT_NE(field->FindBonusEntry("Extra"), nullptr);
+}
+
+TEST_F(Kills, DeveloperKeysReloadScriptsAndHints)
+{
+    Open(kPlainLevel);
+    gameInfoInstance->setGlobalBool("DevMode", true);
+    filestest::WriteFile("match3.lua", "calls[#calls + 1] = 'match3.lua'");
+    filestest::WriteFile("gui.lua", "calls[#calls + 1] = 'gui.lua'");
+    RunLuaString("function SetMatch3Layer() calls[#calls + 1] = 'layer' end");
+    field->AcceptMessage(Message("KeyPress", "-115"));
+    EXPECT_EQ(Calls(), "track -115; match3.lua; gui.lua; layer");
+
+    gameInfo.setHintsEnabled(false);
+    gameInfo.ShowHint("TutorialMatch3Box");
+    Press('h');
+    EXPECT_TRUE(gameInfo.isHintsEnabled());
+    EXPECT_FALSE(gameInfo.HintWasShowed("TutorialMatch3Box"));
+
+    tutorial.received.clear();
+    Press('j');
+    ASSERT_EQ(tutorial.received.size(), 1u);
+    EXPECT_TRUE(tutorial.received[0].is("Show"));
 }
 
 } // namespace
