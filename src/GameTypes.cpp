@@ -7,6 +7,7 @@
 #include "ChickenPanel.h"
 #include "EggButton.h"
 #include "ListBox.h"
+#include "Match3Statistic.h"
 #include "Match3Widget.h"
 #include "MyFader.h"
 #include "PlayersButtons.h"
@@ -70,7 +71,7 @@ const GameType kGameTypes[] = {
     Widget("GardenFade", nullptr),
     Widget("HelpWindow", nullptr),
     Widget("Match3Widget", &CreateMatch3Widget),
-    Widget("Match3Statistic", nullptr),
+    Widget("Match3Statistic", &CreateMatch3Statistic),
     Widget("CaptionDialog", &CreateCaptionDialog),
     Widget("ChickenPanel", &CreateChickenPanel),
     Widget("StatChickenPanel", nullptr),
