@@ -1217,7 +1217,6 @@ def interface_hen(kind):
 
     def pixel(frame, x, y):
         phase = math.sin(frame / 4.0 * 2 * math.pi)
-        y = h - 1 - y
         bob = {"Mashet": 4 * phase, "Walk": 2 * phase, "Watch": 0, "WatchDown": -5 * abs(phase),
                "Sleep": -6, "ToSleep": -3 * (frame / 3.0), "UnderWing": -4, "Neytral": phase}.get(kind, 0)
         hx, hy = 42 + (3 * phase if kind == "Watch" else 0), 18 + bob
@@ -1244,7 +1243,6 @@ def interface_farmer(kind):
 
     def pixel(frame, x, y):
         phase = math.sin(frame / 4.0 * 2 * math.pi)
-        y = h - 1 - y
         raise_arm = {"Hlopaet": 30 + 20 * phase, "Vo": 50, "VoPole": 60, "ToVoPole": 30 * frame / 3.0,
                      "Handle": 10 + 5 * phase, "ToHandle": 10 * frame / 3.0, "Podborodok": 45,
                      "ToPodborodok": 15 * frame / 3.0, "Thank": 25 + 10 * phase}.get(kind, 0)
