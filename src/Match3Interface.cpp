@@ -39,7 +39,6 @@ const char* const kSettingsFile = "match3InterfaceSettings.xml";
 const int kDevReloadKey = 114;
 // A settings file cannot grow the tree beyond this many leaves.
 const int kMaxLeaves = 256;
-const float kPi = 3.14159265358979f;
 
 int IntAttribute(const TiXmlElement* element, const char* name)
 {

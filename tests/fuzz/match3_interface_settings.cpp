@@ -5,6 +5,7 @@
 // empties its jar, on an offscreen display. Every animation name has frames;
 // the picture "p" stands for any named picture, other names have none.
 #include "GameInfo.h"
+#include "GameSounds.h"
 #include "Match3Clock.h"
 #include "Match3Interface.h"
 
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +57,15 @@ public:
     }
 };
 
+// No sound device: every sample "plays" without a sound.
+class Silence : public GameSounds
+{
+public:
+    int PlaySample(const std::string&, bool) override { return -1; }
+    bool IsSamplePlaying(int) override { return false; }
+    void FadeSampleTo(int, float, float) override {}
+};
+
 struct Sink : GUI::Widget {
     using GUI::Widget::Widget;
     void AcceptMessage(const Message&) override {}
@@ -68,17 +79,26 @@ struct World {
         window.Open("interface fuzz", 256, 192, false);
         renderDevice.SetLogicalSize(1024, 768);
         renderDevice.Create(256, 192, &window);
+        SetGameSounds(&silence);
         shelf.Add("p", controlstest::Solid(16, 16, Color(200, 100, 0)));
+        // The settings are read from the working folder: each run works in a
+        // folder of its own and goes back afterwards (the fuzzer reads its
+        // corpus by relative paths between runs).
         char pattern[] = "/tmp/hm_fuzz_interface_XXXXXX";
         if (const char* made = mkdtemp(pattern))
-            SetCurrentDir(made);
+            folder = made;
+        char here[4096];
+        if (getcwd(here, sizeof here))
+            home = here;
         for (const char* name : {"Match3", "Match3Statistic", "BonusMatch3Statistic"}) {
             Layer* layer = new Layer(name);
             layer->AddWidget(new Sink(std::string(name) == "Match3" ? "Match3" : "Statistic"));
             Core::guiManager().AddLayer(layer);
         }
     }
+    std::string folder, home;
     Platform::GlWindow window;
+    Silence silence;
     Shelf shelf;
     controlstest::SoundLog sounds;
     controlstest::CursorScope cursor;
@@ -94,6 +114,8 @@ void Write(const char* name, const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static World world;
+    if (world.folder.empty() || !SetCurrentDir(world.folder))
+        return 0;
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t split = input.find('\0');
     Write("match3InterfaceSettings.xml", input.substr(0, split));
@@ -144,5 +166,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Core::messageManager.ClearAll();
     world.sounds.Take();
     world.shelf.asked.clear();
+    SetCurrentDir(world.home);
     return 0;
 }
