@@ -10,6 +10,7 @@
 #include "Match3Interface.h"
 #include "Match3Statistic.h"
 #include "TimerCorner.h"
+#include "WideScreen.h"
 
 #include "../render/RenderFixture.h"
 #include "ControlsTestSupport.h"
@@ -865,6 +866,43 @@ TEST_F(Drawn, InRelaxModeTheCornerShowsOnlyItsBackdropAndTheChicken)
     EXPECT_EQ(rtest::PixelRgba(50, 100).b, 255);
     EXPECT_EQ(rtest::PixelRgba(20, 320).g, 255);
     EXPECT_EQ(rtest::PixelRgba(100, 430).g, 255);
+}
+
+} // namespace
+
+namespace {
+
+// The statistics screen over a white display: the shade everywhere, and on a
+// wide full-screen display the two half-dark bars over the side strips too.
+TEST_F(Drawn, TheStatisticsDarkenTheSideStripsOnlyOnAWideScreen)
+{
+    shelf.Add("panel", controlstest::Solid(4, 4, Color(0, 0, 0, 0)));
+    TiXmlDocument doc;
+    doc.Parse("<Match3Statistic name='Statistic'><texture name='panel'/></Match3Statistic>");
+    Match3Statistic statistic("Statistic", doc.RootElement());
+    statistic.shadeRects.Load(static_cast<const TiXmlElement*>(nullptr));
+    statistic.screenState = Match3Statistic::Closed;   // drawn as when shown
+    for (int width : {1024, 1440}) {
+        SCOPED_TRACE(width);
+        renderDevice.End2D();
+        renderDevice.ResetDevice(false, width, 768);
+        renderDevice.SetFullViewport();
+        renderDevice.BeginScene();
+        renderDevice.ResetViewport();
+        renderDevice.Begin2D();
+        BeginWideScreenDraw();
+        Render::TextureUploader::SetTexturing(false);
+        DrawIRect(IRect(-208, 0, 1440, 768));
+        Render::TextureUploader::SetTexturing(true);
+        EndWideScreenDraw();
+        statistic.Draw();
+        if (width == 1440) {
+            EXPECT_NEAR(rtest::PixelRgba(100, 300).r, 128, 3);    // the left strip
+            EXPECT_NEAR(rtest::PixelRgba(1340, 300).r, 128, 3);   // the right strip
+        } else {
+            EXPECT_EQ(rtest::PixelRgba(100, 300).r, 255);   // no shade pieces, no bars
+        }
+    }
 }
 
 } // namespace
