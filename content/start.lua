@@ -2,6 +2,9 @@
 -- layers and shows the first layer.
 LoadResource("resources.xml")
 LoadResource("match3/resources.xml")
+-- The level interface around the board and the shared controls it uses.
+LoadResource("match3/interface/resources.xml")
+LoadResource("controls/resources.xml")
 LoadResource("ispy/resources.xml")
 LoadResource("ispy/ch2_resources.xml")
 -- The match-3 background; its layer needs the game's widget types.

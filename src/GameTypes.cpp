@@ -8,6 +8,7 @@
 #include "EggButton.h"
 #include "ISpyWidget.h"
 #include "ListBox.h"
+#include "Match3Statistic.h"
 #include "Match3Widget.h"
 #include "MyFader.h"
 #include "PlayersButtons.h"
@@ -71,7 +72,7 @@ const GameType kGameTypes[] = {
     Widget("GardenFade", nullptr),
     Widget("HelpWindow", nullptr),
     Widget("Match3Widget", &CreateMatch3Widget),
-    Widget("Match3Statistic", nullptr),
+    Widget("Match3Statistic", &CreateMatch3Statistic),
     Widget("CaptionDialog", &CreateCaptionDialog),
     Widget("ChickenPanel", &CreateChickenPanel),
     Widget("StatChickenPanel", nullptr),

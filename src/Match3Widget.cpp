@@ -308,7 +308,7 @@ void Match3Widget::StartLevel()
             return;
         gameInfo.setLocalString("curChipSet", record.getString("chipsSet"));
         number = record.getInt("levelNumber");
-        ReloadVegetableTable();
+        interface.ReloadVegetableTable();
     }
     appLog.WriteBlack("Start Match3 Level " + std::to_string(number));
     if (!field->LoadNewLevel(number, mode == Collector))
@@ -381,7 +381,7 @@ void Match3Widget::StartBonusLevel()
         return;
     gameInfo.setLocalString("curChipSet", record.getString("chipsSet"));
     const int number = record.getInt("levelNumber");
-    ReloadVegetableTable();
+    interface.ReloadVegetableTable();
     appLog.WriteBlack("Start Match3 Level " + std::to_string(number));
     if (!field->LoadNewLevel(number, true))
         return;

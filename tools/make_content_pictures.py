@@ -1295,6 +1295,138 @@ def ispy_screen_pictures(root):
         write_png(os.path.join(out, name + "_normal.png"), 48, 40, icon((236, 224, 190), (200, 180, 130), INK))
         write_png(os.path.join(out, name + "_active.png"), 48, 40, icon((252, 244, 222), (226, 206, 160), INK))
         write_png(os.path.join(out, name + "_pressed.png"), 48, 40, icon((200, 180, 130), (236, 224, 190), INK))
+def figure_sheet(out, name, frames, frame_pixel, w, h):
+    """A streaming animation as a sprite sheet: frame_pixel(frame, x, y)."""
+    write_png(os.path.join(out, name + ".png"), w * frames, h, lambda x, y: frame_pixel(x // w, x % w, y))
+    with open(os.path.join(out, name + ".xml"), "w") as f:
+        f.write('<Frames count="%d" frameWidth="%d" frameHeight="%d">\n' % (frames, w, h))
+        for i in range(frames):
+            f.write('  <frame x="%d" y="0" width="%d" height="%d" innerX="0" innerY="0"/>\n' % (i * w, w, h))
+        f.write("</Frames>\n")
+
+
+def interface_hen(kind):
+    """A hen on the timer: its head bobs, turns or tucks by the kind."""
+    w, h = 60, 56
+
+    def pixel(frame, x, y):
+        phase = math.sin(frame / 4.0 * 2 * math.pi)
+        bob = {"Mashet": 4 * phase, "Walk": 2 * phase, "Watch": 0, "WatchDown": -5 * abs(phase),
+               "Sleep": -6, "ToSleep": -3 * (frame / 3.0), "UnderWing": -4, "Neytral": phase}.get(kind, 0)
+        hx, hy = 42 + (3 * phase if kind == "Watch" else 0), 18 + bob
+        if (x - hx) ** 2 + (y - hy) ** 2 <= 64:
+            if abs(x - hx - 3) <= 1 and abs(y - hy + 1) <= 1 and kind != "Sleep":
+                return b"\x20\x18\x10\xff"
+            return b"\xf6\xf0\xe2\xff"
+        if 48 <= x - (hx - 42) <= 54 and abs(y - hy) <= 2:
+            return b"\xf0\xb0\x30\xff"
+        if ((x - 28) / 22.0) ** 2 + ((y - 34) / 15.0) ** 2 <= 1.0:
+            wing = kind == "UnderWing" and x < 26
+            return bytes(mix((236, 228, 210), (190, 170, 140), 0.6 if wing else (y - 20) / 40.0)) + b"\xff"
+        if abs(y - hy + 10) <= 3 and abs(x - hx + 2) <= 2:
+            return b"\xd8\x30\x28\xff"
+        if y > 48 and (abs(x - 22 - (phase * 2 if kind == "Walk" else 0)) <= 1 or abs(x - 34) <= 1):
+            return b"\xf0\xb0\x30\xff"
+        return CLEAR
+    return pixel, w, h
+
+
+def interface_farmer(kind):
+    """The farmer: hat, face, shirt and arms, posed by the kind."""
+    w, h = 120, 200
+
+    def pixel(frame, x, y):
+        phase = math.sin(frame / 4.0 * 2 * math.pi)
+        raise_arm = {"Hlopaet": 30 + 20 * phase, "Vo": 50, "VoPole": 60, "ToVoPole": 30 * frame / 3.0,
+                     "Handle": 10 + 5 * phase, "ToHandle": 10 * frame / 3.0, "Podborodok": 45,
+                     "ToPodborodok": 15 * frame / 3.0, "Thank": 25 + 10 * phase}.get(kind, 0)
+        lean = {"ToPole": 6 * frame / 3.0, "WatchPole": 6, "ShopPole": 6 + 2 * phase}.get(kind, 0)
+        head_turn = 4 * phase if kind in ("Head", "WatchPole", "Typing") else 0
+        cx = 60 + lean
+        if abs(x - cx - head_turn) <= 26 and 18 <= y <= 26:
+            return b"\xa8\x7a\x3a\xff"
+        if abs(x - cx - head_turn) <= 14 and 4 <= y < 18:
+            return b"\xb8\x8a\x48\xff"
+        if (x - cx - head_turn) ** 2 + (y - 40) ** 2 <= 196:
+            if abs(y - 38) <= 1 and abs(abs(x - cx - head_turn) - 5) <= 1:
+                return b"\x30\x20\x18\xff"
+            return b"\xf0\xc8\xa0\xff"
+        if abs(x - cx) <= 22 and 54 <= y <= 130:
+            check = ((x // 8) + (y // 8)) % 2
+            return b"\xc0\x40\x38\xff" if check else b"\xa0\x30\x2c\xff"
+        if abs(x - cx) <= 18 and 130 < y <= 196:
+            return b"\x3c\x50\x90\xff"
+        for side in (-1, 1):
+            lift = raise_arm if side == 1 else raise_arm * 0.4
+            ax = cx + side * 28
+            if abs(x - ax) <= 5 and 58 - lift <= y <= 120 - lift:
+                return b"\xc0\x40\x38\xff"
+        if "Pole" in kind and abs(x - 112) <= 3:
+            return b"\x8a\x64\x3a\xff"
+        return CLEAR
+    return pixel, w, h
+
+
+INTERFACE_HEN = ["Neytral", "Mashet", "UnderWing", "Walk", "Watch", "WatchDown", "ToSleep", "Sleep"]
+INTERFACE_FARMER = ["Neytral", "Hlopaet", "Typing", "ToPole", "WatchPole", "ShopPole", "ToVoPole", "VoPole", "Vo",
+                    "ToHandle", "Handle", "ToPodborodok", "Podborodok", "Head", "Thank"]
+
+
+def match3_interface_pictures(root):
+    """The match-3 level interface: edge panels, the left panel and its
+    buttons, the vegetables panel, the tree leaves, the timer corner (backdrops,
+    jar contents, marker, cap, plate) and the hen's and farmer's animations,
+    in content/match3/interface."""
+    out = os.path.join(root, "..", "match3", "interface")
+    wood = ((176, 124, 70), (128, 84, 44), (80, 52, 26))
+    write_png(os.path.join(out, "left_panel.png"), 28, 768, plate(28, 768, 4, *wood))
+    write_png(os.path.join(out, "right_panel.png"), 28, 768, plate(28, 768, 4, *wood))
+    write_png(os.path.join(out, "top_panel.png"), 968, 27, plate(968, 27, 4, *wood))
+    write_png(os.path.join(out, "bottom_panel.png"), 968, 24, plate(968, 24, 4, *wood))
+    write_png(os.path.join(out, "left_up_panel.png"), 260, 110, plate(260, 110, 16, (196, 150, 96), (150, 104, 60),
+                                                                       (92, 60, 30), 5))
+    write_png(os.path.join(out, "left_up_add_panel.png"), 208, 110, plate(208, 110, 16, (170, 130, 84),
+                                                                           (130, 90, 52), (92, 60, 30), 5))
+    write_png(os.path.join(out, "vegetables_panel.png"), 210, 80, plate(210, 80, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM,
+                                                                         INK, 3))
+    for name, colour in (("menu", (200, 70, 60)), ("help", (70, 120, 200)), ("eye", (90, 170, 80))):
+        for state, t in (("normal", 0.0), ("active", 0.35), ("pressed", -0.3)):
+            c = mix(colour, (255, 255, 255), t) if t >= 0 else mix(colour, (0, 0, 0), -t)
+            write_png(os.path.join(out, "%s_%s.png" % (name, state)), 52, 52,
+                      disc(52, mix(c, (255, 255, 255), 0.3), c))
+    for i, colour in enumerate(((110, 180, 70), (80, 150, 60), (140, 200, 90))):
+        def tree_leaf(x, y, colour=colour):
+            u, v = x / 79.0, (y - 24) / 24.0
+            half = math.sin(math.pi * u) * 0.6
+            if abs(v) > half:
+                return CLEAR
+            return bytes(mix(colour, mix(colour, (0, 0, 0), 0.3), u)) + b"\xff"
+        write_png(os.path.join(out, "leaf%d.png" % (i + 1)), 80, 48, tree_leaf)
+    write_png(os.path.join(out, "under_timer.png"), 230, 420, plate(230, 420, 30, (120, 90, 60), (90, 64, 40),
+                                                                     (60, 40, 22), 6))
+    write_png(os.path.join(out, "under_timer_relax.png"), 230, 420, plate(230, 420, 30, (110, 150, 90),
+                                                                           (80, 120, 64), (50, 80, 40), 6))
+
+    def contents(x, y):
+        return bytes(mix((250, 220, 90), (220, 140, 40), y / 299.0)) + b"\xff"
+    write_png(os.path.join(out, "timer.png"), 120, 300, contents)
+    write_png(os.path.join(out, "timer_end.png"), 24, 24, disc(24, (255, 250, 220), (230, 170, 40)))
+    write_png(os.path.join(out, "timer_end_glow.png"), 24, 24, disc(24, (255, 120, 80), (220, 40, 20)))
+    write_png(os.path.join(out, "timer_cap.png"), 150, 30, plate(150, 30, 8, (200, 200, 210), (130, 130, 140),
+                                                                  (80, 80, 90), 3))
+    write_png(os.path.join(out, "timer_plate.png"), 106, 76, plate(106, 76, 10, PARCHMENT_TOP, PARCHMENT_BOTTOM,
+                                                                    INK, 4))
+    write_png(os.path.join(out, "timer_plate_end.png"), 76, 40, plate(76, 40, 8, (250, 110, 80), (210, 50, 30),
+                                                                       (140, 30, 20), 3))
+    write_png(os.path.join(out, "under_count.png"), 80, 40, plate(80, 40, 10, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK,
+                                                                   3))
+    figures = os.path.join(out, "figures")
+    for kind in INTERFACE_HEN:
+        pixel, w, h = interface_hen(kind)
+        figure_sheet(figures, "Match3Chicken_" + kind, 4, pixel, w, h)
+    for kind in INTERFACE_FARMER:
+        pixel, w, h = interface_farmer(kind)
+        figure_sheet(figures, "Fermer_" + kind, 4, pixel, w, h)
 
 
 def main():
@@ -1313,6 +1445,7 @@ def main():
     customer_pictures()
     hub_pictures(root)
     ispy_screen_pictures(root)
+    match3_interface_pictures(root)
 
 
 if __name__ == "__main__":

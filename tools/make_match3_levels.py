@@ -109,9 +109,10 @@ def level(rng, number):
     return "\n".join(out)
 
 
-# Three levels drawn by hand after the generated ones: holes under boxes that
-# only fill from the side, born cells over a narrow neck, and a layout with
-# no move that the board reshuffles as soon as it has appeared.
+# Levels drawn by hand after the generated ones: holes under boxes that only
+# fill from the side, born cells over a narrow neck, a layout with no move
+# that the board reshuffles as soon as it has appeared, and a level of twenty
+# seconds that shows the timer jar running out.
 HANDMADE = [
     ("Holes under boxes", 150,
      ["AAAAAAAA", "atatatat", "aaaaaaaa", "aaaaaaaa", "agaagaag", "aaaaaaaa"], {}),
@@ -120,6 +121,8 @@ HANDMADE = [
     ("No move", 150,
      ["AAAAAA", "aaaaaa", "aaaaaa", "aaaaaa", "aaaaaa", "aaaaaa"],
      {r: "".join(str((2 * c + r) % 4 + 1) for c in range(6)) for r in range(6)}),
+    ("Twenty seconds", 20,
+     ["AAAAAAA", "agaaaga", "aaaaaaa", "aaagaaa", "aaaaaaa", "agaaaga"], {}),
 ]
 
 

@@ -66,6 +66,16 @@ s -n -r 44100 -c 1 "$m3/dinamit_explosion.ogg" synth 0.9 brownnoise lowpass 500 
   fade q 0.002 0.9 0.8 vol 0.7
 s -n -r 44100 -c 1 "$m3/ready_go.ogg" synth 0.15 pluck G5 : synth 0.1 sine 0 : synth 0.3 pluck C6 \
   fade q 0.005 0.3 0.2 vol 0.6
+# The level interface: its panels sliding in and out, and the hen's cluck.
+mkdir -p "$m3/interface"
+s -n -r 44100 -c 1 "$m3/interface/panel_in.ogg" synth 0.35 sine 300-500 tremolo 20 40 fade q 0.05 0.35 0.2 vol 0.4
+s -n -r 44100 -c 1 "$m3/interface/panel_out.ogg" synth 0.35 sine 500-300 tremolo 20 40 fade q 0.05 0.35 0.2 vol 0.4
+# The level clock: its tick in the last fifth of the time and the end bell.
+s -n -r 44100 -c 1 "$m3/interface/tick_tack.ogg" synth 0.03 sine 1500 fade q 0.002 0.03 0.02 : synth 0.47 sine 0 : \
+  synth 0.03 sine 1100 fade q 0.002 0.03 0.02 : synth 0.47 sine 0 vol 0.5
+s -n -r 44100 -c 1 "$m3/interface/time_is_over.ogg" synth 1.2 pluck A4 pluck E5 fade q 0.005 1.2 0.9 vol 0.6
+s -n -r 44100 -c 1 "$m3/interface/hen_cluck.ogg" synth 0.08 square 620 : synth 0.05 sine 0 : synth 0.1 square 540 \
+  fade q 0.005 0.23 0.05 vol 0.3
 
 # The hub's widgets: a tiny coin tick while the money counts, a cluck for
 # each chicken of the chicken panel, and a soft thump when they land.

@@ -92,7 +92,16 @@ protected:
             fs::copy_file(game / file, content / file);
         for (const char* file : {"cur_normal.png", "cur_active.png", "cur_press.png"})
             fs::copy_file(game / "textures" / file, content / "textures" / file);
+        // The pictures of the level interface around the board and the controls
+        // it uses (its layout only where a test copies it).
+        fs::copy(game / "controls", content / "controls", fs::copy_options::recursive);
+        fs::copy(game / "textures" / "controls", content / "textures" / "controls", fs::copy_options::recursive);
+        fs::create_directories(content / "font");
+        for (const char* file : {"Stat_Money.png", "Stat_Money.txt"})
+            fs::copy_file(game / "font" / file, content / "font" / file);
         std::ofstream(content / "start.lua") << "LoadResource(\"match3/resources.xml\")\n"
+                                                "LoadResource(\"match3/interface/resources.xml\")\n"
+                                                "LoadResource(\"controls/resources.xml\")\n"
                                                 "GUI:LoadLayers(\"match3/layers.xml\")\n"
                                                 "OpenMatch3Level()\n";
     }
@@ -171,9 +180,44 @@ TEST_F(Match3Run, TheFirstLevelStartsWithItsCellsAndChips)
         }
     EXPECT_GE(chips, 36) << "of " << columns * rows << " cells";
     EXPECT_EQ(cells, columns * rows);
+    // Right of the board, where the interface draws nothing either.
     int outside[3];
-    picture.At(100, 100, outside);
+    picture.At(900, 100, outside);
     EXPECT_LT(outside[0] + outside[1] + outside[2], 30);
+}
+
+// A level of three seconds runs out untouched: the interface's timer jar
+// reports the time-out, the screen ends the level, and the statistics screen
+// hears of it with the level's time.
+TEST_F(Match3Run, AShortLevelTimesOutAndTheStatisticsHearOfIt)
+{
+    const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
+    for (const char* file : {"match3InterfaceSettings.xml", "Match3FermerSettings.xml"})
+        fs::copy_file(game / file, content / file);
+    std::ofstream(content / "match3Levels.xml", std::ios::trunc)
+        << "<Levels><Level id='short' time='3'><Line>AAAAAAA</Line><Line>agaaaaa</Line><Line>aagaaaa</Line>"
+           "<Line>aaaaaaa</Line><Line>aaaaaaa</Line><Line>aaaagaa</Line></Level></Levels>";
+    std::ofstream(content / "statistic.xml")
+        << "<Layers><Layer name='Match3Statistic'><Resource><group>Controls</group></Resource><Controls>"
+           "<Match3Statistic name='Statistic' static='true'><texture name='controls_button_normal'/>"
+           "<position x='0' y='0'/></Match3Statistic></Controls></Layer></Layers>";
+    std::ofstream(content / "start.lua", std::ios::trunc) << "LoadResource(\"match3/resources.xml\")\n"
+                                                             "LoadResource(\"match3/interface/resources.xml\")\n"
+                                                             "LoadResource(\"controls/resources.xml\")\n"
+                                                             "GUI:LoadLayers(\"statistic.xml\")\n"
+                                                             "GUI:LoadLayers(\"match3/layers.xml\")\n"
+                                                             "OpenMatch3Level()\n"
+        // The clock starts as with the player's first move.
+        "GUI:getLayer(\"Match3\"):getWidget(\"Match3\"):AcceptMessage(Message(\"start clock\"))\n";
+    // The runner closes itself half a second after the statistics hear of it.
+    const pid_t pid = Start({});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid, 90), 0);
+
+    const std::string log = ReadText(home / "data/Brevant Entertainment/Hollowmere/log.htm");
+    EXPECT_NE(log.find("Start Match3 Level 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("The statistics heard of the level's end: level time 3 s"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
 
 } // namespace

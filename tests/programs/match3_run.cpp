@@ -7,6 +7,11 @@
 // The screenshot is a binary PPM of the back buffer, top row first, taken
 // at the first frame drawn after SECONDS of game time; the window is then
 // closed. --frames N closes it after N frames at the latest.
+//
+// When the statistics screen ("Statistic" of the layer "Match3Statistic")
+// has been told that a level ended, the runner logs the level time it took
+// from the screen and closes the window half a second later.
+#include "Match3Statistic.h"
 #include "Match3Widget.h"
 
 #include "app/AppWindow.h"
@@ -14,6 +19,8 @@
 #include "core/DiskFiles.h"
 #include "core/Log.h"
 #include "core/LuaBridge.h"
+#include "gui/GUIManager.h"
+#include "gui/Layer.h"
 #include "gui/WidgetFactory.h"
 #include "platform/Events.h"
 #include "platform/GlDevice.h"
@@ -41,6 +48,7 @@ public:
     void RegisterTypes() override
     {
         GUI::RegisterWidgetType("Match3Widget", &CreateMatch3Widget);
+        GUI::RegisterWidgetType("Match3Statistic", &CreateMatch3Statistic);
         Core::Application::RegisterTypes();
     }
 
@@ -51,6 +59,7 @@ public:
         gameTime += dt;
         if ((frameLimit > 0 && ++framesRun >= frameLimit) || shotTaken)
             Close();
+        WatchStatistic();
     }
 
     // Drawn last in every frame: the place to read the finished picture.
@@ -76,6 +85,26 @@ public:
     }
 
 private:
+    void WatchStatistic()
+    {
+        if (finishSeenAt >= 0.0f) {
+            if (gameTime > finishSeenAt + 0.5f)
+                Close();
+            return;
+        }
+        Core::GUIManager& layers = Core::guiManager();
+        if (!layers.HasLayer("Match3Statistic"))
+            return;
+        Layer* layer = layers.getLayer("Match3Statistic");
+        auto* statistic = dynamic_cast<Match3Statistic*>(layer ? layer->getWidget("Statistic") : nullptr);
+        if (!statistic || statistic->levelTime <= 0)
+            return;
+        finishSeenAt = gameTime;
+        appLog.WriteBlack("The statistics heard of the level's end: level time " +
+                          std::to_string(statistic->levelTime) + " s, " + std::to_string(statistic->timePass) +
+                          " s used");
+    }
+
     void Close()
     {
         if (!window || closing)
@@ -93,6 +122,7 @@ private:
     float gameTime = 0.0f;
     bool shotTaken = false;
     bool closing = false;
+    float finishSeenAt = -1.0f;
 };
 
 } // namespace

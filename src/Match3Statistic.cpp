@@ -1,0 +1,227 @@
+#include "Match3Statistic.h"
+
+#include "GameInfo.h"
+#include "WideScreen.h"
+
+#include "core/Convert.h"
+#include "core/Log.h"
+#include "core/Math.h"
+#include "core/Random.h"
+#include "gui/GUIManager.h"
+#include "gui/Layer.h"
+#include "gui/WidgetFactory.h"
+#include "render/Draw2D.h"
+#include "render/RenderDevice.h"
+#include "render/TextureUpload.h"
+
+namespace {
+
+const float kCountTime = 7.5f;
+
+GUI::Widget* FindScreen()
+{
+    Core::GUIManager& layers = Core::guiManager();
+    if (!layers.HasLayer("Match3"))
+        return nullptr;
+    Layer* layer = layers.getLayer("Match3");
+    return layer ? layer->getWidget("Match3") : nullptr;
+}
+
+int IntVariable(const Message& message, const char* name)
+{
+    const auto& values = message.getVariables().values();
+    auto it = values.find(name);
+    if (it != values.end())
+        if (const int* value = boost::get<int>(&it->second))
+            return *value;
+    return 0;
+}
+
+void BlackRect(float x, float y, float width, float height)
+{
+    Render::TextureUploader::SetTexturing(false);
+    PushColor(Color(0, 0, 0, 255));
+    PushAlpha(0.5f);
+    DrawSizedRect(x, y, width, height);
+    PopAlpha();
+    PopColor();
+    Render::TextureUploader::SetTexturing(true);
+}
+
+} // namespace
+
+GUI::Widget* CreateMatch3Statistic(TiXmlElement* element)
+{
+    return GUI::CreateWidgetOf<Match3Statistic>(element);
+}
+
+Match3Statistic::Match3Statistic(const std::string& name, TiXmlElement* element) : GUI::Panel(name, element) {}
+
+Match3Statistic::~Match3Statistic()
+{
+    Reset();
+}
+
+IPoint Match3Statistic::Relative(const IPoint& point) const
+{
+    return IPoint(point.x - getPosition().x, point.y - getPosition().y);
+}
+
+void Match3Statistic::Reset()
+{
+    levelMoney = 0.0f;
+    buttonDelay = kCountTime;
+    screenState = Hidden;
+    timePass = levelTime = 0;
+}
+
+void Match3Statistic::Skip()
+{
+    if (GUI::Widget* screen = FindScreen())
+        screen->AcceptMessage(Message("Finish statistic"));
+    for (auto& effect : effectsByName)
+        effect.second->StartDisappear();
+    if (moneyFlyPlayer)
+        moneyFlyPlayer->Finish();
+    if (timeFlyPlayer && !gameInfo.isRelaxMode())
+        timeFlyPlayer->Update(10.0f);
+    if (bonusFlyPlayer)
+        for (int i = 0; i < 3; ++i)
+            bonusFlyPlayer->Update(30.0f);
+    if (gameInfo.IsBonusLevel())
+        for (auto& star : bonusStars)
+            star->Update(30.0f);
+}
+
+// ---- input ----------------------------------------------------------------------------------------
+
+bool Match3Statistic::MouseDown(const IPoint& point)
+{
+    GUI::Panel::MouseDown(point);
+    if (buttonDelay > 0.0f) {
+        Skip();
+        buttonDelay = 0.0f;
+    } else {
+        buttons.MouseDown(Relative(point));
+    }
+    return true;
+}
+
+void Match3Statistic::MouseUp(const IPoint& point)
+{
+    GUI::Widget::MouseUp(point);
+    if (buttonDelay <= 0.0f)
+        buttons.MouseUp(Relative(point));
+}
+
+void Match3Statistic::MouseMove(const IPoint& point)
+{
+    GUI::Panel::MouseMove(point);
+    if (buttonDelay <= 0.0f)
+        buttons.MouseMove(Relative(point), nullptr);
+}
+
+// ---- update and drawing ---------------------------------------------------------------------------
+
+void Match3Statistic::Update(float dt)
+{
+    if (screenState == FadingIn) {
+        fadeTimer += dt;
+        if (fadeTimer >= 1.0f) {
+            screenState = ShownState;
+            fadeTimer = 0.0f;
+        }
+    }
+    if (buttonDelay > 0.0f)
+        buttonDelay -= dt;
+    if (buttonDelay <= 0.0f)
+        buttons.Update(dt);
+    GUI::Panel::Update(dt);
+    for (auto& effect : effectsByName)
+        effect.second->Update(dt);
+    const bool relax = gameInfo.isRelaxMode();
+    if (moneyFlyPlayer)
+        moneyFlyPlayer->Update(dt);
+    if (timeFlyPlayer && !relax)
+        timeFlyPlayer->Update(dt);
+    if (bonusFlyPlayer)
+        bonusFlyPlayer->Update(dt);
+    if (gameInfo.IsBonusLevel())
+        for (auto& star : bonusStars)
+            star->Update(dt);
+}
+
+void Match3Statistic::Draw()
+{
+    if (screenState == Hidden)
+        return;
+    const float alpha = screenState == FadingIn ? Math::Lerp(0.0f, 1.0f, fadeTimer) : 1.0f;
+
+    renderDevice.PushMatrix();
+    renderDevice.LoadIdentity();
+    PushAlpha(alpha);
+    BeginWideScreenDraw();
+    shadeRects.Draw();
+    if (IsWideScreen()) {
+        const float width = float(renderDevice.GetScreenWidth()), height = float(renderDevice.GetScreenHeight());
+        BlackRect(-208.0f, 0.0f, 208.0f, height);
+        BlackRect(width, 0.0f, 208.0f, height);
+    }
+    EndWideScreenDraw();
+    PopAlpha();
+    renderDevice.PopMatrix();
+
+    GUI::Panel::Draw();
+
+    renderDevice.PushMatrix();
+    renderDevice.Translate(Vector3(float(getPosition().x), float(getPosition().y), 0.0f));
+    for (auto& effect : effectsByName)
+        effect.second->Draw();
+    if (buttonDelay <= 0.0f)
+        buttons.Draw(IPoint(0, 0), 1.0f);
+    if (gameInfo.IsBonusLevel())
+        for (auto& star : bonusStars)
+            star->Draw();
+    renderDevice.PopMatrix();
+
+    renderDevice.PushMatrix();
+    renderDevice.LoadIdentity();
+    if (moneyFlyPlayer)
+        moneyFlyPlayer->Draw();
+    if (timeFlyPlayer && !gameInfo.isRelaxMode())
+        timeFlyPlayer->Draw();
+    if (bonusFlyPlayer)
+        bonusFlyPlayer->Draw();
+    renderDevice.PopMatrix();
+}
+
+// ---- messages -------------------------------------------------------------------------------------
+
+void Match3Statistic::AcceptMessage(const Message& message)
+{
+    if (message.is("FinishLevel")) {
+        GUI::Widget* screen = FindScreen();
+        if (!screen) {
+            appLog.WriteError("Match3Statistic", "No match-3 screen to ask for the level's time");
+            return;
+        }
+        Message answer = screen->QueryState(Message("Get Time Parameters"));
+        timePass = IntVariable(answer, "TimeLeft");
+        levelTime = IntVariable(answer, "LevelTime");
+    } else if (message.is("start level")) {
+        Reset();
+    } else if (message.is("show")) {
+        fadeTimer = 0.0f;
+        screenState = FadingIn;
+    } else if (message.is("Hide")) {
+        screenState = Closed;
+        Core::messageManager.putMessage(Message("End statistic"));
+    }
+}
+
+Message Match3Statistic::QueryState(const Message& query)
+{
+    if (query.is("Get Money"))
+        return Message("Money", FloatToStringE(levelMoney));
+    return Message();
+}

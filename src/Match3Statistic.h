@@ -1,0 +1,90 @@
+#pragma once
+// The end-of-level statistics screen of the match-3 levels (layer type
+// "Match3Statistic"): a shade over the screen with counting panels, an effect
+// for each statistic line and a row of buttons. The game finds it as the
+// widget "Statistic" of the layer "Match3Statistic", or of
+// "BonusMatch3Statistic" on bonus levels.
+//
+// Here: how it fades in, how a press during the count skips to the end, how
+// the buttons take the input, how its layers are drawn, the money query and
+// the reset. The statistics record, the layout file and the effects and
+// panels themselves are not part of it yet: until they are, its effects,
+// panels and bonus items are empty.
+
+#include "FadeRectList.h"
+#include "HandButton.h"
+
+#include "gui/Panel.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TiXmlElement;
+
+// An effect of one statistic line.
+class StatEffect
+{
+public:
+    virtual ~StatEffect() = default;
+    virtual void Update(float) {}
+    virtual void Draw() {}
+    virtual void StartDisappear() {}
+};
+
+// A counting panel (money, time bonus, hints) or a bonus item.
+class StatPlayer
+{
+public:
+    virtual ~StatPlayer() = default;
+    virtual void Update(float) {}
+    virtual void Draw() {}
+    // Jumps to the end state and drops its particle effect.
+    virtual void Finish() {}
+};
+
+class Match3Statistic : public GUI::Panel
+{
+public:
+    enum ScreenState { Hidden = 0, FadingIn = 1, ShownState = 2, Closed = 4 };
+
+    Match3Statistic(const std::string& name, TiXmlElement* element);
+    ~Match3Statistic() override;
+
+    bool MouseDown(const IPoint& point) override;
+    void MouseUp(const IPoint& point) override;
+    void MouseMove(const IPoint& point) override;
+    void Update(float dt) override;
+    void Draw() override;
+    void AcceptMessage(const Message& message) override;
+    // "Get Money": "Money" with the money in "%e".
+    Message QueryState(const Message& query) override;
+
+    // Ends the count at once: "Finish statistic" to the match-3 screen,
+    // every effect starts going, the panels jump to their ends.
+    void Skip();
+    // A new level: no money, the count ahead, hidden.
+    void Reset();
+
+    FadeRectList shadeRects;
+    HandButtonList buttons;
+    std::map<std::string, std::unique_ptr<StatEffect>> effectsByName;
+    std::unique_ptr<StatPlayer> moneyFlyPlayer;
+    std::unique_ptr<StatPlayer> timeFlyPlayer;
+    std::unique_ptr<StatPlayer> bonusFlyPlayer;
+    std::vector<std::unique_ptr<StatPlayer>> bonusStars;
+    int screenState = Hidden;
+    float fadeTimer = 0.0f;
+    float levelMoney = 0.0f;
+    float buttonDelay = 0.0f;
+    // The level's time and the time used, from the screen at "FinishLevel".
+    int timePass = 0;
+    int levelTime = 0;
+
+private:
+    IPoint Relative(const IPoint& point) const;
+};
+
+// The creator of the type "Match3Statistic" for layer files.
+GUI::Widget* CreateMatch3Statistic(TiXmlElement* element);
