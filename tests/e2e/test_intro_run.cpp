@@ -34,19 +34,21 @@ std::string ReadText(const fs::path& path)
 
 const char* const kDriver = R"lua(
 -- Added by the test: open the intro, skip it, note the ends, close.
-local function TestNote(text)
+function IntroTestNote(text)
 	local f = io.open(os.getenv("HM_E2E_NOTES"), "a")
 	if f then f:write(text, "\n") f:close() end
 end
 local shown, closed = IntroShown, IntroClosed
-function IntroShown() TestNote("intro shown") shown() end
+function IntroShown() IntroTestNote("intro shown") shown() end
 function IntroClosed()
-	TestNote("intro closed " .. Screen:getMainLayerName())
+	IntroTestNote("intro closed " .. Screen:getMainLayerName())
 	closed()
 	timeMachine:doString("CloseApplication()", 300)
 end
 timeMachine:doString("OpenIntro()", 300)
-timeMachine:doString("TestNote('skip') messageManager:putMessage(Message('SkipButton', 'press'))", 6500)
+-- Whatever happens, the game ends.
+timeMachine:doString("CloseApplication()", 20000)
+timeMachine:doString("IntroTestNote('skip') messageManager:putMessage(Message('SkipButton', 'press'))", 5500)
 )lua";
 
 TEST(IntroRun, TheIntroPlaysItsSubtitlesAndASkipFadesBack)
@@ -101,7 +103,7 @@ TEST(IntroRun, TheIntroPlaysItsSubtitlesAndASkipFadesBack)
 
     int status = 0;
     bool ended = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
             ended = true;
@@ -123,7 +125,8 @@ TEST(IntroRun, TheIntroPlaysItsSubtitlesAndASkipFadesBack)
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_NE(second, std::string::npos) << log;
     EXPECT_LT(first, second);
-    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    const size_t error = log.find("ERROR");
+    EXPECT_EQ(error, std::string::npos) << log.substr(error == std::string::npos ? 0 : error, 600);
 
     std::error_code ec;
     fs::remove_all(home, ec);
