@@ -395,3 +395,60 @@ TEST_F(LevelEditorTest, AnUnreadableFileIsNeverWrittenOver)
 }
 
 } // namespace
+
+// ---- drawing ---------------------------------------------------------------------------------------
+
+#include "../render/RenderFixture.h"
+
+namespace {
+
+class LevelEditorPixels : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        previous = std::filesystem::current_path();
+        previousCell = Match3Field::GetCellWidth();
+        previousCellHeight = Match3Field::GetCellHeight();
+        // The toolbar pictures of the shipped content.
+        std::filesystem::current_path(std::string(HM_SOURCE_DIR) + "/content");
+        Match3Field::SetCellSize(40, 40);
+    }
+    void TearDown() override
+    {
+        Match3Field::SetCellSize(previousCell, previousCellHeight);
+        std::filesystem::current_path(previous);
+        RenderTest::TearDown();
+    }
+    std::filesystem::path previous;
+    int previousCell = 0;
+    int previousCellHeight = 0;
+};
+
+TEST_F(LevelEditorPixels, CellsToolbarAndNothingWhileDisabled)
+{
+    auto editor = FromXml<LevelEditor>(kEditorXml);
+    editor->gridWidth = 2;
+    editor->gridHeight = 1;
+    editor->cellRows[0] = "ag" + std::string(12, '0');
+    editor->Draw();
+    EXPECT_EQ(rtest::Pixel(900, 50), 0xFF000000u);
+
+    editor->SetDisabled(false);
+    editor->Draw();
+    // The grid is centred on the widget: plain blue at the left, golden at the right.
+    const rtest::Rgba plain = rtest::PixelRgba(480, 420);
+    const rtest::Rgba golden = rtest::PixelRgba(520, 420);
+    EXPECT_GT(plain.b, 200);
+    EXPECT_LT(plain.r, 120);
+    EXPECT_GT(golden.r, 230);
+    EXPECT_LT(golden.b, 120);
+    // The grey toolbar strip, and the play button's picture on it.
+    const rtest::Rgba strip = rtest::PixelRgba(900, 50);
+    EXPECT_EQ(strip.r, 128);
+    EXPECT_EQ(strip.g, 128);
+    EXPECT_NE(rtest::PixelRgba(622, 22).g, 128);
+}
+
+} // namespace
