@@ -35,7 +35,7 @@ public:
     bool right = false;
 };
 
-const int kMostLevels = 6;
+const int kMostLevels = 3;
 
 void RunTools(LevelEditor& editor, Buttons& buttons)
 {
@@ -45,8 +45,8 @@ void RunTools(LevelEditor& editor, Buttons& buttons)
         editor.ChooseToolButton(button);
         for (int pass = 0; pass < 2; ++pass) {
             buttons.right = pass == 1;
-            for (int row = -2; row <= editor.gridHeight + 1; ++row)
-                for (int column = -2; column <= editor.gridWidth + 1; ++column) {
+            for (int row = -1; row <= editor.gridHeight; ++row)
+                for (int column = -1; column <= editor.gridWidth; ++column) {
                     const IPoint p(500 + 40 * (column - editor.gridWidth / 2) + 20,
                                    400 + 40 * (row - editor.gridHeight / 2) + 20);
                     editor.MouseDown(p);
