@@ -673,14 +673,13 @@ bool LevelEditor::MouseDown(const IPoint& point)
         return true;
     }
     if (selectedButton >= 0) {
-        const IPoint cell = GridCellAt(point);
         if (CellWidth() <= 0) {
             LogProblem("the board has no cell size; the editor cannot place cells");
         } else if (GUI::services().IsRightButtonDown()) {
-            Erase(cell);
+            Erase(GridCellAt(point));
         } else {
             dragging = true;
-            ApplyTool(cell);
+            ApplyTool(GridCellAt(point));
         }
     }
     return false;
