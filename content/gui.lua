@@ -5,6 +5,9 @@
 function GameStart()
 	LoadResource("game/resources.xml")
 	GUI:LoadLayers("game/game_layers.xml")
+	-- The intro movie (F9 on the first layer) and the texts of both.
+	LoadResource("periphery/resources.xml")
+	GUI:LoadLayers("MoviePlayer_GUI.xml")
 	Screen:RemoveLayer("LoadScreen")
 	Screen:pushLayer("GameDemo")
 	-- The way to the players screen (players/players_layers.xml).

@@ -50,6 +50,16 @@ bool GameSounds::SetFinishCallback(int id, FinishCallback callback, void* argume
     return id >= 0 && MM::Manager::Instance()->SetFinishCallback(id, callback, argument);
 }
 
+void GameSounds::FadeInTrack(const std::string& name, float time)
+{
+    MM::Manager::Instance()->FadeInTrack(name, time, true);
+}
+
+void GameSounds::FadeOutTrack(float time)
+{
+    MM::Manager::Instance()->FadeOutTrack(time);
+}
+
 GameSounds& gameSounds()
 {
     return installed ? *installed : programSounds;

@@ -28,6 +28,10 @@ public:
     // Calls `callback` with `argument` once the sample has ended, and stops
     // its looping; false for an id not playing.
     virtual bool SetFinishCallback(int id, FinishCallback callback, void* argument);
+    // The music track of that name starts silent and looping, and rises
+    // over the seconds; the playing track fades out over the seconds.
+    virtual void FadeInTrack(const std::string& name, float time);
+    virtual void FadeOutTrack(float time);
 };
 
 // The sounds in force; never null.

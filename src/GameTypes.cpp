@@ -7,10 +7,16 @@
 #include "ChickenPanel.h"
 #include "EggButton.h"
 #include "ISpyWidget.h"
+#include "EndMoviePlayerWidget.h"
+#include "KeyListeningWidget.h"
+#include "LevelNumberText.h"
 #include "ListBox.h"
 #include "Match3Statistic.h"
 #include "Match3Widget.h"
+#include "MenuInGamePanel.h"
+#include "MoviePlayer.h"
 #include "MyFader.h"
+#include "OldButton.h"
 #include "PlayersButtons.h"
 #include "RandomTexture.h"
 #include "Slider.h"
@@ -76,7 +82,7 @@ const GameType kGameTypes[] = {
     Widget("CaptionDialog", &CreateCaptionDialog),
     Widget("ChickenPanel", &CreateChickenPanel),
     Widget("StatChickenPanel", nullptr),
-    Widget("MenuInGamePanel", nullptr),
+    Widget("MenuInGamePanel", &CreateMenuInGamePanel),
     Widget("PlayersButtons", &CreatePlayersButtons),
     Widget("RandomTexture", &CreateRandomTexture),
     Widget("EggButton", &CreateEggButton),
@@ -86,14 +92,14 @@ const GameType kGameTypes[] = {
     Widget("LevelStatistic", nullptr),
     Widget("MorphingGrid", nullptr),
     Widget("MorphingEditor", nullptr),
-    Widget("OldOldButton", nullptr),                    // OldButton
-    Widget("KeyListeningWidget", nullptr),
+    Widget("OldOldButton", &CreateOldButton),            // OldButton
+    Widget("KeyListeningWidget", &CreateKeyListeningWidget),
     Widget("ISpyWidget", &CreateISpyWidget),
     Widget("BusketEditor", &CreateBusketEditor),        // BusketEditWidget
     Widget("LoadScreen", nullptr),                      // LoadScreenWidget, the creator of "LoadScreenWidget"
-    Widget("MoviePlayerWidget", nullptr),               // the game's MoviePlayerWidget
-    Widget("EndMoviePlayerWidget", nullptr),
-    Widget("LevelNumberText", nullptr),
+    Widget("MoviePlayerWidget", &CreateMoviePlayerWidget), // the game's MoviePlayerWidget
+    Widget("EndMoviePlayerWidget", &CreateEndMoviePlayerWidget),
+    Widget("LevelNumberText", &CreateLevelNumberText),
     Widget("MyFader", &CreateMyFader),
     Widget("MyManorsPanel", nullptr),
     Widget("MoreBrevantGamesWidget", nullptr),

@@ -1427,6 +1427,76 @@ def match3_interface_pictures(root):
     for kind in INTERFACE_FARMER:
         pixel, w, h = interface_farmer(kind)
         figure_sheet(figures, "Fermer_" + kind, 4, pixel, w, h)
+def editor_button(kind):
+    """A 44 x 44 toolbar picture of the level editor: a rounded tile with a
+    sign of its tool."""
+    body = {"new": (236, 236, 220), "open": (236, 206, 120), "save": (120, 170, 236),
+            "delete": (226, 96, 86), "clock": (236, 236, 236), "blue": (96, 150, 226),
+            "golden": (250, 214, 90), "silver": (200, 206, 216), "born": (150, 220, 120),
+            "box": (176, 124, 70), "ace": (180, 230, 250), "coin": (246, 196, 40),
+            "play": (110, 200, 110)}
+    chips = dict(("chip%d" % n, c[0]) for n, c in enumerate(CHIP_COLOURS, start=1))
+    fill = body.get(kind) or chips.get(kind, (200, 200, 200))
+
+    def pixel(x, y):
+        cx, cy = x - 21.5, y - 21.5
+        if max(abs(cx), abs(cy)) > 21 or math.hypot(max(abs(cx) - 15, 0), max(abs(cy) - 15, 0)) > 6:
+            return (0, 0, 0, 0)
+        c = mix(fill, (40, 40, 40), 0.35) if max(abs(cx), abs(cy)) > 19 else fill
+        r = math.hypot(cx, cy)
+        if kind.startswith("chip") and r < 12:
+            c = mix(fill, (255, 255, 255), 0.5 * (1 - r / 12))
+        elif kind == "coin" and 9 < r < 12:
+            c = (170, 120, 20)
+        elif kind == "box" and (abs(cx) < 2 or abs(cy) < 2 or abs(abs(cx) - abs(cy)) < 1.5):
+            c = (110, 70, 30)
+        elif kind == "ace" and abs(abs(cx) - abs(cy)) < 1.5 and r < 14:
+            c = (255, 255, 255)
+        elif kind == "born" and r < 8:
+            c = (250, 250, 230)
+        elif kind == "clock" and (r < 14 and r > 11 or (abs(cx) < 1.5 and -10 < cy < 1) or (abs(cy) < 1.5 and 0 < cx < 8)):
+            c = (40, 40, 40)
+        elif kind == "play" and -8 < cx < 10 and abs(cy) < (10 - cx) * 0.55:
+            c = (250, 250, 250)
+        elif kind == "delete" and abs(abs(cx) - abs(cy)) < 2 and r < 13:
+            c = (255, 255, 255)
+        elif kind == "new" and abs(cx) < 10 and abs(cy) < 13 and not (cx > 4 and cy > 7):
+            c = (255, 255, 255) if abs(cx) < 9 and abs(cy) < 12 else (90, 90, 90)
+        elif kind == "save" and abs(cx) < 11 and abs(cy) < 11:
+            c = (40, 60, 110) if cy > 4 else (240, 240, 250)
+        elif kind == "open" and abs(cx) < 13 and -9 < cy < 7:
+            c = (200, 150, 60) if cy > 3 else (250, 220, 140)
+        return c + (255,)
+    return pixel
+
+
+def periphery_pictures(root):
+    """The level editor's toolbar (content/textures/match3/editor), the
+    intro movie's skip button and its letterbox strips
+    (content/textures/periphery)."""
+    out = os.path.join(root, "match3", "editor")
+    for kind in ("new", "open", "save", "delete", "clock", "blue", "golden", "silver", "born", "box",
+                 "ace", "coin", "play", "chip1", "chip2", "chip3", "chip4", "chip5"):
+        write_png(os.path.join(out, kind + ".png"), 44, 44, editor_button(kind))
+    out = os.path.join(root, "periphery")
+    for state, top, bottom in (("normal", (250, 226, 150), (206, 150, 60)),
+                               ("active", (255, 240, 180), (236, 180, 80)),
+                               ("pressed", (206, 150, 60), (160, 110, 40))):
+        def skip(x, y, top=top, bottom=bottom):
+            cx, cy = x - 63.5, y - 23.5
+            if abs(cx) > 62 or abs(cy) > 22 or math.hypot(max(abs(cx) - 44, 0), max(abs(cy) - 4, 0)) > 18:
+                return (0, 0, 0, 0)
+            c = mix(top, bottom, y / 47.0)
+            # two arrows pointing right
+            for ax in (-12, 10):
+                if 0 < cx - ax < 16 and abs(cy) < (16 - (cx - ax)) * 0.7:
+                    c = (70, 40, 20)
+            return c + (255,)
+        write_png(os.path.join(out, "skip_%s.png" % state), 128, 48, skip)
+    strip = lambda x, y: (18, 14, 10, 255)
+    write_png(os.path.join(out, "letterbox_side.png"), 28, 768, strip)
+    write_png(os.path.join(out, "letterbox_top.png"), 968, 27, strip)
+    write_png(os.path.join(out, "letterbox_bottom.png"), 968, 4, strip)
 
 
 def main():
@@ -1446,6 +1516,7 @@ def main():
     hub_pictures(root)
     ispy_screen_pictures(root)
     match3_interface_pictures(root)
+    periphery_pictures(root)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,13 @@ function GameDemoMessage(message)
 	local data = message:getData()
 	if message:is("Layer", "Init") then
 		GameWidget("light"):AcceptMessage(Message("SetPos", "0"))
+		local line = GameWidget("levelLine")
+		line:AcceptMessage(Message("Clear"))
+		line:AcceptMessage(Message("Add Text", "LevelWord"))
+		line:AcceptMessage(Message("Add Space"))
+		line:AcceptMessage(Message("Add String", "1"))
+	elseif name == "OpenIntro" and OpenIntro then
+		OpenIntro()
 	elseif name == "another" and data == "press" then
 		GameWidget("picture"):AcceptMessage(Message("Rand"))
 	elseif name == "light" then

@@ -1,0 +1,135 @@
+// The shipped content's intro movie, run in the game program offscreen with
+// null sound: a script added to a copy of the content opens the intro, sends
+// the skip button's press once the subtitles have run, and notes the
+// cross-fades' ends; the game closes itself after the way back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const char* const kDriver = R"lua(
+-- Added by the test: open the intro, skip it, note the ends, close.
+function IntroTestNote(text)
+	local f = io.open(os.getenv("HM_E2E_NOTES"), "a")
+	if f then f:write(text, "\n") f:close() end
+end
+local shown, closed = IntroShown, IntroClosed
+function IntroShown() IntroTestNote("intro shown") shown() end
+function IntroClosed()
+	IntroTestNote("intro closed " .. Screen:getMainLayerName())
+	closed()
+	timeMachine:doString("CloseApplication()", 300)
+end
+timeMachine:doString("OpenIntro()", 300)
+-- Whatever happens, the game ends.
+timeMachine:doString("CloseApplication()", 20000)
+timeMachine:doString("IntroTestNote('skip') messageManager:putMessage(Message('SkipButton', 'press'))", 5500)
+)lua";
+
+TEST(IntroRun, TheIntroPlaysItsSubtitlesAndASkipFadesBack)
+{
+    char pattern[] = "/tmp/hm_e2e_intro_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    const fs::path home = made;
+    const fs::path content = home / "content";
+    const fs::path run = home / "run";
+    const fs::path notes = home / "notes.txt";
+    const fs::path userFolder = home / "data" / "Brevant Entertainment" / "Hollowmere";
+    fs::copy(fs::path(HM_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
+    std::ofstream(content / "start.lua", std::ios::app) << kDriver;
+    fs::create_directories(run);
+    std::ofstream(run / "Settings.xml")
+        << "<Settings path=\"" << content.string()
+        << "\" locale=\"English\" textSpeed=\"1.0\" codepage=\"0\" ignoreSpaces=\"false\" numOfSplashes=\"0\""
+           " useCompressedData=\"false\" forceNativeResolution=\"false\" loadStream=\"true\" premium=\"false\""
+           " SitePath=\"https://example.org/\" GoToSite=\"false\" saveGfxFileInfo=\"false\"/>\n";
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HM_", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
+            entry.rfind("SDL_", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("HOME=" + home.string());
+    env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+    env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+    env.push_back("ALSOFT_DRIVERS=null");
+    env.push_back("HM_E2E_NOTES=" + notes.string());
+    std::vector<char*> envp;
+    for (std::string& s : env)
+        envp.push_back(&s[0]);
+    envp.push_back(nullptr);
+    std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
+    char* argv[] = {&program[0], nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, run.c_str());
+    const std::string errors = (home / "stderr.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    int status = 0;
+    bool ended = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    const std::string log = ReadText(userFolder / "log.htm");
+    const std::string noted = ReadText(notes);
+    EXPECT_TRUE(ended) << noted << log;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(errors);
+    EXPECT_EQ(noted, "intro shown\nskip\nintro closed GameDemo\n") << log;
+    const size_t first = log.find("Movie subtitle Intro_1");
+    const size_t second = log.find("Movie subtitle Intro_2");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_NE(second, std::string::npos) << log;
+    EXPECT_LT(first, second);
+    const size_t error = log.find("ERROR");
+    EXPECT_EQ(error, std::string::npos) << log.substr(error == std::string::npos ? 0 : error, 600);
+
+    std::error_code ec;
+    fs::remove_all(home, ec);
+}
+
+} // namespace
