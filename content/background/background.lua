@@ -2,6 +2,9 @@
 -- its files; each time it shows, it takes the background of the player's
 -- garden iteration and starts its sounds; hidden, it stops them.
 
+-- The texts the plane's banner shows.
+LoadText("background/texts.xml")
+
 -- The match-3 screen shows the background under its board.
 match3BackGroundLayer = true
 function Match3BackGroundMessage(message)
