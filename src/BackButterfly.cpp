@@ -232,6 +232,8 @@ void M3BackButterfly::FlyStep(float step)
     const float z = Math::Lerp(startPoint.z, target.z, e) - arc * 30.0f;
     yBound = z;
     size = Math::Clamp(0.0f, 1.0f, SizeOf(z));
+    if (!std::isfinite(size))
+        size = 0.0f;
     const float c = std::cos(size * kPi / 2.0f);
     const int g = static_cast<int>((1.0f - c * c * c) * 105.0f + 130.0f);
     tint = Color(g, g, g, 255);

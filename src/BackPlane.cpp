@@ -215,10 +215,22 @@ void M3BackPlane::DrawBannerPicture()
     bannerMesh.SetRect(IRect(0, 0, bannerWidth, bannerHeight), low.x, high.x, low.y, high.y);
 }
 
+int M3BackPlane::StillColumns(int width) const
+{
+    const int n = kBannerColumns;
+    if (width <= 0)
+        return n;
+    const float columns = static_cast<float>(n) * staticZone / static_cast<float>(width);
+    // Beyond the banner either way every column, or none, is still.
+    if (!(columns > -1.0f))
+        return columns < 0.0f ? -1 : 0;
+    return columns > static_cast<float>(n + 1) ? n + 1 : Math::Round(columns);
+}
+
 void M3BackPlane::WavingColumns(int width, int& first, int& last) const
 {
     const int n = kBannerColumns;
-    const int zone = width > 0 ? Math::Round(static_cast<float>(n) * staticZone / static_cast<float>(width)) : n;
+    const int zone = StillColumns(width);
     if (movingLeft) {
         first = std::max(zone, 0);
         last = n - 1;
@@ -237,7 +249,7 @@ void M3BackPlane::DrawBanner()
     float phase = k * position.x;
     int first = 0, last = -1;
     WavingColumns(bannerWidth, first, last);
-    const int zone = Math::Round(static_cast<float>(n) * staticZone / w);
+    const int zone = StillColumns(bannerWidth);
     // The still columns lie at rest.
     for (int c = 0; c < n; ++c)
         if (c < first || c > last)
@@ -256,8 +268,11 @@ void M3BackPlane::DrawBanner()
             const float f = h.frequency * (1.0f + 0.25f * (movingLeft ? s : 1.0f - s));
             y += h.amplitude * std::sin(kPi * s / 2.0f) * std::sin(b + h.phase + f * phase);
         }
+        // Harmonics out of all measure leave the cloth flat.
+        if (!std::isfinite(y))
+            y = 0.0f;
         const float shade = std::fabs(std::atan2(y - previousY, segment) - kPi / 16.0f) / (kPi / 2.0f + kPi / 16.0f);
-        const int g = shade <= 0.0f ? 255 : (shade >= 1.0f ? 0 : 255 - static_cast<int>(shade * 255.0f));
+        const int g = shade > 0.0f ? (shade < 1.0f ? 255 - static_cast<int>(shade * 255.0f) : 0) : 255;
         const uint32_t grey = 0xFF000000u | (uint32_t(g) << 16) | (uint32_t(g) << 8) | uint32_t(g);
         for (int row = 0; row < 2; ++row) {
             bannerMesh.SetVertexOffset(c, row, y, y, 0);

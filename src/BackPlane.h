@@ -64,6 +64,8 @@ public:
     // The banner columns that wave for a banner `width` wide: [first, last].
     // Empty (first > last) when the still zone covers it.
     void WavingColumns(int width, int& first, int& last) const;
+    // The columns of the still zone next to the plane (rounded).
+    int StillColumns(int width) const;
 
     // The trajectory flown now, or null (there is none).
     const PlaneTrajectory* Current() const;

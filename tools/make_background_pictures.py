@@ -174,7 +174,9 @@ def bee_eye(x, y):
 
 
 def wing(colour, spots):
-    def pixel(x, y):
+    # Drawn large: the butterflies are scaled down to a fifth or less.
+    def pixel(px, py):
+        x, y = px / 4.0, py / 4.0
         # Upper and lower lobes rooted at the left edge's middle.
         ux, uy = x / 40.0, (y - 16) / 16.0
         upper = (ux - 0.55) ** 2 / 0.2 + (uy + 0.45) ** 2 / 0.3 < 1.0
@@ -289,7 +291,7 @@ def sheet(name, width, height, frames):
 def creatures():
     write_png(os.path.join(OUT, "bee_eye.png"), 24, 22, bee_eye)
     for i, (colour, spots) in enumerate(WINGS):
-        write_png(os.path.join(OUT, "wing%d.png" % (i + 1)), 40, 32, wing(colour, spots))
+        write_png(os.path.join(OUT, "wing%d.png" % (i + 1)), 160, 128, wing(colour, spots))
     write_png(os.path.join(OUT, "plane.png"), 96, 40, plane)
     write_png(os.path.join(OUT, "plane_propeller.png"), 8, 40, propeller)
     write_png(os.path.join(OUT, "plane_flag.png"), 128, 32, flag)
