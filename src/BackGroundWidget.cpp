@@ -241,11 +241,9 @@ void BackGroundWidget::LoadSettings()
                 stripTemplates[name].reset(new FonStrip(strip));
         });
     });
-    bool planes = false;
+    // The planes keep only an index into this list and check it.
+    trajectories.clear();
     ForEachChild(root, "Plane", [&](const BackNode* plane) {
-        if (!planes)
-            trajectories.clear();
-        planes = true;
         ForEachChild(plane, "Trajectory", [&](const BackNode* path) { trajectories.emplace_back(path); });
     });
 }
