@@ -54,6 +54,9 @@ public:
     // Starts a flight along `path` (see FonHive::NextFlight for the modes).
     void Start(const BeeSpline* path, int mode, const Vector3& start, const Vector3& end, bool peekFirst,
                float flightTime, bool followsDepth);
+    // The widget's own update of its sprites leaves a bee alone: its hive
+    // advances it with the form below.
+    using M3BackObject::Update;
     // Advances the bee; true when its flight has ended (or it is inactive).
     bool Update(float dt, bool active);
     void Draw() override;
@@ -119,7 +122,7 @@ private:
 class FonHive
 {
 public:
-    static const int kBees = 5;
+    static constexpr int kBees = 5;
 
     FonHive(const std::vector<BeeSpline>* beginPaths, const std::map<std::string, BeeSpline>* namedPaths,
             const std::vector<Vector3>* points);

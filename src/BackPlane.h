@@ -48,7 +48,7 @@ struct FlagHarmonic
 class M3BackPlane : public M3BackPartition
 {
 public:
-    static const int kBannerColumns = 42;
+    static constexpr int kBannerColumns = 42;
 
     // `trajectories` belongs to the widget and is shared by its planes.
     M3BackPlane(const BackNode* node, const std::vector<PlaneTrajectory>* trajectories);

@@ -716,6 +716,12 @@ TEST_F(CreatureWidget, ALevelMakesItsCreaturesAndTheChosenHiveFlies)
     EXPECT_TRUE(widget.Level(0).hives[1]->Bee(1)->Active());
     EXPECT_FALSE(widget.Level(0).hives[0]->Bee(0)->Active());
     EXPECT_EQ(renderDevice.GetStackDepth(), 1u);
+
+    // Perches but no butterflies asked for: none.
+    widget.Level(0).countBattefly = 0;
+    widget.SetLevel(0);
+    for (const auto& c : widget.Creatures())
+        EXPECT_EQ(dynamic_cast<M3BackButterfly*>(c.get()), nullptr);
 }
 
 } // namespace
