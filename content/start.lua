@@ -3,6 +3,7 @@
 LoadResource("resources.xml")
 LoadResource("match3/resources.xml")
 LoadResource("ispy/resources.xml")
+LoadResource("ispy/resources_ch3.xml")
 -- The match-3 background; its layer needs the game's widget types.
 LoadResource("background/resources.xml")
 if GameStart then GUI:LoadLayers("background/layers.xml") end

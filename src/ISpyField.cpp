@@ -2,6 +2,9 @@
 
 #include "CrashReport.h"
 #include "GameSounds.h"
+#include "ISpyItemsDecor.h"
+#include "ISpyItemsPointer.h"
+#include "ISpyItemsRoll.h"
 
 #include "app/Input.h"
 #include "core/Convert.h"
@@ -120,28 +123,28 @@ const std::vector<ISpyField::ItemType>& ISpyField::ItemTypes()
     static const std::vector<ItemType> types = {
         {"Shade", &Make<ISpyShade>},
         {"LightRays", &Make<ISpyLightRays>},
-        {"Sound", nullptr},
+        {"Sound", &Make<ISpySound>},
         {"Moving", nullptr},
         {"Moving2", nullptr},
         {"MovingWithLight", nullptr},
         {"Deformation", nullptr},
         {"DeformationSetka", nullptr},
         {"Lenta", nullptr},
-        {"Lamp", nullptr},
-        {"Wind", nullptr},
-        {"Globus", nullptr},
-        {"Kompas", nullptr},
-        {"Effect", nullptr},
-        {"Spray", nullptr},
-        {"ConstEffect", nullptr},
-        {"Trophy", nullptr},
-        {"Plopeller", nullptr},
-        {"Cloud", nullptr},
-        {"Tree", nullptr},
-        {"Roll", nullptr},
-        {"RollRotate", nullptr},
-        {"RollRotateWater", nullptr},
-        {"Bubble2", nullptr},
+        {"Lamp", &Make<ISpyLamp>},
+        {"Wind", &Make<ISpyWind>},
+        {"Globus", &Make<ISpyGlobus>},
+        {"Kompas", &Make<ISpyKompas>},
+        {"Effect", &Make<ISpyClickEffect>},
+        {"Spray", &Make<ISpySpray>},
+        {"ConstEffect", &Make<ISpyConstEffect>},
+        {"Trophy", &Make<ISpyTrophy>},
+        {"Plopeller", &Make<ISpyPlopeller>},
+        {"Cloud", &Make<ISpyCloud>},
+        {"Tree", &Make<ISpyTree>},
+        {"Roll", &Make<ISpyRoll>},
+        {"RollRotate", &Make<ISpyRollRotate>},
+        {"RollRotateWater", &Make<ISpyRollRotateWater>},
+        {"Bubble2", &Make<ISpyBubble>},
         {"Clock", nullptr},
         {"Box", nullptr},
         {"BoxChild", nullptr},
