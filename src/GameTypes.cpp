@@ -6,6 +6,7 @@
 #include "CheckBox.h"
 #include "ChickenPanel.h"
 #include "EggButton.h"
+#include "ISpyWidget.h"
 #include "ListBox.h"
 #include "Match3Widget.h"
 #include "MyFader.h"
@@ -86,7 +87,7 @@ const GameType kGameTypes[] = {
     Widget("MorphingEditor", nullptr),
     Widget("OldOldButton", nullptr),                    // OldButton
     Widget("KeyListeningWidget", nullptr),
-    Widget("ISpyWidget", nullptr),
+    Widget("ISpyWidget", &CreateISpyWidget),
     Widget("BusketEditor", &CreateBusketEditor),        // BusketEditWidget
     Widget("LoadScreen", nullptr),                      // LoadScreenWidget, the creator of "LoadScreenWidget"
     Widget("MoviePlayerWidget", nullptr),               // the game's MoviePlayerWidget

@@ -2,9 +2,13 @@
 
 #include "CrashReport.h"
 #include "GameSounds.h"
+#include "ISpyBox.h"
+#include "ISpyClock.h"
 #include "ISpyItemsDecor.h"
 #include "ISpyItemsPointer.h"
 #include "ISpyItemsRoll.h"
+#include "ISpyMovingPurchase.h"
+#include "ISpyPurchaseSetkaWithMoving.h"
 
 #include "app/Input.h"
 #include "core/Convert.h"
@@ -124,12 +128,12 @@ const std::vector<ISpyField::ItemType>& ISpyField::ItemTypes()
         {"Shade", &Make<ISpyShade>},
         {"LightRays", &Make<ISpyLightRays>},
         {"Sound", &Make<ISpySound>},
-        {"Moving", nullptr},
-        {"Moving2", nullptr},
-        {"MovingWithLight", nullptr},
-        {"Deformation", nullptr},
-        {"DeformationSetka", nullptr},
-        {"Lenta", nullptr},
+        {"Moving", &Make<ISpyMovingPurchase>},
+        {"Moving2", &Make<ISpyMovingPurchase2>},
+        {"MovingWithLight", &Make<ISpyMovingWithLight>},
+        {"Deformation", &Make<ISpyDeformationPurchase>},
+        {"DeformationSetka", &Make<ISpyPurchaseSetkaWithMoving>},
+        {"Lenta", &Make<ISpyLenta>},
         {"Lamp", &Make<ISpyLamp>},
         {"Wind", &Make<ISpyWind>},
         {"Globus", &Make<ISpyGlobus>},
@@ -145,12 +149,12 @@ const std::vector<ISpyField::ItemType>& ISpyField::ItemTypes()
         {"RollRotate", &Make<ISpyRollRotate>},
         {"RollRotateWater", &Make<ISpyRollRotateWater>},
         {"Bubble2", &Make<ISpyBubble>},
-        {"Clock", nullptr},
-        {"Box", nullptr},
-        {"BoxChild", nullptr},
-        {"ISpyBoxAnim", nullptr},
-        {"BoxAnimNew", nullptr},
-        {"BoxAnimNewChild", nullptr},
+        {"Clock", &Make<ISpyClock>},
+        {"Box", &Make<ISpyBox>},
+        {"BoxChild", &Make<ISpyBoxChild>},
+        {"ISpyBoxAnim", &Make<ISpyBoxAnim>},
+        {"BoxAnimNew", &Make<ISpyBoxAnimNew>},
+        {"BoxAnimNewChild", &Make<ISpyBoxAnimNewChild>},
     };
     return types;
 }

@@ -2,7 +2,7 @@
 
 #include "GameInfo.h"
 #include "GameSounds.h"
-#include "ISpyAttributes.h"
+#include "ISpyKindAttributes.h"
 #include "ISpyField.h"
 
 #include "app/Input.h"

@@ -1,6 +1,6 @@
 #include "ISpyItemsRoll.h"
 
-#include "ISpyAttributes.h"
+#include "ISpyKindAttributes.h"
 #include "ISpyField.h"
 
 #include "core/Random.h"

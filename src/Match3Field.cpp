@@ -170,15 +170,7 @@ Match3Field::Match3Field() : bonusesDocument(new rapidxml::xml_document<char>())
     // The level's end shows the level-complete effect, settings or none.
     completeEffect = std::make_shared<CompleteLevelEffect>();
 
-    Xml::TiXmlDocument settings;
-    if (settings.LoadFile(kSettingsFile)) {
-        if (const TiXmlElement* root = settings.RootElement()) {
-            LoadSettings(root->FirstChildElement("match3"));
-            Chip::LoadSettings(root->FirstChildElement("chip"));
-            Cell::LoadSettings(root->FirstChildElement("cell"));
-            glowTarget.LoadSettings(root->FirstChildElement("match3Border"));
-        }
-    }
+    ReadBoardSettings();
     if (cellWidth <= 0 || cellHeight <= 0)
         appLog.WriteError("Match3", std::string(kSettingsFile) +
                                         " gives the board no cell size (cell_width, cell_height); no point of the "
@@ -221,6 +213,21 @@ Match3Field::~Match3Field()
         cell = nullptr;
     }
     delete emptyChip;
+}
+
+bool Match3Field::ReadBoardSettings()
+{
+    Xml::TiXmlDocument settings;
+    if (!settings.LoadFile(kSettingsFile))
+        return false;
+    const TiXmlElement* root = settings.RootElement();
+    if (!root)
+        return false;
+    LoadSettings(root->FirstChildElement("match3"));
+    Chip::LoadSettings(root->FirstChildElement("chip"));
+    Cell::LoadSettings(root->FirstChildElement("cell"));
+    glowTarget.LoadSettings(root->FirstChildElement("match3Border"));
+    return true;
 }
 
 void Match3Field::LoadSettings(const TiXmlElement* match3)
@@ -282,26 +289,29 @@ void Match3Field::LoadSettings(const TiXmlElement* match3)
     ReadBonusEffects();
 }
 
-void Match3Field::ReadBonusEffects()
+bool Match3Field::ReadBonusEffects()
 {
-    bonusesDocument->clear();
-    bonusesText.clear();
     int size = 0;
     std::unique_ptr<char[]> data = ReadWholeFile(kBonusFile, &size);
     if (!data) {
-        appLog.WriteError("Match3", std::string(kBonusFile) + " cannot be read; the board's effects have no settings");
-        return;
+        appLog.WriteError("Match3", std::string(kBonusFile) +
+                                        " cannot be read; the board's effect settings stay as they were");
+        return false;
     }
     if (size > kMaxBonusFileSize) {
         appLog.WriteError("Match3", std::string(kBonusFile) + " is larger than " +
                                         std::to_string(kMaxBonusFileSize) + " bytes; it is not read");
-        return;
+        return false;
     }
     if (XmlNestingDepth(data.get(), static_cast<std::size_t>(size)) > kMaxBonusFileDepth) {
         appLog.WriteError("Match3", std::string(kBonusFile) + " nests its elements deeper than " +
                                         std::to_string(kMaxBonusFileDepth) + "; it is not read");
-        return;
+        return false;
     }
+    // The effects running now copied what they need from the old entries
+    // when they were built, so the old text can go.
+    bonusesDocument->clear();
+    missingBonusSettings.clear();
     bonusesText.assign(data.get(), data.get() + size);
     bonusesText.push_back('\0');
     try {
@@ -313,6 +323,7 @@ void Match3Field::ReadBonusEffects()
         bonusesDocument->clear();
         bonusesText.clear();
     }
+    return true;
 }
 
 void Match3Field::ReadExplosionPattern(const TiXmlElement* element, ExplosionPattern& pattern)
@@ -564,21 +575,15 @@ Message Match3Field::QueryState(const Message& query)
     }
     if (query.is("GetTimeSub"))
         return Message(levelSub);
+    // Everything else, "get customer pos" among them, gets an empty answer:
+    // a blasted vegetable then goes on to the question who wants it.
     return Message();
 }
 
 // ---- the rest of the board ------------------------------------------------------------------
 // Each of these belongs to a later part of the board and does nothing yet.
 
-void Match3Field::AcceptMessage(const Message&) {}
 void Match3Field::SaveLevel(TiXmlElement*) {}
-void Match3Field::StartBees(const IPoint&, int) {}
-void Match3Field::KillChipsByBees(const IPoint&, const IPoint&, bool) {}
-void Match3Field::ExplodeBonus(const IPoint&) {}
-void Match3Field::ExplodePattern(const IPoint&, const ExplosionPattern&) {}
-void Match3Field::QueuePatternKills(const IPoint&, const ExplosionPattern&) {}
-void Match3Field::KillChipsByBomb(const IPoint&, float) {}
-void Match3Field::CheckTrainBox() {}
 void Match3Field::DrawOverlay() {}
 void Match3Field::BuildBorder(bool) {}
 void Match3Field::CaptureBorder() {}

@@ -30,6 +30,7 @@
 #include "gui/EffectsContainer.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,12 @@ public:
     // The entry of that name in the "Bonuses" list of the effect settings,
     // or none.
     const BonusEntry* FindBonusEntry(const char* name) const;
+    // The same for an entry an effect is built from: a missing one is
+    // logged, once for each name, and answers none (the effect is skipped).
+    const BonusEntry* NeededBonusEntry(const char* name);
+    // A time attribute ("%f") of an entry; 0, logged once, when the entry or
+    // the attribute is missing.
+    float BonusTime(const char* entry, const char* attribute);
 
     // ---- falling, refill, moves, reshuffle ----------------------------------------------------
     void DropChips(bool& landed);
@@ -317,7 +324,13 @@ private:
     // True when the cell lies inside the level and exists.
     bool IsLevelCell(int column, int row) const;
     void SendLevelStartMessages();
-    void ReadBonusEffects();
+    // Reads the board, chip, cell and border settings from the settings
+    // file; false, with everything as it was, when the file does not load.
+    bool ReadBoardSettings();
+    // Reads the bonus-effect file into `bonusesText` and parses it there;
+    // false, with the settings as they were, when the file cannot be read or
+    // is refused for its size or depth.
+    bool ReadBonusEffects();
     void DestroyChip(Chip* chip);
     // The landed chips of every column that may leave their lock now.
     void ReleaseLandedChips(bool& matchCheck);
@@ -341,4 +354,33 @@ private:
     std::vector<Swap>::iterator FindSwap(const IPoint& cell);
     // The level's colours, or the default five when it has none.
     const std::vector<int>& Colours() const;
+
+    // Where the board's messages go: the screen widget (widget "Match3" of
+    // the layer "Match3"), questions to it (an empty answer without one),
+    // and reports to the statistics widget.
+    static void SendToScreen(const Message& message);
+    static Message AskScreen(const Message& query);
+    static void SendToStatistic(GUI::Widget* statistic, const Message& message);
+    static Message Stat(const std::string& event);
+    // A fault that play can reach: reported, and play goes on.
+    static void Report(const std::string& text, int line);
+
+    // The board's lower-left corner on the screen, from its centre and size.
+    IPoint BoardOrigin() const;
+    // Board positions of a cell: its centre, and the corner half a cell
+    // down and left of it (truncated).
+    IPoint CellCentre(const IPoint& cell) const;
+    IPoint CellCorner(const IPoint& cell) const;
+    // The chip dies after the delay.
+    static void KillWithDelay(Chip* chip, float delay);
+
+    // The tutorial's checks: the cell that best shows the topic, and the
+    // step opened there.
+    enum TutorialTopic { TopicBox, TopicAce, TopicGolden, TopicBomb, TopicHive };
+    void CheckTutorialTopic(TutorialTopic topic, int bombLevel);
+    void StartFirstMoveTutorial();
+    void DeveloperKey(int key, const std::string& text);
+
+    // Names of bonus entries and attributes already reported missing.
+    std::set<std::string> missingBonusSettings;
 };

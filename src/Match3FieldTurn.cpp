@@ -39,33 +39,6 @@ int DrawIndex(int count)
     return std::min(std::max(i, 0), count - 1);
 }
 
-// The match-3 screen, when it is on its layer.
-void SendToScreen(const Message& message)
-{
-    Core::GUIManager& layers = Core::guiManager();
-    if (!layers.HasLayer("Match3"))
-        return;
-    Layer* layer = layers.getLayer("Match3");
-    if (GUI::Widget* screen = layer ? layer->getWidget("Match3") : nullptr)
-        screen->AcceptMessage(message);
-}
-
-void SendToStatistic(GUI::Widget* statistic, const Message& message)
-{
-    if (statistic)
-        statistic->AcceptMessage(message);
-}
-
-Message Stat(const std::string& event)
-{
-    return Message("stat", event);
-}
-
-void Report(const std::string& text, int line)
-{
-    ReportAssertion("Assertion failed", text, "Match3Field", line);
-}
-
 bool IsBomb(const Chip* chip)
 {
     return chip && chip->GetBombLevel() > 0;
@@ -861,44 +834,6 @@ void Match3Field::ResolveSwaps(bool& matchCheck, bool& bombHit, bool& dropNeeded
         }
         ++i;
     }
-}
-
-// ---- killing chips (the least form: the chip dies, the cell takes its hit) --------------------
-
-void Match3Field::KillChip(const IPoint& at, bool force, float delay)
-{
-    Cell* cell = GetCell(at);
-    if (!cell)
-        return;
-    Chip* c = cell->chip;
-    const bool liveBomb = IsBomb(c) && c->GetMotionClass() != 0;
-    const bool covered = cell->HasBox() || cell->HasAce();
-    if (covered)
-        recheckMatches = true;
-    if (!covered && c != emptyChip) {
-        if (liveBomb) {
-            SendToStatistic(statistic, Stat("bomb" + std::to_string(c->GetBombLevel())));
-            if (++bombExplosions >= bombsBeforeLightning) {
-                bombExplosions = 0;
-                splashRequested = true;
-            }
-        } else if (c->IsCoin()) {
-            SendToStatistic(statistic, Stat("coin"));
-        }
-        if (c->state != Chip::StateDying) {
-            c->ChangeState(2);
-            c->SetDelay(delay + 0.2f);
-            SendToStatistic(statistic, Stat("chip die"));
-        }
-    }
-    if (!c->IsCoin() || covered || force) {
-        const bool mustClear = cell->MustBeCleared();
-        if (cell->AcceptMessage("die") && mustClear && !cell->MustBeCleared())
-            cellsToClear -= 1;
-        if (liveBomb && !covered)
-            ExplodeBonus(at);
-    }
-    hasMove = false;
 }
 
 // ---- lines and their groups -------------------------------------------------------------------

@@ -2,9 +2,11 @@
 
 #include "Chip.h"
 
+#include "core/Convert.h"
 #include "core/Xml.h"
 #include "render/Animation.h"
 
+#include <rapidxml.hpp>
 #include <tinyxml.h>
 
 
@@ -25,10 +27,34 @@ void ReadValueCurve(const TiXmlElement* element, SplinePath<float>& curve)
 
 // ---- the effect family ----------------------------------------------------------------
 
-BaseMatch3Effect::BaseMatch3Effect(const IPoint& position_, std::shared_ptr<Render::Animation> animation_,
-                                   const BonusEntry* entry_, float life_)
-    : position(position_), animation(std::move(animation_)), life(life_), entry(entry_)
+namespace {
+
+// The children "effect" of the entry's list element, in file order.
+void ReadTimedEffects(const BonusEntry* entry, const char* list, std::vector<TimedEffect>& out)
 {
+    const BonusEntry* group = entry ? entry->first_node(list) : nullptr;
+    for (const BonusEntry* e = group ? group->first_node("effect") : nullptr; e; e = e->next_sibling("effect")) {
+        TimedEffect timed;
+        if (const rapidxml::xml_attribute<char>* name = e->first_attribute("name"))
+            timed.name = name->value();
+        if (const rapidxml::xml_attribute<char>* time = e->first_attribute("time"))
+            timed.delay = StringToFloat(time->value());
+        if (const rapidxml::xml_attribute<char>* x = e->first_attribute("x"))
+            timed.offset.x = StringToInt(x->value());
+        if (const rapidxml::xml_attribute<char>* y = e->first_attribute("y"))
+            timed.offset.y = StringToInt(y->value());
+        out.push_back(timed);
+    }
+}
+
+} // namespace
+
+BaseMatch3Effect::BaseMatch3Effect(const IPoint& position_, std::shared_ptr<Render::Animation> animation_,
+                                   const BonusEntry* entry, float life_)
+    : position(position_), animation(std::move(animation_)), life(life_)
+{
+    ReadTimedEffects(entry, "EffectsUp", effectsUp);
+    ReadTimedEffects(entry, "EffectsDown", effectsDown);
 }
 
 BaseMatch3Effect::~BaseMatch3Effect()

@@ -43,6 +43,9 @@ struct TimedEffect
     bool armed = true;
 };
 
+// An effect reads what it needs from its entry while it is built and keeps
+// no pointer to it: the board may read its effect settings again (a
+// developer key) while effects run. A missing entry gives no timed effects.
 class BaseMatch3Effect
 {
 public:
@@ -69,7 +72,6 @@ public:
     EffectsContainer upParticles;
     EffectsContainer downParticles;
     float life;
-    const BonusEntry* entry;
 };
 
 class HidePieceEffect : public BaseMatch3Effect

@@ -44,9 +44,10 @@ void Match3Tutorial::CheckTutorial(float, float)
     ++checks;
 }
 
-bool Match3Tutorial::StartTrainWindow(const std::string&)
+bool Match3Tutorial::StartTrainWindow(const std::string& step)
 {
-    return false;
+    windowsAsked.push_back(step);
+    return openableSteps.count(step) > 0;
 }
 
 IPoint Match3Tutorial::GetArrowPosition(const IPoint& point)

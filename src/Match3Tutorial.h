@@ -6,6 +6,7 @@
 #include "core/Message.h"
 #include "core/Types.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ public:
     // What it was told, in order.
     std::vector<Message> received;
     int checks = 0;
+    // Every step it was asked to open, in order, and the steps whose window
+    // it opens (none in the game until the tutorial has its steps).
+    std::vector<std::string> windowsAsked;
+    std::set<std::string> openableSteps;
 
 private:
     std::string stepName;

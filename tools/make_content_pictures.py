@@ -1201,6 +1201,102 @@ def hub_pictures(root):
             chicken_sheet(chickens, "ChickenPanel%s_%s" % (who, k), fat, k)
 
 
+def wood_strip(width, height, across):
+    """A frame strip of dark wood; `across` runs the grain along x."""
+    def pixel(x, y):
+        t = x if across else y
+        grain = 0.5 + 0.5 * math.sin(t / 17.0 + math.sin((y if across else x) / 3.0))
+        c = mix((92, 60, 32), (128, 88, 50), grain)
+        edge = min(y, height - 1 - y) if across else min(x, width - 1 - x)
+        if edge < 2:
+            c = (58, 38, 20)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def strike_line(x, y):
+    """A red ink stroke, slightly thicker in the middle."""
+    half = 1.5 + 1.5 * math.sin(math.pi * x / 63.0)
+    if abs(y - 3.5) <= half:
+        return bytes((190, 30, 24)) + b"\xff"
+    return CLEAR
+
+
+def jar(x, y):
+    """A glass jar with a cork and a little golden glow inside."""
+    if 18 <= x <= 41 and 0 <= y <= 9:
+        return bytes(mix((170, 120, 70), (130, 86, 46), y / 9.0)) + b"\xff"
+    body = rounded(56, 70, 16, x - 2, y - 10) if 2 <= x < 58 and 10 <= y < 80 else False
+    if not body:
+        return CLEAR
+    if x < 6 or x > 53 or y > 75:
+        return bytes((120, 150, 170)) + b"\xff"
+    glow = max(0.0, 1.0 - math.hypot(x - 30, y - 48) / 22.0)
+    c = mix((200, 228, 240), (255, 220, 120), glow)
+    return bytes(c) + bytes((int(110 + 120 * glow),))
+
+
+def butterfly(x, y):
+    """Two pairs of wings round a dark body, seen from above."""
+    if 18 <= x <= 21 and 6 <= y <= 29:
+        return bytes((60, 40, 30)) + b"\xff"
+    for cx, cy, rx, ry, colour in ((10, 11, 10, 10, (240, 150, 40)), (30, 11, 10, 10, (240, 150, 40)),
+                                   (12, 25, 7, 6, (250, 200, 70)), (28, 25, 7, 6, (250, 200, 70))):
+        d = ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2
+        if d <= 1.0:
+            return bytes(mix(colour, (120, 60, 20), max(0.0, d - 0.7) / 0.3)) + b"\xff"
+    return CLEAR
+
+
+def menu_icon(top, bottom, rim):
+    base = plate(48, 40, 12, top, bottom, rim, 3)
+
+    def pixel(x, y):
+        c = base(x, y)
+        if c != CLEAR and 12 <= x <= 35 and y in (12, 13, 19, 20, 26, 27):
+            return bytes(rim) + b"\xff"
+        return c
+    return pixel
+
+
+def help_icon(top, bottom, rim):
+    base = plate(48, 40, 12, top, bottom, rim, 3)
+
+    def pixel(x, y):
+        c = base(x, y)
+        if c == CLEAR:
+            return c
+        d = math.hypot(x - 23.5, y - 15.5)
+        if (6 <= d <= 9 and (y < 16 or x > 24)) or (22 <= x <= 25 and 22 <= y <= 25) or (22 <= x <= 25 and y >= 29 and y <= 32):
+            return bytes(rim) + b"\xff"
+        return c
+    return pixel
+
+
+def ispy_screen_pictures(root):
+    """The frame, the shopping list, the panels and the hint jar of the
+    hidden-object screen, in textures/ispy_screen."""
+    out = os.path.join(root, "ispy_screen")
+    write_png(os.path.join(out, "left_panel.png"), 28, 768, wood_strip(28, 768, False))
+    write_png(os.path.join(out, "right_panel.png"), 28, 768, wood_strip(28, 768, False))
+    write_png(os.path.join(out, "top_panel.png"), 968, 27, wood_strip(968, 27, True))
+    write_png(os.path.join(out, "bottom_panel.png"), 968, 14, wood_strip(968, 14, True))
+    write_png(os.path.join(out, "list_panel.png"), 700, 100, plate(700, 100, 18, (122, 88, 54), (94, 64, 38),
+                                                                     (60, 40, 22)))
+    write_png(os.path.join(out, "strike.png"), 64, 8, strike_line)
+    write_png(os.path.join(out, "menu_panel.png"), 130, 100, plate(130, 100, 18, (150, 108, 64), (110, 74, 40),
+                                                                     (70, 46, 24)))
+    write_png(os.path.join(out, "jar_panel.png"), 130, 100, plate(130, 100, 18, (150, 108, 64), (110, 74, 40),
+                                                                    (70, 46, 24)))
+    write_png(os.path.join(out, "title.png"), 224, 36, plate(224, 36, 14, (236, 224, 190), (200, 180, 130), INK))
+    write_png(os.path.join(out, "jar.png"), 60, 80, jar)
+    write_png(os.path.join(out, "butterfly.png"), 40, 34, butterfly)
+    for name, icon in (("menu", menu_icon), ("help", help_icon)):
+        write_png(os.path.join(out, name + "_normal.png"), 48, 40, icon((236, 224, 190), (200, 180, 130), INK))
+        write_png(os.path.join(out, name + "_active.png"), 48, 40, icon((252, 244, 222), (226, 206, 160), INK))
+        write_png(os.path.join(out, name + "_pressed.png"), 48, 40, icon((200, 180, 130), (236, 224, 190), INK))
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
@@ -1216,6 +1312,7 @@ def main():
     control_pictures(root)
     customer_pictures()
     hub_pictures(root)
+    ispy_screen_pictures(root)
 
 
 if __name__ == "__main__":

@@ -53,6 +53,19 @@ for i in 1 2 3 4; do
     fade q 0.005 0.3 0.2 vol 0.6
 done
 s -n -r 44100 -c 1 "$m3/no_moves.ogg" synth 0.6 sine 800-300 fade q 0.01 0.6 0.3 vol 0.5
+# Kills and bonuses: a box breaking (a dry crack), ice breaking (a bright
+# tinkle), a hive letting its bees out (a buzz), the three blasts from the
+# small petard to the dynamite, and the "ready, go" of a level's start.
+s -n -r 44100 -c 1 "$m3/box_explosion.ogg" synth 0.15 brownnoise highpass 300 fade q 0.002 0.15 0.12 vol 0.7
+s -n -r 44100 -c 1 "$m3/ice_explosion.ogg" synth 0.3 pluck C7 pluck G7 fade q 0.002 0.3 0.25 vol 0.5
+s -n -r 44100 -c 1 "$m3/splash_explosion.ogg" synth 0.8 sawtooth 190 tremolo 32 70 lowpass 900 \
+  fade q 0.05 0.8 0.4 vol 0.4
+s -n -r 44100 -c 1 "$m3/petard_explosion.ogg" synth 0.35 brownnoise lowpass 1500 fade q 0.002 0.35 0.3 vol 0.7
+s -n -r 44100 -c 1 "$m3/bomb_explosion.ogg" synth 0.6 brownnoise lowpass 800 fade q 0.002 0.6 0.5 vol 0.8
+s -n -r 44100 -c 1 "$m3/dinamit_explosion.ogg" synth 0.9 brownnoise lowpass 500 overdrive 10 \
+  fade q 0.002 0.9 0.8 vol 0.7
+s -n -r 44100 -c 1 "$m3/ready_go.ogg" synth 0.15 pluck G5 : synth 0.1 sine 0 : synth 0.3 pluck C6 \
+  fade q 0.005 0.3 0.2 vol 0.6
 
 # The hub's widgets: a tiny coin tick while the money counts, a cluck for
 # each chicken of the chicken panel, and a soft thump when they land.

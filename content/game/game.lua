@@ -19,6 +19,13 @@ function GameDemoMessage(message)
 		ShowMatch3BackGround()
 	elseif name == "openPlayers" and data == "press" and OpenPlayers then
 		OpenPlayers()
+	elseif name == "openISpy" and data == "press" then
+		-- The hidden-object screen's layer is read on first use.
+		if not ispyLayerLoaded then
+			ispyLayerLoaded = true
+			GUI:LoadLayers("ispy/layers.xml")
+		end
+		OpenISpyLevel()
 	elseif name == "engineDemos" and data == "press" then
 		Screen:popLayer()
 	end

@@ -14,9 +14,12 @@ function GetChipsGroup()
 	return 3
 end
 
--- The customers' logic hears of the board's vegetables ("Match3AddVegetable")
--- and of the clock running low ("OnFinishClockTime"); no customers come yet.
+-- The customers' logic hears of the board's vegetables ("Match3AddVegetable"),
+-- of the clock running low ("OnFinishClockTime") and of the bonuses going off
+-- ("Start_Bee", "Start_Petard", "Start_Bomb", "Start_Dinamit"); no customers
+-- come yet, so it notes them in the log.
 function CustomersMatch3Logic(message)
+	Log_WriteMessage("CustomersMatch3Logic: " .. message:getPublisher())
 end
 
 -- The first level's training window ("FirstMatch31"); the tutorial has no

@@ -376,3 +376,88 @@ TEST_F(GameRun, ShippedContentShowsItsFirstLayerWithoutErrors)
 }
 
 } // namespace
+
+// ---- the hidden-object screen ----------------------------------------------------------
+
+namespace {
+
+// The start-up test content with the game's hidden-object files and a start
+// script that opens the screen over a stand-in ranch layer (see its head for
+// what ISPY_E2E_MODE selects).
+void AddISpyContent(const fs::path& content)
+{
+    const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
+    const auto recursive = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+    for (const char* folder : {"ispy", "effects", "controls", "textures/ispy_screen", "textures/controls",
+                               "textures/particles", "font"}) {
+        fs::create_directories(content / folder);
+        fs::copy(game / folder, content / folder, recursive);
+    }
+    for (const char* file : {"ISpySettings.xml", "DialogWindowBeforeISpy.xml", "game/preload.xml"}) {
+        fs::create_directories((content / file).parent_path());
+        fs::copy_file(game / file, content / file, fs::copy_options::overwrite_existing);
+    }
+    for (const char* file : {"start.lua", "garden.xml"})
+        fs::copy_file(fs::path(HM_TEST_DATA) / "ispy" / file, content / file, fs::copy_options::overwrite_existing);
+}
+
+// Complaints about the hidden-object screen's own files in the log.
+void ExpectNoISpyComplaints(const std::string& log)
+{
+    for (const char* word : {"ISpyWidget", "ISpyShoppingList", "ISpyInterface", "ISpyField", "Assertion failed",
+                             "Not found text", "Resource not found", "not loaded", "Unknown widget type"})
+        EXPECT_EQ(log.find(word), std::string::npos) << word << "\n" << log;
+}
+
+struct ModeScope {
+    explicit ModeScope(const char* mode) { setenv("ISPY_E2E_MODE", mode, 1); }
+    ~ModeScope() { unsetenv("ISPY_E2E_MODE"); }
+};
+
+} // namespace
+
+TEST_F(GameRun, HiddenObjectFindsEndTheLevelAndEndLevelFollowsFiveSecondsLater)
+{
+    AddISpyContent(content);
+    WriteSettings();
+    ModeScope mode("play");
+    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+
+    // Game time in tenths of a second.
+    int lastFind = -1, end = -1;
+    for (const std::string& line : Notes()) {
+        if (line.rfind("find ", 0) == 0)
+            lastFind = std::atoi(line.c_str() + 5);
+        else if (line.rfind("end level ", 0) == 0)
+            end = std::atoi(line.c_str() + 10);
+    }
+    ASSERT_GT(lastFind, 0) << ReadText(notes);
+    ASSERT_GT(end, 0) << ReadText(notes);
+    // The last item lifts for a second and flies to its line; five seconds
+    // after it lands the screen queues "end level".
+    EXPECT_GE(end - lastFind, 60);
+    EXPECT_LE(end - lastFind, 100);
+    ExpectNoISpyComplaints(Log());
+}
+
+TEST_F(GameRun, HiddenObjectLevelLeftAfterTwoFindsIsSavedAndResumed)
+{
+    AddISpyContent(content);
+    WriteSettings();
+    {
+        ModeScope mode("two");
+        ASSERT_EQ(Wait(Start(), 90), 0) << Errors();
+    }
+    const std::string first = ReadText(userFolder / "GameInfo.xml");
+    EXPECT_NE(first.find("<SavedLevel type=\"ISpy\" countPurchasesGive=\"2\" currentISpyLevel=\"Ch1\""),
+              std::string::npos)
+        << first;
+
+    // Opened again, the screen resumes the level (a fresh one would be saved
+    // with no finds) and keeps it when left.
+    ModeScope mode("resume");
+    ASSERT_EQ(Wait(Start(), 90), 0) << Errors();
+    const std::string second = ReadText(userFolder / "GameInfo.xml");
+    EXPECT_NE(second.find("<SavedLevel type=\"ISpy\" countPurchasesGive=\"2\""), std::string::npos) << second;
+    ExpectNoISpyComplaints(Log());
+}

@@ -88,7 +88,7 @@ protected:
         fs::create_directories(content / "textures");
         fs::copy(game / "match3", content / "match3", fs::copy_options::recursive);
         for (const char* file : {"match3setting.xml", "Binuses_GUI.xml", "match3Levels.xml", "ChipsSets.xml",
-                                 "CustomersSettings.xml", "CompleteLevelEffect.xml"})
+                                 "CustomersSettings.xml", "CompleteLevelEffect.xml", "match3.lua"})
             fs::copy_file(game / file, content / file);
         for (const char* file : {"cur_normal.png", "cur_active.png", "cur_press.png"})
             fs::copy_file(game / "textures" / file, content / "textures" / file);

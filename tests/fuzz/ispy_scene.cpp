@@ -9,6 +9,7 @@
 
 #include "../game/ControlsTestSupport.h"
 
+#include "app/Input.h"
 #include "core/GameInfo.h"
 #include "core/Log.h"
 #include "core/XmlDepth.h"
@@ -89,6 +90,7 @@ struct World {
                       return x < 8 ? Color(0, 0, 0, 0) : Color(0, 200, 0);
                   }));
         shelf.Add("ISpyLightRay", controlstest::Solid(8, 32, Color(255, 255, 255)));
+        shelf.Add("center", controlstest::Solid(6, 6, Color(40, 40, 200)));
         folder = "/tmp/hm_fuzz_ispy_" + std::to_string(::getpid());
         std::system(("mkdir -p '" + folder + "'").c_str());
         SetGameSounds(&sounds);
@@ -117,7 +119,9 @@ void Drive(ISpyField& field)
     field.AcceptMessage(Message("KeyPress", "101")); // 'e': edit mode (when developer keys are on)
     field.AcceptMessage(Message("KeyPress", "-39"));
     for (int step = 0; step < 6; ++step) {
-        field.Update(0.4f);
+        // Items that follow the pointer read it from the input state.
+        Core::InputState::mousePos = IPoint(step * 150 + 20, step * 100 + 20);
+        field.Update(step % 2 ? 0.4f : 0.016f);
         field.MouseMove(IPoint(step * 150, step * 100));
         for (int x = 0; x < 1024; x += 128)
             for (int y = 0; y < 768; y += 128)

@@ -15,6 +15,7 @@
 #include "gui/Widget.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,17 @@ namespace m3test {
 
 const std::string kBoardSettings = std::string(HM_TEST_DATA) + "/game/match3/match3setting.xml";
 
-// Notes every message it is given.
+// Notes every message it is given and every question it is asked; answers
+// a question with its entry in `answers`, or with an empty message.
 struct NotingWidget : GUI::Widget {
     using GUI::Widget::Widget;
     void AcceptMessage(const Message& message) override { received.push_back(message); }
+    Message QueryState(const Message& query) override
+    {
+        queries.push_back(query);
+        auto answer = answers.find(query.getPublisher());
+        return answer != answers.end() ? answer->second : Message();
+    }
     // Names, or "stat:<event>" for statistics reports.
     std::vector<std::string> Names() const
     {
@@ -40,6 +48,8 @@ struct NotingWidget : GUI::Widget {
         return static_cast<int>(std::count(names.begin(), names.end(), name));
     }
     std::vector<Message> received;
+    std::vector<Message> queries;
+    std::map<std::string, Message> answers;
 };
 
 class HeadlessGame

@@ -467,7 +467,10 @@ TEST_F(Screen, TutorialStepsDecideWhatRunsAndQueriesAreAnswered)
 
     screen->AcceptMessage(Message("OnChangeStateTutotial", "TutorialMatch3Eye"));
     EXPECT_TRUE(screen->clock->locked);
-    EXPECT_TRUE(tutorial->received.back().is("TutorialLock"));
+    // The screen locks the tutorial; then the board passes the step on to it.
+    ASSERT_GE(tutorial->received.size(), 2u);
+    EXPECT_TRUE(tutorial->received[tutorial->received.size() - 2].is("TutorialLock"));
+    EXPECT_TRUE(tutorial->received.back().is("OnChangeStateTutotial"));
     screen->Update(0.25f);
     EXPECT_EQ(screen->field->totalTime, before);
     screen->AcceptMessage(Message("OnChangeStateTutotial", "FirstMatch32"));
@@ -475,9 +478,10 @@ TEST_F(Screen, TutorialStepsDecideWhatRunsAndQueriesAreAnswered)
     EXPECT_FLOAT_EQ(screen->field->totalTime, before + 0.25f);
     screen->AcceptMessage(Message("OnChangeStateTutotial", ""));
     EXPECT_FALSE(screen->clock->locked);
-    ASSERT_TRUE(tutorial->received.back().is("TutorialUnlock"));
-    EXPECT_FALSE(tutorial->received.back().getVariables().findName("mode") &&
-                 Message(tutorial->received.back()).getVariables().getBool("mode"));
+    ASSERT_GE(tutorial->received.size(), 2u);
+    const Message unlock = tutorial->received[tutorial->received.size() - 2];
+    ASSERT_TRUE(unlock.is("TutorialUnlock"));
+    EXPECT_FALSE(unlock.getVariables().findName("mode") && Message(unlock).getVariables().getBool("mode"));
 
     EXPECT_EQ(screen->QueryState(Message("IsBonusLevel")).getData(), "False");
     EXPECT_TRUE(screen->QueryState(Message("IsSomeBodyWantsThisVegetable", "chip3")).is("No"));

@@ -338,7 +338,9 @@ TEST_F(Transitions, RanchCrossFadeKeepsTheAlbumTwoSecondsAfterTheLoadingBegins)
     EXPECT_EQ(std::vector<std::string>{"LoadScreenAlbum"}, Stack());
 
     // The loading script returns at once; wait for the worker without steps.
-    for (int i = 0; i < 2000 && fade.GetState() != 3; ++i)
+    // A loaded machine may keep the worker waiting for a while.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fade.GetState() != 3 && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(3, fade.GetState());
     EXPECT_EQ("cross;", Calls());

@@ -1,0 +1,162 @@
+// The shipped attic scene (content/ispy/Ch2.xml), read through the resource
+// manager: every moving kind is there with its pictures, the scene runs
+// under a sweeping pointer and is drawn offscreen, and its drawer opens.
+#include "GameSounds.h"
+#include "ISpyBox.h"
+#include "ISpyClock.h"
+#include "ISpyField.h"
+#include "ISpyMovingPurchase.h"
+#include "ISpyPurchaseSetkaWithMoving.h"
+
+#include "../core/FilesTestUtil.h"
+#include "../render/RenderFixture.h"
+
+#include "app/Input.h"
+#include "app/ResourceManager.h"
+#include "core/IResourceManager.h"
+#include "gui/EffectLibrary.h"
+#include "gui/GUIManager.h"
+#include "gui/Layer.h"
+#include "gui/Widget.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <typeinfo>
+
+namespace {
+
+class Recorded : public GameSounds
+{
+public:
+    int PlaySample(const std::string& name, bool) override
+    {
+        played.push_back(name);
+        return 1;
+    }
+    bool IsSamplePlaying(int) override { return false; }
+    void FadeSampleTo(int, float, float) override {}
+    std::vector<std::string> played;
+};
+
+class WantAll : public GUI::Widget
+{
+public:
+    WantAll() : GUI::Widget("ISpyField") {}
+    Message QueryState(const Message& query) override
+    {
+        if (query.is("Is Need"))
+            return Message("ItemFound");
+        Message answer("Customer Pos");
+        answer.getVariables().setPoint("pos", IPoint(900, 700));
+        return answer;
+    }
+};
+
+class ISpyAttic : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(std::string(HM_SOURCE_DIR) + "/content");
+        Core::SetResourceManager(&manager);
+        SetGameSounds(&sounds);
+        manager.LoadResourceFile("ispy/resources.xml");
+        manager.LoadResourceFile("ispy/ch2_resources.xml");
+        ASSERT_TRUE(LoadEffectLibrary("effects/ISpyLevelEffects.xml", "Common"));
+        auto* layer = new Layer("ISpyField");
+        layer->AddWidget(new WantAll());
+        Core::guiManager().AddLayer(layer);
+        Core::InputState::Clear();
+    }
+    void TearDown() override
+    {
+        field.ClearResource();
+        ClearEffectLibrary();
+        Core::guiManager().DeleteAllLayers();
+        SetGameSounds(nullptr);
+        Core::SetResourceManager(&Core::ProgramResourceManager());
+        Core::InputState::Clear();
+        std::filesystem::current_path(previous);
+        RenderTest::TearDown();
+    }
+    ISpyItem* Item(const std::string& id)
+    {
+        for (auto& item : field.items)
+            if (item->objectId == id)
+                return item.get();
+        return nullptr;
+    }
+
+    filestest::LogCapture log;
+    std::filesystem::path previous;
+    Core::ResourceManagerImpl manager;
+    Recorded sounds;
+    ISpyField field;
+};
+
+TEST_F(ISpyAttic, EveryKindIsThereRunsUnderThePointerAndIsDrawn)
+{
+    ISpyLevelInfo level;
+    level.resourceGroup = "ISpyCh2";
+    level.path = "ispy\\Ch2.xml";
+    field.LoadScene(level);
+    const std::pair<const char*, const std::type_info*> kinds[] = {
+        {"lamp", &typeid(ISpyMovingPurchase)},
+        {"bell", &typeid(ISpyMovingPurchase2)},
+        {"lantern", &typeid(ISpyMovingWithLight)},
+        {"curtain", &typeid(ISpyPurchaseSetkaWithMoving)},
+        {"ribbon", &typeid(ISpyLenta)},
+        {"vine", &typeid(ISpyDeformationPurchase)},
+        {"drawer", &typeid(ISpyBox)},
+        {"chest", &typeid(ISpyBoxAnim)},
+        {"door_green", &typeid(ISpyBoxAnimNew)},
+        {"coin", &typeid(ISpyBoxChild)},
+        {"ring", &typeid(ISpyBoxAnimNewChild)},
+        {"clock", &typeid(ISpyClock)},
+    };
+    for (const auto& kind : kinds) {
+        ISpyItem* item = Item(kind.first);
+        ASSERT_NE(item, nullptr) << kind.first;
+        EXPECT_EQ(typeid(*item), *kind.second) << kind.first;
+        EXPECT_NE(item->texture, nullptr) << kind.first;
+    }
+    auto* clock = dynamic_cast<ISpyClock*>(Item("clock"));
+    EXPECT_FALSE(clock->lineHands);
+    EXPECT_NE(clock->cap, nullptr);
+    EXPECT_NE(dynamic_cast<ISpyBox*>(Item("drawer"))->secondTexture, nullptr);
+    EXPECT_NE(dynamic_cast<ISpyMovingWithLight*>(Item("lantern"))->tongueTexture, nullptr);
+    for (const char* charm : {"charm_lamp", "charm_bell", "charm_lantern", "charm_curtain", "charm_ribbon"})
+        EXPECT_NE(Item(charm)->parent, nullptr) << charm;
+
+    // The pointer sweeps through the hanging things and the bell is brushed.
+    float lamp = 0.0f, charm = 0.0f, curtain = 0.0f;
+    for (int x = 150; x <= 900; x += 15) {
+        Core::InputState::mousePos = IPoint(x, 560);
+        field.MouseMove(IPoint(x, 590));
+        field.Update(0.02f);
+        lamp = std::max(lamp, std::fabs(dynamic_cast<ISpyMovingPurchase*>(Item("lamp"))->swingAngle));
+        charm = std::max(charm, std::fabs(Item("charm_lamp")->parentOffset.z));
+        curtain = std::max(curtain, std::fabs(dynamic_cast<ISpyPurchaseSetkaWithMoving*>(Item("curtain"))->whole.angle));
+    }
+    EXPECT_GT(lamp, 0.5f);
+    EXPECT_GT(charm, 0.5f); // the charm turns with the lamp
+    EXPECT_GT(curtain, 0.0f);
+
+    field.MouseMove(IPoint(250, 224)); // the closed drawer
+    EXPECT_TRUE(field.MouseDown(IPoint(250, 224)));
+    EXPECT_EQ(sounds.played, std::vector<std::string>{"BoxOut"});
+    for (int i = 0; i < 5; ++i)
+        field.Update(0.05f);
+    renderDevice.BeginScene();
+    field.Draw();
+    EXPECT_NE(rtest::Pixel(5, 5), 0xFF000000u); // the attic behind everything
+    const rtest::Rgba face = rtest::PixelRgba(850 - 25, 230 - 10);
+    EXPECT_GT(face.r, 200); // the clock's pale dial
+    EXPECT_EQ(log.Text().find("rror"), std::string::npos) << log.Text();
+}
+
+} // namespace
