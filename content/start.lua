@@ -7,6 +7,7 @@ LoadResource("match3/interface/resources.xml")
 LoadResource("controls/resources.xml")
 LoadResource("ispy/resources.xml")
 LoadResource("ispy/ch2_resources.xml")
+LoadResource("ispy/resources_ch3.xml")
 -- The match-3 background; its layer needs the game's widget types.
 LoadResource("background/resources.xml")
 if GameStart then GUI:LoadLayers("background/layers.xml") end
