@@ -6,6 +6,7 @@
 #include "CheckBox.h"
 #include "ChickenPanel.h"
 #include "EggButton.h"
+#include "Garden.h"
 #include "ListBox.h"
 #include "Match3Widget.h"
 #include "MyFader.h"
@@ -62,7 +63,7 @@ const GameType kGameTypes[] = {
     Widget("SplashesWidget", &CreateSplashesWidget),
     Widget("LoadScreenWidget", nullptr),
     Widget("LoadScreenAlbumWidget", nullptr),
-    Widget("Garden", nullptr),
+    Widget("Garden", &CreateGarden),
     Widget("Shop", nullptr),
     Widget("TrainWindow", nullptr),
     Widget("DialogWindow", nullptr),
