@@ -370,12 +370,11 @@ void Garden::ReloadObjects(const GardenXmlNode* objectsElement)
                 mailBoxes.push_back(object);
             continue;
         }
+        // The new object takes the old one's place in every list.
         GardenObject* old = found->second;
         found->second = object;
         std::replace(mailBoxes.begin(), mailBoxes.end(), old, object);
-        std::replace(editorSelection.begin(), editorSelection.end(), old, object);
-        if (editorHovered == old)
-            editorHovered = object;
+        Unrecord(old);
         delete old;
     }
     editorSelection.clear();

@@ -467,6 +467,7 @@ TEST_F(RanchScene, ReloadReplacesObjectsInTheirPlaces)
                   "<Object name=\"Tom\" type=\"Tom\"/>"
                   "<Object name=\"Gamak\" type=\"RanchSprout\"/>"
                   "<Object name=\"NewHen\" type=\"Chicken\"/>"
+                  "<Object name=\"NewHen\" type=\"Chicken\"/>"
                   "</Objects>";
     rapidxml::xml_document<char> document;
     document.parse<0>(text);
@@ -482,8 +483,10 @@ TEST_F(RanchScene, ReloadReplacesObjectsInTheirPlaces)
     // Persons are not made again; an object that cannot be made stays.
     EXPECT_EQ(garden->objects["Tom"], tom);
     EXPECT_EQ(garden->objects["Gamak"], gamak);
-    // The lists start again with the new objects.
+    // The lists start again with the new objects; a name made twice keeps
+    // the later object only.
     EXPECT_EQ(Names(garden->chickens), std::vector<std::string>{"NewHen"});
+    EXPECT_EQ(garden->chickens[0], garden->objects["NewHen"]);
     EXPECT_TRUE(garden->leaves.empty());
     EXPECT_EQ(garden->objects.count("NewHen"), 1u);
     EXPECT_TRUE(garden->editorSelection.empty());
