@@ -203,6 +203,8 @@ Garden::Garden(const std::string& name, TiXmlElement* element) : GUI::Widget(nam
         rainTexture->SetAddressMode(0);
 
     gardenInstance = this;
+    // The ranch's sound cues of a purchase play once it is bought.
+    SetRanchPurchaseTest([this](const std::string& purchase) { return IsPurchaseBought(purchase); });
 
     soundCues.Load("GardenSounds.txt");
     LoadNewPurchases();
@@ -241,8 +243,10 @@ Garden::Garden(const std::string& name, TiXmlElement* element) : GUI::Widget(nam
 
 Garden::~Garden()
 {
-    if (gardenInstance == this)
+    if (gardenInstance == this) {
         gardenInstance = nullptr;
+        SetRanchPurchaseTest(RanchPurchaseTest());
+    }
     // What points at the objects goes first, then the objects themselves.
     editorSelection.clear();
     editorHovered = nullptr;

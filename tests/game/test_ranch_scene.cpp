@@ -300,6 +300,14 @@ TEST_F(RanchScene, PurchaseLevelsAndStyleSuffixes)
     EXPECT_FALSE(garden->IsPurchaseBought("trade_house"));
     EXPECT_TRUE(garden->IsPurchaseBought("NoSuchKind"));
 
+    // The sound cues of a purchase play once it is bought.
+    garden->soundCues.LoadText("[Fence]\npurchase=Fence\n[Beds]\npurchase=Beds\n[Wind]\n");
+    garden->soundCues.PlayAll();
+    EXPECT_EQ(garden->soundCues.Cues()[0].started, 1);
+    EXPECT_EQ(garden->soundCues.Cues()[1].started, 0);
+    EXPECT_EQ(garden->soundCues.Cues()[2].started, 1);
+    garden->soundCues.StopAll();
+
     // Kinds and names outside the catalogue: 0 or "", reported.
     for (int kind : {-1, 20, 25}) {
         EXPECT_EQ(garden->GetPurchaseLevel(kind), 0);
