@@ -1,7 +1,6 @@
 #include "Garden.h"
 
 #include "BoundedXml.h"
-#include "ColorUtils.h"
 #include "CrashReport.h"
 #include "Dog.h"
 #include "GameGlobals.h"
@@ -21,8 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
 
 namespace {
 
