@@ -36,3 +36,10 @@ if GameStart then
 	GUI:LoadLayers("match3/layers.xml")
 	OpenMatch3Level()
 end
+-- In the game the ranch comes up over both (ranch/ranch.lua); Escape goes
+-- back to the match-3 screen.
+if GameStart then
+	LoadResource("ranch/resources.xml")
+	GUI:LoadLayers("ranch/layers.xml")
+	OpenRanch()
+end
