@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -28,6 +29,9 @@ int ReadInt(const rapidxml::xml_attribute<char>* attribute)
     Core::ScanInt(Text(attribute).c_str(), value);
     return value;
 }
+
+// The lowest int has no negation: it gives the highest.
+int Negated(int value) { return value == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -value; }
 
 } // namespace
 
@@ -116,8 +120,8 @@ void EffectSpawner::Spawn(EffectsContainer& target, const IPoint& point)
             dy *= scale;
         }
     } else {
-        dx = static_cast<float>(RandomInt(-spread.x, spread.x));
-        dy = static_cast<float>(RandomInt(-spread.y, spread.y));
+        dx = static_cast<float>(RandomInt(Negated(spread.x), spread.x));
+        dy = static_cast<float>(RandomInt(Negated(spread.y), spread.y));
     }
     ParticleEffect* effect = target.AddEffect(name);
     running = effect;

@@ -496,8 +496,8 @@ GardenStandartObject::GardenStandartObject(const GardenXmlNode* element, const s
     clickEffects.Load(element, "EffOnClick");
     // Click points are in scene coordinates: the spawner is placed at the
     // object.
-    clickEffects.position.x = clickEffects.configured.x + GardenTrunc(x);
-    clickEffects.position.y = clickEffects.configured.y + GardenTrunc(y);
+    clickEffects.position.x = GardenTrunc(static_cast<float>(clickEffects.configured.x) + x);
+    clickEffects.position.y = GardenTrunc(static_cast<float>(clickEffects.configured.y) + y);
     localTimeScale = GardenFloatAttribute(element, "local_time_scale", 1.0f);
 }
 

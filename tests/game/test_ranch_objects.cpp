@@ -6,6 +6,7 @@
 #include "Garden.h"
 #include "GardenObjects.h"
 #include "RanchTestObjects.h"
+#include "RanchTestScene.h"
 
 #include "GameTestSupport.h"
 
@@ -515,6 +516,75 @@ TEST_F(RanchObjects, SpawnerFish)
     EXPECT_EQ(sounds.played, std::vector<std::string>{"ClickOnWater"});
     EXPECT_EQ(splash.Size(), 1u);
     EXPECT_EQ(disabled.RunningEffect(), nullptr);
+}
+
+// Tells the journal of marks and the mouse as well.
+class MarkedObject : public ranchtest::TestObject
+{
+public:
+    MarkedObject(const std::string& objectName, float depth) : TestObject(nullptr, objectName) { y = depth; }
+    void DrawAura(float time) override { ranchtest::Journal().push_back("Aura " + name + " " + GardenFloatText(time)); }
+    void DrawBlinking() override { ranchtest::Journal().push_back("Blink " + name); }
+    bool MouseDown(const IPoint&) override
+    {
+        ranchtest::Journal().push_back("Down " + name);
+        return takes;
+    }
+    void MouseMove(const IPoint&) override { ranchtest::Journal().push_back("Move " + name); }
+    bool takes = false;
+};
+
+TEST_F(RanchObjects, SceneFrameDrawsInDepthOrderWithMarksAndRoutesTheMouseToDrawnObjects)
+{
+    ranchtest::ScopedCreators creators{"Chicken"};
+    ranchtest::RanchTestScene scene;
+    ASSERT_EQ(scene.Load("<R><Objects><Object name='P' type='Chicken' x='0' y='0' yBound='0'><Children>"
+                         "<Child name='Kid' type='Chicken' x='0' y='0' yBound='0'/></Children></Object>"
+                         "</Objects></R>"),
+              1);
+    for (auto [name, depth] : {std::pair{"A", 100.0f}, {"B", 300.0f}, {"C", 200.0f}, {"D", 50.0f}, {"E", 10.0f},
+                               {"H", 999.0f}})
+        scene.Add(new MarkedObject(name, depth));
+    auto* flying = new MarkedObject("T", 150.0f);
+    scene.AddTransient(flying);
+    scene.hidden = {"H"};
+    scene.marks = {{"C", ranchtest::RanchTestScene::Blinking}, {"D", ranchtest::RanchTestScene::Aura}};
+    scene.auraNames = {"E"};
+    scene.time = 0.5f;
+
+    ranchtest::Journal().clear();
+    scene.Draw();
+    const std::vector<std::string> drawn{"Draw B",   "Blink C",   "Draw T",    "Draw A",    "Draw P",
+                                         "Draw Kid", "Draw D",    "Aura D 0.5", "Draw E",    "Aura E 0.5",
+                                         "Overlay B", "Overlay C", "Overlay T", "Overlay A", "Overlay P",
+                                         "Overlay Kid", "Overlay D", "Overlay E"};
+    EXPECT_EQ(ranchtest::Journal(), drawn);
+    EXPECT_FALSE(scene.Find("H")->IsActive());
+    EXPECT_TRUE(scene.Find("P")->children[0]->IsActive());
+
+    // Presses go to drawn objects only, in the scene's order, until one
+    // takes it; its click sound follows its flag.
+    static_cast<MarkedObject*>(scene.Find("H"))->takes = true;
+    static_cast<MarkedObject*>(scene.Find("B"))->takes = true;
+    ranchtest::Journal().clear();
+    EXPECT_TRUE(scene.MouseDown(IPoint(1, 1)));
+    EXPECT_EQ(ranchtest::Journal(), (std::vector<std::string>{"Down A", "Down B"}));
+    scene.Find("B")->sampleClickEnable = false;
+    scene.MouseDown(IPoint(1, 1));
+    EXPECT_EQ(scene.clickSounds, (std::vector<std::string>{"Click B", "NoPlaySample"}));
+    ranchtest::Journal().clear();
+    scene.MouseMove(IPoint(1, 1));
+    EXPECT_EQ(std::count(ranchtest::Journal().begin(), ranchtest::Journal().end(), "Move H"), 0);
+    EXPECT_EQ(std::count(ranchtest::Journal().begin(), ranchtest::Journal().end(), "Move T"), 1);
+
+    // Every object is updated; a finished transient one is deleted.
+    flying->finished = true;
+    ranchtest::Journal().clear();
+    scene.Update(0.1f);
+    EXPECT_TRUE(scene.transients.empty());
+    const auto& journal = ranchtest::Journal();
+    for (const char* line : {"Update A", "Update H", "Update P", "Update Kid", "Update T", "Delete T"})
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), line), 1) << line;
 }
 
 } // namespace
