@@ -1,16 +1,30 @@
 // The textured ranch objects drawn on the real GL path: plain drawing and
 // the hidden pause, the aura pulse added over the frame, the blinking mark,
-// the wipe from the bottom and the fade-in.
+// the wipe from the bottom and the fade-in; and the test file of ranch
+// objects on the shipped pictures, drawn in depth order to a PNG.
+#include "Garden.h"
 #include "GardenObjects.h"
+#include "RanchTestScene.h"
 
 #include "../render/RenderFixture.h"
+#include "../core/FilesTestUtil.h"
+#include "../render/ImageTestUtil.h"
 #include "ControlsTestSupport.h"
+
+#include "app/ResourceManager.h"
+#include "gui/EffectLibrary.h"
+#include "gui/EffectObserver.h"
+#include "gui/EffectsContainer.h"
+
+#include <tinyxml.h>
 
 #include <rapidxml.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -186,6 +200,112 @@ TEST_F(RanchObjectsDrawn, SimpleAppearFadesInAndTheObjectWithEffectsStaysVisible
     Frame();
     mill.Draw();
     EXPECT_EQ(Red(205, 15), 255);
+}
+
+// The shipped ranch and the test file of objects on the shipped pictures.
+class RanchContentDrawn : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(std::string(HM_SOURCE_DIR) + "/content");
+        Core::SetResourceManager(&manager);
+        manager.LoadResourceFile("ranch/resources.xml");
+        manager.UploadGroup("Ranch");
+        ASSERT_TRUE(LoadEffectLibrary("ranch/RanchEffects.xml", "Ranch"));
+        garden = std::make_unique<Garden>("Garden");
+    }
+    void TearDown() override
+    {
+        garden.reset();
+        Core::effectObserver().DeleteAll();
+        ClearEffectLibrary();
+        Core::SetResourceManager(&Core::ProgramResourceManager());
+        std::filesystem::current_path(previous);
+        RenderTest::TearDown();
+    }
+
+    filestest::LogCapture log;
+    std::filesystem::path previous;
+    Core::ResourceManagerImpl manager;
+    std::unique_ptr<Garden> garden;
+};
+
+// The back buffer as a PNG, top row first.
+void SaveFrame(const std::string& path)
+{
+    std::vector<uint8_t> pixels;
+    renderDevice.GetDevice().ReadBackBuffer(0, 0, 1024, 768, pixels);
+    ASSERT_EQ(pixels.size(), std::size_t(1024 * 768 * 4));
+    imgtest::PngSpec png;
+    png.width = 1024;
+    png.height = 768;
+    for (int row = 767; row >= 0; --row)
+        for (int i = 0; i < 1024 * 4; ++i)
+            png.rows.push_back(i % 4 == 3 ? 255 : pixels[std::size_t(row) * 1024 * 4 + std::size_t(i)]);
+    imgtest::WriteBytes(path, imgtest::MakePng(png));
+}
+
+TEST_F(RanchContentDrawn, TheShippedRanchFindsItsPicturesAndTheTestFileDrawsInDepthOrder)
+{
+    // Every textured object of the shipped ranch has its picture and aura.
+    EXPECT_EQ(log.Text().find("Resource not found"), std::string::npos) << log.Text();
+    int textured = 0;
+    for (const auto& entry : garden->objects)
+        if (dynamic_cast<GardenStaticTexture*>(entry.second)) {
+            ++textured;
+            EXPECT_NE(entry.second->texture, nullptr) << entry.first;
+            EXPECT_EQ(entry.second->auraTexture != nullptr, !entry.second->texAuraID.empty()) << entry.first;
+        }
+    EXPECT_EQ(textured, 25);
+
+    ranchtest::RanchTestScene scene;
+    ASSERT_EQ(scene.LoadFile(std::string(HM_TEST_DATA) + "/ranch/objects.xml"), 7);
+    ASSERT_EQ(scene.Find("House")->children.size(), 1u);
+    scene.auraNames = {"House"};
+    scene.marks = {{"Mill", ranchtest::RanchTestScene::Aura}};
+    scene.time = 0.3f;
+    scene.Find("Flowers")->SetHighlight(1, -1000.0f);
+    scene.Find("Mill")->SetHighlight(1, 0.0f);
+    for (int i = 0; i < 25; ++i)
+        scene.Update(0.05f);
+    EXPECT_EQ(static_cast<GardenObjectWithEffect*>(scene.Find("Mill"))->frontEffects.Size(), 1u);
+    EXPECT_EQ(static_cast<GardenObjectWithEffect*>(scene.Find("Mill"))->backEffects.Size(), 1u);
+
+    // A click on the spring starts its sparks; the aura says it is over it.
+    scene.Draw();
+    scene.MouseMove(IPoint(475, 270));
+    EXPECT_TRUE(scene.Find("Spring")->IsMouseOver());
+    EXPECT_FALSE(scene.MouseDown(IPoint(475, 270)));
+    EXPECT_EQ(static_cast<GardenStandartObject*>(scene.Find("Spring"))->clickEffectsContainer.Size(), 1u);
+    scene.Update(0.1f);
+
+    renderDevice.BeginScene();
+    scene.Draw();
+    SaveFrame(std::string(HM_BINARY_DIR) + "/ranch_objects.png");
+    // The bush, nearer, covers the spring where they overlap; the grass
+    // covers the road, which lies furthest back.
+    const rtest::Rgba bush = rtest::PixelRgba(460, 244);
+    EXPECT_GT(bush.g, bush.b + 25) << bush.r << " " << bush.g << " " << bush.b;
+    const rtest::Rgba grass = rtest::PixelRgba(350, 25);
+    EXPECT_GT(grass.g, grass.r + 20) << grass.r << " " << grass.g << " " << grass.b;
+
+    // Saved and read again, every object writes the same element.
+    for (const auto& entry : scene.objects) {
+        TiXmlElement first("Object");
+        entry.second->SaveToXml(&first);
+        TiXmlPrinter printer;
+        first.Accept(&printer);
+        ranchtest::RanchTestScene again;
+        ASSERT_EQ(again.Load("<R><Objects>" + std::string(printer.CStr()) + "</Objects></R>"), 1) << entry.first;
+        TiXmlElement second("Object");
+        again.Find(entry.first)->SaveToXml(&second);
+        TiXmlPrinter reprinted;
+        second.Accept(&reprinted);
+        EXPECT_EQ(std::string(reprinted.CStr()), printer.CStr());
+    }
 }
 
 } // namespace
