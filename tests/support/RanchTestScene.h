@@ -10,6 +10,7 @@
 #include "GardenObjects.h"
 
 #include "core/Log.h"
+#include "core/XmlDepth.h"
 
 #include <rapidxml.hpp>
 
@@ -50,9 +51,14 @@ public:
 
     // Makes every `Object` element of the text (under any root) through the
     // scene's factory; the type "GardenObjectWithEffect", which the factory
-    // does not know, is made here. Returns how many were made.
+    // does not know, is made here. Returns how many were made. A text
+    // nested deeper than 100 elements is not read.
     int Load(const std::string& text)
     {
+        if (XmlNestingDepth(text) > 100) {
+            appLog.Write("RanchTestScene: the objects are nested too deep", "Red");
+            return 0;
+        }
         std::vector<char> buffer(text.begin(), text.end());
         buffer.push_back('\0');
         rapidxml::xml_document<char> document;
