@@ -847,6 +847,31 @@ namespace {
 
 float DepthKey(float value) { return std::isnan(value) ? 0.0f : value; }
 
+// What CompareDepth reads of an object, read once per sort.
+struct DepthEntry
+{
+    GardenObject* object;
+    float bound;
+    float key;
+    float top;
+};
+
+DepthEntry DepthOf(GardenObject* object)
+{
+    const float bound = object->GetYBound();
+    const IRect rect = object->GetRect();
+    return DepthEntry{object, bound, DepthKey(object->y + bound),
+                      static_cast<float>(rect.y) + static_cast<float>(rect.height)};
+}
+
+// CompareDepth on the values read.
+bool Before(const DepthEntry& a, const DepthEntry& b)
+{
+    if (a.bound > 999.0f && b.bound > 999.0f)
+        return a.top > b.top;
+    return a.key > b.key;
+}
+
 } // namespace
 
 bool Garden::CompareDepth(const GardenObject* a, const GardenObject* b)
@@ -865,9 +890,12 @@ void Garden::SortByDepth(std::vector<GardenObject*>& list)
     const std::size_t n = list.size();
     if (n < 2)
         return;
-    std::vector<GardenObject*> buffer(n);
-    std::vector<GardenObject*>* from = &list;
-    std::vector<GardenObject*>* to = &buffer;
+    std::vector<DepthEntry> entries, buffer(n);
+    entries.reserve(n);
+    for (GardenObject* object : list)
+        entries.push_back(DepthOf(object));
+    std::vector<DepthEntry>* from = &entries;
+    std::vector<DepthEntry>* to = &buffer;
     for (std::size_t width = 1; width < n; width *= 2) {
         for (std::size_t left = 0; left < n; left += 2 * width) {
             const std::size_t middle = std::min(left + width, n);
@@ -876,7 +904,7 @@ void Garden::SortByDepth(std::vector<GardenObject*>& list)
             // Take from the right run only when it must come strictly
             // first, so equal keys keep their order.
             while (i < middle && j < right)
-                (*to)[k++] = CompareDepth((*from)[j], (*from)[i]) ? (*from)[j++] : (*from)[i++];
+                (*to)[k++] = Before((*from)[j], (*from)[i]) ? (*from)[j++] : (*from)[i++];
             while (i < middle)
                 (*to)[k++] = (*from)[i++];
             while (j < right)
@@ -884,6 +912,6 @@ void Garden::SortByDepth(std::vector<GardenObject*>& list)
         }
         std::swap(from, to);
     }
-    if (from != &list)
-        list.swap(buffer);
+    for (std::size_t i = 0; i < n; ++i)
+        list[i] = (*from)[i].object;
 }
