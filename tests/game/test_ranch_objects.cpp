@@ -329,6 +329,12 @@ TEST_F(RanchObjects, SetTextureKeepsTheSavedId)
     TiXmlElement saved("Object");
     object.SaveToXml(&saved);
     EXPECT_STREQ(saved.Attribute("texID"), "Old");
+
+    // posAura counts only with an aura named.
+    Element bare("<Object type='staticTexture' x='0' y='0' yBound='0'><posAura x='3' y='4'/></Object>");
+    GardenStaticTexture plain(bare.node(), "Plain");
+    EXPECT_EQ(plain.posAura, IPoint(0, 0));
+    EXPECT_TRUE(plain.texAuraID.empty());
 }
 
 TEST_F(RanchObjects, AuraHitTestIsStrictAndOwnedByActiveObjects)
@@ -485,6 +491,12 @@ TEST_F(RanchObjects, SpawnerSpawnsByIntervalCountAndClick)
     spawner.Spawn(clicks, IPoint(106, 108));
     EXPECT_NEAR(spawner.RunningEffect()->x, 106.0f, 1e-3f);
     EXPECT_NEAR(spawner.RunningEffect()->y, 108.0f, 1e-3f);
+    // No spread and no click: exactly at the position.
+    spawner.spread = IPoint(0, 0);
+    spawner.timer = 1.0f;
+    spawner.Spawn(clicks, IPoint(-1, -1));
+    EXPECT_EQ(spawner.RunningEffect()->x, 100.0f);
+    EXPECT_EQ(spawner.RunningEffect()->y, 100.0f);
     // A killed effect is no longer the running one.
     clicks.KillAll();
     Core::effectObserver().Update(0.0f);
@@ -572,6 +584,12 @@ TEST_F(RanchObjects, SceneFrameDrawsInDepthOrderWithMarksAndRoutesTheMouseToDraw
     scene.Find("B")->sampleClickEnable = false;
     scene.MouseDown(IPoint(1, 1));
     EXPECT_EQ(scene.clickSounds, (std::vector<std::string>{"Click B", "NoPlaySample"}));
+    // A plain parent never takes the press for a child that does.
+    GardenObject parent("Parent");
+    auto* taker = new MarkedObject("Taker", 0.0f);
+    taker->takes = true;
+    parent.children.push_back(taker);
+    EXPECT_FALSE(parent.MouseDown(IPoint(1, 1)));
     ranchtest::Journal().clear();
     scene.MouseMove(IPoint(1, 1));
     EXPECT_EQ(std::count(ranchtest::Journal().begin(), ranchtest::Journal().end(), "Move H"), 0);
