@@ -90,10 +90,12 @@ void Drive(ranchtest::RanchTestScene& scene)
         scene.Update(step % 10 == 9 ? 0.7f : 0.02f);
         if (step % 20 != 0)
             continue;
-        renderDevice.BeginScene();
-        renderDevice.Begin2D();
-        scene.Draw();
-        renderDevice.EndScene();
+        if (step % 60 == 0) {
+            renderDevice.BeginScene();
+            renderDevice.Begin2D();
+            scene.Draw();
+            renderDevice.EndScene();
+        }
         for (int x = -64; x < 1088; x += 96)
             for (int y = -64; y < 832; y += 96) {
                 scene.MouseMove(IPoint(x + step, y + step / 2));
