@@ -10,6 +10,7 @@
 #include "EndMoviePlayerWidget.h"
 #include "KeyListeningWidget.h"
 #include "LevelNumberText.h"
+#include "LevelStatistic.h"
 #include "ListBox.h"
 #include "Match3Statistic.h"
 #include "Match3Widget.h"
@@ -125,4 +126,6 @@ void RegisterGameTypes()
             controllers.Register(type.name, type.controller);
         }
     }
+    // Types offered after the table's.
+    GUI::RegisterWidgetType("LevelStatistic", &CreateLevelStatistic);
 }
