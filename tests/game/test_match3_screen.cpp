@@ -451,10 +451,12 @@ TEST_F(Screen, ASavedLevelResumesOrMakesWayForANewOne)
     EXPECT_EQ(screen->mode, Match3Widget::Normal);
     EXPECT_TRUE(screen->levelRunning);
 
-    // The board does not write its level yet: nothing is saved.
+    // The board writes its level; without a statistics widget the money is
+    // 0.
     screen->AcceptMessage(Message("SaveLevel"));
     EXPECT_FALSE(screen->levelRunning);
-    EXPECT_EQ(gameInfo.GetSavedLevel(), nullptr);
+    ASSERT_NE(gameInfo.GetSavedLevel(), nullptr);
+    EXPECT_NE(gameInfo.GetSavedLevel()->FirstChildElement("Level"), nullptr);
 }
 
 TEST_F(Screen, TutorialStepsDecideWhatRunsAndQueriesAreAnswered)
