@@ -25,7 +25,6 @@ extern "C" {
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <set>
 
 namespace {
 
@@ -198,21 +197,21 @@ Match3Field::Match3Field() : bonusesDocument(new rapidxml::xml_document<char>())
 
 Match3Field::~Match3Field()
 {
-    effects.Clear();
-    std::set<Chip*> owned;
-    for (Cell* cell : cells)
-        if (cell && cell->chip && cell->chip != emptyChip)
-            owned.insert(cell->chip);
-    for (Chip* chip : dyingChips)
-        if (chip && chip != emptyChip)
-            owned.insert(chip);
-    for (Chip* chip : owned)
-        delete chip;
-    for (Cell*& cell : cells) {
-        delete cell;
-        cell = nullptr;
-    }
+    // The chips and the board's lists first (the effects that point at
+    // chips go with them), then the cells, the empty chip and the particles.
+    ClearBoard();
+    for (int column = 0; column < kColumns; ++column)
+        for (int row = 0; row < kRows; ++row) {
+            Cell*& cell = cells[column * kRows + row];
+            // Only a chip outside the level's area could be left here.
+            if (cell && cell->chip && cell->chip != emptyChip)
+                delete cell->chip;
+            delete cell;
+            cell = nullptr;
+        }
     delete emptyChip;
+    emptyChip = nullptr;
+    particles.KillAll();
 }
 
 bool Match3Field::ReadBoardSettings()
