@@ -12,6 +12,8 @@
 #include "app/ResourceManager.h"
 #include "core/IResourceManager.h"
 #include "gui/EffectLibrary.h"
+#include "gui/EffectObserver.h"
+#include "render/Font.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
@@ -205,9 +207,15 @@ TEST_F(PresentationPixels, TheOpeningShowStaysOpaqueWhileTheBoardFades)
     show.position = Centre(2, 2);
     show.pause = 0.0f;
     show.Reset();
-    for (int i = 0; i < 10; ++i)
+    // The sparks come out after a second and a half of the effect (the
+    // observer advances the effects drawn since its last pass).
+    for (int i = 0; i < 40; ++i) {
         show.Update(0.05f);
+        show.Draw();
+        Core::effectObserver().Update(0.05f);
+    }
     ASSERT_TRUE(show.started);
+    ASSERT_FALSE(show.stopped);
     Frame();
     const Block around = Read(show.position.x - 60, show.position.y - 60, 120, 120);
     int lit = 0;
@@ -319,7 +327,8 @@ TEST_F(PresentationPixels, AGoldenPieceShowsForItsFirstFourTenthsOfASecond)
     ASSERT_NE(piece.texture, nullptr);
     ASSERT_GT(piece.duration, 0.5f);
     const IPoint centre(400 + 22, 300 + 22);
-    const float times[] = {0.1f, 0.39f, 0.41f, 0.8f};
+    // The content's piece fades out towards 0.4 s.
+    const float times[] = {0.1f, 0.3f, 0.41f, 0.8f};
     for (float time : times) {
         piece.time = time;
         renderDevice.BeginScene();
@@ -332,22 +341,36 @@ TEST_F(PresentationPixels, AnExplosionCountPeaksAtThreeQuartersForTwoAndFiveQuar
 {
     Render::Texture* badge = Core::resourceManager.GetTexture("Boom");
     ASSERT_NE(badge, nullptr);
-    // The widest row of the badge, drawn at its peak (a third of a second).
-    auto width = [&](int count) {
+    const int size = badge->GetBitmapRect().width;
+    // The lit height of the column through the badge's middle; the count
+    // stands to its right.
+    auto height = [&](int column) {
+        const Block cut = Read(column, 300, 1, 200);
+        int lit = 0;
+        for (int i = 0; i < cut.Size(); ++i)
+            lit += cut.Brightness(i) > 60;
+        return lit;
+    };
+    renderDevice.BeginScene();
+    badge->Bind();
+    badge->Draw(IPoint(500 - size / 2, 400 - size / 2));
+    const float natural = static_cast<float>(height(500));
+    ASSERT_GT(natural, 10.0f);
+    // Drawn at its peak (a third of a second).
+    auto peak = [&](int count) {
         BoomEffect boom(IPoint(500, 400), count, nullptr);
         boom.t = 1.0f / 3.0f;
         renderDevice.BeginScene();
         boom.Draw();
-        const Block row = Read(300, 400, 400, 1);
-        int lit = 0;
-        for (int i = 0; i < row.Size(); ++i)
-            lit += row.Brightness(i) > 60;
-        return lit;
+        const int W = size + GetStringWidth(std::to_string(count), "Boom");
+        const float scale = boom.ScaleAt(boom.t);
+        return static_cast<float>(height(500 + static_cast<int>(scale * static_cast<float>(size / 2 - W / 2))));
     };
-    const int two = width(2), seven = width(7);
-    const int natural = badge->GetBitmapRect().width;
-    EXPECT_NEAR(two, natural * 0.75f * 60.0f / 64.0f, 4);
-    EXPECT_NEAR(static_cast<float>(seven) / static_cast<float>(two), 1.25f / 0.75f, 0.1f);
+    // Within the blur of the scaled edges.
+    const float two = peak(2), seven = peak(7);
+    EXPECT_NEAR(two, 0.75f * natural, 3.0f);
+    EXPECT_NEAR(seven, 1.25f * natural, 4.0f);
+    EXPECT_GT(seven, 1.4f * two);
 }
 
 // A white square that ends when its life runs out.
