@@ -92,6 +92,7 @@ int main(int argc, char** argv)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
     appLog.Open("/dev/null", false);
     Platform::GlWindow window;
     if (!window.Open("match-3 board", 1024, 768, true)) {
