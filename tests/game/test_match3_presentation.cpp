@@ -245,6 +245,33 @@ TEST_F(Presentation, OpeningShowStartsOnceAfterItsPauseAndStopsAfterItsTime)
     EXPECT_FLOAT_EQ(show.pauseCounter, 0.5f);
 }
 
+TEST_F(Presentation, BrokenOpeningShowSettingsKeepTheirDefaultsAndTheShowStillEnds)
+{
+    const struct {
+        const char* file;
+        float effectTime, pause;
+        IPoint position;
+    } cases[] = {
+        {"<Root><Show", 10.0f, 0.0f, IPoint()},
+        {"<Root/>", 10.0f, 0.0f, IPoint()},
+        {"<Root><Show EffectTime='nan' pause='abc'/></Root>", 10.0f, 0.0f, IPoint()},
+        {"<Root><Show EffectTime='2' pause='inf'><postition x='7'/></Show></Root>", 2.0f, 0.0f, IPoint(7, 0)},
+        {"<Root><Show EffectTime='-1' pause='-3'/></Root>", -1.0f, -3.0f, IPoint()},
+    };
+    for (const auto& c : cases) {
+        filestest::WriteFile("StartLevelEffect.xml", c.file);
+        StartLevelEffect show;
+        EXPECT_FLOAT_EQ(show.effectTime, c.effectTime) << c.file;
+        EXPECT_FLOAT_EQ(show.pause, c.pause) << c.file;
+        EXPECT_EQ(show.position, c.position) << c.file;
+        show.Reset();
+        show.Update(0.01f);
+        EXPECT_TRUE(show.started) << c.file;
+        show.Update(20.0f);
+        EXPECT_TRUE(show.stopped) << c.file;
+    }
+}
+
 // ---- a board in play ---------------------------------------------------------------------------
 
 const char* const kPlayLevel = "<Level id='play' time='75'>"

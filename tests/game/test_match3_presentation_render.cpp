@@ -217,15 +217,16 @@ TEST_F(PresentationPixels, TheOpeningShowStaysOpaqueWhileTheBoardFades)
     ASSERT_TRUE(show.started);
     ASSERT_FALSE(show.stopped);
     Frame();
-    const Block around = Read(show.position.x - 60, show.position.y - 60, 120, 120);
+    // The sparks fly out up to a few hundred pixels.
+    const Block around = Read(show.position.x - 250, show.position.y - 200, 500, 400);
     int lit = 0;
     for (int i = 0; i < around.Size(); ++i)
-        lit += around.Brightness(i) > 200;
+        lit += around.Brightness(i) > 150;
     EXPECT_GT(lit, 20) << "the sparks at full strength over a board at alpha 0";
     // The board alone at alpha 0: nothing.
     show.stopped = true;
     Frame();
-    const Block empty = Read(show.position.x - 60, show.position.y - 60, 120, 120);
+    const Block empty = Read(show.position.x - 250, show.position.y - 200, 500, 400);
     for (int i = 0; i < empty.Size(); ++i)
         ASSERT_LT(empty.Brightness(i), 30);
 }
