@@ -11,6 +11,7 @@
 // when a level starts and out while the eye view is on; at the level's end
 // the money and the time left go to the statistics screen.
 
+#include "CustomerTable.h"
 #include "InterfaceCharacter.h"
 #include "TimerCorner.h"
 
@@ -32,22 +33,6 @@ class Widget;
 namespace Render {
 class Texture;
 }
-
-// The customers' coin jar and its flying coins, in their least form: it
-// notes what it is told and draws nothing yet.
-class MoneyJar
-{
-public:
-    void LoadSettings() { ++loads; }
-    void Update(float) {}
-    void Draw() {}
-    void Throw(const IPoint& from) { throws.push_back(from); }
-    void AcceptMessage(const Message& message) { messages.push_back(message); }
-
-    int loads = 0;
-    std::vector<IPoint> throws;
-    std::vector<Message> messages;
-};
 
 // A picture at a fixed point.
 struct InterfaceLayer

@@ -824,22 +824,6 @@ def splash_frame(frame):
     return pixel
 
 
-def coin_frame(frame):
-    # A gold coin turning about its upright axis.
-    squeeze = abs(math.cos(frame * math.pi / 8))
-
-    def pixel(x, y):
-        cx, cy = (x - 21.5) / max(squeeze, 0.12), y - 21.5
-        r = math.hypot(cx, cy)
-        if r > 16:
-            return CLEAR
-        c = mix((255, 232, 110), (200, 150, 30), r / 16.0)
-        if 11 < r < 13:
-            c = (180, 130, 20)
-        return bytes(c) + b"\xff"
-    return pixel
-
-
 def match3_pictures(root):
     """The board, cell, frame and chip pictures of the match-3 board, in
     content/match3."""
@@ -859,7 +843,7 @@ def match3_pictures(root):
     for level in (1, 2, 3):
         write_png(os.path.join(out, "bomb%d.png" % level), 4 * CHIP, 4 * CHIP, sheet(bomb_frame(level)))
     write_png(os.path.join(out, "splash.png"), 4 * CHIP, 4 * CHIP, sheet(splash_frame))
-    write_png(os.path.join(out, "chip_coin.png"), 4 * CHIP, 4 * CHIP, sheet(coin_frame))
+    # "chip_coin" is drawn with the customers' table (36 frames).
 
 
 def ribbon(x, y):
@@ -1683,6 +1667,95 @@ def match3_presentation_pictures(root):
     write_png(os.path.join(out, "bee.png"), 64, 32, bee)
 
 
+def vegetable_table_pictures(root):
+    """The vegetables lying on the customers' table ("veg1"-"veg8", after the
+    chip colours), the money jar's back, front and shade, and the coin
+    ("chip_coin": 36 frames of a turning coin, six to a row), in
+    content/match3/table and content/match3."""
+    out = os.path.join(root, "..", "match3", "table")
+    os.makedirs(out, exist_ok=True)
+    for n, (light, dark) in enumerate(CHIP_COLOURS, start=1):
+        def veg(x, y, light=light, dark=dark, n=n):
+            cx, cy = (x - 18.5) / 15.0, (y - 23.0) / (14.0 if n % 2 else 16.0)
+            r = math.hypot(cx, cy)
+            if r <= 1.0:
+                c = mix(light, dark, min(1.0, r * 0.8 + max(0.0, cy) * 0.3))
+                if math.hypot(cx + 0.35, cy + 0.35) < 0.25:
+                    c = mix(c, (255, 255, 255), 0.45)
+                if r > 0.88:
+                    c = mix(c, (0, 0, 0), 0.35)
+                return bytes(c) + b"\xff"
+            # a tuft of leaves on top
+            if y < 10 and abs(x - 18.5) < 9 - y * 0.6 and (x + y) % 5 != 0:
+                return bytes(mix((90, 170, 60), (40, 100, 30), y / 10.0)) + b"\xff"
+            return CLEAR
+        write_png(os.path.join(out, "veg%d.png" % n), 38, 40, veg)
+
+    W, H = 154, 80
+
+    def glass_x(y):
+        # half width of the jar at row y (0 top): a low pot with a neck
+        if y < 10:
+            return 34
+        if y < 16:
+            return 34 + (y - 10) * 5
+        return 66 - max(0, y - 62) * 1.2
+
+    def back(x, y):
+        hw = glass_x(y)
+        dx = abs(x - 76.5)
+        if dx > hw or y > 76:
+            return CLEAR
+        if dx > hw - 3 or y > 73:
+            return bytes((150, 190, 200, 230))
+        return bytes(mix((120, 160, 170), (80, 110, 120), y / 80.0) + (120,))
+
+    def front(x, y):
+        hw = glass_x(y)
+        dx = abs(x - 76.5)
+        if dx > hw or y > 76:
+            return CLEAR
+        if y < 6 and dx > hw - 6:
+            return bytes((200, 170, 110, 255))   # the rim of the neck
+        if dx > hw - 2:
+            return bytes((210, 240, 250, 200))
+        if 18 < y < 60 and 0 < (x - 76.5 + hw) < 8:
+            return bytes((255, 255, 255, 110))   # a highlight on the glass
+        return bytes((200, 230, 240, 40))
+    write_png(os.path.join(out, "banka_money_back.png"), W, H, back)
+    write_png(os.path.join(out, "banka_money_front.png"), W, H, front)
+
+    def jar_shade(x, y):
+        r = math.hypot((x - 76.5) / 72.0, (y - 72.0) / 8.0)
+        if r > 1.0:
+            return CLEAR
+        return bytes((0, 0, 0, int(110 * (1.0 - r))))
+    write_png(os.path.join(out, "banka_money_shade.png"), W, H, jar_shade)
+
+    def coin36(frame):
+        # frame 24 faces the player; 18 and 30 show the coin edge on
+        squeeze = abs(math.cos((frame - 24) * math.pi / 12))
+
+        def pixel(x, y):
+            cx, cy = (x - 21.5) / max(squeeze, 0.12), y - 21.5
+            r = math.hypot(cx, cy)
+            if r > 16:
+                return CLEAR
+            c = mix((255, 232, 110), (200, 150, 30), r / 16.0)
+            if 11 < r < 13:
+                c = (180, 130, 20)
+            return bytes(c) + b"\xff"
+        return pixel
+    cache = {}
+
+    def coins(x, y):
+        frame = (y // CHIP) * 6 + x // CHIP
+        if frame not in cache:
+            cache[frame] = coin36(frame)
+        return cache[frame](x % CHIP, y % CHIP)
+    write_png(os.path.join(root, "..", "match3", "chip_coin.png"), 6 * CHIP, 6 * CHIP, coins)
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
@@ -1704,6 +1777,7 @@ def main():
     ranch_pictures(root)
     ranch_object_pictures()
     match3_presentation_pictures(root)
+    vegetable_table_pictures(root)
 
 
 if __name__ == "__main__":

@@ -76,6 +76,10 @@ s -n -r 44100 -c 1 "$m3/interface/tick_tack.ogg" synth 0.03 sine 1500 fade q 0.0
 s -n -r 44100 -c 1 "$m3/interface/time_is_over.ogg" synth 1.2 pluck A4 pluck E5 fade q 0.005 1.2 0.9 vol 0.6
 s -n -r 44100 -c 1 "$m3/interface/hen_cluck.ogg" synth 0.08 square 620 : synth 0.05 sine 0 : synth 0.1 square 540 \
   fade q 0.005 0.23 0.05 vol 0.3
+# The customers' table: a coin falling into the money jar.
+mkdir -p "$m3/table"
+s -n -r 44100 -c 1 "$m3/table/customer_money.ogg" synth 0.06 pluck E7 : synth 0.05 sine 0 : synth 0.2 pluck B6 \
+  fade q 0.002 0.31 0.2 vol 0.5
 
 # The hub's widgets: a tiny coin tick while the money counts, a cluck for
 # each chicken of the chicken panel, and a soft thump when they land.

@@ -89,7 +89,7 @@ protected:
         fs::copy(game / "match3", content / "match3", fs::copy_options::recursive);
         for (const char* file : {"match3setting.xml", "Binuses_GUI.xml", "match3Levels.xml", "ChipsSets.xml",
                                  "CustomersSettings.xml", "CompleteLevelEffect.xml", "match3.lua",
-                                 "FlyPieceEffect.xml", "StartLevelEffect.xml"})
+                                 "FlyPieceEffect.xml", "StartLevelEffect.xml", "VegetablesOnTable.xml"})
             fs::copy_file(game / file, content / file);
         for (const char* file : {"cur_normal.png", "cur_active.png", "cur_press.png"})
             fs::copy_file(game / "textures" / file, content / "textures" / file);
@@ -103,6 +103,7 @@ protected:
             fs::copy_file(game / "font" / file, content / "font" / file);
         std::ofstream(content / "start.lua") << "LoadResource(\"match3/resources.xml\")\n"
                                                 "LoadResource(\"match3/interface/resources.xml\")\n"
+                                                "LoadResource(\"match3/table/resources.xml\")\n"
                                                 "LoadResource(\"controls/resources.xml\")\n"
                                                 "LoadEffects(\"match3/Match3Effects.xml\")\n"
                                                 "GUI:LoadLayers(\"match3/layers.xml\")\n"
@@ -206,6 +207,7 @@ TEST_F(Match3Run, AShortLevelTimesOutAndTheStatisticsHearOfIt)
            "<position x='0' y='0'/></Match3Statistic></Controls></Layer></Layers>";
     std::ofstream(content / "start.lua", std::ios::trunc) << "LoadResource(\"match3/resources.xml\")\n"
                                                              "LoadResource(\"match3/interface/resources.xml\")\n"
+                                                              "LoadResource(\"match3/table/resources.xml\")\n"
                                                              "LoadResource(\"controls/resources.xml\")\n"
                                                              "LoadEffects(\"match3/Match3Effects.xml\")\n"
                                                              "GUI:LoadLayers(\"statistic.xml\")\n"

@@ -552,7 +552,8 @@ TEST_F(Interface, PartsSlideInAndOutInHalfASecond)
     ui->AcceptMessage(Message("EyeButtonPressed"));
     EXPECT_EQ(ui->GetState(), Match3Interface::EyeView);
     EXPECT_EQ(screen->Names(), std::vector<std::string>{"LockClock"});
-    EXPECT_EQ(ui->moneyJar.messages.back().getData(), "out");
+    EXPECT_EQ(ui->moneyJar.state, MoneyJar::Wobbling);   // rocked by "Rotate" "out"
+    EXPECT_FALSE(ui->moneyJar.direction);
     ui->Update(0.25f);
     EXPECT_FLOAT_EQ(ui->slide, 0.5f);
     // The eye view takes no mouse.
@@ -665,18 +666,28 @@ TEST_F(Interface, AMissingStatisticsLayerIsLoggedAndTheMessageDropped)
 
 TEST_F(Interface, JarMessagesAndCoinsReachTheMoneyJar)
 {
+    filestest::WriteFile("VegetablesOnTable.xml", "<T><CustomerMoneys x='100' y='50'><Pos x='0' y='0'/>"
+                                                  "<Pos x='5' y='0'/></CustomerMoneys></T>");
     Make();
     ui->ReloadVegetableTable();
-    EXPECT_EQ(ui->moneyJar.loads, 1);
+    ASSERT_EQ(ui->moneyJar.coins.size(), 2u);
+    EXPECT_EQ(ui->moneyJar.state, MoneyJar::Wobbling);   // a reloaded jar rocks once
     Message fly("MoneyStartFlyInBanka");
     fly.getVariables().setPoint("pos_screen_money", IPoint(300, 200));
     ui->AcceptMessage(fly);
     ui->AcceptMessage(Message("MoneyStartFlyInBanka"));   // without the point
-    ASSERT_EQ(ui->moneyJar.throws.size(), 2u);
-    EXPECT_EQ(ui->moneyJar.throws[0], IPoint(300, 200));
+    EXPECT_EQ(ui->moneyJar.coins[0]->state, CustomerMoney::Flying);
+    EXPECT_FLOAT_EQ(ui->moneyJar.coins[0]->start.x, 200.0f);   // relative to the jar
+    EXPECT_FLOAT_EQ(ui->moneyJar.coins[0]->start.y, 150.0f);
+    EXPECT_EQ(ui->moneyJar.coins[1]->state, CustomerMoney::Flying);
     ui->AcceptMessage(Message("Show statistic"));
-    EXPECT_EQ(ui->moneyJar.messages.back().getPublisher(), "Show statistic");
+    EXPECT_EQ(ui->moneyJar.state, MoneyJar::Statistic);
     EXPECT_EQ(ui->timerCorner.jar.state, TimerJar::Emptying);
+    ui->AcceptMessage(Message("Finish statistic"));
+    EXPECT_EQ(ui->moneyJar.state, MoneyJar::Finished);
+    ui->AcceptMessage(Message("StartMatch3Interface"));   // "Reset" to the jar
+    EXPECT_EQ(ui->moneyJar.state, MoneyJar::Still);
+    EXPECT_EQ(ui->moneyJar.coins[0]->state, CustomerMoney::Idle);
 }
 
 // ---- statistics screen --------------------------------------------------------------------------------
