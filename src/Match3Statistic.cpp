@@ -64,15 +64,14 @@ void Match3Statistic::Skip()
     for (auto& effect : effectsByName)
         effect.second->StartDisappear();
     if (moneyFlyPlayer)
-        moneyFlyPlayer->Finish();
+        moneyFlyPlayer->Stop();
     if (timeFlyPlayer && !gameInfo.isRelaxMode())
-        timeFlyPlayer->Update(10.0f);
+        timeFlyPlayer->Stop();
     if (bonusFlyPlayer)
-        for (int i = 0; i < 3; ++i)
-            bonusFlyPlayer->Update(30.0f);
+        bonusFlyPlayer->Stop();
     if (gameInfo.IsBonusLevel())
         for (auto& star : bonusStars)
-            star->Update(30.0f);
+            star->Stop();
 }
 
 // ---- input ----------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "FadeRectList.h"
 #include "HandButton.h"
 #include "Match3StatFile.h"
+#include "StatEffects.h"
 
 #include "gui/Panel.h"
 
@@ -22,27 +23,6 @@
 #include <vector>
 
 class TiXmlElement;
-
-// An effect of one statistic line.
-class StatEffect
-{
-public:
-    virtual ~StatEffect() = default;
-    virtual void Update(float) {}
-    virtual void Draw() {}
-    virtual void StartDisappear() {}
-};
-
-// A counting panel (money, time bonus, hints) or a bonus item.
-class StatPlayer
-{
-public:
-    virtual ~StatPlayer() = default;
-    virtual void Update(float) {}
-    virtual void Draw() {}
-    // Jumps to the end state and drops its particle effect.
-    virtual void Finish() {}
-};
 
 class Match3Statistic : public GUI::Panel
 {
@@ -70,10 +50,10 @@ public:
     FadeRectList shadeRects;
     HandButtonList buttons;
     std::map<std::string, std::unique_ptr<StatEffect>> effectsByName;
-    std::unique_ptr<StatPlayer> moneyFlyPlayer;
-    std::unique_ptr<StatPlayer> timeFlyPlayer;
-    std::unique_ptr<StatPlayer> bonusFlyPlayer;
-    std::vector<std::unique_ptr<StatPlayer>> bonusStars;
+    std::unique_ptr<StatMoneyFly> moneyFlyPlayer;
+    std::unique_ptr<StatTimeFly> timeFlyPlayer;
+    std::unique_ptr<StatCoinShower> bonusFlyPlayer;
+    std::vector<std::unique_ptr<StatBonusStar>> bonusStars;
     int screenState = Hidden;
     float fadeTimer = 0.0f;
     float levelMoney = 0.0f;

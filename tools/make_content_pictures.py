@@ -859,7 +859,7 @@ def match3_pictures(root):
     for level in (1, 2, 3):
         write_png(os.path.join(out, "bomb%d.png" % level), 4 * CHIP, 4 * CHIP, sheet(bomb_frame(level)))
     write_png(os.path.join(out, "splash.png"), 4 * CHIP, 4 * CHIP, sheet(splash_frame))
-    write_png(os.path.join(out, "chip_coin.png"), 4 * CHIP, 4 * CHIP, sheet(coin_frame))
+    match3_coin_sheet(out)
 
 
 def ribbon(x, y):
@@ -1539,6 +1539,63 @@ def ranch_pictures(root):
     write_png(os.path.join(out, "rain.png"), 128, 128, rain_streaks)
 
 
+def spinning_coin_frame(frame):
+    # Frames 0-17 are the board's coin (its first sixteen as they always
+    # were); 18-35 turn it once more, evenly, for the statistics' coin shower.
+    if frame < 18:
+        return coin_frame(frame)
+    squeeze = abs(math.cos((frame - 18) * math.pi / 18))
+
+    def pixel(x, y):
+        cx, cy = (x - 21.5) / max(squeeze, 0.12), y - 21.5
+        r = math.hypot(cx, cy)
+        if r > 16:
+            return CLEAR
+        c = mix((255, 238, 130), (210, 160, 40), r / 16.0)
+        if 11 < r < 13:
+            c = (186, 136, 24)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def match3_coin_sheet(out):
+    """The coin chip's 36 frames, six to a row."""
+    cache = {}
+
+    def pixel(x, y):
+        frame = (y // CHIP) * 6 + x // CHIP
+        if frame not in cache:
+            cache[frame] = spinning_coin_frame(frame)
+        return cache[frame](x % CHIP, y % CHIP)
+    write_png(os.path.join(out, "chip_coin.png"), 6 * CHIP, 6 * CHIP, pixel)
+
+
+def bonus_star(x, y):
+    # A five-pointed golden star with a paler middle, 64 x 64.
+    cx, cy = x - 31.5, y - 31.5
+    r = math.hypot(cx, cy)
+    a = math.atan2(cy, cx)
+    # The edge runs between the inner and the outer radius five times round.
+    k = abs(((a + math.pi / 2) * 5 / (2 * math.pi)) % 1.0 - 0.5) * 2
+    edge = 13 + (30 - 13) * (1 - k)
+    if r > edge:
+        return CLEAR
+    c = mix((255, 246, 170), (236, 168, 20), min(1.0, r / edge))
+    if r > edge - 2.5:
+        c = (170, 110, 10)
+    return bytes(c) + b"\xff"
+
+
+def match3_statistics_pictures(root):
+    """The pictures of the end-of-level statistics, in content/match3/statistics,
+    and the coin chip's sheet that its coin shower turns."""
+    out = os.path.join(root, "..", "match3", "statistics")
+    os.makedirs(out, exist_ok=True)
+    write_png(os.path.join(out, "bonus_star.png"), 64, 64, bonus_star)
+    write_png(os.path.join(out, "panel.png"), 560, 420, plate(560, 420, 24, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK, 5))
+    match3_coin_sheet(os.path.join(root, "..", "match3"))
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
@@ -1556,6 +1613,7 @@ def main():
     hub_pictures(root)
     ispy_screen_pictures(root)
     match3_interface_pictures(root)
+    match3_statistics_pictures(root)
     periphery_pictures(root)
     ranch_pictures(root)
 
