@@ -37,7 +37,7 @@ float Clamp01(float value)
 
 void Complain(const std::string& owner, const std::string& text)
 {
-    appLog.WriteError("Statistics", owner + ": " + text);
+    appLog.WriteError("Match3Statistic", owner + ": " + text);
 }
 
 Render::Texture* TextureOf(const TiXmlElement* element, const std::string& owner)
@@ -186,7 +186,7 @@ Layer* FindLayer(const std::string& name, bool report)
         if (Layer* layer = layers.getLayer(name))
             return layer;
     if (report)
-        appLog.WriteError("Statistics", "No layer \"" + name + "\"");
+        appLog.WriteError("Match3Statistic", "No layer \"" + name + "\"");
     return nullptr;
 }
 
@@ -198,7 +198,7 @@ void SendRandToCaption(const std::string& layerName)
     if (GUI::Widget* caption = layer->getWidget("Caption"))
         caption->AcceptMessage(Message("Rand"));
     else
-        appLog.WriteError("Statistics", "No widget \"Caption\" in the layer \"" + layerName + "\"");
+        appLog.WriteError("Match3Statistic", "No widget \"Caption\" in the layer \"" + layerName + "\"");
 }
 
 void SetLayerScale(const std::string& layerName, float scale)

@@ -60,7 +60,7 @@ void StatMoneyFly::Read(const TiXmlElement* element)
     xCurve.Clear();
     yCurve.Clear();
     if (!element) {
-        appLog.WriteError("Statistics", "No settings for the money fly");
+        appLog.WriteError("Match3Statistic", "No settings for the money fly");
         xKeys.clear();
         yKeys.clear();
         return;
@@ -79,7 +79,7 @@ void StatMoneyFly::Read(const TiXmlElement* element)
 void StatMoneyFly::Start(int money)
 {
     if (xKeys.size() < 2 || yKeys.size() < 2) {
-        appLog.WriteError("Statistics", "The money fly has no path; it stays where it is");
+        appLog.WriteError("Match3Statistic", "The money fly has no path; it stays where it is");
         return;
     }
     state = Waiting;
@@ -138,7 +138,7 @@ void StatMoneyFly::Update(float dt)
             if (GUI::Widget* screen = FindMatch3Screen())
                 screen->AcceptMessage(Message("HideMoney"));
             else
-                appLog.WriteError("Statistics", "No match-3 screen to hide its money");
+                appLog.WriteError("Match3Statistic", "No match-3 screen to hide its money");
             if (!Running()) {
                 running = effects.AddEffect(effectName);
                 if (running) {
@@ -217,7 +217,7 @@ void StatTimeFly::Read(const TiXmlElement* element)
     const std::string owner = "time fly";
     items.clear();
     if (!element) {
-        appLog.WriteError("Statistics", "No settings for the time fly");
+        appLog.WriteError("Match3Statistic", "No settings for the time fly");
         xKeys.clear();
         yKeys.clear();
         return;
@@ -236,7 +236,7 @@ void StatTimeFly::Start(float ratio)
 {
     items.clear();
     if (xKeys.size() < 2 || yKeys.size() < 2) {
-        appLog.WriteError("Statistics", "The time fly has no path; nothing flies");
+        appLog.WriteError("Match3Statistic", "The time fly has no path; nothing flies");
         return;
     }
     // The screen gives the share of the level's time left, 0 to 1; anything
@@ -402,7 +402,7 @@ void StatCoinShower::Start(int amount)
         return;
     int count = amount / 5 >= 10 ? amount / 5 : 10;
     if (count > kMaxCoins) {
-        appLog.WriteError("Statistics", "A shower of " + std::to_string(count) + " coins is cut to " +
+        appLog.WriteError("Match3Statistic", "A shower of " + std::to_string(count) + " coins is cut to " +
                                             std::to_string(kMaxCoins));
         count = kMaxCoins;
     }
@@ -549,7 +549,7 @@ std::vector<std::unique_ptr<StatBonusStar>> ReadBonusStars(const TiXmlElement* e
 {
     std::vector<std::unique_ptr<StatBonusStar>> stars;
     if (!element) {
-        appLog.WriteError("Statistics", "No settings for the bonus stars");
+        appLog.WriteError("Match3Statistic", "No settings for the bonus stars");
         return stars;
     }
     // The bonus widget names the count; a row longer than the screen makes

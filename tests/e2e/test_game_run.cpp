@@ -525,10 +525,11 @@ TEST_F(GameRun, AWonMatch3LevelIsWrittenToTheStatisticsFileAndPaid)
 
     // The level's money is paid, at least 503.
     const std::string saved = ReadText(userFolder / "GameInfo.xml");
-    const size_t cash = saved.find("name=\"Cash\" type=\"int\" value=\"");
+    const std::string cashEntry = "name=\"Cash\" type=\"int\" value=\"";
+    const size_t cash = saved.find(cashEntry);
     ASSERT_NE(cash, std::string::npos) << saved;
-    EXPECT_GE(std::atoi(saved.c_str() + cash + 31), 503) << saved;
+    EXPECT_GE(std::atoi(saved.c_str() + cash + cashEntry.size()), 503) << saved;
     const std::string log = Log();
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Statistics"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Match3Statistic"), std::string::npos) << log;
 }
