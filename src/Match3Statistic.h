@@ -45,7 +45,7 @@ public:
     // every effect starts going, the panels jump to their ends.
     void Skip();
     // A new level: no money, the count ahead, hidden.
-    void Reset();
+    void Reset() override;
 
     FadeRectList shadeRects;
     HandButtonList buttons;
