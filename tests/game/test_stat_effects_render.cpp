@@ -9,6 +9,7 @@
 #include "../render/RenderFixture.h"
 
 #include "core/IResourceManager.h"
+#include "core/Message.h"
 #include "gui/EffectLibrary.h"
 #include "gui/ParticleEffect.h"
 #include "render/Animation.h"
@@ -91,6 +92,35 @@ TEST_F(StatPixels, ALineHalfWayInShowsTheHalfItIsWipedInFrom)
     idle.texture = picture.get();
     idle.position = IPoint(100, 100);
     EXPECT_EQ(Frame([&] { idle.Draw(); }, IPoint(130, 110), IPoint(270, 110), 4).first, 0);
+}
+
+TEST_F(StatPixels, MoneyEndsAtItsPointAndTheTotalComesToRestAtItsOffsets)
+{
+    Money money;
+    money.fontName = "Stat_Money";
+    money.position = IPoint(500, 300);
+    money.Start();
+    money.AcceptMessage(Message("SetMoney", "480"));
+    money.StartDisappear();
+    // Right-aligned: the text ends at its point (and stands above it).
+    auto shown = Frame([&] { money.Draw(); }, IPoint(470, 322), IPoint(540, 322), 12);
+    EXPECT_GT(shown.first, 5);
+    EXPECT_EQ(shown.second, 0);
+
+    auto picture = controlstest::MakePicture(60, 30, [](int, int) { return Color(255, 255, 255); });
+    Total total;
+    total.texture = picture.get();
+    total.position = IPoint(300, 500);
+    total.textureOffset = IPoint(-200, -300);
+    total.Start();
+    // Idle before its start: nothing; shown: the picture at position + offset.
+    total.state = StatEffect::Idle;
+    EXPECT_EQ(Frame([&] { total.Draw(); }, IPoint(130, 215), IPoint(330, 515), 6).first, 0);
+    total.Start();
+    total.StartDisappear();
+    auto rest = Frame([&] { total.Draw(); }, IPoint(130, 215), IPoint(330, 515), 6);
+    EXPECT_GT(rest.first, 20);
+    EXPECT_EQ(rest.second, 0);
 }
 
 TEST_F(StatPixels, TheMoneyFliesAlongItsPath)
