@@ -36,6 +36,9 @@ if GameStart then GameStart() end
 -- In the game the match-3 screen comes up over it with the level the
 -- profile names (match3/match3.lua); Escape keeps the level and goes back.
 if GameStart then
+	LoadResource("match3/statistics/resources.xml")
+	LoadEffects("match3/StatisticsEffects.xml")
+	GUI:LoadLayers("match3/statistics_layers.xml")
 	GUI:LoadLayers("match3/layers.xml")
 	OpenMatch3Level()
 end

@@ -102,6 +102,34 @@ void CallForNothing(const char* name, const std::string& argument)
         [&](lua_State* L) { ProtectedCall(L, name, &argument, 0); });
 }
 
+// Runs inside the protected call like CallNamed, with a number argument.
+int CallNamedWithNumber(lua_State* L)
+{
+    lua_getglobal(L, lua_tostring(L, 1));
+    lua_pushvalue(L, 2);
+    lua_call(L, 1, 0);
+    return 0;
+}
+
+void CallForNothingWithFloat(const char* name, float value)
+{
+    if (!name) {
+        return;
+    }
+    const std::string copy = name;
+    Core::RunInLuaState(
+        name, [copy, value] { CallForNothingWithFloat(copy.c_str(), value); },
+        [&](lua_State* L) {
+            lua_pushcfunction(L, CallNamedWithNumber);
+            lua_pushstring(L, name);
+            lua_pushnumber(L, value);
+            if (lua_pcall(L, 2, 0, 0) != LUA_OK) {
+                const std::string text = Core::TakeLuaErrorText(L);
+                ShowError(std::string("LUA: Error in function ") + name, text);
+            }
+        });
+}
+
 std::string CText(const char* text) { return text ? std::string(text) : std::string(); }
 
 } // namespace
@@ -125,3 +153,28 @@ int CallLuaIntFunctionNoArgs(const char* name, bool* failed)
 void CallLuaFunctionWithText(const char* name, const char* argument) { CallForNothing(name, CText(argument)); }
 
 void CallLuaFunctionWithString(const char* name, const std::string& argument) { CallForNothing(name, argument); }
+
+void CallLuaFunctionWithFloat(const char* name, float value) { CallForNothingWithFloat(name, value); }
+
+float CallLuaFloatFunction(const char* name, const char* argument)
+{
+    double answer = 0.0;
+    bool ok = false;
+    if (name) {
+        const std::string text = CText(argument);
+        Core::RunInLuaStateNow(name, [&](lua_State* L) {
+            const int top = lua_gettop(L);
+            if (ProtectedCall(L, name, &text, 1) || ProtectedCall(L, name, &text, 1)) {
+                ok = lua_type(L, -1) == LUA_TNUMBER && std::isfinite(lua_tonumber(L, -1)) &&
+                     std::fabs(lua_tonumber(L, -1)) <= 3.0e38;
+                if (ok) {
+                    answer = lua_tonumber(L, -1);
+                } else {
+                    appLog.LogError(std::string("LUA: Function ") + name + " did not answer a finite number");
+                }
+            }
+            lua_settop(L, top);
+        });
+    }
+    return ok ? static_cast<float>(answer) : 0.0f;
+}

@@ -29,3 +29,11 @@ void CallLuaFunctionWithText(const char* name, const char* argument);
 
 // Calls `name` with the whole string; the function's results are dropped.
 void CallLuaFunctionWithString(const char* name, const std::string& argument);
+
+// Calls `name` with the number as its one argument; the results are dropped.
+void CallLuaFunctionWithFloat(const char* name, float value);
+
+// Calls `name` with the C text and answers its number result. After a
+// failure the function is called once more, and that call answers; when it
+// fails too, or the answer is not a finite number, the answer is 0.
+float CallLuaFloatFunction(const char* name, const char* argument);

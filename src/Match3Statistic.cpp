@@ -16,26 +16,9 @@
 
 namespace {
 
+GUI::Widget* FindScreen() { return FindMatch3Screen(); }
+
 const float kCountTime = 7.5f;
-
-GUI::Widget* FindScreen()
-{
-    Core::GUIManager& layers = Core::guiManager();
-    if (!layers.HasLayer("Match3"))
-        return nullptr;
-    Layer* layer = layers.getLayer("Match3");
-    return layer ? layer->getWidget("Match3") : nullptr;
-}
-
-int IntVariable(const Message& message, const char* name)
-{
-    const auto& values = message.getVariables().values();
-    auto it = values.find(name);
-    if (it != values.end())
-        if (const int* value = boost::get<int>(&it->second))
-            return *value;
-    return 0;
-}
 
 void BlackRect(float x, float y, float width, float height)
 {
@@ -69,10 +52,9 @@ IPoint Match3Statistic::Relative(const IPoint& point) const
 
 void Match3Statistic::Reset()
 {
-    levelMoney = 0.0f;
+    ResetStatistics();
     buttonDelay = kCountTime;
     screenState = Hidden;
-    timePass = levelTime = 0;
 }
 
 void Match3Statistic::Skip()
@@ -82,15 +64,14 @@ void Match3Statistic::Skip()
     for (auto& effect : effectsByName)
         effect.second->StartDisappear();
     if (moneyFlyPlayer)
-        moneyFlyPlayer->Finish();
+        moneyFlyPlayer->Stop();
     if (timeFlyPlayer && !gameInfo.isRelaxMode())
-        timeFlyPlayer->Update(10.0f);
+        timeFlyPlayer->Stop();
     if (bonusFlyPlayer)
-        for (int i = 0; i < 3; ++i)
-            bonusFlyPlayer->Update(30.0f);
+        bonusFlyPlayer->Stop();
     if (gameInfo.IsBonusLevel())
         for (auto& star : bonusStars)
-            star->Update(30.0f);
+            star->Stop();
 }
 
 // ---- input ----------------------------------------------------------------------------------------
@@ -196,28 +177,6 @@ void Match3Statistic::Draw()
 }
 
 // ---- messages -------------------------------------------------------------------------------------
-
-void Match3Statistic::AcceptMessage(const Message& message)
-{
-    if (message.is("FinishLevel")) {
-        GUI::Widget* screen = FindScreen();
-        if (!screen) {
-            appLog.WriteError("Match3Statistic", "No match-3 screen to ask for the level's time");
-            return;
-        }
-        Message answer = screen->QueryState(Message("Get Time Parameters"));
-        timePass = IntVariable(answer, "TimeLeft");
-        levelTime = IntVariable(answer, "LevelTime");
-    } else if (message.is("start level")) {
-        Reset();
-    } else if (message.is("show")) {
-        fadeTimer = 0.0f;
-        screenState = FadingIn;
-    } else if (message.is("Hide")) {
-        screenState = Closed;
-        Core::messageManager.putMessage(Message("End statistic"));
-    }
-}
 
 Message Match3Statistic::QueryState(const Message& query)
 {

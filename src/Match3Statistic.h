@@ -5,14 +5,15 @@
 // widget "Statistic" of the layer "Match3Statistic", or of
 // "BonusMatch3Statistic" on bonus levels.
 //
-// Here: how it fades in, how a press during the count skips to the end, how
-// the buttons take the input, how its layers are drawn, the money query and
-// the reset. The statistics record, the layout file and the effects and
-// panels themselves are not part of it yet: until they are, its effects,
-// panels and bonus items are empty.
+// It counts what happens on the board while a level runs ("stat" and the
+// money messages), works the level's result out at "calc stat" (money, time
+// bonus, bonus, the player's totals, trophies and the per-player file
+// "Match3Stat.ods") and credits the player's cash when it is closed.
 
 #include "FadeRectList.h"
 #include "HandButton.h"
+#include "Match3StatFile.h"
+#include "StatEffects.h"
 
 #include "gui/Panel.h"
 
@@ -22,27 +23,6 @@
 #include <vector>
 
 class TiXmlElement;
-
-// An effect of one statistic line.
-class StatEffect
-{
-public:
-    virtual ~StatEffect() = default;
-    virtual void Update(float) {}
-    virtual void Draw() {}
-    virtual void StartDisappear() {}
-};
-
-// A counting panel (money, time bonus, hints) or a bonus item.
-class StatPlayer
-{
-public:
-    virtual ~StatPlayer() = default;
-    virtual void Update(float) {}
-    virtual void Draw() {}
-    // Jumps to the end state and drops its particle effect.
-    virtual void Finish() {}
-};
 
 class Match3Statistic : public GUI::Panel
 {
@@ -65,26 +45,46 @@ public:
     // every effect starts going, the panels jump to their ends.
     void Skip();
     // A new level: no money, the count ahead, hidden.
-    void Reset();
+    void Reset() override;
 
     FadeRectList shadeRects;
     HandButtonList buttons;
     std::map<std::string, std::unique_ptr<StatEffect>> effectsByName;
-    std::unique_ptr<StatPlayer> moneyFlyPlayer;
-    std::unique_ptr<StatPlayer> timeFlyPlayer;
-    std::unique_ptr<StatPlayer> bonusFlyPlayer;
-    std::vector<std::unique_ptr<StatPlayer>> bonusStars;
+    std::unique_ptr<StatMoneyFly> moneyFlyPlayer;
+    std::unique_ptr<StatTimeFly> timeFlyPlayer;
+    std::unique_ptr<StatCoinShower> bonusFlyPlayer;
+    std::vector<std::unique_ptr<StatBonusStar>> bonusStars;
     int screenState = Hidden;
     float fadeTimer = 0.0f;
     float levelMoney = 0.0f;
     float buttonDelay = 0.0f;
-    // The level's time and the time used, from the screen at "FinishLevel".
-    int timePass = 0;
-    int levelTime = 0;
+    // The live record of the level being played.
+    LevelStatRecord record;
+    // The vegetable count of a collector level; -1 while unknown.
+    int countVegetables = -1;
+    // The figures the screen shows, fixed at "show".
+    int clockMoney = 0;
+    int totalMoney = 0;
+    int bombMoney = 0;
+
+    // Everything counted back to nothing (money, record, vegetables).
+    void ResetStatistics();
+    // The level result and the statistics file ("calc stat").
+    void ComputeLevelStatistics();
+    // Trophy progress from the record and the player's totals.
+    void ComputeRewards();
+    // Where the active player's statistics file is.
+    static std::string StatFilePath();
 
 private:
+    void CountEvent(const Message& message);
+    void ShowFigures();
+    void CreditCash();
     IPoint Relative(const IPoint& point) const;
 };
+
+// The widget "Match3" of the layer "Match3", or null.
+GUI::Widget* FindMatch3Screen();
 
 // The creator of the type "Match3Statistic" for layer files.
 GUI::Widget* CreateMatch3Statistic(TiXmlElement* element);

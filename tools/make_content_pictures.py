@@ -824,6 +824,22 @@ def splash_frame(frame):
     return pixel
 
 
+def coin_frame(frame):
+    # A gold coin turning about its upright axis.
+    squeeze = abs(math.cos(frame * math.pi / 8))
+
+    def pixel(x, y):
+        cx, cy = (x - 21.5) / max(squeeze, 0.12), y - 21.5
+        r = math.hypot(cx, cy)
+        if r > 16:
+            return CLEAR
+        c = mix((255, 232, 110), (200, 150, 30), r / 16.0)
+        if 11 < r < 13:
+            c = (180, 130, 20)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
 def match3_pictures(root):
     """The board, cell, frame and chip pictures of the match-3 board, in
     content/match3."""
@@ -843,7 +859,7 @@ def match3_pictures(root):
     for level in (1, 2, 3):
         write_png(os.path.join(out, "bomb%d.png" % level), 4 * CHIP, 4 * CHIP, sheet(bomb_frame(level)))
     write_png(os.path.join(out, "splash.png"), 4 * CHIP, 4 * CHIP, sheet(splash_frame))
-    # "chip_coin" is drawn with the customers' table (36 frames).
+    match3_coin_sheet(out)
 
 
 def ribbon(x, y):
@@ -1669,9 +1685,8 @@ def match3_presentation_pictures(root):
 
 def vegetable_table_pictures(root):
     """The vegetables lying on the customers' table ("veg1"-"veg8", after the
-    chip colours), the money jar's back, front and shade, and the coin
-    ("chip_coin": 36 frames of a turning coin, six to a row), in
-    content/match3/table and content/match3."""
+    chip colours), and the money jar's back, front and shade, in content/match3/table. The
+    coins the jar throws are "chip_coin" (match3_coin_sheet)."""
     out = os.path.join(root, "..", "match3", "table")
     os.makedirs(out, exist_ok=True)
     for n, (light, dark) in enumerate(CHIP_COLOURS, start=1):
@@ -1732,28 +1747,62 @@ def vegetable_table_pictures(root):
         return bytes((0, 0, 0, int(110 * (1.0 - r))))
     write_png(os.path.join(out, "banka_money_shade.png"), W, H, jar_shade)
 
-    def coin36(frame):
-        # frame 24 faces the player; 18 and 30 show the coin edge on
-        squeeze = abs(math.cos((frame - 24) * math.pi / 12))
 
-        def pixel(x, y):
-            cx, cy = (x - 21.5) / max(squeeze, 0.12), y - 21.5
-            r = math.hypot(cx, cy)
-            if r > 16:
-                return CLEAR
-            c = mix((255, 232, 110), (200, 150, 30), r / 16.0)
-            if 11 < r < 13:
-                c = (180, 130, 20)
-            return bytes(c) + b"\xff"
-        return pixel
+def spinning_coin_frame(frame):
+    # Frames 0-17 are the board's coin (its first sixteen as they always
+    # were); 18-35 turn it once and a half for the coins that fly and settle:
+    # edge on at 18 and 30, facing the player at 24, where a landed coin rests.
+    if frame < 18:
+        return coin_frame(frame)
+    squeeze = abs(math.cos((frame - 24) * math.pi / 12))
+
+    def pixel(x, y):
+        cx, cy = (x - 21.5) / max(squeeze, 0.12), y - 21.5
+        r = math.hypot(cx, cy)
+        if r > 16:
+            return CLEAR
+        c = mix((255, 238, 130), (210, 160, 40), r / 16.0)
+        if 11 < r < 13:
+            c = (186, 136, 24)
+        return bytes(c) + b"\xff"
+    return pixel
+
+
+def match3_coin_sheet(out):
+    """The coin chip's 36 frames, six to a row."""
     cache = {}
 
-    def coins(x, y):
+    def pixel(x, y):
         frame = (y // CHIP) * 6 + x // CHIP
         if frame not in cache:
-            cache[frame] = coin36(frame)
+            cache[frame] = spinning_coin_frame(frame)
         return cache[frame](x % CHIP, y % CHIP)
-    write_png(os.path.join(root, "..", "match3", "chip_coin.png"), 6 * CHIP, 6 * CHIP, coins)
+    write_png(os.path.join(out, "chip_coin.png"), 6 * CHIP, 6 * CHIP, pixel)
+
+
+def bonus_star(x, y):
+    # A five-pointed golden star with a paler middle, 64 x 64.
+    cx, cy = x - 31.5, y - 31.5
+    r = math.hypot(cx, cy)
+    a = math.atan2(cy, cx)
+    # The edge runs between the inner and the outer radius five times round.
+    k = abs(((a + math.pi / 2) * 5 / (2 * math.pi)) % 1.0 - 0.5) * 2
+    edge = 13 + (30 - 13) * (1 - k)
+    if r > edge:
+        return CLEAR
+    c = mix((255, 246, 170), (236, 168, 20), min(1.0, r / edge))
+    if r > edge - 2.5:
+        c = (170, 110, 10)
+    return bytes(c) + b"\xff"
+
+
+def match3_statistics_pictures(root):
+    """The pictures of the end-of-level statistics, in content/match3/statistics
+    (its coin shower turns "chip_coin")."""
+    out = os.path.join(root, "..", "match3", "statistics")
+    os.makedirs(out, exist_ok=True)
+    write_png(os.path.join(out, "bonus_star.png"), 64, 64, bonus_star)
+    write_png(os.path.join(out, "panel.png"), 560, 420, plate(560, 420, 24, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK, 5))
 
 
 def main():
@@ -1773,6 +1822,7 @@ def main():
     hub_pictures(root)
     ispy_screen_pictures(root)
     match3_interface_pictures(root)
+    match3_statistics_pictures(root)
     periphery_pictures(root)
     ranch_pictures(root)
     ranch_object_pictures()

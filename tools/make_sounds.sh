@@ -80,6 +80,16 @@ s -n -r 44100 -c 1 "$m3/interface/hen_cluck.ogg" synth 0.08 square 620 : synth 0
 mkdir -p "$m3/table"
 s -n -r 44100 -c 1 "$m3/table/customer_money.ogg" synth 0.06 pluck E7 : synth 0.05 sine 0 : synth 0.2 pluck B6 \
   fade q 0.002 0.31 0.2 vol 0.5
+# The end-of-level statistics: the money's flight, the time bonus burst and
+# its counter, the coin shower and a bonus star's landing.
+mkdir -p "$m3/statistics"
+s -n -r 44100 -c 1 "$m3/statistics/money_fly.ogg" synth 0.6 sine 400-900 tremolo 12 30 fade q 0.02 0.6 0.3 vol 0.4
+s -n -r 44100 -c 1 "$m3/statistics/time_fly.ogg" synth 0.5 pinknoise highpass 2000 fade q 0.05 0.5 0.35 vol 0.3
+s -n -r 44100 -c 1 "$m3/statistics/counter.ogg" synth 0.04 square 1800 fade q 0.002 0.04 0.03 : synth 0.06 sine 0 : \
+  synth 0.04 square 1800 fade q 0.002 0.04 0.03 : synth 0.06 sine 0 : synth 0.04 square 1800 fade q 0.002 0.04 0.03 vol 0.2
+s -n -r 44100 -c 1 "$m3/statistics/coin_shower.ogg" synth 0.7 pluck E6 pluck B6 tremolo 18 60 fade q 0.005 0.7 0.5 vol 0.4
+s -n -r 44100 -c 1 "$m3/statistics/star_boom.ogg" synth 0.5 brownnoise lowpass 1200 : synth 0.4 pluck C6 \
+  fade q 0.002 0.9 0.6 vol 0.6
 
 # The hub's widgets: a tiny coin tick while the money counts, a cluck for
 # each chicken of the chicken panel, and a soft thump when they land.

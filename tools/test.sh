@@ -9,4 +9,6 @@ build="${HM_BUILD_DIR:-$here/build}"
 # sanitizers; the ordinary build's test run comes last.
 if [ -x "$here/tools/fuzz.sh" ]; then "$here/tools/fuzz.sh"; "$here/tools/sanitize.sh"; fi
 cd "$build"
+# The match-3 statistics file benchmark (a few rounds; it prints its ratios).
+if [ -x tests/bench_match3_stat_file ]; then tests/bench_match3_stat_file 3; fi
 ctest --output-on-failure -j"$(nproc)" --timeout 300

@@ -59,7 +59,11 @@ end
 
 function Match3LayerMessage(message)
 	if message:is("Show statistic") then
-		-- A won level: the next one follows.
+		-- A won level: the statistics settle it (match3/statistics_layer.lua),
+		-- then the next one follows.
+		if match3StatisticLayer then
+			Match3StatisticMessage(message)
+		end
 		Match3Screen():AcceptMessage(Message("start next level"))
 	elseif message:is("TimeOutPush") then
 		-- The time ran out: the same level again.

@@ -3,6 +3,7 @@
 // script it runs; its start script closes the game shortly after.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -538,4 +539,44 @@ TEST_F(GameRun, AMatch3LevelLeftByQuittingIsSavedAndResumed)
     const std::string second = ReadText(userFolder / "GameInfo.xml");
     EXPECT_EQ(SavedBoard(second), board) << second;
     EXPECT_EQ(Log().find("The saved level is not played"), std::string::npos) << Log();
+// ---- the match-3 level statistics -----------------------------------------------------------
+
+TEST_F(GameRun, AWonMatch3LevelIsWrittenToTheStatisticsFileAndPaid)
+{
+    const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
+    const auto recursive = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+    for (const char* folder : {"match3", "controls", "textures/controls", "textures/particles", "font"}) {
+        fs::create_directories(content / folder);
+        fs::copy(game / folder, content / folder, recursive);
+    }
+    for (const char* file : {"match3setting.xml", "Binuses_GUI.xml", "match3Levels.xml", "ChipsSets.xml",
+                             "CustomersSettings.xml", "CompleteLevelEffect.xml", "match3.lua",
+                             "match3InterfaceSettings.xml", "Match3FermerSettings.xml"})
+        fs::copy_file(game / file, content / file, fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(HM_TEST_DATA) / "match3_stat" / "start.lua", content / "start.lua",
+                  fs::copy_options::overwrite_existing);
+    WriteSettings();
+    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    ASSERT_EQ(Notes().back(), "show statistic") << ReadText(notes) << Log();
+
+    // The player's number names the folder; the header and the level's line.
+    const std::string stat = ReadText(userFolder / "Log" / "0" / "Match3Stat.ods");
+    ASSERT_FALSE(stat.empty()) << Log();
+    const size_t headerEnd = stat.find("\r\n");
+    ASSERT_NE(headerEnd, std::string::npos);
+    EXPECT_EQ(stat.substr(0, 5), "nameL");
+    EXPECT_EQ(stat[headerEnd - 1], ';');
+    const std::string line = stat.substr(headerEnd + 2);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << stat;
+    EXPECT_GE(std::count(line.begin(), line.end(), ';'), 18) << stat;
+
+    // The level's money is paid, at least 503.
+    const std::string saved = ReadText(userFolder / "GameInfo.xml");
+    const std::string cashEntry = "name=\"Cash\" type=\"int\" value=\"";
+    const size_t cash = saved.find(cashEntry);
+    ASSERT_NE(cash, std::string::npos) << saved;
+    EXPECT_GE(std::atoi(saved.c_str() + cash + cashEntry.size()), 503) << saved;
+    const std::string log = Log();
+    EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Match3Statistic"), std::string::npos) << log;
 }

@@ -708,17 +708,9 @@ public:
     std::vector<std::string>& log;
 };
 
-class NotingPlayer : public StatPlayer {
-public:
-    explicit NotingPlayer(std::vector<std::string>& log) : log(log) {}
-    void Update(float dt) override { log.push_back("update " + std::to_string(int(dt))); }
-    void Finish() override { log.push_back("finish"); }
-    std::vector<std::string>& log;
-};
-
 struct Statistic : Interface {
     std::unique_ptr<Match3Statistic> widget;
-    std::vector<std::string> buttons, time, money;
+    std::vector<std::string> buttons;
     TiXmlDocument doc;
 
     Statistic()
@@ -727,8 +719,14 @@ struct Statistic : Interface {
         doc.Parse("<Match3Statistic name='Statistic' static='true'><position x='100' y='0'/></Match3Statistic>");
         widget.reset(static_cast<Match3Statistic*>(CreateMatch3Statistic(doc.RootElement())));
         widget->buttons.Add(new NotingButton(buttons));
-        widget->timeFlyPlayer = std::make_unique<NotingPlayer>(time);
-        widget->moneyFlyPlayer = std::make_unique<NotingPlayer>(money);
+        // A time fly with one digit half-way and a money fly at rest.
+        widget->timeFlyPlayer = std::make_unique<StatTimeFly>();
+        widget->timeFlyPlayer->flySoundTimer = widget->timeFlyPlayer->counterSoundTimer = 2000.0f;
+        widget->timeFlyPlayer->items.push_back(std::make_unique<StatTimeFly::Item>());
+        widget->timeFlyPlayer->items.back()->kind = 1;
+        widget->timeFlyPlayer->items.back()->t = 0.5f;
+        widget->moneyFlyPlayer = std::make_unique<StatMoneyFly>();
+        widget->moneyFlyPlayer->t = 1.0f;
         widget->Reset();
     }
     ~Statistic() override { gameInfo.setLocalBool("RelaxMode", false); }
@@ -740,8 +738,8 @@ TEST_F(Statistic, APressDuringTheCountSkipsOnceAndMissesTheButtons)
     widget->Update(1.0f);
     EXPECT_TRUE(widget->MouseDown(IPoint(150, 50)));
     EXPECT_EQ(screen->Count("Finish statistic"), 1);
-    EXPECT_EQ(money, (std::vector<std::string>{"update 1", "finish"}));
-    EXPECT_EQ(time.back(), "update 10");
+    EXPECT_EQ(widget->moneyFlyPlayer->state, StatMoneyFly::Stopped);
+    EXPECT_TRUE(widget->timeFlyPlayer->items.empty());
     EXPECT_TRUE(buttons.empty());
     widget->MouseUp(IPoint(150, 50));
     EXPECT_EQ(buttons, std::vector<std::string>{"up 50"});
@@ -756,8 +754,9 @@ TEST_F(Statistic, RelaxModeLeavesTheTimePanelAlone)
     gameInfo.setLocalBool("RelaxMode", true);
     widget->Update(0.5f);
     widget->Skip();
-    EXPECT_TRUE(time.empty());
-    EXPECT_EQ(money.size(), 2u);
+    ASSERT_EQ(widget->timeFlyPlayer->items.size(), 1u);
+    EXPECT_FLOAT_EQ(widget->timeFlyPlayer->items[0]->t, 0.5f);
+    EXPECT_EQ(widget->moneyFlyPlayer->state, StatMoneyFly::Stopped);
 }
 
 TEST_F(Statistic, FadesInOverASecondAndAnswersTheMoney)

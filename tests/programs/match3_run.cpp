@@ -97,11 +97,11 @@ private:
             return;
         Layer* layer = layers.getLayer("Match3Statistic");
         auto* statistic = dynamic_cast<Match3Statistic*>(layer ? layer->getWidget("Statistic") : nullptr);
-        if (!statistic || statistic->levelTime <= 0)
+        if (!statistic || statistic->record.levelTime <= 0)
             return;
         finishSeenAt = gameTime;
         appLog.WriteBlack("The statistics heard of the level's end: level time " +
-                          std::to_string(statistic->levelTime) + " s, " + std::to_string(statistic->timePass) +
+                          std::to_string(statistic->record.levelTime) + " s, " + std::to_string(statistic->record.timePass) +
                           " s used");
     }
 
