@@ -539,6 +539,8 @@ TEST_F(GameRun, AMatch3LevelLeftByQuittingIsSavedAndResumed)
     const std::string second = ReadText(userFolder / "GameInfo.xml");
     EXPECT_EQ(SavedBoard(second), board) << second;
     EXPECT_EQ(Log().find("The saved level is not played"), std::string::npos) << Log();
+}
+
 // ---- the match-3 level statistics -----------------------------------------------------------
 
 TEST_F(GameRun, AWonMatch3LevelIsWrittenToTheStatisticsFileAndPaid)
