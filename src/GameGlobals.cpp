@@ -4,3 +4,6 @@ std::string BlickButtonName;
 std::map<std::string, int> GlintNames;
 float SceneClock = 0.0f;
 float RanchClock = 0.0f;
+
+std::string CurrentTrainStep;
+bool TrainWindowShown = false;

@@ -20,3 +20,8 @@ extern std::map<std::string, int> GlintNames;
 // RanchClock.
 extern float SceneClock;
 extern float RanchClock;
+
+// The tutorial step in progress; empty when none runs.
+extern std::string CurrentTrainStep;
+// A tutorial window is on screen.
+extern bool TrainWindowShown;

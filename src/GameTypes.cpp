@@ -19,6 +19,7 @@
 #include "OldButton.h"
 #include "PlayersButtons.h"
 #include "RandomTexture.h"
+#include "Shop.h"
 #include "Slider.h"
 #include "SolidRect.h"
 #include "SplashesWidget.h"
@@ -71,7 +72,7 @@ const GameType kGameTypes[] = {
     Widget("LoadScreenWidget", nullptr),
     Widget("LoadScreenAlbumWidget", nullptr),
     Widget("Garden", nullptr),
-    Widget("Shop", nullptr),
+    Widget("Shop", &CreateShop),
     Widget("TrainWindow", nullptr),
     Widget("DialogWindow", nullptr),
     Widget("Credits", nullptr),
