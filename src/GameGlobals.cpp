@@ -6,5 +6,4 @@ std::string CurrentTrainStep;
 float SceneClock = 0.0f;
 float RanchClock = 0.0f;
 
-std::string CurrentTrainStep;
 bool TrainWindowShown = false;

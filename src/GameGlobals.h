@@ -24,7 +24,5 @@ extern std::string CurrentTrainStep;
 extern float SceneClock;
 extern float RanchClock;
 
-// The tutorial step in progress; empty when none runs.
-extern std::string CurrentTrainStep;
 // A tutorial window is on screen.
 extern bool TrainWindowShown;

@@ -19,6 +19,8 @@ PurchaseCell::PurchaseCell(const SlotIcons& icons, const FPoint& start, int purc
 {
     icon = icons.GetIconTexture(index, variant);
     cell = Core::resourceManager.GetTexture("#Cell", true);
+    if (cell)
+        cell->SetAddressMode(1);
     const IPoint base = targetPoint.x == -1 && targetPoint.y == -1 ? icons.GetIconsPosition(index) : targetPoint;
     target = IPoint(base.x + 105 * (variant - 1), base.y);
     pathX.addKey(start.x);

@@ -23,9 +23,13 @@ namespace {
 
 const float kPi = 3.14159265f;
 
+// Filtered and clamped, like every picture of the hub.
 Render::Texture* Clamped(const std::string& name)
 {
-    return Core::resourceManager.GetTexture(name, true);
+    Render::Texture* texture = Core::resourceManager.GetTexture(name, true);
+    if (texture)
+        texture->SetAddressMode(1);
+    return texture;
 }
 
 std::string LocalText(const std::string& id)

@@ -82,7 +82,10 @@ Render::Texture* Shop::LoadTexture(const std::string& name)
 {
     // The resource manager's filtered fetch gives bilinear filtering; the
     // hub's pictures are drawn whole, so their edges are clamped.
-    return Core::resourceManager.GetTexture(name, true);
+    Render::Texture* texture = Core::resourceManager.GetTexture(name, true);
+    if (texture)
+        texture->SetAddressMode(1);
+    return texture;
 }
 
 void Shop::LoadSettings()
@@ -749,19 +752,29 @@ void Shop::DrawShopPanel()
         cell->Draw();
 }
 
+void Shop::PushDesignClip()
+{
+    renderDevice.PushClipRect(float(designClip.x), float(designClip.y), float(designClip.width),
+                              float(designClip.height), 0x01010101u);
+}
+
 void Shop::DrawDesignPanel()
 {
     if (!designPanel)
         return;
     designPanel->DrawButtons();
     const FPoint at = designPanel->GetPosition("");
+    // The strip's window is a place on the screen (the mouse uses the same
+    // span), so it is set before the panel's shift.
+    PushDesignClip();
     renderDevice.PushMatrix();
     renderDevice.Translate(Vector3(at.x, at.y, 0.0f));
-    renderDevice.PushClipRect(float(designClip.x), float(designClip.y), float(designClip.width),
-                              float(designClip.height), 0x01010101u);
     for (int i = FirstShownDesignSlot(); i < GetShownDesignSlotsEnd(); ++i)
         designSlots[std::size_t(i)]->Draw(1);
+    renderDevice.PopMatrix();
     renderDevice.PopClipRect();
+    renderDevice.PushMatrix();
+    renderDevice.Translate(Vector3(at.x, at.y, 0.0f));
     designStrip.Draw();
     if (cells.empty())
         for (int i = FirstShownDesignSlot(); i < GetShownDesignSlotsEnd(); ++i)
@@ -797,6 +810,7 @@ void Shop::DrawDesignHighlight()
     if (!designPanel)
         return;
     const FPoint at = designPanel->GetPosition("");
+    PushDesignClip();
     renderDevice.PushMatrix();
     renderDevice.Translate(Vector3(at.x, at.y, 0.0f));
     PushAlpha(helpFade);
@@ -808,6 +822,7 @@ void Shop::DrawDesignHighlight()
         }
     PopAlpha();
     renderDevice.PopMatrix();
+    renderDevice.PopClipRect();
 }
 
 void Shop::DrawPrice()

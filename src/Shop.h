@@ -198,6 +198,8 @@ private:
     void DesignMouseDown(const IPoint& point);
     void DesignMouseUp(const IPoint& point);
     void ShiftDesignSlots(int direction);
+    // Clips to `designClip`, a rectangle on the screen.
+    void PushDesignClip();
     void OpenBuyModeFrom(int slot, bool design, SlidePanel* panel, const IPoint& hintAt, const IPoint& target,
                          int priceKind);
 

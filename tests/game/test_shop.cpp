@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ public:
         }
         return Message("");
     }
+    int GetPurchaseLevel(int kind) const override
+    {
+        auto it = purchaseLevels.find(kind);
+        return it == purchaseLevels.end() ? 0 : it->second;
+    }
     bool MouseDown(const IPoint&) override { return false; }
     void MouseUp(const IPoint&) override {}
     void MouseMove(const IPoint&) override {}
@@ -56,6 +62,7 @@ public:
 
     std::vector<std::string> got;
     std::vector<bool> fromDesign;
+    std::map<int, int> purchaseLevels;
     std::string activeName;
     int activeNum = -1;
 };
