@@ -22,6 +22,7 @@
 #include "render/Texture.h"
 #include "render/TextureUpload.h"
 
+#include <boost/variant/get.hpp>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -51,6 +52,32 @@ std::string LocalText(const std::string& id)
 void Report(const std::string& text)
 {
     ReportAssertion("Assertion failed", text, "Shop", __LINE__);
+}
+
+// A named result of the ranch's answer: the fallback when it is absent, and
+// reported when it has another kind.
+std::string AnswerString(VariableSet& answer, const std::string& name)
+{
+    if (!answer.findName(name))
+        return std::string();
+    try {
+        return answer.getString(name);
+    } catch (const boost::bad_get&) {
+        Report("the ranch's \"" + name + "\" is not a text");
+        return std::string();
+    }
+}
+
+int AnswerInt(VariableSet& answer, const std::string& name, int fallback)
+{
+    if (!answer.findName(name))
+        return fallback;
+    try {
+        return answer.getInt(name);
+    } catch (const boost::bad_get&) {
+        Report("the ranch's \"" + name + "\" is not a number");
+        return fallback;
+    }
 }
 
 } // namespace
@@ -481,8 +508,8 @@ void Shop::OpenDesignBuyMode(int slot)
     if (!SlotAt(designSlots, slot))
         return;
     Message answer = gardenInstance ? gardenInstance->QueryState(Message("GetDesignActiveObject")) : Message("");
-    const std::string purchase = answer.getVariables().getString("namePurchase");
-    const int num = answer.getVariables().findName("num") ? answer.getVariables().getInt("num") : -1;
+    const std::string purchase = AnswerString(answer.getVariables(), "namePurchase");
+    const int num = AnswerInt(answer.getVariables(), "num", -1);
     IPoint hintAt = slotIcons.GetToolTipPosition(slot), target(-1, -1);
     if (purchase == "Lantern" && num == 4) {
         hintAt = IPoint(520, 385);

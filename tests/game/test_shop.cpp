@@ -37,10 +37,15 @@ public:
     Message QueryState(const Message& q) override
     {
         if (q.is("GetDesignActiveObject")) {
-            Message answer("");
-            answer.getVariables().setString("namePurchase", activeName);
-            answer.getVariables().setInt("num", activeNum);
-            return answer;
+            Message reply("");
+            if (answers == Plain) {
+                reply.getVariables().setString("namePurchase", activeName);
+                reply.getVariables().setInt("num", activeNum);
+            } else if (answers == WrongKinds) {
+                reply.getVariables().setInt("namePurchase", 3);
+                reply.getVariables().setString("num", "4");
+            }
+            return reply;
         }
         return Message("");
     }
@@ -65,6 +70,8 @@ public:
     std::map<int, int> purchaseLevels;
     std::string activeName;
     int activeNum = -1;
+    // How "GetDesignActiveObject" is answered.
+    enum { Plain, Empty, WrongKinds } answers = Plain;
 };
 
 std::string Panel(const char* name, const std::string& buttons, const char* time = "0")
@@ -442,6 +449,23 @@ TEST_F(ShopTest, LanternDesignBuyUsesItsPlaceAndOneObjectsPrice)
     ASSERT_EQ(shop->cells.size(), 3u);
     EXPECT_EQ(shop->cells[0]->price, 20);
     EXPECT_EQ(shop->cells[0]->target, IPoint(295, 300));
+}
+
+TEST_F(ShopTest, ADesignAnswerWithoutItsResultsBuysTheWholePurchase)
+{
+    Make(Settings(), 6);
+    for (auto kind : {RecordingGarden::Empty, RecordingGarden::WrongKinds}) {
+        garden->answers = kind;
+        shop->cells.clear();
+        shop->mode = Shop::Design;
+        shop->OpenDesignBuyMode(2);
+        ASSERT_EQ(shop->cells.size(), 3u) << kind;
+        // The whole purchase at its design price, at the default place.
+        EXPECT_EQ(shop->cells[0]->price, 20) << kind;
+        EXPECT_EQ(shop->cells[0]->target, IPoint(295, 300)) << kind;
+    }
+    EXPECT_NE(Log().find("is not a number"), std::string::npos);
+    EXPECT_NE(Log().find("is not a text"), std::string::npos);
 }
 
 TEST_F(ShopTest, DesignStripRangeAndShortStrips)
