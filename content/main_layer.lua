@@ -17,6 +17,8 @@ function MainLayerMessage(message)
 		Screen:pushLayer("GameDemo")
 	elseif message:is("openBasketEditor", "press") then
 		PushLayerReadOnce("BasketEditor", "customers/editor_layer.xml")
+	elseif message:is("openShop", "press") then
+		PushLayerReadOnce("Shop", "hub/shop_layer.xml")
 	elseif message:is("openOptions", "press") then
 		PushLayerReadOnce("Options", "hub/options.xml")
 	elseif message:is("openCutScene", "press") then
@@ -28,6 +30,7 @@ function MainLayerMessage(message)
 		local layer = GUI:getLayer("Main")
 		-- The way back to the game's layer exists only in the game.
 		layer:getWidget("openGame"):setVisible(GameStart ~= nil)
+		layer:getWidget("openShop"):setVisible(GameStart ~= nil)
 		layer:getWidget("fountainSpot"):AddEffect("Fountain")
 		layer:getWidget("ringSpot"):AddEffect("RingBurst")
 		layer:getWidget("starSpot"):AddEffect("StarSheet")

@@ -23,3 +23,6 @@ extern std::string CurrentTrainStep;
 // RanchClock.
 extern float SceneClock;
 extern float RanchClock;
+
+// A tutorial window is on screen.
+extern bool TrainWindowShown;

@@ -22,6 +22,7 @@
 #include "OldButton.h"
 #include "PlayersButtons.h"
 #include "RandomTexture.h"
+#include "Shop.h"
 #include "Slider.h"
 #include "SolidRect.h"
 #include "SplashesWidget.h"
@@ -73,7 +74,7 @@ const GameType kGameTypes[] = {
     Widget("LoadScreenWidget", nullptr),
     Widget("LoadScreenAlbumWidget", nullptr),
     Widget("Garden", &CreateGarden),
-    Widget("Shop", nullptr),
+    Widget("Shop", &CreateShop),
     Widget("TrainWindow", nullptr),
     Widget("DialogWindow", nullptr),
     Widget("Credits", nullptr),

@@ -61,6 +61,8 @@ public:
     // 40 units under the centre of the box's lower edge (placement applied,
     // never the screen-edge shifts).
     IPoint GetBelowCentre() const;
+    // The appear value clamped to 0..1 (0 hidden, 1 fully shown).
+    float GetAppearFraction() const { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
     // The width from the text: margins plus text width, at least one more
     // than the two side borders. Without a text the text counts as 0 × 0.
     void Layout();

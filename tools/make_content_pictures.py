@@ -3,7 +3,7 @@
 first layer, the three cursor looks, the pictures of the widget layer, the
 particle pictures, the game cursor's kinds, the splash pictures beside the
 content folder, the match-3 pictures, the pictures of the shared game
-controls, the customers' figure and the hub's widgets. Plain PNG and JPEG
+controls, the customers' figure, the hub's widgets and its shop. Plain PNG and JPEG
 writing, no imaging library needed. Run from the repository root."""
 import math
 import os
@@ -541,6 +541,7 @@ def splash_pictures():
 
 # ---- the game cursor's kinds (frames side by side) ----
 
+
 def cursor_frames(size, frames, draw):
     """A picture of `frames` frames of size x size, side by side; draw(frame, x, y) gives RGBA bytes."""
     return lambda x, y: draw(x // size, x % size, y)
@@ -1061,6 +1062,8 @@ def customer_pictures():
     }
     for name, (w, h, pixel) in pictures.items():
         write_png(os.path.join(out, name), w, h, pixel)
+
+
 def rope(width, height, light, dark):
     """A twisted cord hanging down: diagonal light and dark strands."""
     def pixel(x, y):
@@ -1295,6 +1298,8 @@ def ispy_screen_pictures(root):
         write_png(os.path.join(out, name + "_normal.png"), 48, 40, icon((236, 224, 190), (200, 180, 130), INK))
         write_png(os.path.join(out, name + "_active.png"), 48, 40, icon((252, 244, 222), (226, 206, 160), INK))
         write_png(os.path.join(out, name + "_pressed.png"), 48, 40, icon((200, 180, 130), (236, 224, 190), INK))
+
+
 def figure_sheet(out, name, frames, frame_pixel, w, h):
     """A streaming animation as a sprite sheet: frame_pixel(frame, x, y)."""
     write_png(os.path.join(out, name + ".png"), w * frames, h, lambda x, y: frame_pixel(x // w, x % w, y))
@@ -1427,6 +1432,8 @@ def match3_interface_pictures(root):
     for kind in INTERFACE_FARMER:
         pixel, w, h = interface_farmer(kind)
         figure_sheet(figures, "Fermer_" + kind, 4, pixel, w, h)
+
+
 def editor_button(kind):
     """A 44 x 44 toolbar picture of the level editor: a rounded tile with a
     sign of its tool."""
@@ -1498,6 +1505,7 @@ def periphery_pictures(root):
     write_png(os.path.join(out, "letterbox_top.png"), 968, 27, strip)
     write_png(os.path.join(out, "letterbox_bottom.png"), 968, 4, strip)
 # ---- the ranch scene ------------------------------------------------------------------
+
 
 def rain_streaks(x, y):
     """Thin light streaks slanting down to the left, on clear ground; the
@@ -1803,6 +1811,250 @@ def match3_statistics_pictures(root):
     os.makedirs(out, exist_ok=True)
     write_png(os.path.join(out, "bonus_star.png"), 64, 64, bonus_star)
     write_png(os.path.join(out, "panel.png"), 560, 420, plate(560, 420, 24, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK, 5))
+# ---- the hub's shop: slots, cells, boards, buttons, strip and icons ----------------
+
+WOOD = ((176, 126, 74), (128, 86, 46), (74, 48, 24))
+SHOP_LOOKS = (("normal", 0.0), ("active", 0.25), ("pressed", -0.2))
+
+
+def lit(colour, amount):
+    """Lighter for a positive amount, darker for a negative one."""
+    return mix(colour, (255, 255, 255) if amount > 0 else (0, 0, 0), abs(amount))
+
+
+def slot_shadow(alpha):
+    """The hit shape of a slot, 98 x 78: a soft dark plaque with round top
+    corners and square bottom ones, set 3 pixels in from the left and the
+    top; clear everywhere else."""
+    def pixel(x, y):
+        if x < 3 or y < 3 or x > 96 or y > 76:
+            return CLEAR
+        if y < 21:
+            cx = min(max(x, 21), 78)
+            if (x - cx) ** 2 + (y - 21) ** 2 > 18 * 18:
+                return CLEAR
+        return bytes((20, 14, 6, alpha))
+    return pixel
+
+
+def slot_tick(x, y):
+    """The bought mark: a broad green tick with a dark edge, on clear."""
+    def distance(px, py):
+        d1 = abs((py - 44) - (px - 24)) / 1.414 if 22 <= px <= 42 else 99
+        d2 = abs((py - 64) + (px - 42)) / 1.414 if 40 <= px <= 76 else 99
+        return min(d1, d2)
+    d = distance(x, y)
+    if d <= 4.0:
+        return b"\x3c\xa8\x3c\xff"
+    if d <= 6.0:
+        return b"\x1e\x50\x1e\xff"
+    return CLEAR
+
+
+def glyph_cover(glyph, u, v):
+    """Whether the point (u, v) in -1..1 (v downwards) lies on a button's sign."""
+    if glyph == "play":
+        return -0.35 <= u <= 0.5 and abs(v) <= (0.5 - u) * 0.62
+    if glyph == "back":
+        return (-0.5 <= u <= 0.0 and abs(v) <= (u + 0.5) * 0.9) or (0.0 <= u <= 0.5 and abs(v) <= 0.16)
+    if glyph == "skip":
+        return any(a <= u <= a + 0.4 and abs(v) <= (a + 0.4 - u) * 1.1 for a in (-0.45, 0.0))
+    if glyph == "design":
+        if math.hypot(u, v) > 0.55 or math.hypot(u - 0.25, v - 0.2) < 0.13:
+            return False
+        return True
+    if glyph == "hint":
+        d = math.hypot(u, v + 0.2)
+        return (0.2 <= d <= 0.34 and (v < -0.2 or u > 0.0)) or (abs(u) <= 0.09 and -0.05 <= v <= 0.25) or \
+            math.hypot(u, v - 0.45) <= 0.1
+    if glyph == "extras":
+        a = math.atan2(v, u)
+        r = math.hypot(u, v)
+        return r <= 0.28 + 0.28 * (0.5 + 0.5 * math.cos(5 * (a + math.pi / 2)))
+    if glyph == "more":
+        return (abs(u) <= 0.12 and abs(v) <= 0.5) or (abs(v) <= 0.12 and abs(u) <= 0.5)
+    if glyph == "trophy":
+        return (abs(u) <= 0.4 and -0.5 <= v <= 0.0 and abs(u) <= 0.4 - (v + 0.5) * 0.3) or \
+            (abs(u) <= 0.08 and 0.0 <= v <= 0.35) or (abs(u) <= 0.3 and 0.35 <= v <= 0.5)
+    if glyph == "users":
+        return math.hypot(u, v + 0.25) <= 0.22 or (v >= 0.1 and v <= 0.5 and abs(u) <= 0.45 - (0.5 - v) * 0.3)
+    if glyph == "menu":
+        return abs(u) <= 0.45 and any(abs(v - c) <= 0.08 for c in (-0.3, 0.0, 0.3))
+    if glyph == "close":
+        return abs(u) <= 0.45 and abs(v) <= 0.45 and (abs(u - v) <= 0.12 or abs(u + v) <= 0.12)
+    return False
+
+
+def shop_button(glyph, amount, size=56):
+    """A round wooden button with a light sign on it."""
+    top, bottom, rim = (lit(c, amount) for c in ((214, 168, 104), (150, 100, 52), (82, 52, 24)))
+    sign = lit((255, 246, 214), amount * 0.5)
+
+    def pixel(x, y):
+        r = math.hypot(x - (size - 1) / 2.0, y - (size - 1) / 2.0)
+        if r > size / 2.0 - 0.5:
+            return CLEAR
+        if r > size / 2.0 - 4:
+            return bytes(rim) + b"\xff"
+        u, v = (x - (size - 1) / 2.0) / (size / 2.0), (y - (size - 1) / 2.0) / (size / 2.0)
+        if glyph_cover(glyph, u, v):
+            return bytes(sign) + b"\xff"
+        return bytes(mix(top, bottom, y / (size - 1.0))) + b"\xff"
+    return pixel
+
+
+def strip_arrow(direction, amount, grey=False):
+    """A tall arrow plate of the design strip, 36 x 60, pointing left or right."""
+    base = plate(36, 60, 10, *(((200, 200, 196), (160, 160, 156), (100, 100, 98)) if grey else
+                                tuple(lit(c, amount) for c in WOOD)), 3)
+
+    def pixel(x, y):
+        c = base(x, y)
+        if c == CLEAR:
+            return c
+        u = x if direction == "right" else 35 - x
+        if 10 <= u <= 26 and abs(y - 29.5) <= (26 - u) * 0.9:
+            return bytes((120, 120, 116) if grey else lit((255, 240, 200), amount * 0.5)) + b"\xff"
+        return c
+    return pixel
+
+
+def dog_head(fur, amount):
+    """A dog's head on a round plate: ears, muzzle, eyes and nose."""
+    fur = lit(fur, amount)
+    ear = mix(fur, (40, 26, 14), 0.45)
+
+    def pixel(x, y):
+        if math.hypot(x - 29.5, y - 27.5) > 27.5:
+            return CLEAR
+        if math.hypot(x - 29.5, y - 27.5) > 25:
+            return bytes(lit((82, 52, 24), amount)) + b"\xff"
+        for ex in (14, 45):
+            if ((x - ex) / 7.0) ** 2 + ((y - 24) / 14.0) ** 2 <= 1.0:
+                return bytes(ear) + b"\xff"
+        if ((x - 29.5) / 15.0) ** 2 + ((y - 27) / 17.0) ** 2 <= 1.0:
+            if math.hypot(x - 29.5, y - 35) <= 3.5:
+                return b"\x20\x14\x0c\xff"
+            if math.hypot(x - 23, y - 22) <= 2.5 or math.hypot(x - 36, y - 22) <= 2.5:
+                return b"\x20\x14\x0c\xff"
+            if ((x - 29.5) / 8.0) ** 2 + ((y - 36) / 6.0) ** 2 <= 1.0:
+                return bytes(lit(fur, 0.4)) + b"\xff"
+            return bytes(fur) + b"\xff"
+        return bytes(lit((236, 214, 170), amount)) + b"\xff"
+    return pixel
+
+
+# Each purchase's sign and colour; the three styles tint it warm, cool and bright.
+SHOP_PURCHASES = [
+    ("Beds", "rows", (120, 170, 70)), ("Spring", "drop", (80, 150, 220)), ("Fence", "pickets", (190, 150, 100)),
+    ("Store", "house", (200, 90, 70)), ("Kennel", "house", (170, 120, 70)), ("Bush", "round", (70, 150, 60)),
+    ("Road", "path", (170, 150, 120)), ("Flowerbed", "flowers", (220, 100, 150)), ("Hive", "dome", (230, 180, 60)),
+    ("Bench", "bench", (150, 100, 60)), ("Bridge", "arch", (140, 110, 80)), ("Coop", "house", (220, 190, 110)),
+    ("Windmill", "cross", (200, 200, 190)), ("Sprinkler", "drop", (90, 190, 200)),
+    ("FruitGarden", "tree", (90, 160, 60)), ("Dartboard", "rings", (200, 60, 50)),
+    ("Lantern", "lamp", (240, 200, 80)), ("Cowhouse", "house", (170, 60, 50)), ("Bower", "arch", (110, 160, 90)),
+    ("House", "house", (220, 210, 190)),
+]
+SHOP_STYLES = ((230, 140, 60), (70, 110, 190), (220, 60, 60))
+
+
+def icon_cover(sign, u, v):
+    """Whether (u, v) in -1..1 (v downwards) lies on a purchase icon's sign."""
+    if sign == "house":
+        return (abs(u) <= 0.55 and 0.0 <= v <= 0.7) or (v < 0.0 and v >= -0.7 + abs(u) * 1.1 and abs(u) <= 0.7)
+    if sign == "round":
+        return math.hypot(u * 0.9, v - 0.05) <= 0.62
+    if sign == "drop":
+        return math.hypot(u, v - 0.25) <= 0.42 or (v < 0.25 and abs(u) <= (v + 0.7) * 0.45)
+    if sign == "pickets":
+        return (int((u + 1) * 5) % 2 == 0 and -0.5 + 0.15 * abs(math.sin(u * 8)) <= v <= 0.7) or abs(v - 0.2) <= 0.08
+    if sign == "rows":
+        return abs(u) <= 0.75 and any(abs(v - c) <= 0.12 for c in (-0.45, 0.0, 0.45))
+    if sign == "path":
+        return abs(u - 0.25 * math.sin(v * 3)) <= 0.18 + 0.15 * (v + 1)
+    if sign == "flowers":
+        return any(math.hypot(u - cx, v - cy) <= 0.22 for cx, cy in ((-0.4, -0.2), (0.0, -0.45), (0.4, -0.2))) or \
+            (0.3 <= v <= 0.7 and abs(u) <= 0.7)
+    if sign == "dome":
+        return (v <= 0.6 and math.hypot(u, (v - 0.6) * 0.9) <= 0.7) and not (abs(u) <= 0.1 and 0.35 <= v)
+    if sign == "bench":
+        return (abs(u) <= 0.75 and -0.15 <= v <= 0.05) or (abs(u) <= 0.75 and -0.5 <= v <= -0.35) or \
+            (abs(abs(u) - 0.6) <= 0.08 and -0.5 <= v <= 0.6)
+    if sign == "arch":
+        r = math.hypot(u, v - 0.5)
+        return v <= 0.55 and 0.5 <= r <= 0.75 or (abs(abs(u) - 0.62) <= 0.12 and 0.5 <= v <= 0.7)
+    if sign == "cross":
+        a, b = (u + v + 0.25) / 1.414, (u - v - 0.25) / 1.414
+        blade = (abs(a) <= 0.13 and abs(b) <= 0.62) or (abs(b) <= 0.13 and abs(a) <= 0.62)
+        return blade or (abs(u) <= 0.1 and v >= -0.25)
+    if sign == "tree":
+        return math.hypot(u, v + 0.2) <= 0.5 or (abs(u) <= 0.1 and v >= 0.0 and v <= 0.7)
+    if sign == "rings":
+        r = math.hypot(u, v)
+        return r <= 0.7 and int(r / 0.175) % 2 == 0
+    if sign == "lamp":
+        return (abs(u) <= 0.3 and -0.45 <= v <= 0.1) or (abs(u) <= 0.08 and 0.1 <= v <= 0.75) or \
+            (abs(u) <= 0.3 and -0.6 <= v <= -0.45 and abs(u) <= 0.3 - (-0.45 - v) * 1.5)
+    return False
+
+
+def purchase_icon(sign, colour, style):
+    """A purchase's icon, 64 x 56: its sign in its colour, tinted by the
+    style, with a dark edge, on clear."""
+    fill = mix(colour, style, 0.35)
+    edge = mix(fill, (30, 20, 10), 0.6)
+
+    def pixel(x, y):
+        u, v = (x - 31.5) / 28.0, (y - 27.5) / 24.0
+        if icon_cover(sign, u, v):
+            near = all(icon_cover(sign, u + du, v + dv) for du, dv in ((0.07, 0), (-0.07, 0), (0, 0.08), (0, -0.08)))
+            if not near:
+                return bytes(edge) + b"\xff"
+            return bytes(mix(lit(fill, 0.3), fill, (v + 1) / 2.0)) + b"\xff"
+        return CLEAR
+    return pixel
+
+
+def shop_pictures(root):
+    """The pictures of the hub's shop in textures/shop: the slot cell, the
+    slot shadows (their opaque pixels are the slots' hit areas), the bought
+    mark, the price plate, the logo, the panel boards, the buttons, the
+    design strip's arrows, runner and track, the dog buttons and the
+    purchase icons in three styles."""
+    out = os.path.join(root, "shop")
+    write_png(os.path.join(out, "cell.png"), 92, 72, plate(92, 72, 12, (252, 244, 222), (226, 206, 166), INK, 3))
+    write_png(os.path.join(out, "shadow_slot.png"), 98, 78, slot_shadow(110))
+    write_png(os.path.join(out, "shadow_design_slot.png"), 98, 78, slot_shadow(90))
+    write_png(os.path.join(out, "slot_tick.png"), 96, 76, slot_tick)
+    write_png(os.path.join(out, "tooltip_money.png"), 100, 30, plate(100, 30, 10, (255, 240, 170), (236, 190, 80),
+                                                                    (160, 110, 30), 2))
+    write_png(os.path.join(out, "logo.png"), 360, 150, plate(360, 150, 40, (250, 226, 150), (214, 150, 70),
+                                                             (110, 60, 20), 6))
+    boards = {"shop_board": (430, 96), "design_board": (482, 104), "left_board": (200, 110),
+              "right_board": (150, 100), "menu_board": (150, 72), "trophy_board": (100, 90),
+              "menu_left": (240, 320), "menu_right": (240, 200), "users_board": (300, 90), "skip_board": (110, 80)}
+    for name, (w, h) in boards.items():
+        write_png(os.path.join(out, name + ".png"), w, h, plate(w, h, 16, *WOOD, 4))
+    for glyph in ("play", "back", "design", "hint", "extras", "more", "skip", "trophy", "users", "menu", "close"):
+        for look, amount in SHOP_LOOKS:
+            write_png(os.path.join(out, "button_%s_%s.png" % (glyph, look)), 56, 56, shop_button(glyph, amount))
+    for direction in ("left", "right"):
+        for look, amount in SHOP_LOOKS:
+            write_png(os.path.join(out, "arrow_%s_%s.png" % (direction, look)), 36, 60,
+                      strip_arrow(direction, amount))
+        write_png(os.path.join(out, "arrow_%s_disable.png" % direction), 36, 60, strip_arrow(direction, 0, True))
+    for look, amount in SHOP_LOOKS:
+        write_png(os.path.join(out, "runner_%s.png" % look), 28, 18, plate(28, 18, 8, lit((250, 220, 140), amount),
+                                                                            lit((200, 150, 60), amount),
+                                                                            (100, 64, 20), 2))
+    write_png(os.path.join(out, "track.png"), 385, 8, plate(385, 8, 3, (90, 60, 30), (120, 84, 48), (60, 40, 20), 1))
+    for k, fur in enumerate(((200, 150, 90), (120, 90, 60), (230, 220, 200))):
+        for look, amount in SHOP_LOOKS:
+            write_png(os.path.join(out, "dog%d_%s.png" % (k + 1, look)), 60, 56, dog_head(fur, amount))
+    for name, sign, colour in SHOP_PURCHASES:
+        for k, style in enumerate(SHOP_STYLES):
+            write_png(os.path.join(out, "icon_%s%d.png" % (name.lower(), k + 1)), 64, 56,
+                      purchase_icon(sign, colour, style))
 
 
 def main():
@@ -1828,6 +2080,7 @@ def main():
     ranch_object_pictures()
     match3_presentation_pictures(root)
     vegetable_table_pictures(root)
+    shop_pictures(root)
 
 
 if __name__ == "__main__":

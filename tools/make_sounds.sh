@@ -101,6 +101,16 @@ s -n -r 44100 -c 1 "$hub/cluck_fat.ogg" synth 0.09 square 420 bandpass 900 400 f
 s -n -r 44100 -c 1 "$hub/cluck_long.ogg" synth 0.07 square 620 bandpass 1300 500 fade q 0.005 0.07 0.04 : \
   synth 0.04 sine 0 : synth 0.06 square 700 bandpass 1300 500 fade q 0.005 0.06 0.04 vol 0.5
 s -n -r 44100 -c 1 "$hub/chickens_land.ogg" synth 0.2 brownnoise lowpass 300 fade q 0.005 0.2 0.15 vol 0.7
+# The hub's shop: a wooden knock on a slot, a bright pluck on a variant, a
+# low double buzz without the money, a dull tap on a sold slot, a metal
+# clink of the padlock and a soft swish when the panels slide in.
+s -n -r 44100 -c 1 "$hub/click_on_slot.ogg" synth 0.07 pluck A4 fade q 0.001 0.07 0.05 vol 0.7
+s -n -r 44100 -c 1 "$hub/click_on_variant.ogg" synth 0.15 pluck E6 fade q 0.002 0.15 0.1 vol 0.6
+s -n -r 44100 -c 1 "$hub/click_no_money.ogg" synth 0.09 square 150 fade q 0.005 0.09 0.04 : synth 0.03 sine 0 : \
+  synth 0.09 square 130 fade q 0.005 0.09 0.04 vol 0.35
+s -n -r 44100 -c 1 "$hub/click_no_active_slot.ogg" synth 0.05 sine 300 fade q 0.001 0.05 0.04 vol 0.5
+s -n -r 44100 -c 1 "$hub/click_lock.ogg" synth 0.12 pluck C7 pluck G7 fade q 0.001 0.12 0.1 vol 0.5
+s -n -r 44100 -c 1 "$hub/ranch_panel_in.ogg" synth 0.3 pinknoise bandpass 700 500 fade q 0.08 0.3 0.2 vol 0.4
 
 # --- test files ----------------------------------------------------------
 s -n -r 22050 -c 1 "$data/mono22050.ogg" synth 2.5 sine 440 vol 0.5

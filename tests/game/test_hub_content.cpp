@@ -35,7 +35,9 @@ protected:
         Core::SetResourceManager(&manager);
         manager.LoadResourceFile("hub/resources.xml");
         manager.LoadResourceFile("widgets/resources.xml");
+        manager.LoadResourceFile("hub/shop_resources.xml");
         manager.UploadGroup("Hub");
+        manager.UploadGroup("Shop");
         manager.UploadGroup("Widgets");
     }
     void TearDown() override
@@ -103,8 +105,8 @@ TEST_F(HubContent, TheShippedTablesAndTheirPicturesRead)
 {
     SlotIcons table;
     table.Load();
-    ASSERT_EQ(table.GetPurchaseCount(), 3);
-    for (int row = 0; row < 3; ++row)
+    ASSERT_EQ(table.GetPurchaseCount(), 20);
+    for (int row = 0; row < 20; ++row)
         for (int column = 0; column < table.GetIconCount(row); ++column)
             EXPECT_NE(table.GetIconTexture(row, column), nullptr) << row << "," << column;
     EXPECT_EQ(table.purchases[0].GetPriceRange(false), "$200 - $300");

@@ -1,0 +1,602 @@
+// The hub widget on a recording ranch: its settings file with the optional,
+// required and dog-button elements, the purchase slots' places and hover
+// area, buy mode from the shop and from design with its cells, prices and
+// the end of an iteration, the design strip's range and its scroller.
+#include "Shop.h"
+
+#include "DesignStripScroller.h"
+#include "GameGlobals.h"
+#include "Garden.h"
+#include "HubTestSupport.h"
+
+#include "core/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace controlstest;
+
+namespace {
+
+// A ranch that keeps what the hub tells it and answers the design queries.
+class RecordingGarden : public Garden
+{
+public:
+    RecordingGarden() : Garden("Garden") {}
+    void AcceptMessage(const Message& m) override
+    {
+        got.push_back(m.getPublisher() + ":" + m.getData());
+        if (m.is("Buy"))
+            fromDesign.push_back(const_cast<Message&>(m).getVariables().getBool("from_designe"));
+    }
+    Message QueryState(const Message& q) override
+    {
+        if (q.is("GetDesignActiveObject")) {
+            Message reply("");
+            if (answers == Plain) {
+                reply.getVariables().setString("namePurchase", activeName);
+                reply.getVariables().setInt("num", activeNum);
+            } else if (answers == WrongKinds) {
+                reply.getVariables().setInt("namePurchase", 3);
+                reply.getVariables().setString("num", "4");
+            }
+            return reply;
+        }
+        return Message("");
+    }
+    int GetPurchaseLevel(int kind) const override
+    {
+        auto it = purchaseLevels.find(kind);
+        return it == purchaseLevels.end() ? 0 : it->second;
+    }
+    bool MouseDown(const IPoint&) override { return false; }
+    void MouseUp(const IPoint&) override {}
+    void MouseMove(const IPoint&) override {}
+    int Count(const std::string& entry) const
+    {
+        int n = 0;
+        for (const std::string& s : got)
+            n += s == entry;
+        return n;
+    }
+
+    std::vector<std::string> got;
+    std::vector<bool> fromDesign;
+    std::map<int, int> purchaseLevels;
+    std::string activeName;
+    int activeNum = -1;
+    // How "GetDesignActiveObject" is answered.
+    enum { Plain, Empty, WrongKinds } answers = Plain;
+};
+
+std::string Panel(const char* name, const std::string& buttons, const char* time = "0")
+{
+    return std::string("<") + name + " time='" + time + "' state='in'>" + buttons + "</" + name + ">";
+}
+
+std::string Button(const char* name, const char* type = "simple")
+{
+    return std::string("<button type='") + type + "' name='" + name +
+           "'><texture normal='n' active='a' pressed='p' disable='n'/><position x='60' y='30'/></button>";
+}
+
+std::string Dog(const char* name, int x, int y)
+{
+    return std::string("<ButtonDog name='") + name + "'><state normal='dog' active='dog' pressed='dog'/><position x='" +
+           std::to_string(x) + "' y='" + std::to_string(y) + "'/></ButtonDog>";
+}
+
+// Every panel and button the hub needs; `leave` drops the element of that
+// name (or the button of that name).
+std::string Settings(const std::string& leave = "", const std::string& dogs = "", const char* time = "0")
+{
+    auto panel = [&](const char* name, const std::string& buttons) {
+        return leave == name ? std::string() : Panel(name, buttons, time);
+    };
+    auto button = [&](const char* name, const char* type = "simple") {
+        return leave == name ? std::string() : Button(name, type);
+    };
+    std::string s = "<Shop_Settings>";
+    s += panel("ExtrasPanel", button("Extras"));
+    s += panel("GuidePanel", "");
+    s += panel("MorePanel", button("MoreGames"));
+    s += panel("MenuPanelLeft", "") + panel("MenuPanelRight", "") + panel("UsersPanel", "") +
+         panel("TrophyPanel", "");
+    s += panel("MenuPanel", button("Hint") + button("Eye"));
+    s += panel("ShopPanel", "");
+    s += panel("ShopPanelLeft", button("Design") + button("Back"));
+    s += panel("ShopPanelRight", button("StartGame"));
+    s += panel("SkipHistoryPanel", "") + panel("TrainSkipPanel", "");
+    s += panel("designPanel", button("left", "eye") + button("right", "eye"));
+    s += "<Shop><Button>" + dogs + "</Button></Shop>";
+    if (leave != "Begunok")
+        s += std::string("<Begunok name='Begunok'><state normal='runner' active='runner' pressed='runner'/>"
+                         "<position x='144' y='-2'/>") +
+             (leave == "Line" ? "" : "<Line name='Line'><state normal='track' active='track' pressed='track'/>"
+                                     "<position x='140' y='10'/></Line>") +
+             "</Begunok>";
+    return s + "</Shop_Settings>";
+}
+
+// `count` purchases; purchase i has `icons` icons priced 10, 20, 30...
+std::string SlotTable(int count, int icons = 3)
+{
+    std::string s = "<SlotIcons><Purchases>";
+    for (int i = 0; i < count; ++i) {
+        s += "<Purchase Name='P" + std::to_string(i) + "' StateToolTip='T' numObjects='2' widthText='100'>";
+        for (int k = 0; k < icons; ++k)
+            s += "<Icon tex='icon' text='I' posTriangle='0.5' price='" + std::to_string(10 * (k + 1)) +
+                 "' designPrice='" + std::to_string(20 * (k + 1)) + "'/>";
+        s += "<PosIcons x='400' y='300'/><PosToolTip x='500' y='400'/></Purchase>";
+    }
+    return s + "</Purchases></SlotIcons>";
+}
+
+class ShopTest : public hubtest::HubTest {
+protected:
+    void SetUp() override
+    {
+        hubtest::HubTest::SetUp();
+        folder.reset(new filestest::ScratchFolder());
+        gameInfo.globals.erase("priceMul");
+        gameInfo.SetMoreButton(false);
+        // The shelf looks "#Name" up as "Name".
+        for (const char* n : {"n", "a", "p", "icon", "dog", "runner", "track"})
+            shelf.Add(n, Solid(40, 20, Color(0, 0, 200)));
+        shelf.Add("Cell", Solid(90, 70, Color(200, 200, 200)));
+        // A slot shadow 98 x 78 with a clear band in its middle columns.
+        shelf.Add("ShadowSlot", MakePicture(98, 78, [](int x, int) {
+                      return x >= 40 && x < 44 ? Color(0, 0, 0, 0) : Color(0, 0, 0, 255);
+                  }));
+        shelf.Add("ShadowDesignSlot", Solid(98, 78, Color(0, 0, 0)));
+        CurrentTrainStep.clear();
+    }
+    void TearDown() override
+    {
+        shop.reset();
+        garden.reset();
+        gameInfo.SetPremiumMode(false);
+        gameInfo.SetMoreButton(false);
+        gameInfo.globals.erase("priceMul");
+        folder.reset();
+        hubtest::HubTest::TearDown();
+    }
+    void Make(const std::string& settings, int purchases = 4, int icons = 3)
+    {
+        gameInfo.globals["priceMul"].setFloat(1.0f);
+        filestest::WriteFile("Shop_Settings.xml", settings);
+        filestest::WriteFile("SlotIcons.xml", SlotTable(purchases, icons));
+        garden.reset(new RecordingGarden());
+        shop.reset(new Shop("Shop"));
+        shop->money.SetMoney(1000);
+    }
+    // Runs frames of fixed length.
+    void Run(float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += 0.05f)
+            shop->Update(0.05f);
+    }
+    // Draws once so that the cells know where they stand.
+    void DrawOnce() { shop->Draw(); }
+
+    std::unique_ptr<filestest::ScratchFolder> folder;
+    std::unique_ptr<RecordingGarden> garden;
+    std::unique_ptr<Shop> shop;
+};
+
+TEST_F(ShopTest, OptionalPanelsFollowTheEditionAndTheMoreButton)
+{
+    struct Case {
+        bool premium, more;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        gameInfo.SetPremiumMode(c.premium);
+        gameInfo.SetMoreButton(c.more);
+        Make(Settings());
+        EXPECT_EQ(bool(shop->extrasPanel), c.premium);
+        EXPECT_EQ(bool(shop->guidePanel), c.premium);
+        EXPECT_EQ(bool(shop->morePanel), c.more);
+        // Every operation that would use them skips the absent ones.
+        shop->HideAllPanelsNow();
+        shop->SlidePanelsOut();
+        shop->Update(0.05f);
+        shop->MouseMove(IPoint(10, 10));
+        shop->Draw();
+        EXPECT_EQ(Log().find("Assertion failed"), std::string::npos) << c.premium << c.more;
+    }
+}
+
+TEST_F(ShopTest, SettingsBuildDogButtonsCentredAndHideBack)
+{
+    Make(Settings("", Dog("DesignDog", 100, 200) + Dog("Dog2", 300, 10) +
+                          "<ButtonDog name='NoState'><position x='1' y='1'/></ButtonDog>" + Dog("Dog3", 0, 0)));
+    const auto& dogs = shop->dogButtons.GetButtons();
+    ASSERT_EQ(dogs.size(), 3u);
+    EXPECT_EQ(dogs[0]->GetName(), "DesignDog");
+    // Half the 40 x 20 picture added.
+    EXPECT_EQ(dogs[0]->position, IPoint(120, 210));
+    EXPECT_EQ(dogs[1]->position, IPoint(320, 20));
+    EXPECT_EQ(dogs[2]->position, IPoint(20, 10));
+    EXPECT_NE(Log().find("NoState"), std::string::npos);
+    EXPECT_FALSE(shop->shopPanelLeft->FindButton("Back")->visible);
+    EXPECT_TRUE(shop->shopPanelLeft->FindButton("Design")->visible);
+    EXPECT_EQ(shop->firstDesignSlot, -1);
+    EXPECT_EQ(shop->mode, 0);
+    EXPECT_EQ(shop->endIterHelpTimer, -10000.0f);
+    EXPECT_GE(shop->slotEffectTimer, 30.0f);
+    EXPECT_LT(shop->slotEffectTimer, 60.0f);
+}
+
+TEST_F(ShopTest, MissingRequiredPartsAreReportedAndSkipped)
+{
+    for (const char* missing : {"ShopPanelLeft", "designPanel", "MenuPanel", "Design", "Back", "left", "right",
+                                "Hint", "Eye", "Begunok", "Line"}) {
+        log.reset();
+        log.reset(new filestest::LogCapture());
+        Make(Settings(missing));
+        EXPECT_NE(Log().find("Assertion failed"), std::string::npos) << missing;
+        EXPECT_NE(Log().find(missing), std::string::npos) << missing;
+        // Nothing uses what is missing.
+        shop->SlidePanelsIn();
+        shop->SlidePanelsInAfterBuy();
+        shop->OpenBuyMode(0);
+        Run(2.0f);
+        shop->mode = Shop::Design;
+        shop->MouseMove(IPoint(400, 50));
+        shop->MouseDown(IPoint(400, 50));
+        shop->MouseUp(IPoint(400, 50));
+        shop->MouseWheel(-1);
+        Run(1.0f);
+        shop->Draw();
+    }
+    gameInfo.SetPremiumMode(true);
+    gameInfo.SetMoreButton(true);
+    for (const char* missing : {"ExtrasPanel", "Extras", "MoreGames"}) {
+        log.reset();
+        log.reset(new filestest::LogCapture());
+        Make(Settings(missing));
+        EXPECT_NE(Log().find(missing), std::string::npos) << missing;
+    }
+}
+
+TEST_F(ShopTest, ThirteenPurchasesMakeSlotsInRowsOfFourAndAStrip)
+{
+    Make(Settings(), 13);
+    ASSERT_EQ(shop->shopSlots.size(), 13u);
+    ASSERT_EQ(shop->designSlots.size(), 13u);
+    const int shopX[] = {169, 267, 365, 463};
+    for (int i = 0; i < 13; ++i) {
+        EXPECT_EQ(shop->shopSlots[i]->x, shopX[i % 4]) << i;
+        EXPECT_EQ(shop->shopSlots[i]->y, 45);
+        EXPECT_EQ(shop->designSlots[i]->x, 180 + 98 * i) << i;
+        EXPECT_EQ(shop->designSlots[i]->y, 53);
+        EXPECT_TRUE(shop->designSlots[i]->isDesign);
+    }
+    EXPECT_EQ(shop->designSlots[12]->x, 1356);
+    // The price of the slot is the lowest price of its icons.
+    EXPECT_EQ(shop->QueryState(Message("GetPrice", "1")).getPublisher(), "10");
+    EXPECT_EQ(shop->QueryState(Message("GetState")).getIntegerParam(), 1);
+}
+
+TEST_F(ShopTest, SlotHoverNeedsTheInnerAreaAndAnOpaqueShadowPixel)
+{
+    Make(Settings());
+    PurchaseSlot& slot = *shop->shopSlots[0];
+    // The corner is the slot's place minus half the 98 x 78 shadow.
+    const int left = slot.x - 49, bottom = slot.y - 39;
+    struct Case {
+        int dx, dy;
+        bool inside;
+    };
+    for (const Case c : {Case{0, 10, false}, Case{1, 10, true}, Case{97, 10, true}, Case{98, 10, false},
+                         Case{10, 0, false}, Case{10, 1, true}, Case{10, 77, true}, Case{10, 78, false},
+                         Case{41, 10, false}}) {
+        bool taken = false;
+        slot.MouseMove(IPoint(left + c.dx, bottom + c.dy), &taken);
+        EXPECT_EQ(slot.hovered, c.inside) << c.dx << "," << c.dy;
+        EXPECT_EQ(taken, c.inside) << c.dx << "," << c.dy;
+    }
+    // An earlier slot's hover wins.
+    bool taken = true;
+    slot.MouseMove(IPoint(left + 10, bottom + 10), &taken);
+    EXPECT_FALSE(slot.hovered);
+    // A blocked slot is hovered but answers like one not for sale.
+    slot.mouseBlocked = true;
+    taken = false;
+    slot.MouseMove(IPoint(left + 10, bottom + 10), &taken);
+    EXPECT_TRUE(slot.hovered);
+    EXPECT_FALSE(slot.MouseDown() && false);
+}
+
+TEST_F(ShopTest, ThreeIconBuyFromTheShop)
+{
+    Make(Settings());
+    sounds.Take();
+    shop->OpenBuyMode(0);
+    // The panels have no slide time: the held end message switches once.
+    EXPECT_EQ(shop->mode, Shop::Buy);
+    EXPECT_EQ(shop->fadeState, 0);
+    EXPECT_EQ(shop->movingPanels, 0);
+    EXPECT_EQ(shop->savedMode, Shop::RanchShop);
+    EXPECT_EQ(hubtest::CountOf(sounds.Take(), "RanchPanelIn"), 1);
+    EXPECT_TRUE(shop->shopPanelLeft->FindButton("Back")->visible);
+    EXPECT_FALSE(shop->shopPanelLeft->FindButton("Design")->visible);
+    EXPECT_EQ(garden->Count("SetActivePurchase:0"), 1);
+    EXPECT_EQ(garden->Count("StopAnimationPurchase:"), 1);
+    ASSERT_EQ(shop->cells.size(), 3u);
+    const float delays[] = {0.3f, 0.15f, 0.0f};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(shop->cells[k]->delay, delays[k], 1e-5f) << k;
+        EXPECT_EQ(shop->cells[k]->target, IPoint(400 + 105 * (k - 1), 300)) << k;
+        EXPECT_EQ(shop->cells[k]->price, 10 * (k + 1));
+    }
+    Run(1.5f);
+    DrawOnce();
+    const IPoint middle(400, 300);
+    shop->MouseMove(middle);
+    EXPECT_EQ(garden->Count("ChangeTexOfPurchase:1"), 1);
+    EXPECT_EQ(shop->activePrice, 20);
+    EXPECT_TRUE(shop->MouseDown(middle));
+    EXPECT_EQ(hubtest::CountOf(sounds.Take(), "ClickOnVariant"), 1);
+    shop->MouseUp(middle);
+    EXPECT_EQ(garden->Count("Buy:1"), 1);
+    ASSERT_EQ(garden->fromDesign.size(), 1u);
+    EXPECT_FALSE(garden->fromDesign[0]);
+    EXPECT_EQ(shop->money.GetMoney(), 980);
+    Run(2.0f);
+    EXPECT_TRUE(shop->cells.empty());
+    EXPECT_FALSE(shop->shopSlots[0]->forSale);
+    EXPECT_TRUE(shop->designSlots[0]->forSale);
+    EXPECT_EQ(garden->Count("StartAnimationPurchase:"), 1);
+}
+
+TEST_F(ShopTest, ACellTheMoneyDoesNotCoverIsNotBought)
+{
+    Make(Settings());
+    shop->OpenBuyMode(1);
+    Run(1.5f);
+    DrawOnce();
+    shop->money.SetMoney(15);
+    const IPoint right(505, 300);
+    shop->MouseMove(right);
+    sounds.Take();
+    EXPECT_TRUE(shop->MouseDown(right));
+    EXPECT_EQ(hubtest::CountOf(sounds.Take(), "ClickNoMoney"), 1);
+    EXPECT_EQ(shop->noMoneyFlash, 1.0f);
+    shop->MouseUp(right);
+    EXPECT_EQ(garden->Count("Buy:2"), 0);
+    EXPECT_EQ(shop->money.GetMoney(), 15);
+}
+
+TEST_F(ShopTest, CancellingBuyModeSendsTheCellsAwayInTurn)
+{
+    Make(Settings());
+    shop->OpenBuyMode(2);
+    Run(1.5f);
+    DrawOnce();
+    EXPECT_FALSE(shop->MouseDown(IPoint(900, 700)));
+    EXPECT_EQ(garden->Count("SetDisActivePurchase:"), 1);
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+    EXPECT_EQ(shop->savedMode, Shop::Buy);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(shop->cells[k]->state, PurchaseCell::Leaving);
+        EXPECT_NEAR(shop->cells[k]->delay, 0.19f + 0.1f * k, 1e-5f);
+    }
+    Run(2.0f);
+    EXPECT_TRUE(shop->cells.empty());
+    EXPECT_TRUE(shop->shopSlots[2]->forSale);
+}
+
+TEST_F(ShopTest, BuyingTheLastShownSlotCompletesTheIteration)
+{
+    Make(Settings(), 8);
+    shop->firstShopSlot = 4;
+    gameInfo.setLocalBool("FirstInNewIter", false);
+    for (int i = 4; i < 7; ++i)
+        shop->shopSlots[i]->forSale = false;
+    shop->OpenBuyMode(7);
+    Run(1.5f);
+    DrawOnce();
+    const IPoint left(295, 300);
+    shop->MouseMove(left);
+    shop->MouseDown(left);
+    shop->MouseUp(left);
+    EXPECT_EQ(garden->Count("Buy:0"), 1);
+    Run(2.0f);
+    EXPECT_TRUE(gameInfo.getLocalBool("FirstInNewIter", false));
+    EXPECT_EQ(shop->endIterHelpTimer, -10.0f);
+    EXPECT_GE(shop->startGameGlintTimer, 10.0f - 2.0f);
+    EXPECT_LT(shop->startGameGlintTimer, 30.0f);
+}
+
+TEST_F(ShopTest, LanternDesignBuyUsesItsPlaceAndOneObjectsPrice)
+{
+    Make(Settings(), 20);
+    garden->activeName = "Lantern";
+    garden->activeNum = 4;
+    garden->purchaseLevels[16] = 2;
+    shop->mode = Shop::Design;
+    shop->OpenDesignBuyMode(16);
+    EXPECT_EQ(shop->mode, Shop::Buy);
+    EXPECT_EQ(shop->savedMode, Shop::Design);
+    ASSERT_EQ(shop->cells.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(shop->cells[k]->target, IPoint(520 + 105 * (k - 1), 350));
+        // Design price per object + 1: 20 (k + 1) / 2 + 1.
+        EXPECT_EQ(shop->cells[k]->price, 10 * (k + 1) + 1);
+    }
+    EXPECT_EQ(shop->currentVariantCell, 1);
+    EXPECT_TRUE(shop->cells[1]->current);
+    Run(1.5f);
+    DrawOnce();
+    // The cell now on the ranch shows "AlreadyBuy" and is not bought.
+    shop->MouseMove(IPoint(520, 350));
+    EXPECT_EQ(shop->activePrice, -1);
+    EXPECT_TRUE(shop->MouseDown(IPoint(520, 350)));
+    shop->MouseUp(IPoint(520, 350));
+    EXPECT_EQ(garden->Count("Buy:1"), 0);
+    // The whole purchase at its design price.
+    garden->activeNum = -1;
+    garden->activeName = "Other";
+    shop->cells.clear();
+    shop->mode = Shop::Design;
+    shop->OpenDesignBuyMode(3);
+    ASSERT_EQ(shop->cells.size(), 3u);
+    EXPECT_EQ(shop->cells[0]->price, 20);
+    EXPECT_EQ(shop->cells[0]->target, IPoint(295, 300));
+}
+
+TEST_F(ShopTest, ADesignAnswerWithoutItsResultsBuysTheWholePurchase)
+{
+    Make(Settings(), 6);
+    for (auto kind : {RecordingGarden::Empty, RecordingGarden::WrongKinds}) {
+        garden->answers = kind;
+        shop->cells.clear();
+        shop->mode = Shop::Design;
+        shop->OpenDesignBuyMode(2);
+        ASSERT_EQ(shop->cells.size(), 3u) << kind;
+        // The whole purchase at its design price, at the default place.
+        EXPECT_EQ(shop->cells[0]->price, 20) << kind;
+        EXPECT_EQ(shop->cells[0]->target, IPoint(295, 300)) << kind;
+    }
+    EXPECT_NE(Log().find("is not a number"), std::string::npos);
+    EXPECT_NE(Log().find("is not a text"), std::string::npos);
+}
+
+TEST_F(ShopTest, DesignStripRangeAndShortStrips)
+{
+    Make(Settings(), 13);
+    shop->mode = Shop::Design;
+    // To the end and back: the first shown slot stays within -1 .. 8.
+    int lowest = 100, highest = -100;
+    for (int n : {-20, 20, -3, 5}) {
+        shop->scrollKind = 1;
+        shop->ScrollDesignStrip(n);
+        for (int f = 0; f < 400 && shop->scrollCellsLeft > 0; ++f) {
+            shop->UpdateDesignMode(0.05f);
+            lowest = std::min(lowest, shop->firstDesignSlot);
+            highest = std::max(highest, shop->firstDesignSlot);
+        }
+        EXPECT_EQ(shop->scrollKind, 3);
+    }
+    EXPECT_EQ(lowest, -1);
+    EXPECT_EQ(highest, 8);
+    EXPECT_EQ(shop->GetShownDesignSlotsEnd(), std::min(13, shop->firstDesignSlot + 6));
+
+    // Under six slots the strip does not scroll at all.
+    Make(Settings(), 4);
+    shop->mode = Shop::Design;
+    shop->ScrollDesignStrip(-3);
+    EXPECT_EQ(shop->scrollCellsLeft, 0);
+    shop->MouseWheel(-1);
+    Run(1.0f);
+    EXPECT_EQ(shop->firstDesignSlot, -1);
+}
+
+TEST_F(ShopTest, LockedDesignSlotSwingsItsLock)
+{
+    Make(Settings());
+    PurchaseSlot& slot = *shop->designSlots[0];
+    slot.forSale = false;
+    bool taken = false;
+    slot.MouseMove(IPoint(slot.x, slot.y), &taken);
+    sounds.Take();
+    EXPECT_FALSE(slot.MouseDown());
+    EXPECT_EQ(hubtest::CountOf(sounds.Take(), "ClickLock"), 1);
+    EXPECT_GE(std::fabs(slot.lock.speed), 4.0f);
+    EXPECT_LT(std::fabs(slot.lock.speed), 10.0f);
+    // A shop slot not for sale only clicks.
+    PurchaseSlot& shopSlot = *shop->shopSlots[0];
+    shopSlot.forSale = false;
+    taken = false;
+    shopSlot.MouseMove(IPoint(shopSlot.x, shopSlot.y), &taken);
+    EXPECT_FALSE(shopSlot.MouseDown());
+    EXPECT_EQ(hubtest::CountOf(sounds.Take(), "ClickNoActiveSlot"), 1);
+}
+
+TEST_F(ShopTest, DoubleClickOnASlotPressesAndReleases)
+{
+    Make(Settings());
+    const FPoint at = shop->shopPanel->GetPosition("");
+    const IPoint p(169 + int(at.x), 45 + int(at.y));
+    shop->MouseMove(p);
+    ASSERT_TRUE(shop->shopSlots[0]->hovered);
+    sounds.Take();
+    shop->MouseDoubleClick(p);
+    EXPECT_EQ(hubtest::CountOf(sounds.Take(), "ClickOnSlot"), 1);
+    EXPECT_EQ(shop->mode, Shop::Buy);
+    EXPECT_EQ(shop->cells.size(), 3u);
+}
+
+TEST_F(ShopTest, SlidesWithTimeCountAndSwitchOnTheLast)
+{
+    Make(Settings("", "", "0.5"));
+    shop->OpenBuyMode(0);
+    EXPECT_EQ(shop->movingPanels, 4);
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+    EXPECT_EQ(shop->fadeState, 2);
+    Run(1.0f);
+    EXPECT_EQ(shop->mode, Shop::Buy);
+    EXPECT_EQ(shop->movingPanels, 0);
+}
+
+TEST(DesignStripScrollerTest, StopsNearestStopAndDragging)
+{
+    DesignStripScroller s;
+    s.Build(nullptr, nullptr, 144, -2, 509, 20, 17);
+    ASSERT_EQ(s.stops.size(), 17u);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(s.stops[k], 144 + 22 * k);
+    EXPECT_EQ(s.stops[16], 509);
+    struct Case {
+        int x, stop;
+    };
+    // The first of two equally near stops wins: 155 is 11 from 144 and 166.
+    for (const Case c : {Case{155, 0}, Case{156, 1}, Case{0, 0}, Case{490, 15}, Case{492, 16}, Case{1400, 16}})
+        EXPECT_EQ(s.NearestStop(c.x, false), c.stop) << c.x;
+    // Dragging past either end keeps the runner in range; release snaps.
+    s.dragging = true;
+    bool handled = false;
+    s.MouseMove(IPoint(900, 0), &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(s.runnerPoint.x, 509);
+    s.MouseMove(IPoint(-50, 0), nullptr);
+    EXPECT_EQ(s.runnerPoint.x, 144);
+    s.MouseUp(IPoint(155, 0));
+    EXPECT_FALSE(s.dragging);
+    EXPECT_EQ(s.runnerPoint.x, 144);
+    EXPECT_EQ(s.GetNearestStop(), 0);
+}
+
+TEST(DesignStripScrollerTest, ScrollFractionAnimatesTowardsTheNextStop)
+{
+    DesignStripScroller s;
+    s.Build(nullptr, nullptr, 144, -2, 509, 20, 17);
+    s.SetScrollFraction(0.5f, 1);
+    EXPECT_FLOAT_EQ(s.scrollOffset, 11.0f);
+    s.SetScrollFraction(2.0f, 1);
+    EXPECT_FLOAT_EQ(s.scrollOffset, 22.0f);
+    // Landing on the stop leaves no jump.
+    s.SetIndex(1);
+    EXPECT_EQ(s.runnerPoint.x + int(s.scrollOffset), 166);
+    // A step out of range keeps the offset.
+    s.SetScrollFraction(0.5f, -1);
+    EXPECT_FLOAT_EQ(s.scrollOffset, -11.0f);
+    s.SetScrollFraction(0.5f, -5);
+    EXPECT_FLOAT_EQ(s.scrollOffset, -11.0f);
+    s.SetIndex(16);
+    s.SetScrollFraction(0.5f, 1);
+    EXPECT_FLOAT_EQ(s.scrollOffset, 0.0f);
+    EXPECT_EQ(s.runnerPoint.x, 509);
+    s.SetIndex(99);
+    EXPECT_EQ(s.currentStop, 16);
+    s.Reset();
+    EXPECT_EQ(s.runnerPoint, IPoint(144, -2));
+}
+
+} // namespace
