@@ -141,6 +141,9 @@ TEST(RanchSounds, TheShippedCuesSoundThroughTheWaveWriter)
     manager->Stop();
     manager->Shutdown();
     MM::CloseDevice();
+    // Programs the other tests start take the null output again.
+    unsetenv("ALSOFT_CONF");
+    setenv("ALSOFT_DRIVERS", "null", 1);
     fs::current_path(previousFolder);
     appLog.Open(previousLog, false);
 
