@@ -70,3 +70,16 @@ bool ReadBoundedXmlText(const std::string& name, std::vector<char>& text, std::s
     text.push_back('\0');
     return true;
 }
+
+bool ReadBoundedGameXmlText(const std::string& name, std::vector<char>& text, std::size_t maxSize, int maxDepth,
+                            bool& found)
+{
+    text.clear();
+    std::string bytes;
+    found = ReadGameFile(name, bytes);
+    if (!found || !WithinLimits(name, bytes.data(), bytes.size(), maxSize, maxDepth))
+        return false;
+    text.assign(bytes.begin(), bytes.end());
+    text.push_back('\0');
+    return true;
+}

@@ -21,3 +21,8 @@ bool LoadBoundedXml(Xml::TiXmlDocument& document, const std::string& name, std::
 // false) or is too large or too deep (logged here, `found` true).
 bool ReadBoundedXmlText(const std::string& name, std::vector<char>& text, std::size_t maxSize, int maxDepth,
                         bool& found);
+
+// The same through the game's file access (a pack member, else the disk
+// file).
+bool ReadBoundedGameXmlText(const std::string& name, std::vector<char>& text, std::size_t maxSize, int maxDepth,
+                            bool& found);

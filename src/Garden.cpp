@@ -261,11 +261,9 @@ Garden::~Garden()
         delete entry.second;
 }
 
-void Garden::LoadCreatureSettings() {}
 void Garden::LoadRainPoints() {}
 void Garden::LoadPuddles() {}
 void Garden::LoadProgress() {}
-void Garden::LoadRanchPositions() {}
 
 void Garden::LinkPersons()
 {
@@ -708,8 +706,6 @@ float Garden::GetRainTimeLeft() const
 // ---- places, quests and dialogues ---------------------------------------------------------------
 
 IPoint Garden::GetPondPos() { return IPoint(-1, -1); }
-IPoint Garden::GetColActivePos() { return IPoint(132, 205); }
-std::string Garden::GetColActiveName() { return std::string(); }
 
 bool Garden::MakeShowHintInQuest()
 {
@@ -771,14 +767,12 @@ void Garden::Update(float dt)
     }
     if (bone)
         bone->Update(dt);
-    // Each purchase kind's objects of its current level.
-    for (const PurchaseRecord& record : purchaseKinds) {
-        if (record.level < 0 || record.level >= static_cast<int>(record.specimens.size()))
-            continue;
-        for (const std::string& name : record.specimens[record.level])
-            if (GardenObject* object = FindObject(name))
-                object->Update(dt);
-    }
+    // The objects that show each purchase kind now.
+    std::vector<GardenObject*> shown;
+    for (int kind = 0; kind < static_cast<int>(purchaseKinds.size()); ++kind)
+        AppendCurrentObjects(kind, shown);
+    for (GardenObject* object : shown)
+        object->Update(dt);
     clock += dt;
     SceneClock = clock;
     RanchClock = clock;
@@ -803,16 +797,15 @@ void Garden::BuildDrawList(std::vector<GardenObject*>& list)
         if (GardenObject* object = FindObject(name))
             list.push_back(object);
     megaTree.GetObjects(list);
-    for (const PurchaseRecord& record : purchaseKinds) {
-        if (record.level < 0 || record.level >= static_cast<int>(record.specimens.size()))
-            continue;
-        for (const std::string& name : record.specimens[record.level])
-            if (GardenObject* object = FindObject(name)) {
-                list.push_back(object);
-                std::vector<GardenObject*> children;
-                object->CollectChildren(children);
-                list.insert(list.end(), children.begin(), children.end());
-            }
+    for (int kind = 0; kind < static_cast<int>(purchaseKinds.size()); ++kind) {
+        std::vector<GardenObject*> shown;
+        AppendCurrentObjects(kind, shown);
+        for (GardenObject* object : shown) {
+            list.push_back(object);
+            std::vector<GardenObject*> children;
+            object->CollectChildren(children);
+            list.insert(list.end(), children.begin(), children.end());
+        }
     }
     if (devToggle) {
         for (const char* person : {"LittlePeople", "Tom"})

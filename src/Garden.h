@@ -32,6 +32,7 @@
 class TiXmlElement;
 namespace rapidxml {
 template <class Ch> class xml_node;
+template <class Ch> class xml_document;
 }
 namespace Render {
 class Texture;
@@ -66,11 +67,20 @@ struct OneTimeObject
     bool matchesPreviousLevel = false;
 };
 
-// A place on the ranch the persons walk to, with the direction they face.
+// A place on the ranch the persons walk to, with the direction they face
+// at the end (-1: any).
 struct RanchPosition
 {
     IPoint point;
     int arrow = 0;
+};
+
+// One variant of a named ranch position: the points offered while the
+// purchase of that name stands at the variant's level.
+struct RanchPositionVariant
+{
+    int number = 0;
+    std::vector<RanchPosition> points;
 };
 
 // A design choice: the level (style) shown and the index of the instance in
@@ -203,9 +213,60 @@ public:
     // ---- places ----------------------------------------------------------------
     // A puddle for the ranch hand; (-1, -1) when there is none.
     virtual IPoint GetPondPos();
-    // The first active one-time object: (132, 205) and "" when none is.
+    // Where the persons stand at the first one-time object that matches the
+    // previous level, for the cowhouse's level; (132, 205) when none
+    // matches or it has no place for that level.
     virtual IPoint GetColActivePos();
+    // That object's name, or "".
     virtual std::string GetColActiveName();
+    // A random point of the named position, from the variant of the bought
+    // level of the purchase of that name (the first variant for other
+    // names); (0, 0) with arrow 0 and a report for an unknown name or a
+    // variant without points.
+    RanchPosition GetRanchPosition(const std::string& name);
+
+    // ---- what stands for the purchases ---------------------------------------------
+    // Appends the objects that show the kind now: its bought level (or the
+    // preview's), or per placed instance the object of its design choice
+    // (an "Unvisible" one ends the instances). A level or item outside the
+    // catalogue's lists shows nothing, reported once.
+    void AppendCurrentObjects(int kind, std::vector<GardenObject*>& list);
+    // The hovered choice's level; -1 when the placed instances of a bought
+    // kind differ from its level; else the kind's level.
+    int GetEffectiveLevel(int kind);
+    // The design choices of a purchase of the new-purchase list from the
+    // player's record; a stored level 0 stands for `level`.
+    void RestoreDesignChoices(const std::string& name, int level);
+    // Every design choice of the kind goes back to level 0.
+    void ResetDesignChoiceLevels(int kind);
+    // Marks exactly the objects that belong to the ranch now as active.
+    void RefreshActiveObjects();
+    // What the ranch's photo shows: the ground, the tree, the matching
+    // one-time objects in place, the purchases and the butterflies in play.
+    std::vector<GardenObject*> CollectPhotoObjects();
+    // Neither part of the pair is -1.
+    static bool IsPositionSet(const DesignChoice& choice) { return choice.first != -1 && choice.second != -1; }
+
+    // ---- perches -------------------------------------------------------------------
+    // The butterflies' sets of a purchase (the active kind's for "") open or
+    // close; closing sends the butterflies at them away.
+    void SetPerchesBlockedForPurchase(bool blocked, const std::string& name);
+    // The bees' sets of a purchase take its level; with `notifyBees` the
+    // bees hear which sets changed.
+    void SetBeePerchesForPurchase(bool notifyBees, const std::string& name);
+    // Opens the butterflies', birds' and bees' sets of a purchase at a level
+    // (per placed instance at its choice's level).
+    void SetPerchLevelForPurchase(int level, const std::string& name);
+    // Level 0 for the sets of every purchase not bought.
+    void ApplyUnboughtPerches();
+    // The nearest butterfly in play within a squared distance below 200000
+    // that was not called to a point; the earlier one of two as near.
+    Butterfly* FindNearestButterfly(float x, float y);
+    // The index of the nearest of all butterflies (squared distance below
+    // 1000000), -1 for none.
+    int FindNearestButterflyIndex(float x, float y);
+    // The butterflies in play: the first `butterflyCount` there are.
+    int ButterfliesInPlay() const;
 
     // ---- quests and dialogues ---------------------------------------------
     // Over 15 seconds since the last hint, no tutorial step on and the hint
@@ -307,7 +368,8 @@ public:
     bool charactersFrozen = false;
     // Darts and stones in flight; owned here until they finish.
     std::vector<GardenObject*> flyingObjects;
-    std::map<std::string, std::vector<RanchPosition>> ranchPositions;
+    // Per position name, its variants sorted by number.
+    std::map<std::string, std::vector<RanchPositionVariant>> ranchPositions;
     BeeSwarm bees;
     bool mainMenuMode = false;
     EffectsContainer effects;
@@ -334,6 +396,19 @@ private:
     // Objects drawn this frame, in drawing order.
     void BuildDrawList(std::vector<GardenObject*>& list);
     void LinkPersons();
+    // The level of the kind, 0 outside the catalogue (not reported).
+    int LevelOfKind(int kind) const;
+    // The point of a one-time object's list for the cowhouse's level; false,
+    // reported once per object and list, when it has none.
+    bool OneTimePoint(const OneTimeObject& object, const std::vector<IPoint>& points, const char* list,
+                      IPoint& point);
+    // Reports once per key.
+    void ReportOnce(const std::string& key, const std::string& text, int line);
+    // Reads a settings file of the content through the game's files and
+    // parses it; false when it is missing (silently), too large or deep, does
+    // not parse or has no root (logged).
+    static bool ReadSettingsDocument(const char* fileName, std::vector<char>& text,
+                                     rapidxml::xml_document<char>& document);
     // Names already reported missing, and types already reported unmade.
     std::set<std::string> reportedNames;
 };

@@ -2,6 +2,8 @@
 // bees and the point sets they perch on, and the chickens' trip to the coop.
 #pragma once
 
+#include "PurchasePoints.h"
+
 #include "core/Message.h"
 #include "core/Types.h"
 
@@ -10,20 +12,34 @@
 
 class GardenObject;
 
-// The perching point sets of one kind of creature.
+// The perching point sets of one kind of creature, sorted by Number; a set
+// is addressed by its position in the list.
 class CreaturePoints
 {
 public:
-    int Count() const { return count; }
+    // Empties the list, reads every "Points" child of the element in order
+    // and sorts the sets by Number (sets with equal Numbers keep their file
+    // order).
+    void LoadFromXml(const rapidxml::xml_node<char>* element);
+    // Every set gets the flag and variant 0.
+    void ResetVariants(bool enabled);
+    // The start-point sets ("StartPointLeft", "StartPointRight") become
+    // enabled at variant 0, the sets of the name enabled at the variant;
+    // the others are left alone.
+    void MarkStartPoints(const std::string& name, int variant);
 
-protected:
-    int count = 0;
+    int Count() const { return static_cast<int>(sets.size()); }
+    PurchasePoints& At(int i) { return sets[i]; }
+    const PurchasePoints& At(int i) const { return sets[i]; }
+
+    std::vector<PurchasePoints> sets;
 };
 
 class Butterfly
 {
 public:
-    explicit Butterfly(const std::string& name = "Butterfly");
+    // `points` are the ranch's butterfly sets, not owned.
+    explicit Butterfly(const std::string& name = "Butterfly", CreaturePoints* points = nullptr);
     virtual ~Butterfly() = default;
 
     virtual void Update(float dt);
@@ -32,8 +48,36 @@ public:
     // look.
     virtual GardenObject* Object();
 
+    // Back into play: a set drawn among the first six (among those there
+    // are when fewer), a place on one of the screen's edges, at rest.
+    virtual void Respawn();
+    // When the butterfly is at the set of that name it stops and picks a
+    // new destination.
+    virtual void OnPointName(const std::string& setName);
+    // The rain flight off the screen.
+    virtual void StartFlight();
+    // Ends the rain flight; the butterfly picks a new destination at once.
+    virtual void ResetTarget();
+
+    // The set the butterfly is at or flying to; none when there is no set.
+    const PurchasePoints* CurrentSet() const;
+
+    enum { Resting = 0, Flying = 1, TakingOff = 2, Dancing = 4 };
+
     std::string name;
+    CreaturePoints* points = nullptr;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
     float alpha = 1.0f;
+    int currentSet = 0;
+    int state = Resting;
+    float progress = 1.0f;
+    float restTimer = 0.0f;
+    // Flying to (or sitting at) a point it was called to.
+    bool ordered = false;
+    // On the rain flight.
+    bool fleeing = false;
 };
 
 class BirdFlock
@@ -41,6 +85,10 @@ class BirdFlock
 public:
     virtual ~BirdFlock() = default;
 
+    // Takes the flock's settings from the "Birds" element; the perch sets
+    // and the mailboxes stay the ranch's.
+    virtual void LoadFromXml(const rapidxml::xml_node<char>* element, CreaturePoints* points,
+                             std::vector<GardenObject*>* mailBoxes);
     virtual void Update(float dt);
     virtual void SetAlpha(float value);
     // Whether a bird is under the mouse.
@@ -48,8 +96,13 @@ public:
     int Count() const { return static_cast<int>(birds.size()); }
     GardenObject* At(int i) const { return birds[i]; }
 
+    CreaturePoints* Points() const { return points; }
+    std::vector<GardenObject*>* MailBoxes() const { return mailBoxes; }
+
 protected:
     std::vector<GardenObject*> birds;
+    CreaturePoints* points = nullptr;
+    std::vector<GardenObject*>* mailBoxes = nullptr;
 };
 
 class BeeSwarm
@@ -57,13 +110,25 @@ class BeeSwarm
 public:
     virtual ~BeeSwarm() = default;
 
+    // Takes the swarm's settings from the root of the bee settings; the
+    // point sets stay the ranch's.
+    virtual void LoadFromXml(const rapidxml::xml_node<char>* root, CreaturePoints* points);
     virtual void Update(float dt);
     virtual void AcceptMessage(const Message& message);
+    // Tells every bee that the point set of that name changed, so that the
+    // bees at it fly off.
+    virtual void SendMessageToBees(const std::string& setName);
     int Count() const { return static_cast<int>(bees.size()); }
     GardenObject* GetBee(int i) const { return bees[i]; }
 
+    CreaturePoints* Points() const { return points; }
+    // The set names passed on since loading, in order.
+    const std::vector<std::string>& ChangedSets() const { return changedSets; }
+
 protected:
     std::vector<GardenObject*> bees;
+    CreaturePoints* points = nullptr;
+    std::vector<std::string> changedSets;
 };
 
 // Sends the chicken with the smallest counter below 10 into the coop.

@@ -254,19 +254,15 @@ void SoundCueTable::ReadLine(const std::string& line, bool ended)
         cue.purchase = value;
 }
 
-void SoundCueTable::Feed(const char* data, std::size_t size, LineState& state)
+void SoundCueTable::Feed(const char* data, std::size_t size, std::string& line)
 {
     for (std::size_t i = 0; i < size; ++i) {
         const char c = data[i];
         if (c == '\n') {
-            ReadLine(state.line, true);
-            state.line.clear();
-            state.cut = false;
-        } else if (!state.cut) {
-            if (static_cast<int>(state.line.size()) < kMaxLineLength)
-                state.line.push_back(c);
-            else
-                state.cut = true;
+            ReadLine(line, true);
+            line.clear();
+        } else {
+            line.push_back(c);
         }
     }
 }
@@ -274,10 +270,10 @@ void SoundCueTable::Feed(const char* data, std::size_t size, LineState& state)
 void SoundCueTable::LoadText(const std::string& text)
 {
     cues.clear();
-    LineState state;
-    Feed(text.data(), text.size(), state);
-    if (!state.line.empty())
-        ReadLine(state.line, false);
+    std::string line;
+    Feed(text.data(), text.size(), line);
+    if (!line.empty())
+        ReadLine(line, false);
 }
 
 void SoundCueTable::Load(const std::string& fileName)
@@ -286,14 +282,14 @@ void SoundCueTable::Load(const std::string& fileName)
     std::FILE* file = OpenDiskFile(fileName, "rb");
     if (!file)
         return;
-    LineState state;
+    std::string line;
     char block[4096];
     std::size_t got;
     while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-        Feed(block, got, state);
+        Feed(block, got, line);
     std::fclose(file);
-    if (!state.line.empty())
-        ReadLine(state.line, false);
+    if (!line.empty())
+        ReadLine(line, false);
 }
 
 void SoundCueTable::Update(float dt)

@@ -105,16 +105,9 @@ public:
     std::vector<SoundCue>& Cues() { return cues; }
     const std::vector<SoundCue>& Cues() const { return cues; }
 
-    // Lines longer than this are cut there; the rest of such a line is dropped.
-    static const int kMaxLineLength = 255;
-
 private:
-    struct LineState
-    {
-        std::string line;
-        bool cut = false;
-    };
-    void Feed(const char* data, std::size_t size, LineState& state);
+    // Lines are read whole, however long; `line` holds the unfinished one.
+    void Feed(const char* data, std::size_t size, std::string& line);
     void ReadLine(const std::string& line, bool ended);
 
     std::vector<SoundCue> cues;

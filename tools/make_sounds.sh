@@ -112,6 +112,19 @@ s -n -r 44100 -c 1 "$hub/click_no_active_slot.ogg" synth 0.05 sine 300 fade q 0.
 s -n -r 44100 -c 1 "$hub/click_lock.ogg" synth 0.12 pluck C7 pluck G7 fade q 0.001 0.12 0.1 vol 0.5
 s -n -r 44100 -c 1 "$hub/ranch_panel_in.ogg" synth 0.3 pinknoise bandpass 700 500 fade q 0.08 0.3 0.2 vol 0.4
 
+# The ranch's ambient cues (content/GardenSounds.txt): birdsong in short
+# bursts, a soft wind and the fountain's splash that loop, a hammer for
+# the buildings in progress and the trade house's murmur.
+ranch="$here/content/ranch/sounds"
+mkdir -p "$ranch"
+s -n -r 44100 -c 1 "$ranch/birds.ogg" synth 0.12 sine 2800-3600 : synth 0.06 sine 0 : synth 0.1 sine 3200-2600 : \
+  synth 0.08 sine 0 : synth 0.15 sine 3000-3900 fade q 0.01 0.51 0.05 vol 0.4
+s -n -r 44100 -c 2 "$ranch/wind.ogg" synth 4 brownnoise lowpass 400 tremolo 0.5 40 fade q 0.5 4 0.5 vol 0.35
+s -n -r 44100 -c 2 "$ranch/fountain.ogg" synth 3 whitenoise bandpass 2500 1500 tremolo 7 30 vol 0.2
+s -n -r 44100 -c 1 "$ranch/hammer.ogg" synth 0.05 brownnoise highpass 200 fade q 0.002 0.05 0.04 : synth 0.45 sine 0 : \
+  synth 0.05 brownnoise highpass 200 fade q 0.002 0.05 0.04 : synth 0.45 sine 0 vol 0.6
+s -n -r 44100 -c 2 "$ranch/trade_house.ogg" synth 3 pinknoise bandpass 500 300 tremolo 3 50 fade q 0.3 3 0.3 vol 0.3
+
 # --- test files ----------------------------------------------------------
 s -n -r 22050 -c 1 "$data/mono22050.ogg" synth 2.5 sine 440 vol 0.5
 s -n -r 44100 -c 2 "$data/stereo44100.ogg" synth 2.5 sine 440 sine 660 vol 0.5

@@ -1,9 +1,14 @@
 // The ranch scene's files from outside. The first byte chooses which file
 // the rest of the input becomes: 0 "Purchases.xml", 1 "NewPurchases.xml",
-// anything else "OneTimeObject.xml"; the other files keep a small valid
+// 2 "OneTimeObject.xml", 3 "RanchPositions.xml", 4 "Butterfly_Bird.xml",
+// anything else "Ranch_BeeSettings.xml"; the other files keep a small valid
 // form. The scene is built (the object rows the purchase file uses make a
-// plain test object), asked for every purchase kind from -1 to 25, run for
-// 30 frames and destroyed.
+// plain test object), asked for every purchase kind from -1 to 25, for
+// every position read and an unknown one, given design choices of levels
+// and items from -1 to 12, asked for its current, active and photo lists
+// and the one-time places, has its perches opened, blocked and changed for
+// "", known and unknown names, looks for butterflies, runs for 30 frames and
+// is destroyed.
 #include "GameInfo.h"
 #include "Garden.h"
 
@@ -28,7 +33,18 @@ const char* const kPurchases =
     "<Purchases><Purchase name=\"Beds\" buyPause=\"1\"><Specimen><Object name=\"Hen\"/></Specimen>"
     "<Specimen><Object name=\"BedsMex\"/></Specimen></Purchase></Purchases></R>";
 const char* const kNewPurchases = "<N><Purchases name=\"Lantern\"/></N>";
-const char* const kOneTime = "<O><Objects name=\"Basket\" numLevel=\"1\"><Pos x=\"1\" y=\"2\"/></Objects></O>";
+const char* const kOneTime = "<O><Objects name=\"Basket\" numLevel=\"1\" PrevLevelName=\"\"><Pos x=\"1\" y=\"2\"/>"
+                             "<PeoplePos x=\"3\" y=\"4\"/></Objects></O>";
+const char* const kPositions =
+    "<P><Position name=\"Beds\"><Variant num=\"1\"><Point x=\"1\" y=\"2\" arrow=\"3\"/></Variant>"
+    "<Variant num=\"0\"><Point x=\"5\"/></Variant></Position><Position name=\"Gate\"/></P>";
+const char* const kCreatures =
+    "<C><Butterfly><Points name=\"Lantern0\" Number=\"1\"><OtherPurchase num=\"0\"/>"
+    "<Point0 x=\"1\" y=\"2\" z=\"3\" x2=\"4\" y2=\"5\" z2=\"6\"/></Points>"
+    "<Points name=\"Beds\" Number=\"0\"><Point1 x=\"1\" y=\"2\" z=\"3\" x2=\"4\" y2=\"5\" z2=\"6\"/></Points>"
+    "</Butterfly><Birds><Points name=\"Beds\" Number=\"0\"/><Bird type=\"1\"/></Birds></C>";
+const char* const kBees = "<B><Points name=\"Hive0\" Number=\"0\"><Point0 x=\"1\" y=\"2\" z=\"3\" x2=\"4\" "
+                          "y2=\"5\" z2=\"6\"/></Points><Points name=\"StartPointLeft\" Number=\"1\"/><Bee/></B>";
 
 bool WriteBytes(const char* name, const char* data, size_t size)
 {
@@ -67,6 +83,56 @@ void Use(Garden& garden)
         garden.GetPurchaseLevelByName(record.name);
         garden.IsPurchaseBought(record.name);
     }
+    std::vector<std::string> positions;
+    for (const auto& entry : garden.ranchPositions)
+        positions.push_back(entry.first);
+    positions.push_back("NoSuchPosition");
+    for (const std::string& name : positions)
+        garden.GetRanchPosition(name);
+
+    // Design choices as a player's record may hold them.
+    garden.newPurchases.push_back("Beds");
+    garden.RestoreDesignChoices("Beds", 2);
+    GameInfo::PurchaseList pairs;
+    for (int level = -1; level <= 12; ++level)
+        for (int item = -1; item <= 12; item += 13)
+            pairs.push_back(PurchaseState{level, item});
+    pairs.push_back(PurchaseState{1, 0});
+    garden.designChoices["Beds"] = pairs;
+    garden.designChoices["Lantern"] = pairs;
+    std::vector<GardenObject*> list;
+    for (int kind = -1; kind <= 21; ++kind) {
+        garden.AppendCurrentObjects(kind, list);
+        garden.GetEffectiveLevel(kind);
+    }
+    garden.activeKind = 0;
+    garden.previewActive = true;
+    garden.previewLevel = 9;
+    garden.AppendCurrentObjects(0, list);
+    garden.previewActive = false;
+    garden.RefreshActiveObjects();
+    garden.CollectPhotoObjects();
+    garden.GetColActivePos();
+    garden.GetColActiveName();
+
+    // Perches for the active kind, known and unknown names, with and
+    // without a selected instance.
+    for (const DesignChoice& selected : {DesignChoice(-1, -1), DesignChoice(2, 0), DesignChoice(0, 12)}) {
+        garden.selectedChoice = selected;
+        for (const char* name : {"", "Beds", "Lantern", "Fence", "Nothing"}) {
+            garden.SetPerchesBlockedForPurchase(true, name);
+            garden.SetPerchesBlockedForPurchase(false, name);
+            garden.SetBeePerchesForPurchase(true, name);
+            garden.SetPerchLevelForPurchase(7, name);
+        }
+    }
+    garden.ApplyUnboughtPerches();
+    garden.FindNearestButterfly(500.0f, 300.0f);
+    garden.FindNearestButterflyIndex(500.0f, 300.0f);
+    garden.butterflyCount = 12;
+    garden.FindNearestButterfly(0.0f, 0.0f);
+    garden.ResetDesignChoiceLevels(0);
+
     garden.CountBoughtPurchases();
     garden.GetRandomGoodPurchase();
     garden.GetRandomVeryGoodPurchase();
@@ -91,11 +157,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // paths are relative to the folder it was started in.
     const std::filesystem::path started = std::filesystem::current_path();
     std::filesystem::current_path(world.folder);
-    const char* const names[] = {"Purchases.xml", "NewPurchases.xml", "OneTimeObject.xml"};
-    const char* const texts[] = {kPurchases, kNewPurchases, kOneTime};
-    const int chosen = data[0] < 2 ? data[0] : 2;
+    const char* const names[] = {"Purchases.xml",      "NewPurchases.xml",   "OneTimeObject.xml",
+                                 "RanchPositions.xml", "Butterfly_Bird.xml", "Ranch_BeeSettings.xml"};
+    const char* const texts[] = {kPurchases, kNewPurchases, kOneTime, kPositions, kCreatures, kBees};
+    const int chosen = data[0] < 5 ? data[0] : 5;
     bool written = true;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 6; ++i)
         written = written && (i == chosen ? WriteBytes(names[i], bytes, length)
                                           : WriteBytes(names[i], texts[i], std::string(texts[i]).size()));
     if (written) {

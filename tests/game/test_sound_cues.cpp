@@ -122,11 +122,30 @@ TEST_F(SoundCues, AHeaderOnTheLastLineMakesACueOnlyWithItsLineFeed)
     EXPECT_TRUE(b.volume.empty());
 }
 
-TEST_F(SoundCues, OverlongLinesAreCutAndAMissingFileGivesNoCues)
+TEST_F(SoundCues, LongLinesAreReadWholeAndAMissingFileGivesNoCues)
 {
-    table.LoadText("[A]\nvolume=0.5" + std::string(400, ' ') + "\n[B]\n");
-    ASSERT_EQ(table.Count(), 2);
-    EXPECT_EQ(table.Cues()[0].volume.size(), 1u);
+    // A range list past 255 characters keeps its later items, and a key
+    // behind a long run of blanks is still found; from a file, a line runs
+    // across the reader's blocks.
+    std::string pauses = "pause=";
+    for (int i = 0; i < 800; ++i)
+        pauses += std::to_string(i) + "/" + std::to_string(i + 1) + ",";
+    pauses += "7";
+    const std::string text = "[A]\n" + pauses + "\n" + std::string(400, ' ') + "volume=0.5\n[B]\n";
+    filestest::ScratchFolder folder;
+    filestest::WriteFile(folder.path / "cues.txt", text);
+    for (bool fromFile : {false, true}) {
+        if (fromFile)
+            table.Load((folder.path / "cues.txt").string());
+        else
+            table.LoadText(text);
+        ASSERT_EQ(table.Count(), 2) << fromFile;
+        const SoundCue& a = table.Cues()[0];
+        ASSERT_EQ(a.pause.size(), 801u) << fromFile;
+        EXPECT_FLOAT_EQ(a.pause[799].max, 800.0f);
+        EXPECT_FLOAT_EQ(a.pause.back().min, 7.0f);
+        EXPECT_EQ(a.volume.size(), 1u);
+    }
     table.Load("no such cues file.txt");
     EXPECT_EQ(table.Count(), 0);
 }
