@@ -182,6 +182,7 @@ GardenObject& GardenObject::operator=(const GardenObject& other)
     sampleClickEnable = other.sampleClickEnable;
     texID = other.texID;
     texture = other.texture;
+    alpha = other.alpha;
     return *this;
 }
 

@@ -110,6 +110,10 @@ public:
     bool sampleClickEnable = true;
     std::string texID;
     Render::Texture* texture = nullptr;
+    // How opaque the object is; the persons fade themselves in and out
+    // through it, and the scene asks the ranch hand's before it shows his
+    // bone and darts.
+    float alpha = 1.0f;
 
 protected:
     // Reads the textured attributes ("texID", "activeObject", "texAuraID",
