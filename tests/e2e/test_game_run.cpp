@@ -553,7 +553,8 @@ TEST_F(GameRun, AWonMatch3LevelIsWrittenToTheStatisticsFileAndPaid)
     }
     for (const char* file : {"match3setting.xml", "Binuses_GUI.xml", "match3Levels.xml", "ChipsSets.xml",
                              "CustomersSettings.xml", "CompleteLevelEffect.xml", "match3.lua",
-                             "match3InterfaceSettings.xml", "Match3FermerSettings.xml"})
+                             "match3InterfaceSettings.xml", "Match3FermerSettings.xml", "VegetablesOnTable.xml",
+                             "CustomerVegetable.xml", "FlyPieceEffect.xml", "StartLevelEffect.xml"})
         fs::copy_file(game / file, content / file, fs::copy_options::overwrite_existing);
     fs::copy_file(fs::path(HM_TEST_DATA) / "match3_stat" / "start.lua", content / "start.lua",
                   fs::copy_options::overwrite_existing);
