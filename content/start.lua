@@ -4,6 +4,8 @@ LoadResource("resources.xml")
 LoadResource("match3/resources.xml")
 -- The level interface around the board and the shared controls it uses.
 LoadResource("match3/interface/resources.xml")
+LoadResource("match3/tutorial/resources.xml")
+LoadText("match3/tutorial/texts.xml")
 LoadResource("controls/resources.xml")
 LoadResource("ispy/resources.xml")
 LoadResource("ispy/ch2_resources.xml")
