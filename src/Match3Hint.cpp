@@ -27,12 +27,16 @@ float Jitter()
 
 } // namespace
 
-Match3Hint::Match3Hint()
+void Match3Hint::LoadTexture()
 {
     glowTexture = Core::resourceManager.GetTexture("#LightElement");
     glowHalf = glowTexture ? FPoint(glowTexture->GetTextureRect().width / 2.0f,
                                     glowTexture->GetTextureRect().height / 2.0f)
                            : FPoint();
+}
+
+Match3Hint::Match3Hint()
+{
     Clear();
 }
 

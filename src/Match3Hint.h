@@ -23,6 +23,9 @@ class Match3Hint
 {
 public:
     Match3Hint();
+    // The glow picture all hints share; loaded with the tutorial, which the
+    // screen makes before its board.
+    static void LoadTexture();
 
     // The light around one cell (its centre point).
     void Show(const IPoint& cell);

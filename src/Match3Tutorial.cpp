@@ -49,6 +49,7 @@ Match3Tutorial* Match3Tutorial::LoadCellTextures()
     Match3Tutorial* tutorial = new Match3Tutorial();
     tutorial->Load();
     TutorialCells::LoadTextures();
+    Match3Hint::LoadTexture();
     return tutorial;
 }
 

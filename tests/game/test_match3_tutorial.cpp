@@ -30,6 +30,7 @@ std::string AllWindows()
 }
 
 struct Tutorial : ::testing::Test {
+    filestest::ScratchFolder folder;
     filestest::LogCapture log;
     m3test::HeadlessGame game{"<Level id='zero' time='60'><Line>aaaa</Line></Level>"};
     Match3Tutorial tutorial;
