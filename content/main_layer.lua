@@ -1,3 +1,14 @@
+-- Layers made of the game's own widget types are read the first time they
+-- are asked for.
+local layerFilesRead = {}
+local function PushLayerReadOnce(layer, file)
+	if not layerFilesRead[file] then
+		layerFilesRead[file] = true
+		GUI:LoadLayers(file)
+	end
+	Screen:pushLayer(layer)
+end
+
 -- Messages of the first layer.
 function MainLayerMessage(message)
 	if message:is("openWidgets", "press") then
@@ -5,21 +16,9 @@ function MainLayerMessage(message)
 	elseif message:is("openGame", "press") then
 		Screen:pushLayer("GameDemo")
 	elseif message:is("openBasketEditor", "press") then
-		-- The developer's basket editor is the game's own widget: its layer
-		-- is read the first time it is asked for.
-		if not basketEditorLoaded then
-			basketEditorLoaded = true
-			GUI:LoadLayers("customers/editor_layer.xml")
-		end
-		Screen:pushLayer("BasketEditor")
+		PushLayerReadOnce("BasketEditor", "customers/editor_layer.xml")
 	elseif message:is("openOptions", "press") then
-		-- The options layer is made of the game's widget types: read on
-		-- first use.
-		if not optionsLayerLoaded then
-			optionsLayerLoaded = true
-			GUI:LoadLayers("hub/options.xml")
-		end
-		Screen:pushLayer("Options")
+		PushLayerReadOnce("Options", "hub/options.xml")
 	elseif message:is("openCutScene", "press") then
 		Screen:pushLayer("CutScene")
 	elseif message:is("Layer", "Init") and not mainLayerEffects then

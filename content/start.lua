@@ -9,6 +9,7 @@ LoadText("match3/tutorial/texts.xml")
 LoadResource("controls/resources.xml")
 LoadResource("ispy/resources.xml")
 LoadResource("ispy/ch2_resources.xml")
+LoadResource("ispy/resources_ch3.xml")
 -- The match-3 background; its layer needs the game's widget types.
 LoadResource("background/resources.xml")
 if GameStart then GUI:LoadLayers("background/layers.xml") end
@@ -36,4 +37,11 @@ if GameStart then GameStart() end
 if GameStart then
 	GUI:LoadLayers("match3/layers.xml")
 	OpenMatch3Level()
+end
+-- In the game the ranch comes up over both (ranch/ranch.lua); Escape goes
+-- back to the match-3 screen.
+if GameStart then
+	LoadResource("ranch/resources.xml")
+	GUI:LoadLayers("ranch/layers.xml")
+	OpenRanch()
 end

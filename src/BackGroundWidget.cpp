@@ -61,11 +61,33 @@ std::string BackGroundWidget::GardenProgress() const
     return gameInfo.GetGardenProgress();
 }
 
-void BackGroundWidget::ClearLevels()
+void BackGroundWidget::FreeCreatures()
 {
     currentObjects.clear();
+    creatures.clear();
+}
+
+void BackGroundWidget::FreeHives()
+{
+    namedBees.clear();
     for (FonLevelInfo& level : levels)
+        for (std::unique_ptr<FonHive>& hive : level.hives)
+            hive.reset();
+}
+
+void BackGroundWidget::ClearLevels()
+{
+    FreeCreatures();
+    FreeHives();
+    for (FonLevelInfo& level : levels) {
         level.objects.clear();
+        level.pointSets.clear();
+        level.pointSetCount = 0;
+        for (std::vector<Vector3>& points : level.hivePoints)
+            points.clear();
+        level.beginBeePaths.clear();
+        level.namedBeePaths.clear();
+    }
     namedObjects.clear();
     for (auto& table : specimens)
         table.clear();
@@ -76,15 +98,20 @@ void BackGroundWidget::ClearLevels()
 BaseSprite* BackGroundWidget::NamedObject(const std::string& name) const
 {
     auto it = namedObjects.find(name);
-    return it == namedObjects.end() ? nullptr : it->second.get();
+    if (it != namedObjects.end())
+        return it->second.get();
+    auto bee = namedBees.find(name);
+    return bee == namedBees.end() ? nullptr : bee->second;
 }
 
-void BackGroundWidget::SkipElement(const std::string& what)
+bool BackGroundWidget::HasNamed(const std::string& name) const
 {
-    if (std::find(skipped.begin(), skipped.end(), what) != skipped.end())
-        return;
-    skipped.push_back(what);
-    appLog.WriteBlack("BackGround: " + what + " are not shown on the background yet; skipped");
+    return namedObjects.find(name) != namedObjects.end() || namedBees.find(name) != namedBees.end();
+}
+
+std::string BackGroundWidget::PlaceProgress() const
+{
+    return gameInfo.NoPlayers() ? std::string(20, '0') : GardenProgress();
 }
 
 bool BackGroundWidget::ReadXml(const char* fileName, std::vector<char>& text, rapidxml::xml_document<char>& document)
@@ -117,7 +144,7 @@ bool BackGroundWidget::ReadXml(const char* fileName, std::vector<char>& text, ra
     return true;
 }
 
-void BackGroundWidget::ReadLevelInfo(const BackNode* node, FonLevelInfo& level)
+void BackGroundWidget::ReadLevelInfo(const BackNode* node, FonLevelInfo& level, const std::string& progress)
 {
     level.fonSoundFile = BackXml::Text(node, "fonSoundFile");
     level.countBattefly = BackXml::Int(node, "countBattefly");
@@ -129,13 +156,45 @@ void BackGroundWidget::ReadLevelInfo(const BackNode* node, FonLevelInfo& level)
         p.number = BackXml::Int(purchase, "number");
         level.purchases.push_back(p);
     });
-    for (const char* creature : {"ButterflyPoints", "BugPlaces", "HivePoints", "BeeSpline"})
-        if (node->first_node(creature))
-            SkipElement(std::string("the elements \"") + creature + "\"");
+
+    int sets = 0;
+    ForEachChild(node, "ButterflyPoints", [&](const BackNode* set) {
+        level.pointSets.emplace_back(set);
+        ++sets;
+    });
+    std::stable_sort(level.pointSets.begin(), level.pointSets.end(),
+                     [](const ButterflyPointSet& a, const ButterflyPointSet& b) { return a.number < b.number; });
+    level.pointSetCount = sets;
+
+    if (const BackNode* places = node->first_node("BugPlaces")) {
+        level.bugPlaces.clear();
+        ForEachChild(places, "Place", [&](const BackNode* place) { level.bugPlaces.emplace_back(place, progress); });
+    }
+
+    std::size_t kind = 0;
+    for (const BackNode* points = node->first_node("HivePoints"); points && kind < level.hivePoints.size();
+         points = points->next_sibling("HivePoints"), ++kind) {
+        std::vector<Vector3>& list = level.hivePoints[kind];
+        list.clear();
+        ForEachChild(points, "Point", [&](const BackNode* p) {
+            list.emplace_back(BackXml::Float(p, "x"), BackXml::Float(p, "y"), BackXml::Float(p, "z"));
+        });
+    }
+
+    ForEachChild(node, "BeeSpline", [&](const BackNode* spline) {
+        BeeSpline path(spline);
+        if (path.name.empty() || path.name == "begin")
+            level.beginBeePaths.push_back(std::move(path));
+        else if (level.namedBeePaths.find(path.name) == level.namedBeePaths.end())
+            level.namedBeePaths.emplace(path.name, std::move(path));
+    });
 }
 
 void BackGroundWidget::LoadSettings()
 {
+    // The creatures and hives point into the tables read below.
+    FreeCreatures();
+    FreeHives();
     std::vector<char> text;
     rapidxml::xml_document<char> document;
     if (!ReadXml(kSettingsFile, text, document))
@@ -158,12 +217,13 @@ void BackGroundWidget::LoadSettings()
         });
     });
 
+    const std::string progress = PlaceProgress();
     ForEachChild(root, "LevelsInfo", [&](const BackNode* info) {
         int i = 0;
         for (const BackNode* level = info->first_node("Level"); level && i < kLevelCount;
              level = level->next_sibling("Level"), ++i) {
             levels[static_cast<std::size_t>(i)].index = i;
-            ReadLevelInfo(level, levels[static_cast<std::size_t>(i)]);
+            ReadLevelInfo(level, levels[static_cast<std::size_t>(i)], progress);
         }
     });
 
@@ -181,8 +241,11 @@ void BackGroundWidget::LoadSettings()
                 stripTemplates[name].reset(new FonStrip(strip));
         });
     });
-    if (root->first_node("Plane"))
-        SkipElement("the plane's trajectories");
+    // The planes keep only an index into this list and check it.
+    trajectories.clear();
+    ForEachChild(root, "Plane", [&](const BackNode* plane) {
+        ForEachChild(plane, "Trajectory", [&](const BackNode* path) { trajectories.emplace_back(path); });
+    });
 }
 
 void BackGroundWidget::LoadObjects()
@@ -212,7 +275,7 @@ void BackGroundWidget::LoadObjects()
                     return;
                 }
                 const std::string key = BackXml::Text(purchase, type == "M3BackPartition" ? "purchaseName" : "name");
-                if (namedObjects.find(key) != namedObjects.end())
+                if (HasNamed(key))
                     return;
                 if (std::unique_ptr<BaseSprite> sprite = CreateObject(purchase))
                     namedObjects[key] = std::move(sprite);
@@ -257,17 +320,31 @@ std::unique_ptr<BaseSprite> BackGroundWidget::CreateObject(const BackNode* node)
         return std::unique_ptr<BaseSprite>(new FonWater(*it->second));
     }
     if (type == "M3BackPlane")
-        SkipElement("planes");
+        return std::unique_ptr<BaseSprite>(new M3BackPlane(node, &trajectories));
     return nullptr;
 }
 
-void BackGroundWidget::CreateHives(const BackNode* /*node*/, int /*levelIndex*/)
+void BackGroundWidget::CreateHives(const BackNode* /*node*/, int levelIndex)
 {
-    SkipElement("hives");
+    if (levelIndex < 0 || levelIndex >= kLevelCount)
+        return;
+    FonLevelInfo& level = levels[static_cast<std::size_t>(levelIndex)];
+    for (std::size_t kind = 0; kind < level.hives.size(); ++kind) {
+        level.hives[kind].reset(new FonHive(&level.beginBeePaths, &level.namedBeePaths, &level.hivePoints[kind]));
+        for (int i = 0; i < FonHive::kBees; ++i) {
+            const std::string name =
+                std::string(kHiveKinds[kind]) + std::to_string(levelIndex) + "_" + std::to_string(i);
+            if (!HasNamed(name))
+                namedBees[name] = level.hives[kind]->Bee(i);
+        }
+    }
 }
 
-void BackGroundWidget::EnableButterflyPoints(const std::string& /*name*/)
+void BackGroundWidget::EnableButterflyPoints(const std::string& name)
 {
+    for (ButterflyPointSet& set : currentLevel->pointSets)
+        if (set.name == name)
+            set.available = true;
 }
 
 int BackGroundWidget::BoughtLevel(const std::string& progress, int position)
@@ -284,7 +361,8 @@ void BackGroundWidget::SetLevel(int index)
         return;
     currentLevel = &levels[static_cast<std::size_t>(index)];
     const std::string progress = GardenProgress();
-    currentObjects.clear();
+    currentLevel->hiveChoice = BoughtLevel(progress, 8);
+    FreeCreatures();
     for (const std::unique_ptr<BaseSprite>& object : currentLevel->objects)
         currentObjects.push_back(object.get());
     for (const FonLevelPurchase& purchase : currentLevel->purchases) {
@@ -302,6 +380,24 @@ void BackGroundWidget::SetLevel(int index)
             EnableButterflyPoints(name);
         }
     }
+    for (int i = 0; i < currentLevel->countBugs; ++i) {
+        if (!Bug::HasRoom(currentLevel->bugPlaces)) {
+            appLog.WriteError("BackGround", "background " + std::to_string(index + 1) + " has no free place for bug " +
+                                                std::to_string(i + 1) + " of " +
+                                                std::to_string(currentLevel->countBugs) + "; no more bugs are made");
+            break;
+        }
+        creatures.emplace_back(new Bug(&currentLevel->bugPlaces));
+        currentObjects.push_back(creatures.back().get());
+    }
+    for (ButterflyPointSet& set : currentLevel->pointSets)
+        if (!HasNamed(set.name))
+            set.available = true;
+    if (!currentLevel->pointSets.empty())
+        for (int i = 0; i < currentLevel->countBattefly; ++i) {
+            creatures.emplace_back(new M3BackButterfly(&currentLevel->pointSets));
+            currentObjects.push_back(creatures.back().get());
+        }
     soundCues.Load(currentLevel->fonSoundFile);
 }
 
@@ -310,6 +406,9 @@ void BackGroundWidget::Update(float dt)
     soundCues.Update(dt);
     for (BaseSprite* object : currentObjects)
         object->Update(dt);
+    const int hive = currentLevel->hiveChoice;
+    if (hive >= 1 && hive <= 3 && currentLevel->hives[static_cast<std::size_t>(hive - 1)])
+        currentLevel->hives[static_cast<std::size_t>(hive - 1)]->Update(dt);
 }
 
 void BackGroundWidget::Draw()

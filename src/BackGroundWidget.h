@@ -7,10 +7,17 @@
 //   "Fon_ObjectsSettings.xml": "Purchases"/"Purchase"{name}/"Specimen" (the
 //     objects shown at bought levels 0..3)/"Object"{name};
 //     "LevelsInfo"/"Level"{fonSoundFile, countBattefly, countBugs}/
-//     "Purchase"{name, number}; "Waters"/"Water" and "Strips"/"Strip"
-//     templates.
+//     "Purchase"{name, number} and the creatures' "ButterflyPoints",
+//     "BugPlaces", "HivePoints" and "BeeSpline"; "Waters"/"Water" and
+//     "Strips"/"Strip" templates; the planes' "Plane"/"Trajectory".
 //   "Fon_Objects.xml": "Levels"/"Level"/"object"{type, ...} (always shown)
-//     and "purchase"{type, name or purchaseName} (shown when bought).
+//     and "purchase"{type, name or purchaseName} (shown when bought); a
+//     "purchase" of type "FonHive" makes the background's three hives, whose
+//     bees are named "BeeAmer"/"BeeEur"/"BeeMex" + background + "_" + bee.
+//
+// Each background also has its bugs ("countBugs") and butterflies
+// ("countBattefly"), made afresh whenever it becomes current, and the hive
+// the garden progress's hive digit chooses flies its bees.
 //
 // For the current background the widget keeps a list of sprites that it
 // updates, draws back to front (larger yBound first) and gives the mouse to,
@@ -21,6 +28,10 @@
 // every purchase to that level, 'i' / 'o' step to the previous / next
 // background, 'p' reloads, 'g' restarts the sounds.
 
+#include "BackBees.h"
+#include "BackBug.h"
+#include "BackButterfly.h"
+#include "BackPlane.h"
 #include "BackSprites.h"
 #include "SoundCueTable.h"
 
@@ -53,7 +64,18 @@ struct FonLevelInfo
     int countBugs = 0;
     // The sprites always shown, in file order.
     std::vector<std::unique_ptr<BaseSprite>> objects;
+    // Sorted by their Number (stable).
+    std::vector<ButterflyPointSet> pointSets;
+    std::vector<BugPlace> bugPlaces;
+    int pointSetCount = 0;
     int index = 0;
+    std::vector<BeeSpline> beginBeePaths;
+    std::map<std::string, BeeSpline> namedBeePaths;
+    std::array<std::vector<Vector3>, 3> hivePoints;
+    // Kinds "BeeAmer", "BeeEur", "BeeMex".
+    std::array<std::unique_ptr<FonHive>, 3> hives;
+    // 0 no hive flies, 1..3 the hive of that kind.
+    int hiveChoice = 0;
     std::vector<FonLevelPurchase> purchases;
 };
 
@@ -72,19 +94,19 @@ public:
 
     // Frees every sprite and template and empties the tables.
     void ClearLevels();
-    // Reads "Fon_ObjectsSettings.xml".
+    // Reads "Fon_ObjectsSettings.xml". The creatures and hives made from
+    // the tables it refills are freed first.
     void LoadSettings();
     // ClearLevels, LoadSettings, then reads "Fon_Objects.xml".
     void LoadObjects();
     // Makes background `index` (0..4) current: its own sprites and those of
     // the purchases bought, and its sound cues. Other indices do nothing.
     void SetLevel(int index);
-    // A hook for the creatures' perches tied to an object; nothing until
-    // there are perches.
+    // Makes the current background's perch sets named `name` available.
     void EnableButterflyPoints(const std::string& name);
     // The sprite of the element's "type"; null for a type that makes none.
     std::unique_ptr<BaseSprite> CreateObject(const BackNode* node);
-    // The hives of a background; they come with the creatures.
+    // The three hives of background `levelIndex` and their named bees.
     void CreateHives(const BackNode* node, int levelIndex);
 
     bool MouseDown(const IPoint& point) override;
@@ -104,6 +126,9 @@ public:
     }
     BaseSprite* NamedObject(const std::string& name) const;
     SoundCueTable& SoundCues() { return soundCues; }
+    const std::vector<PlaneTrajectory>& Trajectories() const { return trajectories; }
+    // The bugs and butterflies made for the current background.
+    const std::vector<std::unique_ptr<BaseSprite>>& Creatures() const { return creatures; }
 
     // The digit at `position` of the progress text as a bought level: 0..3
     // as they are, any other digit 1, a position outside the text 0.
@@ -115,12 +140,18 @@ protected:
     // The player's garden progress text, one digit a purchase.
     virtual std::string GardenProgress() const;
 
-private:
+public:
     // Reads the file into the document (the text is kept in `text`); false,
     // with a log line, when it cannot be read or parsed.
-    bool ReadXml(const char* fileName, std::vector<char>& text, rapidxml::xml_document<char>& document);
-    void ReadLevelInfo(const BackNode* node, FonLevelInfo& level);
-    void SkipElement(const std::string& what);
+    static bool ReadXml(const char* fileName, std::vector<char>& text, rapidxml::xml_document<char>& document);
+
+private:
+    void ReadLevelInfo(const BackNode* node, FonLevelInfo& level, const std::string& progress);
+    // The garden progress bug places are read with (zeros without a player).
+    std::string PlaceProgress() const;
+    void FreeCreatures();
+    void FreeHives();
+    bool HasNamed(const std::string& name) const;
     void KeyPress(int code);
     void ReloadAll(int index);
     void DrawOverlay();
@@ -128,12 +159,15 @@ private:
     std::vector<BaseSprite*> currentObjects;
     std::array<std::map<std::string, std::vector<std::string>>, kSpecimenCount> specimens;
     std::map<std::string, std::unique_ptr<BaseSprite>> namedObjects;
+    // The hives' bees by name (the hives own them).
+    std::map<std::string, BaseSprite*> namedBees;
     std::array<FonLevelInfo, kLevelCount> levels;
     FonLevelInfo* currentLevel = nullptr;
     std::map<std::string, std::unique_ptr<FonWater>> waterTemplates;
     std::map<std::string, std::unique_ptr<FonStrip>> stripTemplates;
+    std::vector<PlaneTrajectory> trajectories;
     SoundCueTable soundCues;
-    std::vector<std::string> skipped;
+    std::vector<std::unique_ptr<BaseSprite>> creatures;
 };
 
 // The creator of the type "BackGroundWidget" for layer files.

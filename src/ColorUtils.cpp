@@ -18,3 +18,13 @@ Color InterpolateColor(const Color& from, const Color& to, float t)
     return Color(Channel(from.red, to.red, t), Channel(from.green, to.green, t), Channel(from.blue, to.blue, t),
                  Channel(from.alpha, to.alpha, t));
 }
+
+void SplitString(const std::string& text, std::vector<std::string>& out, const std::string& delimiters)
+{
+    std::string::size_type start = text.find_first_not_of(delimiters);
+    while (start != std::string::npos) {
+        const std::string::size_type end = text.find_first_of(delimiters, start);
+        out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? end : text.find_first_not_of(delimiters, end);
+    }
+}

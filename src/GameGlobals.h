@@ -14,6 +14,9 @@ extern std::string BlickButtonName;
 // Tutorial steps enter names; the ranch scene and the hub empty it.
 extern std::map<std::string, int> GlintNames;
 
+// The name of the tutorial step in progress; empty when none is.
+extern std::string CurrentTrainStep;
+
 // Running clocks in seconds. The ranch scene sets both to its running time
 // every frame and the trophy room advances SceneClock. Hand buttons glint
 // with the fractional part of SceneClock, the money counter with that of

@@ -25,6 +25,12 @@ void GameSounds::FadeSampleTo(int id, float time, float volume)
         MM::Manager::Instance()->FadeSampleTo(id, time, volume);
 }
 
+void GameSounds::SetSampleVolume(int id, float volume)
+{
+    if (id >= 0)
+        MM::Manager::Instance()->SetSampleVolume(id, volume);
+}
+
 void GameSounds::FadeOutAllSample(float time)
 {
     MM::Manager::Instance()->FadeOutAllSample(time);

@@ -18,6 +18,8 @@ public:
     virtual bool IsSamplePlaying(int id);
     // A time of 0 sets the volume at once; an unknown id does nothing.
     virtual void FadeSampleTo(int id, float time, float volume);
+    // Sets a sample's volume factor at once; an unknown id does nothing.
+    virtual void SetSampleVolume(int id, float volume);
     // Every sound but the music fades to silence over the seconds.
     virtual void FadeOutAllSample(float time);
     // The music track playing now, -1 when none.

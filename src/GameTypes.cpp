@@ -1,13 +1,15 @@
 #include "GameTypes.h"
 
+
 #include "BackGroundWidget.h"
 #include "BusketEditor.h"
 #include "CaptionDialog.h"
 #include "CheckBox.h"
 #include "ChickenPanel.h"
 #include "EggButton.h"
-#include "ISpyWidget.h"
 #include "EndMoviePlayerWidget.h"
+#include "Garden.h"
+#include "ISpyWidget.h"
 #include "KeyListeningWidget.h"
 #include "LevelNumberText.h"
 #include "ListBox.h"
@@ -24,7 +26,6 @@
 #include "SplashesWidget.h"
 #include "TestLayer.h"
 #include "Transitions.h"
-
 #include "gui/ControllerFactory.h"
 #include "gui/WidgetFactory.h"
 
@@ -70,7 +71,7 @@ const GameType kGameTypes[] = {
     Widget("SplashesWidget", &CreateSplashesWidget),
     Widget("LoadScreenWidget", nullptr),
     Widget("LoadScreenAlbumWidget", nullptr),
-    Widget("Garden", nullptr),
+    Widget("Garden", &CreateGarden),
     Widget("Shop", nullptr),
     Widget("TrainWindow", nullptr),
     Widget("DialogWindow", nullptr),

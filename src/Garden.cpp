@@ -1,91 +1,538 @@
 #include "Garden.h"
 
+#include "BoundedXml.h"
+#include "CrashReport.h"
+#include "Dog.h"
+#include "GameGlobals.h"
+#include "Linda.h"
+#include "LittlePeople.h"
 #include "PeopleParent.h"
+#include "Tom.h"
 
+#include "core/IResourceManager.h"
+#include "core/Log.h"
+#include "core/NumberScan.h"
 #include "core/Random.h"
+#include "gui/WidgetFactory.h"
+#include "render/Texture.h"
+
+#include <rapidxml.hpp>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 // A rain of this length never ends.
 const float kEndlessRain = 1000.0f;
 
+// What the factory records a new object in besides handing it out.
+enum Record { RecordNone, RecordLeaves, RecordChickens };
+
+struct ObjectType
+{
+    const char* name;
+    GardenObjectCreator creator;
+    Record record;
+};
+
+// Every type name the ranch data may carry, compared exactly. A row holds no
+// creator until its class is part of the program; its objects are then left
+// out. Unless the comment says otherwise, the class is named like the type.
+ObjectType objectTypes[] = {
+    {"RanchDarts", nullptr, RecordNone},
+    {"ZirizHouse", nullptr, RecordNone},
+    {"WallGate", nullptr, RecordNone},
+    {"RanchWindmill", nullptr, RecordNone},
+    {"RanchBenchShadow", nullptr, RecordNone},
+    {"RanchBridgeHandrails", nullptr, RecordNone},
+    {"RanchStaticLantern", nullptr, RecordNone},
+    {"RanchBridgeShadow", nullptr, RecordNone},
+    {"RanchBench", nullptr, RecordNone},
+    {"RanchCarrot", nullptr, RecordNone},
+    {"RanchRoad", nullptr, RecordNone},
+    {"RanchGutter", nullptr, RecordNone},
+    {"RanchDunamicRoad", nullptr, RecordNone},
+    {"RanchBed", nullptr, RecordNone},
+    {"RanchSpringWater", nullptr, RecordNone},
+    {"RanchSpringStandart", nullptr, RecordNone},
+    {"RanchPlant", nullptr, RecordNone},
+    {"RanchPlantOld", nullptr, RecordNone},
+    {"RanchBridge", nullptr, RecordNone},
+    // Swing 30 degrees, push 1 per unit of movement up to 100, damping
+    // 1.01, sway frequency 5.
+    {"RanchDynamicLantern", nullptr, RecordNone},
+    {"Tom", nullptr, RecordNone},
+    {"Cow", nullptr, RecordNone},
+    {"Chicken", nullptr, RecordChickens},
+    {"Induk", nullptr, RecordNone},
+    {"Dog", nullptr, RecordNone},
+    {"Linda", nullptr, RecordNone},
+    {"Ball", nullptr, RecordNone},
+    {"RanchSprinkler", nullptr, RecordNone},
+    {"RanchPolivalka", nullptr, RecordNone},
+    {"RanchSpring", nullptr, RecordNone},
+    {"SimpleAppearObject", nullptr, RecordNone},
+    {"RanchStore", nullptr, RecordNone},
+    {"RanchBower", nullptr, RecordNone},
+    {"RanchCowhouse", nullptr, RecordNone},
+    {"RanchHive", nullptr, RecordNone},
+    {"HiveChildren", nullptr, RecordNone},
+    {"Gamak", nullptr, RecordNone},
+    {"RanchHouseAppear", nullptr, RecordNone},
+    {"RanchKennel", nullptr, RecordNone},
+    {"RanchCoop", nullptr, RecordNone},
+    {"RanchFlowerbed", nullptr, RecordNone},
+    {"HouseDoor", nullptr, RecordNone},
+    {"Wall", nullptr, RecordNone},                // GardenWall
+    {"MailBox", nullptr, RecordNone},             // RanchMailBox
+    {"staticTexture", nullptr, RecordNone},       // GardenStaticTexture
+    {"lpStaticTexture", nullptr, RecordNone},     // LP_StaticTexture
+    {"StandartObject", nullptr, RecordNone},      // GardenStandartObject
+    {"Phone", nullptr, RecordNone},               // GardenPhone
+    {"Gazone", nullptr, RecordNone},              // GardenGazone
+    {"Leaves", nullptr, RecordLeaves},            // GardenLeaves
+    {"Kreslo", nullptr, RecordNone},              // RanchKreslo
+    {"littlePeople", nullptr, RecordNone},        // LittlePeople
+    {"RanchSprout", nullptr, RecordNone},         // RanchPlant
+    // RanchDynamicLantern swinging 4 degrees, push 0.5 up to 5, damping
+    // 1.03, sway frequency 2.
+    {"RanchCabbage", nullptr, RecordNone},
+    {"RanchAubergine", nullptr, RecordNone},
+};
+
+ObjectType* FindType(const std::string& type)
+{
+    for (ObjectType& row : objectTypes)
+        if (type == row.name)
+            return &row;
+    return nullptr;
+}
+
+// The mailboxes the birds bring letters to.
+bool IsMailBoxName(const std::string& name)
+{
+    return name == "MailBoxOld" || name == "MailBoxP0Mex" || name == "MailBoxP0Amer" || name == "MailBoxP0Eur";
+}
+
+std::string Attribute(const GardenXmlNode* element, const char* name, bool* present = nullptr)
+{
+    const rapidxml::xml_attribute<char>* attribute = element->first_attribute(name);
+    if (present)
+        *present = attribute != nullptr;
+    return attribute ? std::string(attribute->value(), attribute->value_size()) : std::string();
+}
+
+// "%f" of the attribute: 0 when it is absent, does not parse or is not a
+// finite number (the last reported).
+float FloatAttribute(const GardenXmlNode* element, const char* name, const std::string& owner)
+{
+    float value = 0.0f;
+    const std::string text = Attribute(element, name);
+    if (!Core::ScanFloat(text.c_str(), value))
+        return 0.0f;
+    if (!std::isfinite(value)) {
+        appLog.WriteError("Garden", owner + ": " + name + "=\"" + text + "\" is not a finite number; 0 is used");
+        return 0.0f;
+    }
+    return value;
+}
+
+int IntAttribute(const GardenXmlNode* element, const char* name)
+{
+    int value = 0;
+    const std::string text = Attribute(element, name);
+    return Core::ScanInt(text.c_str(), value) ? value : 0;
+}
+
+// Reads one of the small list files into a parsed document; false (logged)
+// when it is missing, too large or deep, does not parse or has no root.
+bool ReadListFile(const char* fileName, std::vector<char>& text, rapidxml::xml_document<char>& document)
+{
+    bool found = false;
+    if (!ReadBoundedXmlText(fileName, text, Garden::kMaxPurchaseFileSize, Garden::kMaxPurchaseFileDepth, found)) {
+        if (!found)
+            appLog.WriteError("Garden", std::string(fileName) + " cannot be read; its list stays empty");
+        return false;
+    }
+    try {
+        document.parse<0>(text.data());
+    } catch (const rapidxml::parse_error& e) {
+        appLog.WriteError("Garden", std::string(fileName) + ": Error while parsing XML-file: " + e.what() +
+                                        "; its list stays empty");
+        return false;
+    }
+    if (!document.first_node()) {
+        appLog.WriteError("Garden", std::string(fileName) + " has no root element; its list stays empty");
+        return false;
+    }
+    return true;
+}
+
+void Report(const std::string& text, int line) { ReportAssertion("Assertion failed", text, "Garden", line); }
+
 } // namespace
 
-Garden::Garden(const std::string& name, TiXmlElement* element)
-    : GUI::Widget(name, element), purchaseLevels(PersParent::kPurchaseKinds, 0)
+GUI::Widget* CreateGarden(TiXmlElement* element) { return GUI::CreateWidgetOf<Garden>(element); }
+
+// ---- construction and destruction --------------------------------------------------------
+
+Garden::Garden(const std::string& name, TiXmlElement* element) : GUI::Widget(name, element)
 {
+    rainPause = 300.0f + 200.0f * static_cast<float>(RandomDraw()) / 32768.0f;
+
+    megaTree.Load("MegatreeDescription.xml");
+
+    logoTexture = Core::resourceManager.GetTexture("#LogoSS");
+    makerLogoTexture = Core::resourceManager.GetTexture("#LogoSSBrevant");
+    logoSlideSpline.addKey(-150.0f);
+    logoSlideSpline.addKey(6.0f);
+    logoSlideSpline.addKey(6.0f);
+    logoSlideSpline.CalculateGradient(false);
+    leftPanel = Core::resourceManager.GetTexture("#LeftPanel");
+    rightPanel = Core::resourceManager.GetTexture("#RightPanel");
+    topPanel = Core::resourceManager.GetTexture("#TopPanel");
+    bottomPanel = Core::resourceManager.GetTexture("#BottomPanel");
+
+    rainEnabled = gameInfo.getGlobalInt("EnableRain", 0) > 0;
+    rainTexture = Core::resourceManager.GetTexture("#Rain");
+    if (rainTexture)
+        rainTexture->SetAddressMode(0);
+
     gardenInstance = this;
+    // The ranch's sound cues of a purchase play once it is bought.
+    SetRanchPurchaseTest([this](const std::string& purchase) { return IsPurchaseBought(purchase); });
+
+    soundCues.Load("GardenSounds.txt");
+    LoadNewPurchases();
+    LoadOneTimeObjects();
+
+    // The purchase file: a missing or unreadable one leaves the ranch empty.
+    const char* fileName = gameInfo.PremiumMode() ? "Premium\\Purchases.xml" : "Purchases.xml";
+    std::vector<char> text;
+    bool found = false;
+    if (!ReadBoundedXmlText(fileName, text, kMaxPurchaseFileSize, kMaxPurchaseFileDepth, found))
+        return;
+    rapidxml::xml_document<char> document;
+    try {
+        document.parse<0>(text.data());
+    } catch (const rapidxml::parse_error& e) {
+        appLog.WriteError("Garden", std::string(fileName) + ": Error while parsing XML-file: " + e.what() +
+                                        "; the ranch stays empty");
+        return;
+    }
+    const GardenXmlNode* root = document.first_node();
+    if (!root)
+        return;
+    if (const GardenXmlNode* objectsElement = root->first_node("Objects"))
+        LoadObjects(objectsElement);
+    if (const GardenXmlNode* purchasesElement = root->first_node("Purchases"))
+        LoadPurchases(purchasesElement);
+
+    LoadCreatureSettings();
+    LoadRainPoints();
+    LoadPuddles();
+    LinkPersons();
+    LoadProgress();
+    persController.LoadDialogs(tomInstance, littlePeopleInstance, dogInstance, lindaInstance);
+    LoadRanchPositions();
 }
 
 Garden::~Garden()
 {
-    if (gardenInstance == this)
+    if (gardenInstance == this) {
         gardenInstance = nullptr;
+        SetRanchPurchaseTest(RanchPurchaseTest());
+    }
+    // What points at the objects goes first, then the objects themselves.
+    editorSelection.clear();
+    editorHovered = nullptr;
+    chickens.clear();
+    leaves.clear();
+    mailBoxes.clear();
+    for (GardenObject* flying : flyingObjects)
+        delete flying;
+    flyingObjects.clear();
+    delete bone;
+    bone = nullptr;
+    std::map<std::string, GardenObject*> owned;
+    owned.swap(objects);
+    for (auto& entry : owned)
+        delete entry.second;
 }
 
-void Garden::AcceptMessage(const Message& message)
+void Garden::LoadCreatureSettings() {}
+void Garden::LoadRainPoints() {}
+void Garden::LoadPuddles() {}
+void Garden::LoadProgress() {}
+void Garden::LoadRanchPositions() {}
+
+void Garden::LinkPersons()
 {
-    if (message.is("ActiveLinda"))
-        lindaActive = true;
-    else if (message.is("SetTalkActivePerson"))
-        talkActivePerson = message.getData();
+    for (const char* person : {"LittlePeople", "Tom", "Dog"})
+        if (GardenObject* object = FindObject(person))
+            object->LinkObjects(objects, this);
 }
 
-void Garden::StartRain(bool now, float length, float stage, float lowest, float highest)
+// ---- the object factory ----------------------------------------------------------------
+
+bool Garden::IsObjectType(const std::string& type) { return FindType(type) != nullptr; }
+
+GardenObjectCreator Garden::SetObjectCreator(const std::string& type, GardenObjectCreator creator)
 {
-    if (!rainEnabled || mode == 2) {
-        raining = false;
+    ObjectType* row = FindType(type);
+    if (!row)
+        return nullptr;
+    GardenObjectCreator previous = row->creator;
+    row->creator = creator;
+    return previous;
+}
+
+GardenObject* Garden::CreateObject(const std::string& type, const GardenXmlNode* element, const std::string& name)
+{
+    if (type.empty() || name.empty()) {
+        Report("An object without a " + std::string(type.empty() ? "type" : "name") + " (" +
+                   (type.empty() ? "name \"" + name : "type \"" + type) + "\") is not made",
+               __LINE__);
+        return nullptr;
+    }
+    const ObjectType* row = FindType(type);
+    if (!row) {
+        Report("No such object type: " + type + " (object " + name + ")", __LINE__);
+        return nullptr;
+    }
+    if (!row->creator) {
+        if (reportedNames.insert("type:" + type).second)
+            appLog.Write("Garden: the objects of the type " + type + " are not made yet", "Gray");
+        return nullptr;
+    }
+    GardenObject* object = row->creator(element, name);
+    if (!object)
+        return nullptr;
+    if (row->record == RecordChickens)
+        chickens.push_back(object);
+    else if (row->record == RecordLeaves)
+        leaves.push_back(object);
+    return object;
+}
+
+void Garden::Unrecord(GardenObject* object)
+{
+    chickens.erase(std::remove(chickens.begin(), chickens.end(), object), chickens.end());
+    leaves.erase(std::remove(leaves.begin(), leaves.end(), object), leaves.end());
+    for (GardenObject* child : object->GetChildren())
+        Unrecord(child);
+}
+
+void Garden::LoadObjects(const GardenXmlNode* objectsElement)
+{
+    leaves.clear();
+    mailBoxes.clear();
+    for (const GardenXmlNode* element = objectsElement->first_node(); element; element = element->next_sibling()) {
+        if (element->type() != rapidxml::node_element)
+            continue;
+        const std::string name = Attribute(element, "name");
+        const std::string type = Attribute(element, "type");
+        GardenObject* object = CreateObject(type, element, name);
+        if (!object)
+            continue;
+        object->x = FloatAttribute(element, "x", name);
+        object->y = FloatAttribute(element, "y", name);
+        object->yBound = FloatAttribute(element, "yBound", name);
+        if (!objects.emplace(name, object).second) {
+            Report("A second object named " + name + " is left out", __LINE__);
+            Unrecord(object);
+            delete object;
+            continue;
+        }
+        if (IsMailBoxName(name))
+            mailBoxes.push_back(object);
+    }
+    editorHovered = nullptr;
+}
+
+void Garden::ReloadObjects(const GardenXmlNode* objectsElement)
+{
+    chickens.clear();
+    leaves.clear();
+    for (const GardenXmlNode* element = objectsElement->first_node(); element; element = element->next_sibling()) {
+        if (element->type() != rapidxml::node_element)
+            continue;
+        const std::string name = Attribute(element, "name");
+        if (name == "Tom" || name == "LittlePeople" || name == "Linda" || name == "Dog")
+            continue;
+        GardenObject* object = CreateObject(Attribute(element, "type"), element, name);
+        if (!object)
+            continue;
+        auto found = objects.find(name);
+        if (found == objects.end()) {
+            objects.emplace(name, object);
+            if (IsMailBoxName(name))
+                mailBoxes.push_back(object);
+            continue;
+        }
+        // The new object takes the old one's place in every list.
+        GardenObject* old = found->second;
+        found->second = object;
+        std::replace(mailBoxes.begin(), mailBoxes.end(), old, object);
+        Unrecord(old);
+        delete old;
+    }
+    editorSelection.clear();
+    editorHovered = nullptr;
+    LinkPersons();
+}
+
+GardenObject* Garden::FindObject(const std::string& name)
+{
+    auto found = objects.find(name);
+    if (found != objects.end())
+        return found->second;
+    if (reportedNames.insert("name:" + name).second)
+        appLog.Write("Garden: the ranch has no object " + name, "Gray");
+    return nullptr;
+}
+
+// ---- the purchase catalogue ---------------------------------------------------------------
+
+void Garden::LoadPurchases(const GardenXmlNode* purchasesElement)
+{
+    purchaseKinds.clear();
+    for (const GardenXmlNode* purchase = purchasesElement->first_node("Purchase"); purchase;
+         purchase = purchase->next_sibling("Purchase")) {
+        PurchaseRecord record;
+        record.name = Attribute(purchase, "name");
+        for (const GardenXmlNode* specimen = purchase->first_node("Specimen"); specimen;
+             specimen = specimen->next_sibling("Specimen")) {
+            std::vector<std::string> names;
+            for (const GardenXmlNode* object = specimen->first_node("Object"); object;
+                 object = object->next_sibling("Object"))
+                names.push_back(Attribute(object, "name"));
+            record.specimens.push_back(std::move(names));
+        }
+        record.buyPause = FloatAttribute(purchase, "buyPause", record.name);
+        purchaseKinds.push_back(std::move(record));
+    }
+}
+
+void Garden::LoadNewPurchases()
+{
+    selectedChoice = DesignChoice(-1, -1);
+    hoveredChoice = DesignChoice(-1, -1);
+    newPurchases.clear();
+    designChoices.clear();
+    std::vector<char> text;
+    rapidxml::xml_document<char> document;
+    if (!ReadListFile("NewPurchases.xml", text, document))
         return;
-    }
-    rainLength = length;
-    rainStage = stage;
-    rainLowest = lowest;
-    rainHighest = highest;
-    if (highest > 0.0f)
-        rainStrength = RandomFloat(lowest, highest);
-    if (now) {
-        raining = true;
-        rainRate = length == kEndlessRain ? 0.1f : (length != 0.0f ? 1.0f / length : 0.0f);
-    }
+    for (const GardenXmlNode* purchase = document.first_node()->first_node("Purchases"); purchase;
+         purchase = purchase->next_sibling("Purchases"))
+        newPurchases.push_back(Attribute(purchase, "name"));
 }
 
-void Garden::SetEnableRain(bool on)
+void Garden::LoadOneTimeObjects()
 {
-    rainEnabled = on;
-    if (!on)
-        raining = false;
+    oneTimeObjects.clear();
+    std::vector<char> text;
+    rapidxml::xml_document<char> document;
+    if (!ReadListFile("OneTimeObject.xml", text, document))
+        return;
+    const std::string previousLevel = gameInfo.getLocalString("PrevLevelName", "");
+    for (const GardenXmlNode* element = document.first_node()->first_node("Objects"); element;
+         element = element->next_sibling("Objects")) {
+        OneTimeObject object;
+        object.name = Attribute(element, "name");
+        for (const GardenXmlNode* pos = element->first_node("Pos"); pos; pos = pos->next_sibling("Pos"))
+            object.positions.push_back(IPoint(IntAttribute(pos, "x"), IntAttribute(pos, "y")));
+        for (const GardenXmlNode* pos = element->first_node("PeoplePos"); pos; pos = pos->next_sibling("PeoplePos"))
+            object.peoplePositions.push_back(IPoint(IntAttribute(pos, "x"), IntAttribute(pos, "y")));
+        object.levelNumber = IntAttribute(element, "numLevel");
+        object.previousLevelName = Attribute(element, "PrevLevelName");
+        object.matchesPreviousLevel = object.previousLevelName == previousLevel;
+        oneTimeObjects.push_back(std::move(object));
+    }
 }
 
-void Garden::SetNextRainPause(float seconds) { nextRainPause = seconds; }
-
-bool Garden::IsPowerRain() const { return raining && rainStrength > strongRainThreshold; }
-
-float Garden::GetRainTimeLeft() const
+bool Garden::KnownKind(int kind, const char* caller) const
 {
-    if (rainLength == kEndlessRain)
-        return 10000.0f;
-    return rainRate != 0.0f ? (1.0f - rainStage) / rainRate : 0.0f;
+    if (kind >= 0 && kind < static_cast<int>(purchaseKinds.size()))
+        return true;
+    Report(std::string(caller) + ": no purchase kind " + std::to_string(kind) + " in the catalogue of " +
+               std::to_string(purchaseKinds.size()),
+           __LINE__);
+    return false;
 }
-
-IPoint Garden::GetPondPos() { return IPoint(-1, -1); }
-IPoint Garden::GetColActivePos() { return IPoint(132, 205); }
-std::string Garden::GetColActiveName() { return std::string(); }
-
-bool Garden::MakeShowHintInQuest() { return questHintTimer > 15.0f && questHintFlag; }
-void Garden::UpdateShowHintInQuest() { questHintTimer = 0.0f; }
-void Garden::ResetForNewQuest() {}
-void Garden::StartDialog(const std::string&, int, const std::string&) {}
 
 int Garden::GetPurchaseLevel(int kind) const
 {
-    if (kind < 0 || kind >= static_cast<int>(purchaseLevels.size()))
+    return KnownKind(kind, "GetPurchaseLevel") ? purchaseKinds[kind].level : 0;
+}
+
+int Garden::GetPurchaseLevelByName(const std::string& name) const
+{
+    const int kind = PersParent::GetPurchaseKind(name, true);
+    if (kind >= PersParent::kPurchaseKinds)
         return 0;
-    return purchaseLevels[kind];
+    return KnownKind(kind, "GetPurchaseLevelByName") ? purchaseKinds[kind].level : 0;
+}
+
+void Garden::SetPurchaseLevel(int kind, int level)
+{
+    if (KnownKind(kind, "SetPurchaseLevel"))
+        purchaseKinds[kind].level = level;
+}
+
+int Garden::CountBoughtPurchases() const
+{
+    return static_cast<int>(std::count_if(purchaseKinds.begin(), purchaseKinds.end(),
+                                          [](const PurchaseRecord& record) { return record.level > 0; }));
+}
+
+std::string Garden::GetPurchaseStyleSuffix(int kind) const
+{
+    if (!KnownKind(kind, "GetPurchaseStyleSuffix"))
+        return std::string();
+    const PurchaseRecord& record = purchaseKinds[kind];
+    if (record.level == 0)
+        return std::string();
+    if (record.level < 0 || record.level >= static_cast<int>(record.specimens.size())) {
+        Report("GetPurchaseStyleSuffix: the purchase " + record.name + " has no specimen for level " +
+                   std::to_string(record.level),
+               __LINE__);
+        return std::string();
+    }
+    const std::vector<std::string>& names = record.specimens[record.level];
+    if (names.empty() || names.front().size() < 3)
+        return std::string();
+    std::string ending = names.front().substr(names.front().size() - 3);
+    if (ending == "mer")
+        ending = "Amer";
+    else if (ending == "ew1")
+        ending = "New1";
+    else if (ending == "ew2")
+        ending = "New2";
+    for (const char* known : {"Mex", "Eur", "Amer", "New", "New1", "New2"})
+        if (ending == known)
+            return ending;
+    Report("Ne standartnoe okonchanie y pokypki " + std::to_string(kind), __LINE__);
+    return std::string();
+}
+
+bool Garden::IsPurchaseBought(const std::string& name) const
+{
+    if (name.empty())
+        return true;
+    if (name == "trade_house")
+        return false;
+    for (const PurchaseRecord& record : purchaseKinds)
+        if (record.name == name)
+            return record.level > 0;
+    return true;
 }
 
 void Garden::SetNewPurchases(int value)
 {
-    for (auto& entry : purchases) {
+    for (auto& entry : designChoices) {
         for (PurchaseState& state : entry.second)
             state.progress = value;
         gameInfo.SetPurchase(entry.first, entry.second);
@@ -105,8 +552,8 @@ int Garden::RandomKind(const std::vector<int>& kinds, const char* name)
 int Garden::GetRandomVeryGoodPurchase()
 {
     std::vector<int> kinds;
-    for (int kind = 0; kind < static_cast<int>(purchaseLevels.size()); ++kind)
-        if (purchaseLevels[kind] > 0)
+    for (int kind = 0; kind < static_cast<int>(purchaseKinds.size()); ++kind)
+        if (purchaseKinds[kind].level > 0)
             kinds.push_back(kind);
     return RandomKind(kinds, "RandomGoodPurchase");
 }
@@ -114,9 +561,9 @@ int Garden::GetRandomVeryGoodPurchase()
 int Garden::GetRandomGoodPurchase()
 {
     std::vector<int> kinds;
-    for (int kind = 0; kind < static_cast<int>(purchaseLevels.size()); ++kind) {
+    for (int kind = 0; kind < static_cast<int>(purchaseKinds.size()); ++kind) {
         const bool plain = kind == 0 || kind == 5 || kind == 7 || kind == 8 || kind == 18;
-        if (purchaseLevels[kind] > 0 && !plain)
+        if (purchaseKinds[kind].level > 0 && !plain)
             kinds.push_back(kind);
     }
     return RandomKind(kinds, "RandomGoodPurchase");
@@ -125,8 +572,8 @@ int Garden::GetRandomGoodPurchase()
 int Garden::GetRandomBadPurchase()
 {
     std::vector<int> kinds;
-    for (int kind = 0; kind < static_cast<int>(purchaseLevels.size()); ++kind)
-        if (purchaseLevels[kind] == 0)
+    for (int kind = 0; kind < static_cast<int>(purchaseKinds.size()); ++kind)
+        if (purchaseKinds[kind].level == 0)
             kinds.push_back(kind);
     return RandomKind(kinds, "RandomBadPurchase");
 }
@@ -134,8 +581,273 @@ int Garden::GetRandomBadPurchase()
 int Garden::GetRandomBadPurchaseFrom4()
 {
     std::vector<int> kinds;
-    for (int kind = 0; kind < static_cast<int>(purchaseLevels.size()) && kinds.size() < 4; ++kind)
-        if (purchaseLevels[kind] == 0)
+    for (int kind = 0; kind < static_cast<int>(purchaseKinds.size()) && kinds.size() < 4; ++kind)
+        if (purchaseKinds[kind].level == 0)
             kinds.push_back(kind);
     return RandomKind(kinds, "RandomBadPurchaseFrom4");
+}
+
+// ---- small operations -------------------------------------------------------------------------
+
+bool Garden::ArePersonsFree() { return persController.AreBothFree(); }
+
+void Garden::FreezeCharacters()
+{
+    charactersFrozen = true;
+    if (littlePeopleInstance)
+        littlePeopleInstance->FastFinishCurrentBehaviuor(true);
+}
+
+std::string Garden::RaiseQuestHintTimer(bool raise)
+{
+    if (raise)
+        questHintTimer = 15.0f + 10.0f * static_cast<float>(RandomDraw()) / 32768.0f;
+    return std::string();
+}
+
+bool Garden::IsObjectActive(const std::string& name)
+{
+    auto found = objects.find(name);
+    return found != objects.end() && found->second->IsActive();
+}
+
+int Garden::CountDarts()
+{
+    int count = 0;
+    for (GardenObject* flying : flyingObjects)
+        count += flying->QueryState(Message("IsDart")).getPublisher() == "true";
+    return count;
+}
+
+void Garden::FinishDarts()
+{
+    for (GardenObject* flying : flyingObjects)
+        if (flying->QueryState(Message("IsDart")).getPublisher() == "true")
+            flying->AcceptMessage(Message("Finish"));
+}
+
+IPoint Garden::GetBonePosition()
+{
+    if (!bone)
+        return IPoint(-1, -1);
+    if (bone->QueryState(Message("IsActive")).getPublisher() == "NoActive") {
+        AcceptMessage(Message("DeleteKost"));
+        return IPoint(-1, -1);
+    }
+    return IPoint(501, 534);
+}
+
+IPoint Garden::OffsetByDirection(int x, int y, int direction)
+{
+    static const IPoint offsets[5] = {IPoint(0, 30), IPoint(15, 15), IPoint(30, 0), IPoint(15, -15), IPoint(0, -30)};
+    if (direction < 0 || direction > 8)
+        return IPoint(x, y);
+    if (direction > 4) {
+        const IPoint& offset = offsets[8 - direction];
+        return IPoint(x - offset.x, y + offset.y);
+    }
+    return IPoint(x + offsets[direction].x, y + offsets[direction].y);
+}
+
+GardenObject* Garden::NextObject(const std::vector<GardenObject*>& list, const GardenObject* object)
+{
+    auto found = std::find(list.begin(), list.end(), object);
+    if (found == list.end() || found + 1 == list.end())
+        return nullptr;
+    return *(found + 1);
+}
+
+GardenObject* Garden::PreviousObject(const std::vector<GardenObject*>& list, const GardenObject* object)
+{
+    auto found = std::find(list.begin(), list.end(), object);
+    if (found == list.end() || found == list.begin())
+        return nullptr;
+    return *(found - 1);
+}
+
+GardenObject* Garden::FirstObject(const std::vector<GardenObject*>& list) { return list.empty() ? nullptr : list.front(); }
+
+// ---- rain ------------------------------------------------------------------------------------
+
+void Garden::StartRain(bool now, float length, float stage, float lowest, float highest)
+{
+    if (!rainEnabled || mode == 2) {
+        raining = false;
+        return;
+    }
+    rainDuration = length;
+    rainProgress = stage;
+    rainStrengthMin = lowest;
+    rainStrengthMax = highest;
+    if (highest > 0.0f)
+        rainStrength = RandomFloat(lowest, highest);
+    if (now) {
+        raining = true;
+        rainSpeed = length == kEndlessRain ? 0.1f : (length != 0.0f ? 1.0f / length : 0.0f);
+    }
+}
+
+void Garden::SetEnableRain(bool on)
+{
+    rainEnabled = on;
+    if (!on)
+        raining = false;
+}
+
+void Garden::SetNextRainPause(float seconds) { rainPause = seconds; }
+
+bool Garden::IsPowerRain() const { return raining && rainStrength > strongRainThreshold; }
+
+float Garden::GetRainTimeLeft() const
+{
+    if (rainDuration == kEndlessRain)
+        return 10000.0f;
+    return rainSpeed != 0.0f ? (1.0f - rainProgress) / rainSpeed : 0.0f;
+}
+
+// ---- places, quests and dialogues ---------------------------------------------------------------
+
+IPoint Garden::GetPondPos() { return IPoint(-1, -1); }
+IPoint Garden::GetColActivePos() { return IPoint(132, 205); }
+std::string Garden::GetColActiveName() { return std::string(); }
+
+bool Garden::MakeShowHintInQuest()
+{
+    if (questHintTimer > 15.0f && CurrentTrainStep.empty())
+        return showQuestHelp;
+    return false;
+}
+
+void Garden::UpdateShowHintInQuest() { questHintTimer = 0.0f; }
+void Garden::ResetForNewQuest() {}
+
+void Garden::StartDialog(const std::string& dialog, int number, const std::string& person)
+{
+    if (!person.empty())
+        persController.StartDialogBetween(person, dialog, number);
+    else
+        persController.StartDialogTree(dialog, number);
+}
+
+// ---- the widget ---------------------------------------------------------------------------------
+
+bool Garden::MouseDown(const IPoint&) { return false; }
+void Garden::MouseDoubleClick(const IPoint&) {}
+void Garden::MouseUp(const IPoint&) {}
+void Garden::MouseMove(const IPoint&) {}
+void Garden::MouseWheel(int) {}
+Message Garden::QueryState(const Message&) { return Message(); }
+
+void Garden::AcceptMessage(const Message& message)
+{
+    if (message.is("ActiveLinda")) {
+        lindaActive = true;
+    } else if (message.is("SetTalkActivePerson")) {
+        talkActivePerson = message.getData();
+    } else if (message.is("DeleteKost")) {
+        delete bone;
+        bone = nullptr;
+    }
+}
+
+void Garden::Update(float dt)
+{
+    if (updateFrozen)
+        return;
+    megaTree.Update(dt);
+    if (mode == 2)
+        questHintTimer += dt;
+    rainClock += dt;
+    idleTime += dt;
+    // Flying darts and stones go once they are finished.
+    for (auto it = flyingObjects.begin(); it != flyingObjects.end();) {
+        (*it)->Update(dt);
+        if ((*it)->IsFinished()) {
+            delete *it;
+            it = flyingObjects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (bone)
+        bone->Update(dt);
+    // Each purchase kind's objects of its current level.
+    for (const PurchaseRecord& record : purchaseKinds) {
+        if (record.level < 0 || record.level >= static_cast<int>(record.specimens.size()))
+            continue;
+        for (const std::string& name : record.specimens[record.level])
+            if (GardenObject* object = FindObject(name))
+                object->Update(dt);
+    }
+    clock += dt;
+    SceneClock = clock;
+    RanchClock = clock;
+    soundCues.Update(dt);
+    if (charactersFrozen)
+        return;
+    for (const char* person : {"LittlePeople", "Tom"})
+        if (GardenObject* object = FindObject(person))
+            object->Update(dt);
+    if (lindaActive)
+        if (GardenObject* linda = FindObject("Linda"))
+            linda->Update(dt);
+    if (mode == 2)
+        questController.Update(dt);
+    else if (mode == 3)
+        ranchISpy.Update(dt);
+}
+
+void Garden::BuildDrawList(std::vector<GardenObject*>& list)
+{
+    for (const char* name : {"RoadOld", "RoadOld2", "Gutter", "GrassLeft", "GrassRight", "GrassDown", "Gamak"})
+        if (GardenObject* object = FindObject(name))
+            list.push_back(object);
+    megaTree.GetObjects(list);
+    for (const PurchaseRecord& record : purchaseKinds) {
+        if (record.level < 0 || record.level >= static_cast<int>(record.specimens.size()))
+            continue;
+        for (const std::string& name : record.specimens[record.level])
+            if (GardenObject* object = FindObject(name)) {
+                list.push_back(object);
+                object->CollectChildren(list);
+            }
+    }
+    if (devToggle) {
+        for (const char* person : {"LittlePeople", "Tom"})
+            if (GardenObject* object = FindObject(person))
+                list.push_back(object);
+        if (lindaActive)
+            if (GardenObject* linda = FindObject("Linda"))
+                list.push_back(linda);
+    }
+}
+
+void Garden::Draw()
+{
+    for (auto& entry : objects)
+        entry.second->SetActive(false);
+    std::vector<GardenObject*> list;
+    BuildDrawList(list);
+    // Farther objects (greater y + yBound) first; equal keys keep their order.
+    // A key that is not a number counts as 0, so the order stays strict.
+    std::vector<std::pair<float, GardenObject*>> keyed;
+    keyed.reserve(list.size());
+    for (GardenObject* object : list) {
+        const float key = object->y + object->GetYBound();
+        keyed.emplace_back(std::isnan(key) ? 0.0f : key, object);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<float, GardenObject*>& a, const std::pair<float, GardenObject*>& b) {
+                         return a.first > b.first;
+                     });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        list[i] = keyed[i].second;
+    for (GardenObject* object : list) {
+        object->SetActive(true);
+        object->Draw();
+    }
+    for (GardenObject* object : list)
+        object->DrawOverlay();
+    effects.Draw();
+    persController.Draw();
 }

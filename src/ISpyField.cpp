@@ -4,6 +4,9 @@
 #include "GameSounds.h"
 #include "ISpyBox.h"
 #include "ISpyClock.h"
+#include "ISpyItemsDecor.h"
+#include "ISpyItemsPointer.h"
+#include "ISpyItemsRoll.h"
 #include "ISpyMovingPurchase.h"
 #include "ISpyPurchaseSetkaWithMoving.h"
 
@@ -124,28 +127,28 @@ const std::vector<ISpyField::ItemType>& ISpyField::ItemTypes()
     static const std::vector<ItemType> types = {
         {"Shade", &Make<ISpyShade>},
         {"LightRays", &Make<ISpyLightRays>},
-        {"Sound", nullptr},
+        {"Sound", &Make<ISpySound>},
         {"Moving", &Make<ISpyMovingPurchase>},
         {"Moving2", &Make<ISpyMovingPurchase2>},
         {"MovingWithLight", &Make<ISpyMovingWithLight>},
         {"Deformation", &Make<ISpyDeformationPurchase>},
         {"DeformationSetka", &Make<ISpyPurchaseSetkaWithMoving>},
         {"Lenta", &Make<ISpyLenta>},
-        {"Lamp", nullptr},
-        {"Wind", nullptr},
-        {"Globus", nullptr},
-        {"Kompas", nullptr},
-        {"Effect", nullptr},
-        {"Spray", nullptr},
-        {"ConstEffect", nullptr},
-        {"Trophy", nullptr},
-        {"Plopeller", nullptr},
-        {"Cloud", nullptr},
-        {"Tree", nullptr},
-        {"Roll", nullptr},
-        {"RollRotate", nullptr},
-        {"RollRotateWater", nullptr},
-        {"Bubble2", nullptr},
+        {"Lamp", &Make<ISpyLamp>},
+        {"Wind", &Make<ISpyWind>},
+        {"Globus", &Make<ISpyGlobus>},
+        {"Kompas", &Make<ISpyKompas>},
+        {"Effect", &Make<ISpyClickEffect>},
+        {"Spray", &Make<ISpySpray>},
+        {"ConstEffect", &Make<ISpyConstEffect>},
+        {"Trophy", &Make<ISpyTrophy>},
+        {"Plopeller", &Make<ISpyPlopeller>},
+        {"Cloud", &Make<ISpyCloud>},
+        {"Tree", &Make<ISpyTree>},
+        {"Roll", &Make<ISpyRoll>},
+        {"RollRotate", &Make<ISpyRollRotate>},
+        {"RollRotateWater", &Make<ISpyRollRotateWater>},
+        {"Bubble2", &Make<ISpyBubble>},
         {"Clock", &Make<ISpyClock>},
         {"Box", &Make<ISpyBox>},
         {"BoxChild", &Make<ISpyBoxChild>},

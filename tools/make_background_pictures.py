@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Draws the pictures of the match-3 background (content/background): a sky
 with hills for each of the five backgrounds, clouds and a cloud shadow, the
-pond and its waves, the meadow ribbon, and the swaying pieces (windmill,
-branch, lantern, peppers, rope). Run from anywhere; the files are
-committed."""
+pond and its waves, the meadow ribbon, the swaying pieces (windmill,
+branch, lantern, peppers, rope), and the creatures: a bee peeking out of its
+hive, four butterfly wings, the plane with its propeller and banner cloth,
+and the bugs' frame animations (sheets with their frame tables). Run from
+anywhere; the files are committed."""
 import math
 import os
 import sys
@@ -156,6 +158,148 @@ def post(x, y):
     return rgba((120, 84, 52) if (x + y // 10) % 5 else (96, 66, 40))
 
 
+# ---- creatures ----------------------------------------------------------------------------
+
+
+def bee_eye(x, y):
+    # A round striped head with two big eyes, seen from the front.
+    d = math.hypot(x - 12, y - 11)
+    if d > 9.5:
+        return CLEAR
+    for ex in (8, 16):
+        if math.hypot(x - ex, y - 9) < 2.6:
+            return rgba((20, 20, 24))
+    stripe = (y // 3) % 2 == 0 and y > 12
+    return rgba((40, 30, 10) if stripe else (248, 196, 40), 255 if d < 8.5 else 160)
+
+
+def wing(colour, spots):
+    # Drawn large: the butterflies are scaled down to a fifth or less.
+    def pixel(px, py):
+        x, y = px / 4.0, py / 4.0
+        # Upper and lower lobes rooted at the left edge's middle.
+        ux, uy = x / 40.0, (y - 16) / 16.0
+        upper = (ux - 0.55) ** 2 / 0.2 + (uy + 0.45) ** 2 / 0.3 < 1.0
+        lower = (ux - 0.4) ** 2 / 0.12 + (uy - 0.5) ** 2 / 0.2 < 1.0
+        if not (upper or lower):
+            return CLEAR
+        edge = (ux - 0.55) ** 2 / 0.2 + (uy + 0.45) ** 2 / 0.3 > 0.75 and upper
+        if edge:
+            return rgba((40, 30, 30))
+        if any(math.hypot(x - sx, y - sy) < 3 for sx, sy in spots):
+            return rgba((250, 250, 240))
+        return rgba(mix(colour, (255, 255, 255), 0.25 * (1 - ux)))
+    return pixel
+
+
+WINGS = [
+    ((240, 140, 30), [(26, 6), (18, 24)]),
+    ((90, 140, 240), [(28, 8)]),
+    ((250, 230, 80), [(22, 5), (30, 10), (16, 25)]),
+    ((220, 90, 160), [(25, 7)]),
+]
+
+
+def plane(x, y):
+    # Side view facing right: fuselage, tail on the left, wing, cockpit.
+    cx = x - 48
+    body = abs(y - 24) < 7 - max(0, -cx - 20) * 0.15 and -44 < cx < 44
+    tail = -46 < cx < -34 and 6 < y < 24
+    wing_ = -8 < cx < 14 and 22 < y < 28
+    cockpit = math.hypot(cx - 8, y - 16) < 6 and y < 19
+    if cockpit:
+        return rgba((150, 200, 240))
+    if wing_:
+        return rgba((200, 60, 50))
+    if body or tail:
+        return rgba((230, 80, 60) if (cx // 12) % 2 else (240, 230, 220))
+    return CLEAR
+
+
+def propeller(x, y):
+    if abs(x - 3.5) > 2.5:
+        return CLEAR
+    return rgba((60, 60, 64), 200 if abs(y - 20) > 3 else 255)
+
+
+def flag(x, y):
+    # Cloth with a darker hem; the first 32 columns hold the tow rope.
+    if x < 32:
+        if abs(y - 16) < 1.5 or (x > 26 and 2 < y < 30 and x < 30):
+            return rgba((120, 90, 60))
+        return CLEAR
+    if y < 2 or y > 29 or x > 124:
+        return rgba((200, 60, 60))
+    return rgba((250, 246, 226))
+
+
+def beetle(frame, flying=False):
+    # A round beetle seen from above, legs moving by frame.
+    def pixel(x, y):
+        d = math.hypot((x - 12) / 7.0, (y - 13) / 9.0)
+        if d < 1.0:
+            if abs(x - 12) < 0.6 and y > 8:
+                return rgba((30, 10, 10))
+            if (x - 9) ** 2 + (y - 14) ** 2 < 3 or (x - 15) ** 2 + (y - 17) ** 2 < 3:
+                return rgba((20, 20, 20))
+            return rgba((200, 40, 30))
+        if math.hypot(x - 12, y - 3.5) < 3:
+            return rgba((30, 30, 30))
+        if flying:
+            for side in (-1, 1):
+                wx = 12 + side * (8 + 2 * (frame % 2))
+                if math.hypot(x - wx, y - 10) < 5:
+                    return rgba((220, 230, 250), 150)
+            return CLEAR
+        for row in range(3):
+            ly = 9 + row * 5 + (1 if (frame + row) % 2 else -1)
+            if abs(y - ly) < 0.8 and (3 <= x < 6 or 18 < x <= 21):
+                return rgba((30, 30, 30))
+        return CLEAR
+    return pixel
+
+
+def caterpillar(frame):
+    # A green caterpillar seen from the side, its humps rolling by frame.
+    def pixel(x, y):
+        for i in range(5):
+            cx = 4 + i * 5
+            cy = 10 - 2 * abs(math.sin((i + frame) * 0.9))
+            if math.hypot(x - cx, y - cy) < 3.4:
+                if i == 4 and math.hypot(x - cx - 1, y - cy + 1) < 1:
+                    return rgba((20, 20, 20))
+                return rgba((90, 180, 60) if i % 2 else (120, 200, 70))
+        return CLEAR
+    return pixel
+
+
+def sheet(name, width, height, frames):
+    """One row of frames and its frame table."""
+    count = len(frames)
+
+    def pixel(x, y):
+        return frames[x // width](x % width, y)
+    write_png(os.path.join(OUT, name + ".png"), width * count, height, pixel)
+    with open(os.path.join(OUT, name + ".xml"), "w") as table:
+        table.write('<Frames count="%d" frameWidth="%d" frameHeight="%d">\n' % (count, width, height))
+        for i in range(count):
+            table.write('  <frame x="%d" y="0" width="%d" height="%d" innerX="0" innerY="0"/>\n'
+                        % (i * width, width, height))
+        table.write("</Frames>\n")
+
+
+def creatures():
+    write_png(os.path.join(OUT, "bee_eye.png"), 24, 22, bee_eye)
+    for i, (colour, spots) in enumerate(WINGS):
+        write_png(os.path.join(OUT, "wing%d.png" % (i + 1)), 160, 128, wing(colour, spots))
+    write_png(os.path.join(OUT, "plane.png"), 96, 40, plane)
+    write_png(os.path.join(OUT, "plane_propeller.png"), 8, 40, propeller)
+    write_png(os.path.join(OUT, "plane_flag.png"), 128, 32, flag)
+    sheet("bug1", 24, 24, [beetle(f) for f in range(4)])
+    sheet("bug_fly", 24, 24, [beetle(f, True) for f in range(2)])
+    sheet("bug2", 28, 16, [caterpillar(f) for f in range(4)])
+
+
 def main():
     for i, palette in enumerate(PALETTES):
         write_png(os.path.join(OUT, "sky%d.png" % (i + 1)), 1024, 768, sky(palette, i))
@@ -176,6 +320,7 @@ def main():
     write_png(os.path.join(OUT, "pepper.png"), 48, 96, pepper)
     write_png(os.path.join(OUT, "rope.png"), 320, 24, rope)
     write_png(os.path.join(OUT, "post.png"), 24, 96, post)
+    creatures()
 
 
 if __name__ == "__main__":

@@ -1497,6 +1497,46 @@ def periphery_pictures(root):
     write_png(os.path.join(out, "letterbox_side.png"), 28, 768, strip)
     write_png(os.path.join(out, "letterbox_top.png"), 968, 27, strip)
     write_png(os.path.join(out, "letterbox_bottom.png"), 968, 4, strip)
+# ---- the ranch scene ------------------------------------------------------------------
+
+def rain_streaks(x, y):
+    """Thin light streaks slanting down to the left, on clear ground; the
+    picture tiles in both directions."""
+    for k in range(5):
+        phase = (x + y // 3 + k * 23) % 64
+        if phase == 0 and ((y + k * 37) % 96) < 40:
+            return (210, 220, 235, 150)
+    return (0, 0, 0, 0)
+
+
+def ranch_logo(x, y):
+    """A round sign with a green field and a red barn roof."""
+    cx, cy, r = 100, 90, 86
+    d = math.hypot(x - cx, y - cy)
+    if d > r:
+        return (0, 0, 0, 0)
+    if d > r - 6:
+        return (110, 70, 36, 255)
+    if y > 110:
+        return (96, 160, 70, 255)
+    if 50 < y <= 110 and abs(x - cx) < (y - 50) * 0.9:
+        return (180, 50, 40, 255)
+    return (150, 200, 240, 255)
+
+
+def ranch_pictures(root):
+    """The ranch scene's own pictures in textures/ranch: the screensaver
+    frame's four panels, the two logos and the rain."""
+    out = os.path.join(root, "ranch")
+    wood = ((150, 104, 60), (110, 74, 40), (70, 46, 24))
+    write_png(os.path.join(out, "left_panel.png"), 28, 768, plate(28, 768, 6, *wood, 3))
+    write_png(os.path.join(out, "right_panel.png"), 28, 768, plate(28, 768, 6, *wood, 3))
+    write_png(os.path.join(out, "top_panel.png"), 968, 27, plate(968, 27, 6, *wood, 3))
+    write_png(os.path.join(out, "bottom_panel.png"), 968, 27, plate(968, 27, 6, *wood, 3))
+    write_png(os.path.join(out, "logo.png"), 200, 181, ranch_logo)
+    write_png(os.path.join(out, "maker_logo.png"), 150, 60, plate(150, 60, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM,
+                                                                 INK, 3))
+    write_png(os.path.join(out, "rain.png"), 128, 128, rain_streaks)
 
 
 def match3_tutorial_pictures(root):
@@ -1563,6 +1603,7 @@ def main():
     match3_interface_pictures(root)
     periphery_pictures(root)
     match3_tutorial_pictures(root)
+    ranch_pictures(root)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,10 @@
 -- its files; each time it shows, it takes the background of the player's
 -- garden iteration and starts its sounds; hidden, it stops them.
 
+-- The texts the plane's banner shows, and the creatures' effects.
+LoadText("background/texts.xml")
+LoadEffects("background/creature_effects.xml")
+
 -- The match-3 screen shows the background under its board.
 match3BackGroundLayer = true
 function Match3BackGroundMessage(message)

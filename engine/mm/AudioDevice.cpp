@@ -18,11 +18,13 @@ namespace {
 // The device and the context are opened by whichever thread comes first; the
 // buffers waiting for deletion are retried by both users of the layer. One
 // lock guards them; the counters are atomic so that they can be read and
-// changed without it.
-std::recursive_mutex g_deviceLock;
+// changed without it. The lock and the waiting list live until the process
+// ends: sounds still playing at exit are freed by the sound manager's own
+// destruction, which may come after this file's statics are gone.
+std::recursive_mutex& g_deviceLock = *new std::recursive_mutex();
 ALCdevice* g_device = nullptr;
 ALCcontext* g_context = nullptr;
-std::vector<ALuint> g_waitingBuffers;
+std::vector<ALuint>& g_waitingBuffers = *new std::vector<ALuint>();
 
 std::atomic<int> g_liveSources{0};
 std::atomic<int64_t> g_bufferBytes{0};

@@ -375,6 +375,35 @@ TEST_F(GameRun, ShippedContentShowsItsFirstLayerWithoutErrors)
     }
 }
 
+
+// The game on the shipped content opens the ranch over its first screens
+// and runs it: every object type of the ranch's file whose class is not in
+// the program yet is named once, and nothing is reported.
+TEST_F(GameRun, ShippedContentOpensTheRanch)
+{
+    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    const pid_t pid = Start();
+    ASSERT_GT(pid, 0);
+    const bool opened = WaitForLog("Loading ranch/layers.xml", 60);
+    // Two seconds of frames, well over a hundred of them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid, 30), 0) << Errors();
+    ASSERT_TRUE(opened) << Log();
+    const std::string log = Log();
+    for (const char* type : {"littlePeople", "Tom", "Dog", "Linda", "Cow", "Chicken", "Induk", "Ball", "Gamak",
+                             "staticTexture", "RanchGutter", "MailBox", "RanchBed", "RanchHouseAppear"}) {
+        const std::string line = std::string("the objects of the type ") + type + " are not made yet";
+        const size_t first = log.find(line);
+        EXPECT_NE(first, std::string::npos) << type;
+        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << type;
+    }
+    EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+}
+
 } // namespace
 
 // ---- the hidden-object screen ----------------------------------------------------------

@@ -1,10 +1,12 @@
 // The match-3 background's files from outside. The first byte chooses which
 // file the rest of the input becomes: 0 "Fon_ObjectsSettings.xml", 1
 // "Fon_Objects.xml", anything else the sound-cue file "cues.txt" that every
-// background names; the other files keep a small valid form. The widget
-// loads them, shows each background with its sounds, is fed time, mouse
-// strokes and developer keys, and draws on an offscreen display. Pictures
-// "a" (opaque) and "b" (its left half clear) stand for any named picture.
+// background names; the other files keep a small valid form (with bees,
+// butterflies, bugs and a plane on the first background). The widget loads
+// them, shows each background with its sounds, is fed 300 updates with
+// mouse strokes and developer keys, and draws on an offscreen display.
+// Pictures "a" (opaque) and "b" (its left half clear) stand for any named
+// picture.
 #include "BackGroundWidget.h"
 #include "GameInfo.h"
 
@@ -27,15 +29,28 @@ namespace {
 const char* const kSettings =
     "<S><Purchases><Purchase name=\"p\"><Specimen><Object name=\"Unvisible\"/></Specimen>"
     "<Specimen><Object name=\"w\"/><Object name=\"q\"/></Specimen></Purchase></Purchases>"
-    "<LevelsInfo><Level fonSoundFile=\"cues.txt\"><Purchase name=\"p\" number=\"0\"/></Level>"
+    "<LevelsInfo><Level fonSoundFile=\"cues.txt\" countBugs=\"3\" countBattefly=\"2\"><Purchase name=\"p\" "
+    "number=\"0\"/><BugPlaces><Place type=\"Polygon\" size=\"1\"><Point x=\"0\" y=\"0\"/><Point x=\"3\" y=\"0\"/>"
+    "<Point x=\"1\" y=\"2\"/></Place><Place type=\"Spline\" size=\"0.5\"><Point x=\"50\" y=\"50\"/>"
+    "<Point x=\"90\" y=\"60\"/></Place><Place type=\"Unvisible\"><Point x=\"9\" y=\"9\"/></Place></BugPlaces>"
+    "<ButterflyPoints Number=\"1\" name=\"w\"><Point x=\"100\" y=\"100\" z=\"50\"/><OtherObject num=\"0\"/>"
+    "</ButterflyPoints><ButterflyPoints Number=\"0\"><Point x=\"200\" y=\"90\" x2=\"220\"/>"
+    "<OtherObject num=\"1\"/><OtherObject num=\"7\"/></ButterflyPoints><HivePoints><Point x=\"5\" y=\"5\"/>"
+    "</HivePoints><BeeSpline name=\"begin\" bee_count=\"2\" fasten_begin=\"0\" name_next=\"n\" time=\"0.3\">"
+    "<Point x=\"5\" y=\"5\"/><Point x=\"80\" y=\"90\" z=\"300\"/></BeeSpline><BeeSpline name=\"n\" "
+    "name_next=\"end\" use_bound=\"\" time=\"0.2\"><Point x=\"80\" y=\"90\"/><Point x=\"5\" y=\"5\"/>"
+    "</BeeSpline></Level>"
     "<Level fonSoundFile=\"cues.txt\"><Purchase name=\"p\" number=\"1\"/></Level>"
     "<Level fonSoundFile=\"cues.txt\"/><Level fonSoundFile=\"cues.txt\"/><Level fonSoundFile=\"cues.txt\"/>"
     "</LevelsInfo><Waters><Water name=\"w\" tex=\"b\" texFon=\"a\" w=\"100\" h=\"50\" Scale=\"2\" sX1=\"0.1\"/>"
-    "</Waters><Strips><Strip name=\"s\" Texture=\"b\" Scale1=\"2\" Speed1=\"1\" ySpeed=\"4\" alpha=\"200\">"
+    "</Waters><Plane><Trajectory flag=\"1\" speed=\"900\"><Point x=\"-50\" y=\"500\"/><Point x=\"900\" "
+    "y=\"520\"/></Trajectory><FlagInfo flagStaticZone=\"10\"><Harmonic amplitude=\"5\" frequency=\"2\"/>"
+    "</FlagInfo></Plane><Strips><Strip name=\"s\" Texture=\"b\" Scale1=\"2\" Speed1=\"1\" ySpeed=\"4\" alpha=\"200\">"
     "<Keys><Key x=\"0\" y=\"10\" Height=\"5\"/><Key x=\"300\" y=\"30\" Height=\"8\"/></Keys></Strip></Strips></S>";
 
 const char* const kObjects =
     "<O><Levels><Level><object type=\"M3BackObject\" texID=\"a\" yBound=\"9\"/>"
+    "<object type=\"M3BackPlane\" delay=\"0.5\"/><purchase type=\"FonHive\"/>"
     "<object type=\"Strip\" name=\"s\" yBound=\"4\"/><object type=\"Windmill\" texID=\"a\" radius=\"5\" "
     "friction=\"0.9\" speedMax=\"50\"/><purchase type=\"Pendent\" name=\"q\" texID=\"b\" x=\"10\" y=\"10\" "
     "angleMax=\"5\"/><purchase type=\"Water\" name=\"w\"/></Level>"
@@ -116,7 +131,8 @@ void Use(Background& widget)
         widget.SetLevel(level);
         widget.iteration = level + 1;
         widget.AcceptMessage(Message("Init"));
-        for (int frame = 0; frame < 4; ++frame) {
+        // 60 updates a background: 300 in all.
+        for (int frame = 0; frame < 60; ++frame) {
             widget.Update(frame == 2 ? 200.0f : 0.3f);
             widget.MouseMove(IPoint(5 + frame * 40, 12 + frame * 30));
             widget.MouseDown(IPoint(20, 20));
@@ -155,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         written = written && (i == chosen ? WriteBytes(names[i], bytes, length) : WriteText(names[i], texts[i]));
     if (written) {
         const std::string progress = gameInfo.GetGardenProgress();
-        gameInfo.SetGardenProgress("13000000000000000000");
+        gameInfo.SetGardenProgress("13000000200000000000");
         {
             Background widget;
             Use(widget);

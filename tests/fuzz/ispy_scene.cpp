@@ -37,6 +37,7 @@ public:
     int PlaySample(const std::string&, bool) override { return 1; }
     bool IsSamplePlaying(int) override { return false; }
     void FadeSampleTo(int, float, float) override {}
+    void SetSampleVolume(int, float) override {}
 };
 
 class Screen : public GUI::Widget

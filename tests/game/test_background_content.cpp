@@ -80,8 +80,10 @@ TEST_F(BackgroundContent, EveryBackgroundShowsItsSkyAndThePurchasesBought)
         background->AcceptMessage(Message("Init"));
         ASSERT_EQ(background->CurrentIndex(), n - 1);
         // Ten pieces always; the mill's two, two lanterns, the fountain and
-        // on the fifth three peppers.
-        EXPECT_EQ(background->CurrentObjects().size(), n < 5 ? 15u : 18u) << n;
+        // on the fifth three peppers; on the first two the plane and as many
+        // bugs and butterflies as the background asks for (three, two).
+        const std::size_t shown[] = {22, 20, 15, 15, 18};
+        EXPECT_EQ(background->CurrentObjects().size(), shown[n - 1]) << n;
         EXPECT_EQ(background->SoundCues().Count(), 4);
         auto* fountain = dynamic_cast<M3BackPartition*>(background->NamedObject("fountain_fx"));
         ASSERT_NE(fountain, nullptr);

@@ -60,7 +60,7 @@ const char* const kSettings = R"(<FonSettings>
   </Purchase>
  </Purchases>
  <LevelsInfo>
-  <Level fonSoundFile="cues1.txt" countBattefly="3"><Purchase name="mill" number="2"/><ButterflyPoints/></Level>
+  <Level fonSoundFile="cues1.txt" countBattefly="3"><Purchase name="mill" number="2"/></Level>
   <Level fonSoundFile="cues2.txt"><Purchase name="mill" number="2"/></Level>
   <Level fonSoundFile="cues3.txt"><Purchase name="mill" number="2"/></Level>
   <Level fonSoundFile="cues4.txt"><Purchase name="mill" number="2"/></Level>
@@ -76,7 +76,7 @@ std::string ObjectsFile()
     for (int i = 0; i < 6; ++i)
         text += "<Level><object type=\"M3BackObject\" texID=\"red\" yBound=\"" + std::to_string(100 + i) +
                 "\"/><object type=\"Water\" name=\"pond\" yBound=\"7.5\"/><object type=\"Water\" name=\"none\"/>"
-                "<object type=\"Unknown\"/><object type=\"M3BackPlane\"/>"
+                "<object type=\"Unknown\"/>"
                 "<purchase type=\"M3BackObject\" name=\"mill1\" yBound=\"3\"/>"
                 "<purchase type=\"M3BackObject\" name=\"mill2\" yBound=\"3\"/>"
                 "<purchase type=\"M3BackObject\" name=\"mill3\" yBound=\"3\"/>"
@@ -133,8 +133,8 @@ TEST_F(BackgroundWidgetTest, FilesBuildFiveLevelsAndTheirNamedObjects)
 {
     widget.LoadObjects();
     for (int i = 0; i < BackGroundWidget::kLevelCount; ++i) {
-        // The picture and one water copy; a missing template, an unknown
-        // type and the plane make nothing.
+        // The picture and one water copy; a missing template and an unknown
+        // type make nothing.
         ASSERT_EQ(widget.Level(i).objects.size(), 2u) << i;
         EXPECT_EQ(widget.Level(i).fonSoundFile, "cues" + std::to_string(i + 1) + ".txt");
         ASSERT_EQ(widget.Level(i).purchases.size(), 1u);
@@ -151,11 +151,12 @@ TEST_F(BackgroundWidgetTest, FilesBuildFiveLevelsAndTheirNamedObjects)
     EXPECT_EQ(fx->Effect(), nullptr);
     ASSERT_EQ(widget.SpecimenTable(1).at("mill").size(), 2u);
     EXPECT_EQ(widget.SpecimenTable(3).at("mill"), (List{"mill3"}));
-    // What the creatures need is skipped, each kind said once.
-    const std::string text = log.Text();
-    EXPECT_NE(text.find("ButterflyPoints"), std::string::npos);
-    EXPECT_NE(text.find("hives"), std::string::npos);
-    EXPECT_NE(text.find("planes"), std::string::npos);
+    // Every background has its three hives, their bees named after them.
+    EXPECT_NE(widget.Level(4).hives[2], nullptr);
+    EXPECT_EQ(widget.NamedObject("BeeMex4_4"), widget.Level(4).hives[2]->Bee(4));
+    // Three butterflies asked for but no perches: none.
+    widget.SetLevel(0);
+    EXPECT_TRUE(widget.Creatures().empty());
 }
 
 TEST_F(BackgroundWidgetTest, ThePurchaseDigitChoosesTheSpecimenTable)

@@ -178,7 +178,8 @@ struct RecordingDog : RecordingPerson<Dog> {
 
 // The ranch scene: records what it is told and keeps its own state.
 struct RecordingGarden : Garden {
-    RecordingGarden() : Garden("Garden") {}
+    // Rain may start, as on a ranch with "EnableRain" set.
+    RecordingGarden() : Garden("Garden") { rainEnabled = true; }
     IPoint pond = IPoint(-1, -1);
 
     void AcceptMessage(const Message& m) override { REC(m); Garden::AcceptMessage(m); }
@@ -344,9 +345,9 @@ protected:
             t.hand->x = static_cast<float>(luaL_checknumber(L, 2));
             t.hand->y = static_cast<float>(luaL_checknumber(L, 3));
         } else if (what == "bought") {
-            t.garden->purchaseLevels.assign(PersParent::kPurchaseKinds, 0);
+            t.garden->purchaseKinds.assign(PersParent::kPurchaseKinds, PurchaseRecord());
             for (int i = 2; i <= lua_gettop(L); ++i)
-                t.garden->purchaseLevels[luaL_checkinteger(L, i)] = 1;
+                t.garden->purchaseKinds[luaL_checkinteger(L, i)].level = 1;
         } else if (what == "pond") {
             t.garden->pond = IPoint(luaL_checkinteger(L, 2), luaL_checkinteger(L, 3));
         } else if (what == "shop") {

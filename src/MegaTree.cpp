@@ -1,0 +1,27 @@
+#include "MegaTree.h"
+
+#include "GardenObjects.h"
+
+MegaTree::~MegaTree()
+{
+    for (GardenObject* branch : branches)
+        delete branch;
+}
+
+void MegaTree::Load(const std::string& name) { fileName = name; }
+
+void MegaTree::ChooseState() {}
+
+void MegaTree::Update(float dt)
+{
+    for (GardenObject* branch : branches)
+        branch->Update(dt);
+}
+
+void MegaTree::SetActive(bool on)
+{
+    for (GardenObject* branch : branches)
+        branch->SetActive(on);
+}
+
+void MegaTree::GetObjects(std::vector<GardenObject*>& list) { list.insert(list.end(), branches.begin(), branches.end()); }

@@ -1,0 +1,30 @@
+// The dialogues between the ranch's persons (Tom, the ranch hand, the dog
+// and Linda) and the developer's dialogue editor. The ranch scene owns one.
+#pragma once
+
+#include <string>
+
+class Dog;
+class Linda;
+class LittlePeople;
+class Tom;
+
+class PersController
+{
+public:
+    // Keeps the four persons the dialogues are played with (any may be null).
+    virtual void LoadDialogs(Tom* tom, LittlePeople* hand, Dog* dog, Linda* linda);
+    virtual ~PersController() = default;
+
+    // Whether Tom and the ranch hand are free to talk.
+    virtual bool AreBothFree();
+    virtual void StartDialogTree(const std::string& name, int mode);
+    virtual void StartDialogBetween(const std::string& person, const std::string& name, int mode);
+    // The developer's dialogue editor.
+    virtual void Draw();
+
+    Tom* tom = nullptr;
+    LittlePeople* hand = nullptr;
+    Dog* dog = nullptr;
+    Linda* linda = nullptr;
+};

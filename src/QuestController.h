@@ -1,0 +1,40 @@
+// The quest running on the ranch: its items, their hints and tool-tips, and
+// the quest's commands. The ranch scene owns one.
+#pragma once
+
+#include "core/Message.h"
+#include "core/Types.h"
+
+#include <string>
+#include <vector>
+
+class GardenObject;
+
+class QuestController
+{
+public:
+    QuestController() = default;
+    virtual ~QuestController() = default;
+    QuestController(const QuestController&) = delete;
+    QuestController& operator=(const QuestController&) = delete;
+
+    virtual bool MouseDown(const IPoint& point);
+    virtual void MouseUp(const IPoint& point);
+    virtual bool MouseMove(const IPoint& point);
+    virtual void Update(float dt);
+    // The developer's text about the quest.
+    virtual void Draw();
+    // Answers nothing while no quest runs.
+    virtual Message QueryState(const Message& query);
+    virtual void AcceptMessage(const Message& message);
+
+    // The quest's items on the ranch.
+    int ItemCount() const { return static_cast<int>(items.size()); }
+    GardenObject* Item(int i) const { return items[i]; }
+
+    // The name of the running quest; empty when none runs.
+    std::string questName;
+
+protected:
+    std::vector<GardenObject*> items;
+};

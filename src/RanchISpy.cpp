@@ -1,0 +1,5 @@
+#include "RanchISpy.h"
+
+void RanchISpyGame::Update(float) {}
+void RanchISpyGame::DrawEditMarks() {}
+void RanchISpyGame::AcceptMessage(const Message&) {}

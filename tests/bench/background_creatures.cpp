@@ -1,0 +1,189 @@
+// The match-3 background's creatures, offscreen:
+//  1. a bug's crawl on a polygon only 3 units wide, where no step of 5 to 25
+//     units exists and every step takes all its draws (ms per path), as a
+//     ratio to a crawl on a roomy polygon;
+//  2. a frame of 5 bees, 10 butterflies, 10 bugs and a plane towing its
+//     banner (ms per frame, updating and drawing), as a ratio to 200 plain
+//     64 x 64 pictures, and the banner's share of the frame (the same frame
+//     with a plane that tows none).
+//
+//   bench_background_creatures [frames]    (default 120 frames)
+#include "BackGroundWidget.h"
+#include "SoundCueTable.h"
+
+#include "../game/ControlsTestSupport.h"
+
+#include "core/Log.h"
+#include "core/Random.h"
+#include "platform/GlWindow.h"
+#include "render/RenderDevice.h"
+#include "render/Texture.h"
+
+#include <rapidxml.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+double Ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Milliseconds per path of crawls built on the place.
+double CrawlTime(const char* points, int paths)
+{
+    std::string text = std::string("<Place type='Polygon' size='1'>") + points + "</Place>";
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    rapidxml::xml_document<char> document;
+    document.parse<0>(buffer.data());
+    std::vector<BugPlace> places{BugPlace(document.first_node(), std::string(20, '0'))};
+    Bug bug(&places);
+    const auto a = Clock::now();
+    for (int i = 0; i < paths; ++i)
+        bug.BuildPath(0, 0);
+    return Ms(a, Clock::now()) / paths;
+}
+
+std::string Settings(bool banner)
+{
+    std::string level = "<Level countBugs='10' countBattefly='10'><Purchase name='hive' number='8'/><BugPlaces>";
+    for (int i = 0; i < 12; ++i) {
+        const int x = 40 + i * 80;
+        level += "<Place type='" + std::string(i % 4 == 3 ? "Spline" : "Polygon") + "' size='" +
+                 std::to_string(1 + i % 2) + "' yBound='" + std::to_string(i) + "'><Point x='" + std::to_string(x) +
+                 "' y='40'/><Point x='" + std::to_string(x + 60) + "' y='40'/><Point x='" + std::to_string(x + 60) +
+                 "' y='120'/></Place>";
+    }
+    level += "</BugPlaces>";
+    for (int s = 0; s < 3; ++s)
+        level += "<ButterflyPoints Number='" + std::to_string(s) + "'><Point x='" + std::to_string(150 + 300 * s) +
+                 "' y='200' z='100' x2='" + std::to_string(250 + 300 * s) + "' y2='220' z2='200'/>"
+                 "<OtherObject num='" + std::to_string((s + 1) % 3) + "'/><OtherObject num='" +
+                 std::to_string((s + 2) % 3) + "'/></ButterflyPoints>";
+    level += "<HivePoints><Point x='500' y='300' z='0'/></HivePoints>"
+             "<BeeSpline name='begin' bee_count='5' fasten_begin='0' name_next='round' time='3'>"
+             "<Point x='500' y='300' z='0'/><Point x='700' y='500' z='200'/><Point x='300' y='600' z='300'/></BeeSpline>"
+             "<BeeSpline name='round' name_next='end' fasten_end='0' time='3'><Point x='300' y='600' z='300'/>"
+             "<Point x='200' y='400' z='100'/><Point x='500' y='300' z='0'/></BeeSpline></Level>";
+    return "<S><Purchases><Purchase name='hive'><Specimen/><Specimen><Object name='BeeAmer0_0'/>"
+           "<Object name='BeeAmer0_1'/><Object name='BeeAmer0_2'/><Object name='BeeAmer0_3'/>"
+           "<Object name='BeeAmer0_4'/></Specimen></Purchase></Purchases><LevelsInfo>" +
+           level +
+           "</LevelsInfo><Plane><Trajectory flag='" + (banner ? "1" : "0") +
+           "' speed='20'><Point x='1100' y='600'/><Point x='500' y='650'/><Point x='-100' y='620'/></Trajectory>"
+           "<FlagInfo flagStaticZone='20'><Harmonic amplitude='6' frequency='3' phase='0.5'/>"
+           "<Harmonic amplitude='2' frequency='7' phase='0'/></FlagInfo></Plane></S>";
+}
+
+const char* const kObjects = "<O><Levels><Level><object type='M3BackPlane' delay='0' yBound='-50'/>"
+                             "<purchase type='FonHive'/></Level></Levels></O>";
+
+class Background : public BackGroundWidget
+{
+public:
+    Background() : BackGroundWidget("BackGroundWidget") {}
+
+protected:
+    std::string GardenProgress() const override { return "00000000100000000000"; }
+};
+
+template <typename Frame>
+double FrameTime(int frames, Frame frame)
+{
+    Platform::GlDevice& gl = renderDevice.GetDevice();
+    std::vector<uint8_t> pixel;
+    const auto a = Clock::now();
+    for (int f = 0; f < frames; ++f) {
+        renderDevice.BeginScene();
+        renderDevice.Begin2D();
+        frame();
+        renderDevice.End2D();
+        renderDevice.EndScene();
+        gl.ReadBackBuffer(0, 0, 1, 1, pixel);   // waits for the frame
+        renderDevice.Present();
+    }
+    return Ms(a, Clock::now()) / frames;
+}
+
+double CreatureFrames(int frames, bool banner)
+{
+    std::ofstream("Fon_ObjectsSettings.xml") << Settings(banner);
+    std::ofstream("Fon_Objects.xml") << kObjects;
+    Background widget;
+    widget.LoadObjects();
+    widget.SetLevel(0);
+    IPoint mouse(0, 0);
+    return FrameTime(frames, [&] {
+        mouse = IPoint((mouse.x + 13) % 1024, (mouse.y + 7) % 768);
+        widget.MouseMove(mouse);
+        widget.Update(1.0f / 60.0f);
+        widget.Draw();
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    appLog.Open("/dev/null", false);
+    Platform::GlWindow window;
+    if (!window.Open("background creatures", 1024, 768, true)) {
+        std::fprintf(stderr, "%s\n", window.LastError().c_str());
+        return 1;
+    }
+    renderDevice.SetLogicalSize(1024, 768);
+    renderDevice.Create(1024, 768, &window);
+    SeedRandom(5);
+
+    const double roomy = CrawlTime("<Point x='0' y='0'/><Point x='200' y='0'/><Point x='100' y='150'/>", 200);
+    const double tiny = CrawlTime("<Point x='0' y='0'/><Point x='3' y='0'/><Point x='1' y='2'/>", 3);
+    std::printf("crawl on a 3-unit polygon: %.3f ms per path (a roomy one: %.4f ms); ratio %.1f\n", tiny, roomy,
+                tiny / roomy);
+
+    controlstest::PictureShelf shelf;
+    Render::Texture* a = shelf.Add("a", controlstest::Solid(64, 64, Color(200, 120, 40)));
+    shelf.Add("bee_eye", controlstest::Solid(20, 16, Color(240, 200, 20)));
+    for (int i = 1; i <= 4; ++i)
+        shelf.Add("Wing" + std::to_string(i) + "Right", controlstest::Solid(32, 24, Color(200, 60 * i, 200)));
+    shelf.Add("plane", controlstest::Solid(96, 40, Color(180, 180, 200)));
+    shelf.Add("plane_plopeller", controlstest::Solid(8, 40, Color(60, 60, 60)));
+    shelf.Add("plane_flag", controlstest::Solid(128, 32, Color(230, 230, 200)));
+    struct Silence : CueSounds {
+        int PlaySample(const std::string&) override { return -1; }
+        int PlayLoop(const std::string&, float) override { return -1; }
+    } silence;
+    SetCueSounds(&silence);
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("hm_bench_creatures_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+
+    const double reference = FrameTime(frames, [&] {
+        for (int i = 0; i < 200; ++i)
+            a->DrawAtF(FPoint(float((i * 37) % 960), float((i * 53) % 700)));
+    });
+    const double withBanner = CreatureFrames(frames, true);
+    const double withoutBanner = CreatureFrames(frames, false);
+    std::printf("reference: %.3f ms per frame (200 plain pictures)\n", reference);
+    std::printf("creatures: %.3f ms per frame; ratio to the reference %.2f\n", withBanner, withBanner / reference);
+    std::printf("banner share of the frame: %.0f%% (%.3f ms without it)\n",
+                100.0 * (withBanner - withoutBanner) / withBanner, withoutBanner);
+    SetCueSounds(nullptr);
+    std::filesystem::current_path("/");
+    std::filesystem::remove_all(folder);
+    return 0;
+}
