@@ -170,6 +170,32 @@ TEST_F(TutorialPixels, ArrowsPointTheirTipsByDirectionOverTheirShadow)
     EXPECT_TRUE(Black(rtest::PixelRgba(150, 350))) << Describe(150, 350);
 }
 
+TEST_F(TutorialPixels, TheCheckBoxSitsAboveTheBottomMiddleAndAReleaseOnItKeepsTheWindow)
+{
+    shelf.Add("tick", Solid(20, 20, Color(0, 255, 255)));
+    shelf.Add("box", Solid(20, 20, Color(255, 0, 255)));
+    Match3TrainWindow window;
+    ASSERT_TRUE(Read(window, "<TrainLayer textId='none' minWidth='200'><pos x='100' y='100'/>"
+                             "<CheckBoxQuillet name='ignored'><position x='-10' y='0'/><text id='none'/>"
+                             "<texture tickNormal='tick' tickActive='tick' boxNormal='box' boxActive='box'/>"
+                             "</CheckBoxQuillet></TrainLayer>"));
+    ASSERT_EQ(window.height, 130);
+    ASSERT_EQ(window.clickOrigin, IPoint(200, 140));
+    window.AcceptMessage(Message("StartTrain"));
+    window.Update(0.2f);
+    window.Update(1.5f);
+    Draw(window);
+    // Checked after "StartTrain": the tick over the box, from 10 left of the
+    // middle and 40 up.
+    EXPECT_TRUE(Is(rtest::PixelRgba(195, 145), Color(0, 255, 255))) << Describe(195, 145);
+    EXPECT_TRUE(Is(rtest::PixelRgba(185, 150), kMiddle)) << Describe(185, 150);
+
+    window.MouseUp(IPoint(195, 145));
+    EXPECT_FALSE(window.hidden) << "released over the check box";
+    window.MouseUp(IPoint(250, 200));
+    EXPECT_TRUE(window.hidden);
+}
+
 TEST_F(TutorialPixels, GlowsAddUpAndShrinkWithAge)
 {
     shelf.Add("LightElement", Solid(32, 32, Color(255, 255, 255)));
