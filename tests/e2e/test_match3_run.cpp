@@ -247,7 +247,7 @@ TEST_F(Match3Run, ANewPlayerMeetsTheFirstTutorialStep)
     const std::string x = std::to_string(cellX), y = std::to_string(768 - cellY);
     const fs::path shot = home / "shot.ppm";
     const pid_t pid = Start({"--new-profile", "1", "--shot", shot.string(), "--step-shot", "1.2", "--step-click",
-                             "0.5", x, y, "--step-click", "2.0", x, y, "--frames", "5000"});
+                             "0.3", x, y, "--step-click", "2.0", x, y, "--frames", "5000"});
     ASSERT_GT(pid, 0);
     ASSERT_EQ(Wait(pid, 90), 0);
 
