@@ -2,7 +2,7 @@
 
 Dog* dogInstance = nullptr;
 
-Dog::Dog() : PeopleParent("Dog") { dogInstance = this; }
+Dog::Dog() : PeopleParent("Dog", 2) { dogInstance = this; }
 
 Dog::~Dog() { ForgetInstance(dogInstance, this); }
 

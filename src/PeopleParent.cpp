@@ -1,29 +1,6 @@
 #include "PeopleParent.h"
 
-#include "CrashReport.h"
-
-namespace {
-
-const char* const kPurchaseNames[PersParent::kPurchaseKinds] = {
-    "Beds",  "Spring", "Fence",    "Store",     "Kennel",      "Bush",      "Road",    "Flowerbed", "Hive",  "Bench",
-    "Bridge", "Coop",  "Windmill", "Sprinkler", "FruitGarden", "Dartboard", "Lantern", "Cowhouse",  "Bower", "House"};
-
-} // namespace
-
-PersParent::~PersParent() {}
-
-int PersParent::GetPurchaseKind(const std::string& name, bool report)
-{
-    for (int kind = 0; kind < kPurchaseKinds; ++kind) {
-        if (name == kPurchaseNames[kind])
-            return kind;
-    }
-    if (report)
-        ReportAssertion("Assertion failed", "No such purchase: " + name, "PersParent", __LINE__);
-    return kPurchaseKinds;
-}
-
-PeopleParent::PeopleParent(const std::string& name) : personName(name) {}
+PeopleParent::PeopleParent(const std::string& name, int personNumber) : PersParent(personNumber), personName(name) {}
 
 PeopleParent::~PeopleParent() {}
 

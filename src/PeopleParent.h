@@ -1,6 +1,5 @@
-// The people of the ranch: the walking-grid side every person shares
-// (PersParent, with the table of purchase kinds) and the person base
-// PeopleParent, through which the scripts drive Linda, Tom, the ranch hand
+// The person base of the ranch, PeopleParent (its walking side is
+// PersParent), through which the scripts drive Linda, Tom, the ranch hand
 // and the dog. The person's own work (its action queue, walking, talking)
 // fills these operations; here they are the entry points the rest of the
 // game calls.
@@ -8,27 +7,15 @@
 
 #include "core/Message.h"
 #include "core/Types.h"
+#include "PersParent.h"
 
 #include <string>
-
-class PersParent
-{
-public:
-    // Number of purchase kinds; a name outside the table gets this number.
-    static const int kPurchaseKinds = 20;
-
-    virtual ~PersParent();
-
-    // The kind number of a purchase name (exact, case matters): "Beds" 0 ...
-    // "House" 19; any other name gives 20, reported as "No such purchase: "
-    // + name when `report` is set.
-    static int GetPurchaseKind(const std::string& name, bool report);
-};
 
 class PeopleParent : public PersParent
 {
 public:
-    explicit PeopleParent(const std::string& personName);
+    // Person number 1 for Linda, Vurir and Tom, 2 for the dog (PersParent).
+    explicit PeopleParent(const std::string& personName, int personNumber = 1);
     ~PeopleParent() override;
     PeopleParent(const PeopleParent&) = delete;
     PeopleParent& operator=(const PeopleParent&) = delete;
