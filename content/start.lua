@@ -42,6 +42,7 @@ end
 -- back to the match-3 screen.
 if GameStart then
 	LoadResource("ranch/resources.xml")
+	LoadEffects("ranch/RanchEffects.xml")
 	GUI:LoadLayers("ranch/layers.xml")
 	OpenRanch()
 end

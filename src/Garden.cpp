@@ -72,7 +72,7 @@ ObjectType objectTypes[] = {
     {"RanchSprinkler", nullptr, RecordNone},
     {"RanchPolivalka", nullptr, RecordNone},
     {"RanchSpring", nullptr, RecordNone},
-    {"SimpleAppearObject", nullptr, RecordNone},
+    {"SimpleAppearObject", CreateSimpleAppearObject, RecordNone},
     {"RanchStore", nullptr, RecordNone},
     {"RanchBower", nullptr, RecordNone},
     {"RanchCowhouse", nullptr, RecordNone},
@@ -86,9 +86,9 @@ ObjectType objectTypes[] = {
     {"HouseDoor", nullptr, RecordNone},
     {"Wall", nullptr, RecordNone},                // GardenWall
     {"MailBox", nullptr, RecordNone},             // RanchMailBox
-    {"staticTexture", nullptr, RecordNone},       // GardenStaticTexture
+    {"staticTexture", CreateGardenStaticTexture, RecordNone}, // GardenStaticTexture
     {"lpStaticTexture", nullptr, RecordNone},     // LP_StaticTexture
-    {"StandartObject", nullptr, RecordNone},      // GardenStandartObject
+    {"StandartObject", CreateGardenStandartObject, RecordNone}, // GardenStandartObject
     {"Phone", nullptr, RecordNone},               // GardenPhone
     {"Gazone", nullptr, RecordNone},              // GardenGazone
     {"Leaves", nullptr, RecordLeaves},            // GardenLeaves
@@ -809,7 +809,9 @@ void Garden::BuildDrawList(std::vector<GardenObject*>& list)
         for (const std::string& name : record.specimens[record.level])
             if (GardenObject* object = FindObject(name)) {
                 list.push_back(object);
-                object->CollectChildren(list);
+                std::vector<GardenObject*> children;
+                object->CollectChildren(children);
+                list.insert(list.end(), children.begin(), children.end());
             }
     }
     if (devToggle) {
@@ -828,20 +830,7 @@ void Garden::Draw()
         entry.second->SetActive(false);
     std::vector<GardenObject*> list;
     BuildDrawList(list);
-    // Farther objects (greater y + yBound) first; equal keys keep their order.
-    // A key that is not a number counts as 0, so the order stays strict.
-    std::vector<std::pair<float, GardenObject*>> keyed;
-    keyed.reserve(list.size());
-    for (GardenObject* object : list) {
-        const float key = object->y + object->GetYBound();
-        keyed.emplace_back(std::isnan(key) ? 0.0f : key, object);
-    }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const std::pair<float, GardenObject*>& a, const std::pair<float, GardenObject*>& b) {
-                         return a.first > b.first;
-                     });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        list[i] = keyed[i].second;
+    SortByDepth(list);
     for (GardenObject* object : list) {
         object->SetActive(true);
         object->Draw();
@@ -850,4 +839,79 @@ void Garden::Draw()
         object->DrawOverlay();
     effects.Draw();
     persController.Draw();
+}
+
+// ---- depth order --------------------------------------------------------------------------
+
+namespace {
+
+float DepthKey(float value) { return std::isnan(value) ? 0.0f : value; }
+
+// What CompareDepth reads of an object, read once per sort.
+struct DepthEntry
+{
+    GardenObject* object;
+    float bound;
+    float key;
+    float top;
+};
+
+DepthEntry DepthOf(GardenObject* object)
+{
+    const float bound = object->GetYBound();
+    const IRect rect = object->GetRect();
+    return DepthEntry{object, bound, DepthKey(object->y + bound),
+                      static_cast<float>(rect.y) + static_cast<float>(rect.height)};
+}
+
+// CompareDepth on the values read.
+bool Before(const DepthEntry& a, const DepthEntry& b)
+{
+    if (a.bound > 999.0f && b.bound > 999.0f)
+        return a.top > b.top;
+    return a.key > b.key;
+}
+
+} // namespace
+
+bool Garden::CompareDepth(const GardenObject* a, const GardenObject* b)
+{
+    if (a->GetYBound() > 999.0f && b->GetYBound() > 999.0f) {
+        const IRect ra = a->GetRect();
+        const IRect rb = b->GetRect();
+        return static_cast<float>(ra.y) + static_cast<float>(ra.height) >
+               static_cast<float>(rb.y) + static_cast<float>(rb.height);
+    }
+    return DepthKey(a->y + a->GetYBound()) > DepthKey(b->y + b->GetYBound());
+}
+
+void Garden::SortByDepth(std::vector<GardenObject*>& list)
+{
+    const std::size_t n = list.size();
+    if (n < 2)
+        return;
+    std::vector<DepthEntry> entries, buffer(n);
+    entries.reserve(n);
+    for (GardenObject* object : list)
+        entries.push_back(DepthOf(object));
+    std::vector<DepthEntry>* from = &entries;
+    std::vector<DepthEntry>* to = &buffer;
+    for (std::size_t width = 1; width < n; width *= 2) {
+        for (std::size_t left = 0; left < n; left += 2 * width) {
+            const std::size_t middle = std::min(left + width, n);
+            const std::size_t right = std::min(left + 2 * width, n);
+            std::size_t i = left, j = middle, k = left;
+            // Take from the right run only when it must come strictly
+            // first, so equal keys keep their order.
+            while (i < middle && j < right)
+                (*to)[k++] = Before((*from)[j], (*from)[i]) ? (*from)[j++] : (*from)[i++];
+            while (i < middle)
+                (*to)[k++] = (*from)[i++];
+            while (j < right)
+                (*to)[k++] = (*from)[j++];
+        }
+        std::swap(from, to);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        list[i] = (*from)[i].object;
 }

@@ -173,6 +173,14 @@ public:
     static GardenObject* NextObject(const std::vector<GardenObject*>& list, const GardenObject* object);
     static GardenObject* PreviousObject(const std::vector<GardenObject*>& list, const GardenObject* object);
     static GardenObject* FirstObject(const std::vector<GardenObject*>& list);
+    // Whether a is drawn before b: the greater y + GetYBound first; when
+    // both depth offsets exceed 999, the greater top of GetRect first.
+    static bool CompareDepth(const GardenObject* a, const GardenObject* b);
+    // Orders a drawing list by CompareDepth. The order is no strict weak
+    // one (objects above and below 999 can form a cycle), so this is a merge
+    // sort that stays in range whatever the answers and keeps equal keys in
+    // their order.
+    static void SortByDepth(std::vector<GardenObject*>& list);
 
     // ---- rain ----------------------------------------------------------------
     // Does nothing but stop the rain while rain is off or the ranch is in

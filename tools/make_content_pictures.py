@@ -1584,6 +1584,114 @@ def match3_tutorial_pictures(root):
     write_png(os.path.join(out, "ok_active.png"), 64, 40, plate(64, 40, 10, (180, 235, 140), (110, 190, 80), INK, 2))
 
 
+# ---- the ranch objects -----------------------------------------------------------------
+
+# The unbought look of the ranch: every object standing there before the
+# player buys its purchase. Name, size and how it is drawn; the purchases'
+# objects get an aura too (the glow of the marking, also their hit mask).
+RANCH_OBJECTS = [
+    ("RoadOld", 512, 90, "road", False), ("RoadOld2", 512, 90, "road", False),
+    ("RoadDirt", 160, 90, "road", True),
+    ("GrassLeft", 110, 260, "grass", False), ("GrassRight", 124, 260, "grass", False),
+    ("GrassDown", 420, 50, "grass", False),
+    ("BedsOld", 150, 70, "beds", True), ("SpringOld", 110, 80, "well", True),
+    ("FenceOld", 300, 60, "fence", True), ("StoreOld", 120, 110, "shed", True),
+    ("KennelOld", 80, 70, "shed", True), ("BushOld", 90, 80, "bush", True),
+    ("FlowerbedOld", 110, 60, "beds", True), ("HiveOld", 60, 70, "crate", True),
+    ("BenchOld", 100, 40, "crate", True), ("BridgeOld", 140, 50, "planks", True),
+    ("CoopOld", 110, 100, "shed", True), ("WindmillOld", 100, 140, "shed", True),
+    ("SprinklerOld", 40, 50, "bush", True), ("FruitGardenOld", 150, 120, "bush", True),
+    ("DartboardOld", 60, 80, "crate", True), ("LanternOld", 30, 90, "crate", True),
+    ("CowhouseOld", 124, 150, "shed", True), ("BowerOld", 130, 120, "shed", True),
+    ("HouseOld", 220, 190, "shed", True),
+]
+RANCH_AURA_MARGIN = 6
+
+
+def ranch_inside(kind, width, height, x, y):
+    """How far (x, y) lies inside the object's outline, in pixels (negative
+    outside)."""
+    if kind in ("bush", "well"):
+        u = (x + 0.5 - width / 2.0) / (width / 2.0)
+        v = (y + 0.5 - height / 2.0) / (height / 2.0)
+        return (1.0 - math.hypot(u, v)) * min(width, height) / 2.0
+    if kind == "shed":
+        # A box under a roof that takes the upper third.
+        roof = height / 3.0
+        box = min(x + 0.5, width - x - 0.5, height - y - 0.5, y + 0.5 - roof)
+        slope = (y + 0.5) - roof * (1.0 - min(x + 0.5, width - x - 0.5) / (width / 2.0))
+        return max(box, min(slope, height - y - 0.5, x + 0.5, width - x - 0.5))
+    return min(x + 0.5, width - x - 0.5, y + 0.5, height - y - 0.5)
+
+
+def ranch_object(kind, width, height):
+    weathered = (150, 130, 104)
+
+    def pixel(x, y):
+        d = ranch_inside(kind, width, height, x, y)
+        if d < 0:
+            return CLEAR
+        if kind == "road":
+            rut = (y * 7 // height) in (2, 4)
+            c = mix((176, 146, 104), (150, 120, 82), y / height)
+            return bytes(mix(c, (120, 92, 60), 0.45) if rut else c) + bytes([230 if d > 4 else int(230 * d / 4)])
+        if kind == "grass":
+            tuft = (x * 13 + y * 7) % 29 < 6
+            c = mix((116, 150, 70), (84, 120, 52), y / height)
+            return bytes(mix(c, (150, 170, 90), 0.6) if tuft else c) + bytes([255 if d > 3 else int(255 * d / 3)])
+        if d < 2.5:
+            return bytes((74, 58, 40)) + b"\xff"
+        if kind == "beds":
+            return bytes((112, 84, 56) if (y // 8) % 2 else (136, 104, 70)) + b"\xff"
+        if kind == "well":
+            inner = ranch_inside(kind, width, height, x, y) > min(width, height) / 5.0
+            return bytes((90, 120, 140) if inner else (140, 136, 128)) + b"\xff"
+        if kind == "fence":
+            post = x % 50 < 8
+            rail = (height // 4 < y < height // 4 + 8) or (height * 2 // 3 < y < height * 2 // 3 + 8)
+            return bytes(weathered) + b"\xff" if post or rail else CLEAR
+        if kind == "bush":
+            leafy = (x * 5 + y * 11) % 17 < 5
+            return bytes((120, 128, 74) if leafy else (98, 110, 62)) + b"\xff"
+        if kind == "planks":
+            return bytes(mix(weathered, (110, 92, 70), 0.5 if (x // 14) % 2 else 0.0)) + b"\xff"
+        if kind == "shed":
+            roof = height / 3.0
+            if y + 0.5 < roof + 3:
+                return bytes((128, 84, 70)) + b"\xff"
+            door = abs(x + 0.5 - width / 2.0) < width / 8.0 and y > height * 0.6
+            return bytes((84, 66, 48) if door else mix(weathered, (126, 108, 86), (x // 10) % 2 * 0.5)) + b"\xff"
+        return bytes(mix(weathered, (122, 102, 78), y / height)) + b"\xff"
+    return pixel
+
+
+def ranch_aura(kind, width, height):
+    """A warm glow over the outline that fades out over the margin."""
+    m = RANCH_AURA_MARGIN
+
+    def pixel(x, y):
+        d = ranch_inside(kind, width, height, x - m, y - m)
+        if kind == "fence":
+            d = min(x, width + 2 * m - 1 - x, y, height + 2 * m - 1 - y) - m
+        if d <= -m:
+            return CLEAR
+        a = 180 if d >= 0 else int(180 * (1.0 + d / m))
+        return bytes((255, 236, 160, max(a, 1)))
+    return pixel
+
+
+def ranch_object_pictures():
+    """The pictures of the ranch objects in content/ranch/objects, each
+    purchase's one with its aura."""
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "ranch", "objects")
+    for name, width, height, kind, aura in RANCH_OBJECTS:
+        write_png(os.path.join(out, name + ".png"), width, height, ranch_object(kind, width, height))
+        if aura:
+            m = RANCH_AURA_MARGIN
+            write_png(os.path.join(out, name + "_aura.png"), width + 2 * m, height + 2 * m,
+                      ranch_aura(kind, width, height))
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
@@ -1604,6 +1712,7 @@ def main():
     periphery_pictures(root)
     match3_tutorial_pictures(root)
     ranch_pictures(root)
+    ranch_object_pictures()
 
 
 if __name__ == "__main__":

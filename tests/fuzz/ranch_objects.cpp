@@ -1,0 +1,140 @@
+// Ranch objects from outside: the input is a file of `Object` elements of
+// any type (the textured kinds and "GardenObjectWithEffect" are the ones
+// that exist). Every object made is saved, read again from its saved
+// element, started appearing, updated 100 times, given moves and presses
+// over a grid, and drawn on an offscreen display with its aura and blinking
+// marks. Pictures "Box" (opaque), "Half" (its left half clear) and "Glow"
+// stand for any named picture; the effects "Sparks", "Fish" and
+// "ClickOnWater" exist.
+#include "GameSounds.h"
+#include "Garden.h"
+#include "GardenObjects.h"
+
+#include "../game/ControlsTestSupport.h"
+#include "../support/RanchTestScene.h"
+
+#include "core/Log.h"
+#include "gui/EffectLibrary.h"
+#include "gui/EffectObserver.h"
+#include "platform/GlWindow.h"
+#include "render/RenderDevice.h"
+
+#include <tinyxml.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+class Silence : public GameSounds
+{
+public:
+    int PlaySample(const std::string&, bool) override { return 1; }
+    bool IsSamplePlaying(int) override { return false; }
+    void FadeSampleTo(int, float, float) override {}
+    void SetSampleVolume(int, float) override {}
+};
+
+void NoBox(const std::string&, const std::string&) {}
+
+struct World {
+    World()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        appLog.Open("/dev/null", false);
+        SetErrorBoxHook(&NoBox);
+        window.Open("ranch objects fuzz", 256, 192, true);
+        renderDevice.SetLogicalSize(1024, 768);
+        renderDevice.Create(256, 192, &window);
+        shelf.Add("Box", controlstest::Solid(24, 16, Color(200, 100, 0)));
+        shelf.Add("Half", controlstest::MakePicture(16, 16, [](int x, int) {
+                      return x < 8 ? Color(0, 0, 0, 0) : Color(0, 200, 0);
+                  }));
+        shelf.Add("Glow", controlstest::Solid(40, 30, Color(255, 240, 160, 180)));
+        SetGameSounds(&sounds);
+        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        folder = base + "/hm_fuzz_ranch_objects_" + std::to_string(::getpid());
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path started = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        std::ofstream("Purchases.xml") << "<R><Objects/><Purchases/></R>";
+        std::ofstream("fx.xml") << "<Effects version=\"1\"><Effect name=\"Sparks\"/><Effect name=\"Fish\"/>"
+                                   "<Effect name=\"ClickOnWater\"/></Effects>";
+        LoadEffectLibrary("fx.xml", "Common");
+        // The children of the objects reach the factory through the scene.
+        garden = std::make_unique<Garden>("Garden");
+        std::filesystem::current_path(started);
+    }
+    Platform::GlWindow window;
+    controlstest::PictureShelf shelf;
+    Silence sounds;
+    std::filesystem::path folder;
+    std::unique_ptr<Garden> garden;
+};
+
+void Drive(ranchtest::RanchTestScene& scene)
+{
+    int n = 0;
+    for (auto& entry : scene.objects) {
+        entry.second->SetHighlight(1, n % 3 == 0 ? -1000.0f : 0.5f * static_cast<float>(n));
+        scene.marks[entry.first] = static_cast<ranchtest::RanchTestScene::Mark>(n % 3);
+        ++n;
+    }
+    for (int step = 0; step < 100; ++step) {
+        scene.Update(step % 10 == 9 ? 0.7f : 0.02f);
+        if (step % 20 != 0)
+            continue;
+        if (step % 60 == 0) {
+            renderDevice.BeginScene();
+            renderDevice.Begin2D();
+            scene.Draw();
+            renderDevice.EndScene();
+        }
+        for (int x = -64; x < 1088; x += 96)
+            for (int y = -64; y < 832; y += 96) {
+                scene.MouseMove(IPoint(x + step, y + step / 2));
+                scene.MouseDown(IPoint(x + step, y + step / 2));
+                scene.MouseUp(IPoint(x + step, y + step / 2));
+            }
+        for (auto& entry : scene.objects) {
+            entry.second->AcceptMessage(Message("SetTexture", step % 40 ? "#Half" : "#Missing"));
+            entry.second->QueryState(Message("IsDart"));
+            entry.second->GetRect();
+            Garden::CompareDepth(entry.second.get(), scene.objects.begin()->second.get());
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static World world;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    ranchtest::RanchTestScene scene;
+    scene.Load(text);
+
+    // Saved, then read again from what was saved.
+    std::string saved = "<R><Objects>";
+    for (auto& entry : scene.objects) {
+        TiXmlElement element("Object");
+        entry.second->SaveToXml(&element);
+        TiXmlPrinter printer;
+        element.Accept(&printer);
+        saved += printer.CStr();
+    }
+    saved += "</Objects></R>";
+    ranchtest::RanchTestScene again;
+    again.Load(saved);
+
+    Drive(scene);
+    Drive(again);
+    Core::effectObserver().Update(0.0f);
+    return 0;
+}

@@ -1,0 +1,311 @@
+// The textured ranch objects drawn on the real GL path: plain drawing and
+// the hidden pause, the aura pulse added over the frame, the blinking mark,
+// the wipe from the bottom and the fade-in; and the test file of ranch
+// objects on the shipped pictures, drawn in depth order to a PNG.
+#include "Garden.h"
+#include "GardenObjects.h"
+#include "RanchTestScene.h"
+
+#include "../render/RenderFixture.h"
+#include "../core/FilesTestUtil.h"
+#include "../render/ImageTestUtil.h"
+#include "ControlsTestSupport.h"
+
+#include "app/ResourceManager.h"
+#include "gui/EffectLibrary.h"
+#include "gui/EffectObserver.h"
+#include "gui/EffectsContainer.h"
+
+#include <tinyxml.h>
+
+#include <rapidxml.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace controlstest;
+
+namespace {
+
+struct Element
+{
+    explicit Element(const std::string& xml) : text(xml.begin(), xml.end())
+    {
+        text.push_back('\0');
+        document.parse<0>(text.data());
+    }
+    const GardenXmlNode* node() const { return document.first_node(); }
+    std::vector<char> text;
+    rapidxml::xml_document<char> document;
+};
+
+const float kPi = 3.14159265f;
+
+class RanchObjectsDrawn : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        shelf.Add("Red", Solid(20, 40, Color(255, 0, 0)));
+        shelf.Add("White", Solid(20, 40, Color(255, 255, 255)));
+        shelf.Add("Glow", Solid(40, 60, Color(255, 255, 255)));
+    }
+    static void Frame() { renderDevice.BeginScene(); }
+    static int Red(int x, int y) { return rtest::PixelRgba(x, y).r; }
+
+    PictureShelf shelf;
+};
+
+TEST_F(RanchObjectsDrawn, StaticTextureIsHiddenWhileItPausesThenPopsIn)
+{
+    Element e("<Object type='staticTexture' x='100' y='200' yBound='0' texID='Red' buyPause='1'/>");
+    GardenStaticTexture object(e.node(), "Box");
+    Frame();
+    object.Draw();
+    EXPECT_EQ(Red(105, 205), 255);
+    EXPECT_EQ(Red(119, 239), 255);
+    EXPECT_EQ(Red(99, 205), 0);
+    EXPECT_EQ(Red(120, 205), 0);
+    EXPECT_EQ(Red(105, 240), 0);
+
+    object.SetHighlight(1, -1000.0f);
+    for (float t = 0.0f; t < 0.95f; t += 0.1f) {
+        object.Update(0.1f);
+        Frame();
+        object.Draw();
+        ASSERT_EQ(Red(105, 205), 0) << t;
+    }
+    object.Update(0.2f);
+    object.Update(0.1f);
+    EXPECT_EQ(object.highlightMode, 0);
+    Frame();
+    object.Draw();
+    EXPECT_EQ(Red(105, 205), 255);
+}
+
+TEST_F(RanchObjectsDrawn, AuraPulseAddsToTheFrame)
+{
+    Element e("<Object type='staticTexture' x='300' y='300' yBound='0' texID='White' texAuraID='Glow' "
+              "alphaAura='0.5'><posAura x='-10' y='-10'/></Object>");
+    GardenStaticTexture object(e.node(), "Lamp");
+    ASSERT_NE(object.auraTexture, nullptr);
+    struct Case
+    {
+        float time;
+        int onTexture, onAuraOnly;
+    };
+    // t = 0: the texture brightens by 0.1, the aura is off. cos 7t = -1:
+    // the texture adds nothing, the aura 0.8 × alphaAura.
+    const Case cases[] = {{0.0f, 26, 0}, {kPi / 7.0f, 102, 102}};
+    for (const Case& c : cases) {
+        Frame();
+        object.DrawAura(c.time);
+        EXPECT_NEAR(Red(305, 305), c.onTexture, 2) << c.time;
+        EXPECT_NEAR(Red(292, 292), c.onAuraOnly, 2) << c.time;
+        EXPECT_EQ(Red(331, 305), 0) << c.time; // outside the aura's 40 pixels
+    }
+    // Added over the normal picture: red stays full, green and blue rise.
+    Frame();
+    object.AcceptMessage(Message("SetTexture", "#Red"));
+    object.Draw();
+    object.DrawAura(kPi / 7.0f);
+    const rtest::Rgba p = rtest::PixelRgba(305, 305);
+    EXPECT_EQ(p.r, 255);
+    EXPECT_NEAR(p.g, 102, 2);
+    // The normal blend mode is back afterwards.
+    object.Draw();
+    EXPECT_EQ(rtest::PixelRgba(305, 305).g, 0);
+}
+
+TEST_F(RanchObjectsDrawn, BlinkingFollowsTheObjectsTime)
+{
+    Element e("<Object type='StandartObject' x='50' y='60' yBound='0' texID='White'/>");
+    GardenStandartObject object(e.node(), "Post");
+    Frame();
+    object.DrawBlinking();
+    EXPECT_NEAR(Red(55, 65), 127, 1);
+    object.Update(kPi / 10.0f); // sin 5t = 1
+    Frame();
+    object.DrawBlinking();
+    EXPECT_EQ(Red(55, 65), 255);
+    object.Update(kPi / 5.0f); // sin 5t = -1
+    Frame();
+    object.DrawBlinking();
+    EXPECT_EQ(Red(55, 65), 0);
+}
+
+TEST_F(RanchObjectsDrawn, StandardObjectWaitsThenIsWipedInFromTheBottom)
+{
+    // Pause 2 and a scale of 0.5: nothing for 2 s, then 2 s of wipe.
+    Element e("<Object type='StandartObject' x='500' y='100' yBound='0' texID='White' buyPause='2' "
+              "buyTimeScale='0.5'/>");
+    GardenStandartObject object(e.node(), "Fence");
+    object.SetHighlight(1, -1000.0f);
+    const auto advance = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(std::lround(seconds * 20.0f)); ++i)
+            object.Update(0.05f);
+    };
+    advance(1.9f);
+    Frame();
+    object.Draw();
+    EXPECT_EQ(Red(505, 102), 0);
+    // Half way through the wipe: the lower half, the soft band above it,
+    // nothing higher.
+    advance(1.15f);
+    ASSERT_NEAR(object.highlightProgress, 0.5f, 0.03f);
+    Frame();
+    object.Draw();
+    EXPECT_EQ(Red(505, 102), 255);
+    EXPECT_EQ(Red(505, 115), 255);
+    const int band = Red(505, 123);
+    EXPECT_GT(band, 20);
+    EXPECT_LT(band, 235);
+    EXPECT_EQ(Red(505, 135), 0);
+    advance(1.1f);
+    EXPECT_EQ(object.highlightMode, 0);
+    Frame();
+    object.Draw();
+    EXPECT_EQ(Red(505, 138), 255);
+
+    // A local scale of 2 has the whole picture out half way.
+    Element fast("<Object type='StandartObject' x='500' y='100' yBound='0' texID='White' "
+                 "local_time_scale='2'/>");
+    GardenStandartObject quick(fast.node(), "Quick");
+    quick.SetHighlight(1, 0.0f);
+    quick.Update(0.5f);
+    Frame();
+    quick.Draw();
+    EXPECT_EQ(Red(505, 138), 255);
+}
+
+TEST_F(RanchObjectsDrawn, SimpleAppearFadesInAndTheObjectWithEffectsStaysVisible)
+{
+    Element e("<Object type='SimpleAppearObject' x='10' y='10' yBound='0' texID='White'/>");
+    SimpleAppearObject fading(e.node(), "Flowers");
+    fading.SetHighlight(1, 0.0f);
+    fading.Update(0.5f);
+    Frame();
+    fading.Draw();
+    EXPECT_NEAR(Red(15, 15), 127, 2);
+
+    Element w("<Object type='Mill' x='200' y='10' yBound='0' texID='White'/>");
+    GardenObjectWithEffect mill(w.node(), "Mill");
+    mill.SetHighlight(1, 0.0f);
+    Frame();
+    mill.Draw();
+    EXPECT_EQ(Red(205, 15), 255);
+}
+
+// The shipped ranch and the test file of objects on the shipped pictures.
+class RanchContentDrawn : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(std::string(HM_SOURCE_DIR) + "/content");
+        Core::SetResourceManager(&manager);
+        manager.LoadResourceFile("ranch/resources.xml");
+        manager.UploadGroup("Ranch");
+        ASSERT_TRUE(LoadEffectLibrary("ranch/RanchEffects.xml", "Ranch"));
+        garden = std::make_unique<Garden>("Garden");
+    }
+    void TearDown() override
+    {
+        garden.reset();
+        Core::effectObserver().DeleteAll();
+        ClearEffectLibrary();
+        Core::SetResourceManager(&Core::ProgramResourceManager());
+        std::filesystem::current_path(previous);
+        RenderTest::TearDown();
+    }
+
+    filestest::LogCapture log;
+    std::filesystem::path previous;
+    Core::ResourceManagerImpl manager;
+    std::unique_ptr<Garden> garden;
+};
+
+// The back buffer as a PNG, top row first.
+void SaveFrame(const std::string& path)
+{
+    std::vector<uint8_t> pixels;
+    renderDevice.GetDevice().ReadBackBuffer(0, 0, 1024, 768, pixels);
+    ASSERT_EQ(pixels.size(), std::size_t(1024 * 768 * 4));
+    imgtest::PngSpec png;
+    png.width = 1024;
+    png.height = 768;
+    for (int row = 767; row >= 0; --row)
+        for (int i = 0; i < 1024 * 4; ++i)
+            png.rows.push_back(i % 4 == 3 ? 255 : pixels[std::size_t(row) * 1024 * 4 + std::size_t(i)]);
+    imgtest::WriteBytes(path, imgtest::MakePng(png));
+}
+
+TEST_F(RanchContentDrawn, TheShippedRanchFindsItsPicturesAndTheTestFileDrawsInDepthOrder)
+{
+    // Every textured object of the shipped ranch has its picture and aura.
+    EXPECT_EQ(log.Text().find("Resource not found"), std::string::npos) << log.Text();
+    int textured = 0;
+    for (const auto& entry : garden->objects)
+        if (dynamic_cast<GardenStaticTexture*>(entry.second)) {
+            ++textured;
+            EXPECT_NE(entry.second->texture, nullptr) << entry.first;
+            EXPECT_EQ(entry.second->auraTexture != nullptr, !entry.second->texAuraID.empty()) << entry.first;
+        }
+    EXPECT_EQ(textured, 25);
+
+    ranchtest::RanchTestScene scene;
+    ASSERT_EQ(scene.LoadFile(std::string(HM_TEST_DATA) + "/ranch/objects.xml"), 7);
+    ASSERT_EQ(scene.Find("House")->children.size(), 1u);
+    scene.auraNames = {"House"};
+    scene.marks = {{"Mill", ranchtest::RanchTestScene::Aura}};
+    scene.time = 0.3f;
+    scene.Find("Flowers")->SetHighlight(1, -1000.0f);
+    scene.Find("Mill")->SetHighlight(1, 0.0f);
+    for (int i = 0; i < 25; ++i)
+        scene.Update(0.05f);
+    EXPECT_EQ(static_cast<GardenObjectWithEffect*>(scene.Find("Mill"))->frontEffects.Size(), 1u);
+    EXPECT_EQ(static_cast<GardenObjectWithEffect*>(scene.Find("Mill"))->backEffects.Size(), 1u);
+
+    // A click on the spring starts its sparks; the aura says it is over it.
+    scene.Draw();
+    scene.MouseMove(IPoint(475, 270));
+    EXPECT_TRUE(scene.Find("Spring")->IsMouseOver());
+    EXPECT_FALSE(scene.MouseDown(IPoint(475, 270)));
+    EXPECT_EQ(static_cast<GardenStandartObject*>(scene.Find("Spring"))->clickEffectsContainer.Size(), 1u);
+    scene.Update(0.1f);
+
+    renderDevice.BeginScene();
+    scene.Draw();
+    SaveFrame(std::string(HM_BINARY_DIR) + "/ranch_objects.png");
+    // The bush, nearer, covers the spring where they overlap; the grass
+    // covers the road, which lies furthest back.
+    const rtest::Rgba bush = rtest::PixelRgba(460, 244);
+    EXPECT_GT(bush.g, bush.b + 25) << bush.r << " " << bush.g << " " << bush.b;
+    const rtest::Rgba grass = rtest::PixelRgba(350, 25);
+    EXPECT_GT(grass.g, grass.r + 20) << grass.r << " " << grass.g << " " << grass.b;
+
+    // Saved and read again, every object writes the same element.
+    for (const auto& entry : scene.objects) {
+        TiXmlElement first("Object");
+        entry.second->SaveToXml(&first);
+        TiXmlPrinter printer;
+        first.Accept(&printer);
+        ranchtest::RanchTestScene again;
+        ASSERT_EQ(again.Load("<R><Objects>" + std::string(printer.CStr()) + "</Objects></R>"), 1) << entry.first;
+        TiXmlElement second("Object");
+        again.Find(entry.first)->SaveToXml(&second);
+        TiXmlPrinter reprinted;
+        second.Accept(&reprinted);
+        EXPECT_EQ(std::string(reprinted.CStr()), printer.CStr());
+    }
+}
+
+} // namespace
