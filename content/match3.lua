@@ -17,3 +17,11 @@ end
 function SetMatch3Layer()
 	Log_WriteMessage("SetMatch3Layer: the match-3 scripts were read again")
 end
+
+-- The money a cleared golden cell brings, shown over its golden piece.
+function getMoneyFor(what)
+	if what == "GoldenPiece" then
+		return 25
+	end
+	return 0
+end

@@ -4,8 +4,11 @@
 // when a level starts, when play begins and now and then during play; it
 // fades out at the level's end.
 //
-// The settings and the frame's size are kept now; capturing and drawing the
-// glow come later, so for now no glow runs and nothing is drawn.
+// The board captures its frame into the target whenever NeedsCapture says
+// so (a new target, or one a device reset emptied) and draws the glow
+// translated to the frame's rectangle.
+
+#include "core/Types.h"
 
 class TiXmlElement;
 namespace Render {
@@ -34,8 +37,14 @@ public:
     // The attributes of the "match3Border" element; absent ones keep their
     // values.
     void LoadSettings(const TiXmlElement* match3Border);
+    // How far the band has come: 0 at the start, 1 at the glow's end.
+    float Progress() const;
+    // The alpha of the whole glow: below 1 only while it fades out.
+    float FadeAlpha() const;
 
     Render::Target* target = nullptr;
+    // The corner (x0, y0) of the rectangle the target holds.
+    IPoint origin;
     int width = 0;
     int height = 0;
     bool running = false;

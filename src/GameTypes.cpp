@@ -12,6 +12,7 @@
 #include "ISpyWidget.h"
 #include "KeyListeningWidget.h"
 #include "LevelNumberText.h"
+#include "LevelStatistic.h"
 #include "ListBox.h"
 #include "Match3Statistic.h"
 #include "Match3Widget.h"
@@ -126,4 +127,6 @@ void RegisterGameTypes()
             controllers.Register(type.name, type.controller);
         }
     }
+    // Types offered after the table's.
+    GUI::RegisterWidgetType("LevelStatistic", &CreateLevelStatistic);
 }

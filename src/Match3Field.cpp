@@ -25,7 +25,6 @@ extern "C" {
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <set>
 
 namespace {
 
@@ -198,21 +197,21 @@ Match3Field::Match3Field() : bonusesDocument(new rapidxml::xml_document<char>())
 
 Match3Field::~Match3Field()
 {
-    effects.Clear();
-    std::set<Chip*> owned;
-    for (Cell* cell : cells)
-        if (cell && cell->chip && cell->chip != emptyChip)
-            owned.insert(cell->chip);
-    for (Chip* chip : dyingChips)
-        if (chip && chip != emptyChip)
-            owned.insert(chip);
-    for (Chip* chip : owned)
-        delete chip;
-    for (Cell*& cell : cells) {
-        delete cell;
-        cell = nullptr;
-    }
+    // The chips and the board's lists first (the effects that point at
+    // chips go with them), then the cells, the empty chip and the particles.
+    ClearBoard();
+    for (int column = 0; column < kColumns; ++column)
+        for (int row = 0; row < kRows; ++row) {
+            Cell*& cell = cells[column * kRows + row];
+            // Only a chip outside the level's area could be left here.
+            if (cell && cell->chip && cell->chip != emptyChip)
+                delete cell->chip;
+            delete cell;
+            cell = nullptr;
+        }
     delete emptyChip;
+    emptyChip = nullptr;
+    particles.KillAll();
 }
 
 bool Match3Field::ReadBoardSettings()
@@ -578,62 +577,4 @@ Message Match3Field::QueryState(const Message& query)
     // Everything else, "get customer pos" among them, gets an empty answer:
     // a blasted vegetable then goes on to the question who wants it.
     return Message();
-}
-
-// ---- the rest of the board ------------------------------------------------------------------
-// Each of these belongs to a later part of the board and does nothing yet.
-
-void Match3Field::SaveLevel(TiXmlElement*) {}
-void Match3Field::DrawOverlay() {}
-void Match3Field::BuildBorder(bool) {}
-void Match3Field::CaptureBorder() {}
-void Match3Field::UpdateGoldenShine(float) {}
-
-// ---- drawing ---------------------------------------------------------------------------------
-// The cell bases, the chips, the covers and the level-complete effect; the
-// borders and the effects come with their own parts of the board.
-
-void Match3Field::Draw()
-{
-    if (state == 0 || state == 6 || (hidden && !fading))
-        return;
-    if (fading) {
-        const float t = hideTime > 0.0f ? std::min(std::max(fadeTime / hideTime, 0.0f), 1.0f) : 1.0f;
-        const float a = t * t;
-        PushAlpha(hidden ? 1.0f - a : a);
-    }
-
-    // Chips under covers, and chips whose cell has not yet appeared, go
-    // under the covers; all others above.
-    std::vector<Chip*> under, over;
-    for (int row = rows - 1; row >= 0; --row)
-        for (int column = 0; column < columns; ++column) {
-            const Cell* cell = GetCell(column, row);
-            if (!cell->Exists() || cell->chip == emptyChip)
-                continue;
-            (cell->IsCovered() || cell->startDelay > 0.0f ? under : over).push_back(cell->chip);
-        }
-
-    const Vector3 origin(static_cast<float>(drawOrigin.x), static_cast<float>(drawOrigin.y), 0.0f);
-    renderDevice.PushMatrix();
-    renderDevice.Translate(origin);
-    for (int column = 0; column < columns; ++column)
-        for (int row = 0; row < rows; ++row)
-            GetCell(column, row)->DrawBase();
-    renderDevice.PopMatrix();
-
-    renderDevice.PushMatrix();
-    renderDevice.Translate(origin);
-    for (Chip* chip : under)
-        chip->Draw();
-    for (int column = 0; column < columns; ++column)
-        for (int row = 0; row < rows; ++row)
-            GetCell(column, row)->DrawCover();
-    for (Chip* chip : over)
-        chip->Draw();
-    renderDevice.PopMatrix();
-
-    completeEffect->Draw();
-    if (fading)
-        PopAlpha();
 }

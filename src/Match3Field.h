@@ -300,6 +300,11 @@ public:
     float chipsAppearanceSpread = 0.0f;
 
 private:
+    // The alpha of a fading board: t² after the fade's start, up while
+    // showing, down while hiding.
+    float FadeAlpha() const;
+    // The "grassScope" pieces around the cells the test picks.
+    void BuildInnerBorder(std::vector<FadeRect>& list, bool appear, bool (Cell::*framed)() const);
     // The rows of a level: each "Line" and the "Chip" right after it (or
     // none), from the top row down.
     struct LevelRows

@@ -273,8 +273,11 @@ void Match3Field::BuildFrame(bool withPauses)
             }
         }
 
-    if (frameRects.empty())
+    if (frameRects.empty()) {
+        // No frame, nothing to glow.
+        glowTarget.Release();
         return;
+    }
     FRect bounds = frameRects.front().GetRect();
     for (const FadeRect& piece : frameRects) {
         const FRect r = piece.GetRect();

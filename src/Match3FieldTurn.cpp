@@ -523,7 +523,7 @@ void Match3Field::CheckSettled()
 void Match3Field::LevelEndStep()
 {
     endTimer = kEndWaveLength;
-    glowTarget.Start(BorderGlow::FadeOut);
+    glowTarget.SetMode(BorderGlow::FadeOut);
     state = 5;
     SendToStatistic(statistic, Message("calc stat"));
     SendToScreen(Message("end level"));
@@ -1176,6 +1176,11 @@ bool Match3Field::HasPossibleMove()
 
 void Match3Field::Reshuffle()
 {
+    // The flights of an earlier reshuffle still read their new chips, which
+    // this one kills: they end now.
+    for (BaseMatch3Effect* effect : effects.Effects())
+        if (auto* flight = dynamic_cast<ReshuffleEffect*>(effect))
+            flight->Finish();
     StartParticles("No_moves", IPoint(644, 483));
     gameSounds().PlaySample("Match3NoMovesEffect", false);
     activeChip = nullptr;

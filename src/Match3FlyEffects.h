@@ -4,13 +4,14 @@
 // picture, the count of an explosion streak; the golden pieces flying to the
 // customers and the level's opening effect.
 //
-// For now the effects keep what they were made with and finish at their
-// first update without drawing anything, and no golden piece flies. The
-// effect list and the curve reader are complete.
+// Positions are board coordinates; the board draws the effects translated
+// to its origin. The golden pieces and the opening effect draw in screen
+// coordinates.
 
 #include "core/Message.h"
 #include "core/Spline.h"
 #include "core/Types.h"
+#include "core/Xml.h"
 #include "gui/EffectsContainer.h"
 
 #include <memory>
@@ -79,15 +80,61 @@ class HidePieceEffect : public BaseMatch3Effect
 public:
     HidePieceEffect(const IPoint& corner, std::shared_ptr<Render::Animation> animation, float duration,
                     const BonusEntry* entry);
+    void Draw() override;
+    void Update(float dt) override;
+    // 1 at the start, 0 at the end.
+    float Progress() const { return duration > 0.0f ? remaining / duration : 0.0f; }
+
+    SplinePath<float> scale, alpha;
     float duration;
+    float remaining;
+    float dir;
+
+protected:
+    // The chip scaled, turned by up to `wobble` degrees and flashing.
+    void DrawChip(float wobble);
 };
 
-class BeesEffectHide : public BaseMatch3Effect
+class BeesEffectHide : public HidePieceEffect
 {
 public:
     BeesEffectHide(const IPoint& centre, std::shared_ptr<Render::Animation> animation, float duration,
                    const BonusEntry* entry);
-    float duration;
+    void Draw() override;
+};
+
+// The bee that carries a chip away: a body with beating wings and an eye,
+// drawn from the "bee" picture (body, then eye: two frames side by side).
+class BeeBody
+{
+public:
+    void Update(float dt) { wingTime += dt; }
+    // 0 … 1: how far the wings are open now.
+    float GetWingOpen() const;
+    void Draw() const;
+    float wingTime = 0.0f;
+};
+
+class BeeEye
+{
+public:
+    void Draw(float wingOpen) const;
+};
+
+class HiveBee
+{
+public:
+    void Start(int mode, const FPoint& point);
+    // Flies to the point.
+    void Update(float dt, const FPoint& point);
+
+    FPoint position;
+    float scale = 1.0f;
+    int kind = 0;
+    int mode = 0;
+    bool visible = false;
+    BeeBody body;
+    BeeEye eye;
 };
 
 class BeesEffect : public BaseMatch3Effect
@@ -96,10 +143,20 @@ public:
     BeesEffect(const IPoint& target, const IPoint& source, const IPoint& halfBoard,
                std::shared_ptr<Render::Animation> animation, bool golden, float duration, float delay, bool near,
                const BonusEntry* entry);
+    void Draw() override;
+    void DrawOverlay() override;
+    void Update(float dt) override;
+    static void DrawBee(const HiveBee& bee, float angle);
+    // 1 at the start of the flight, 0 at its end.
+    float Progress() const { return duration > 0.0f ? remaining / duration : 0.0f; }
+
     IPoint target, source, halfBoard;
     bool golden;
     float duration, delay;
     bool near;
+    float remaining;
+    SplinePath<float> scale, pathX, pathY;
+    HiveBee bee;
 };
 
 class ReshuffleEffect : public BaseMatch3Effect
@@ -108,8 +165,17 @@ public:
     ReshuffleEffect(const IPoint& position, std::shared_ptr<Render::Animation> oldAnimation, float flightTime,
                     const BonusEntry* entry);
     void SetTarget(const IPoint& target, Chip* chip);
+    void Draw() override;
+    void Update(float dt) override;
+    // Ends the flight at once: the new chip is no longer read.
+    void Finish();
+
+    SplinePath<float> rotation, pathX, pathY;
     float flightTime;
+    float startDelay;
+    float remaining;
     IPoint target;
+    std::shared_ptr<Render::Animation> newAnimation;
     Chip* newChip = nullptr;
 };
 
@@ -117,6 +183,14 @@ class BoomEffect : public BaseMatch3Effect
 {
 public:
     BoomEffect(const IPoint& position, int count, const BonusEntry* entry);
+    void Draw() override;
+    void Update(float dt) override;
+    // The whole picture's scale at time t.
+    float ScaleAt(float t) const;
+
+    SplinePath<float> scale, alpha;
+    float t = 0.0f;
+    Render::Texture* texture;
     int count;
 };
 
@@ -124,13 +198,22 @@ class HideRectangle : public BaseMatch3Effect
 {
 public:
     HideRectangle(const IPoint& corner, Render::Texture* texture, const BonusEntry* entry);
+    void Draw() override {}
+    void Update(float dt) override;
     Render::Texture* texture;
+    float t = 0.0f;
+    float rate = 0.0f;
 };
 
 class SpadeEffect : public BaseMatch3Effect
 {
 public:
     SpadeEffect(const BonusEntry* entry, const IPoint& corner, std::shared_ptr<Render::Animation> animation);
+    void Draw() override;
+    void Update(float dt) override;
+    float t = 0.0f;
+    float rate = 1.0f;
+    KeyedCurve x, y, scale, alpha;
 };
 
 // The board's effects in two drawing layers; it owns them.
@@ -158,27 +241,77 @@ private:
     std::vector<BaseMatch3Effect*> list;
 };
 
+// A golden piece flashing up over a cleared golden cell with its money value.
+class FlyPiece
+{
+public:
+    FlyPiece();
+    // From the element "GoldCell" of the settings' root; without it the
+    // piece lasts 1 s at full size and opacity.
+    void LoadSettings(const TiXmlElement* root);
+    void Start(const Message& message, float delay);
+    void Update(float dt);
+    void Draw() const;
+    void DrawMoneyText() const;
+
+    KeyedCurve scale, alpha;
+    Render::Texture* texture = nullptr;
+    float time = 0.0f;
+    float duration = 1.0f;
+    bool finished = false;
+    float delay = 0.0f;
+    IPoint start;
+    std::string money;
+};
+
 // The golden pieces flying from cleared golden cells.
 class FlyPieceEffect
 {
 public:
+    FlyPieceEffect() = default;
+    ~FlyPieceEffect();
+    FlyPieceEffect(const FlyPieceEffect&) = delete;
+    FlyPieceEffect& operator=(const FlyPieceEffect&) = delete;
+
+    // Reads "FlyPieceEffect.xml" (a missing file is reported) and empties
+    // the list.
     void Load();
     void Add(const Message& message, float delay);
     void Update(float dt);
     void Draw();
     void DrawMoneyTexts();
     void Clear();
-    bool IsEmpty() const { return true; }
+    bool IsEmpty() const { return pieces.empty(); }
+    const std::vector<FlyPiece*>& Pieces() const { return pieces; }
+
+private:
+    Xml::TiXmlDocument document;
+    bool loaded = false;
+    std::vector<FlyPiece*> pieces;
 };
 
 // The particles that open a level after a pause.
 class StartLevelEffect
 {
 public:
-    StartLevelEffect() = default;
+    // Reads "StartLevelEffect.xml"; without it the show waits 0 s and runs
+    // 10 s at (0, 0).
+    StartLevelEffect();
+    ~StartLevelEffect();
+    StartLevelEffect(const StartLevelEffect&) = delete;
+    StartLevelEffect& operator=(const StartLevelEffect&) = delete;
+
+    void Load();
     void Reset();
     void Update(float dt);
     void Draw();
 
     bool stopped = true;
+    IPoint position;
+    float pauseCounter = 0.0f;
+    float elapsed = 0.0f;
+    bool started = false;
+    EffectsContainer particles;
+    float effectTime = 10.0f;
+    float pause = 0.0f;
 };

@@ -43,6 +43,27 @@ GUI::Widget* FindWidget(const std::string& layerName, const std::string& widgetN
     return layer ? layer->getWidget(widgetName) : nullptr;
 }
 
+// True when the element's "Level" holds rows "Line" and "Chip" texts of
+// columns letters each.
+bool SavedBoardComplete(const TiXmlElement& saved, int columns, int rows)
+{
+    const TiXmlElement* level = saved.FirstChildElement("Level");
+    if (!level)
+        return false;
+    int lines = 0, chips = 0;
+    for (const TiXmlElement* e = level->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const char* text = e->GetText();
+        const std::size_t length = text ? std::char_traits<char>::length(text) : 0;
+        if (length != static_cast<std::size_t>(columns))
+            return false;
+        if (e->ValueStr() == "Line")
+            ++lines;
+        else if (e->ValueStr() == "Chip")
+            ++chips;
+    }
+    return lines == rows && chips == rows;
+}
+
 GUI::Widget* FindStatistic()
 {
     return FindWidget(gameInfo.IsBonusLevel() ? "BonusMatch3Statistic" : "Match3Statistic", "Statistic");
@@ -232,6 +253,12 @@ void Match3Widget::Draw()
 
 void Match3Widget::Update(float dt)
 {
+    if (levelRunning)
+        if (GUI::Widget* statistic = FindStatistic()) {
+            const std::string money = statistic->QueryState(Message("Get Money")).getData();
+            if (!money.empty())
+                lastMoney = money;
+        }
     if (fieldLocked)
         return;
     if (!tutorialStep.empty()) {
@@ -457,15 +484,20 @@ void Match3Widget::SaveLevelState()
     if (!field)
         return;
     TiXmlElement saved("SavedLevel");
-    GUI::Widget* statistic = FindStatistic();
-    saved.SetAttribute("money", statistic ? statistic->QueryState(Message("Get Money")).getData() : std::string());
+    // At quit time the layers are gone already: the money last read stands.
+    if (GUI::Widget* statistic = FindStatistic()) {
+        const std::string money = statistic->QueryState(Message("Get Money")).getData();
+        if (!money.empty())
+            lastMoney = money;
+    }
+    saved.SetAttribute("money", lastMoney.empty() ? Core::FormatDouble("%e", 0.0) : lastMoney);
     saved.SetAttribute("timePass", TrimmedDecimal(clock->GetTimeLeft()));
     saved.SetAttribute("type", "match3");
     field->SaveLevel(&saved);
     if (mode == Collector && customers)
         customers->SaveCustomers(&saved);
-    // Without the board's level there is nothing to resume.
-    if (saved.FirstChildElement("Level"))
+    // Only a whole board is stored; otherwise the previous record stays.
+    if (SavedBoardComplete(saved, field->columns, field->rows))
         gameInfo.SetSavedLevel(&saved);
 }
 

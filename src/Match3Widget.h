@@ -58,6 +58,9 @@ public:
     bool helpMode = false;
     bool fieldLocked = false;
     std::string tutorialStep;
+    // The statistics widget's "Get Money" answer last read: the save at quit
+    // time runs after the layers are gone.
+    std::string lastMoney;
     bool bonusLevel = false;
     Match3Interface interface;
     int mode = Normal;

@@ -1692,6 +1692,42 @@ def ranch_object_pictures():
                       ranch_aura(kind, width, height))
 
 
+def match3_presentation_pictures(root):
+    """The explosion streak's badge and the bee that carries chips off (body
+    left, wings right), in content/match3."""
+    out = os.path.join(root, "..", "match3")
+
+    def boom(x, y):
+        cx, cy = x - 31.5, y - 31.5
+        r = math.hypot(cx, cy)
+        a = math.atan2(cy, cx)
+        # a star burst of ten points
+        edge = 22 + 8 * math.cos(a * 10)
+        if r > edge:
+            return (0, 0, 0, 0)
+        c = mix((255, 244, 150), (236, 96, 30), r / 30.0)
+        if r > edge - 2.5:
+            c = (120, 40, 10)
+        return c + (255,)
+    write_png(os.path.join(out, "boom.png"), 64, 64, boom)
+
+    def bee(x, y):
+        if x < 32:
+            cx, cy = (x - 15.5) / 13.0, (y - 15.5) / 9.0
+            if cx * cx + cy * cy > 1:
+                hx, hy = x - 27.5, y - 15.5
+                if hx * hx + hy * hy > 25:
+                    return (0, 0, 0, 0)
+                return (40, 30, 20, 255)
+            stripe = int((x - 2) / 5) % 2
+            return ((250, 200, 40) if stripe == 0 else (50, 36, 20)) + (255,)
+        cx, cy = (x - 47.5) / 12.0, (y - 12.5) / 10.0
+        if cx * cx + cy * cy > 1:
+            return (0, 0, 0, 0)
+        return (220, 236, 250, 170)
+    write_png(os.path.join(out, "bee.png"), 64, 32, bee)
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
@@ -1713,6 +1749,7 @@ def main():
     match3_tutorial_pictures(root)
     ranch_pictures(root)
     ranch_object_pictures()
+    match3_presentation_pictures(root)
 
 
 if __name__ == "__main__":

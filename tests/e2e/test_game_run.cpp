@@ -490,3 +490,52 @@ TEST_F(GameRun, HiddenObjectLevelLeftAfterTwoFindsIsSavedAndResumed)
     EXPECT_NE(second.find("<SavedLevel type=\"ISpy\" countPurchasesGive=\"2\""), std::string::npos) << second;
     ExpectNoISpyComplaints(Log());
 }
+
+// ---- a match-3 level left by quitting --------------------------------------------------
+
+namespace {
+
+// The "Level" element of the profile's saved level, or "".
+std::string SavedBoard(const std::string& profile)
+{
+    const size_t saved = profile.find("<SavedLevel");
+    if (saved == std::string::npos)
+        return "";
+    const size_t begin = profile.find("<Level ", saved);
+    const size_t end = profile.find("</Level>", begin);
+    if (begin == std::string::npos || end == std::string::npos)
+        return "";
+    return profile.substr(begin, end + 8 - begin);
+}
+
+} // namespace
+
+TEST_F(GameRun, AMatch3LevelLeftByQuittingIsSavedAndResumed)
+{
+    // The shipped game opens the profile's match-3 level under the ranch.
+    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    auto runAndQuit = [&] {
+        const pid_t pid = Start();
+        EXPECT_GT(pid, 0);
+        const bool opened = WaitForLog("Start Match3 Level", 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        kill(pid, SIGTERM);
+        EXPECT_EQ(Wait(pid, 30), 0) << Errors();
+        return opened;
+    };
+    ASSERT_TRUE(runAndQuit()) << Log();
+    const std::string first = ReadText(userFolder / "GameInfo.xml");
+    const std::string board = SavedBoard(first);
+    ASSERT_NE(board, "") << first;
+    EXPECT_NE(first.find("type=\"match3\""), std::string::npos);
+    EXPECT_NE(Log().find("Save Match3 Level"), std::string::npos);
+
+    // Started again, the screen lays out the saved board (a new level would
+    // deal other chips) and saves it again when left.
+    ASSERT_TRUE(runAndQuit()) << Log();
+    const std::string second = ReadText(userFolder / "GameInfo.xml");
+    EXPECT_EQ(SavedBoard(second), board) << second;
+    EXPECT_EQ(Log().find("The saved level is not played"), std::string::npos) << Log();
+}

@@ -90,20 +90,23 @@ protected:
         fs::create_directories(content / "textures");
         fs::copy(game / "match3", content / "match3", fs::copy_options::recursive);
         for (const char* file : {"match3setting.xml", "Binuses_GUI.xml", "match3Levels.xml", "ChipsSets.xml",
-                                 "CustomersSettings.xml", "CompleteLevelEffect.xml", "match3.lua"})
+                                 "CustomersSettings.xml", "CompleteLevelEffect.xml", "match3.lua",
+                                 "FlyPieceEffect.xml", "StartLevelEffect.xml"})
             fs::copy_file(game / file, content / file);
         for (const char* file : {"cur_normal.png", "cur_active.png", "cur_press.png"})
             fs::copy_file(game / "textures" / file, content / "textures" / file);
         // The pictures of the level interface around the board and the controls
         // it uses (its layout only where a test copies it).
         fs::copy(game / "controls", content / "controls", fs::copy_options::recursive);
+        fs::copy(game / "textures" / "particles", content / "textures" / "particles", fs::copy_options::recursive);
         fs::copy(game / "textures" / "controls", content / "textures" / "controls", fs::copy_options::recursive);
         fs::create_directories(content / "font");
-        for (const char* file : {"Stat_Money.png", "Stat_Money.txt"})
+        for (const char* file : {"Stat_Money.png", "Stat_Money.txt", "Boom.png", "Boom.txt"})
             fs::copy_file(game / "font" / file, content / "font" / file);
         std::ofstream(content / "start.lua") << "LoadResource(\"match3/resources.xml\")\n"
                                                 "LoadResource(\"match3/interface/resources.xml\")\n"
                                                 "LoadResource(\"controls/resources.xml\")\n"
+                                                "LoadEffects(\"match3/Match3Effects.xml\")\n"
                                                 "GUI:LoadLayers(\"match3/layers.xml\")\n"
                                                 "OpenMatch3Level()\n";
     }
@@ -206,6 +209,7 @@ TEST_F(Match3Run, AShortLevelTimesOutAndTheStatisticsHearOfIt)
     std::ofstream(content / "start.lua", std::ios::trunc) << "LoadResource(\"match3/resources.xml\")\n"
                                                              "LoadResource(\"match3/interface/resources.xml\")\n"
                                                              "LoadResource(\"controls/resources.xml\")\n"
+                                                             "LoadEffects(\"match3/Match3Effects.xml\")\n"
                                                              "GUI:LoadLayers(\"statistic.xml\")\n"
                                                              "GUI:LoadLayers(\"match3/layers.xml\")\n"
                                                              "OpenMatch3Level()\n"

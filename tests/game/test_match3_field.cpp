@@ -146,8 +146,11 @@ TEST_F(Board, ScreenToCellTruncatesTowardZero)
 TEST_F(Board, TheScriptGivesTheBombCountAndAFailureGivesFour)
 {
     UseSettings();
-    // A level file, so that the only error boxes are the script's.
+    // A level file and the effects' files, so that the only error boxes
+    // are the script's.
     filestest::WriteFile("match3Levels.xml", "<Levels/>");
+    filestest::WriteFile("FlyPieceEffect.xml", "<FlyPieceEffect/>");
+    filestest::WriteFile("StartLevelEffect.xml", "<StartLevelEffect><Show/></StartLevelEffect>");
     {
         Match3Field field;  // no script state
         EXPECT_EQ(field.bombsBeforeLightning, 4);

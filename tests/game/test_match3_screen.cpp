@@ -8,6 +8,8 @@
 #include "Match3TestSupport.h"
 
 #include "gui/ControllerManager.h"
+#include "gui/GUIManager.h"
+#include "gui/Layer.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -451,10 +453,12 @@ TEST_F(Screen, ASavedLevelResumesOrMakesWayForANewOne)
     EXPECT_EQ(screen->mode, Match3Widget::Normal);
     EXPECT_TRUE(screen->levelRunning);
 
-    // The board does not write its level yet: nothing is saved.
+    // The board writes its level; without a statistics widget the money is
+    // 0.
     screen->AcceptMessage(Message("SaveLevel"));
     EXPECT_FALSE(screen->levelRunning);
-    EXPECT_EQ(gameInfo.GetSavedLevel(), nullptr);
+    ASSERT_NE(gameInfo.GetSavedLevel(), nullptr);
+    EXPECT_NE(gameInfo.GetSavedLevel()->FirstChildElement("Level"), nullptr);
 }
 
 TEST_F(Screen, TutorialStepsDecideWhatRunsAndQueriesAreAnswered)
@@ -497,6 +501,54 @@ TEST_F(Screen, TutorialStepsDecideWhatRunsAndQueriesAreAnswered)
     gameInfo.setLocalString("Match3LevelNumberForShow", "41");
     screen->UpdateShownLevelNumber("inc");
     EXPECT_EQ(gameInfo.getLocalString("Match3LevelNumberForShow", "?"), "42");
+}
+
+} // namespace
+
+namespace {
+
+// Answers "Get Money" like the statistics screen.
+struct MoneyStatistic : GUI::Widget {
+    using GUI::Widget::Widget;
+    Message QueryState(const Message& query) override
+    {
+        ++questions;
+        return query.getPublisher() == "Get Money" ? Message("Money", money) : Message();
+    }
+    std::string money;
+    int questions = 0;
+};
+
+TEST_F(Screen, TheSaveAtQuitKeepsTheStatisticsMoney)
+{
+    // The screen and the statistics widget in their layers, as the game
+    // holds them; quitting deletes all layers, the screen's first.
+    auto* screenLayer = new Layer("Match3");
+    Match3Widget* screen = MakeScreen().release();
+    screenLayer->AddWidget(screen);
+    auto* statisticLayer = new Layer("Match3Statistic");
+    auto* statistic = new MoneyStatistic("Statistic");
+    statistic->money = "4.250000e+01";
+    statisticLayer->AddWidget(statistic);
+    Core::guiManager().AddLayer(screenLayer);
+    Core::guiManager().AddLayer(statisticLayer);
+    screen->AcceptMessage(Message("FirstStartLayer"));
+    gameInfo.setLocalString("next level type", "match3");
+    gameInfo.setLocalInt("GardenLevelNumber", 1);
+    screen->AcceptMessage(Message("start next level"));
+    ASSERT_TRUE(screen->levelRunning);
+    screen->Update(0.02f);
+    EXPECT_GT(statistic->questions, 0);
+
+    Core::guiManager().DeleteAllLayers();
+    const TiXmlElement* saved = gameInfo.GetSavedLevel();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_STREQ(saved->Attribute("money"), "4.250000e+01");
+    EXPECT_STREQ(saved->Attribute("type"), "match3");
+    const TiXmlElement* level = saved->FirstChildElement("Level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_STREQ(level->Attribute("id"), "1");
+    EXPECT_STREQ(level->Attribute("time"), "80");
 }
 
 } // namespace
