@@ -243,6 +243,7 @@ TEST_F(Match3Run, ANewPlayerMeetsTheFirstTutorialStep)
                                                              "LoadResource(\"match3/tutorial/resources.xml\")\n"
                                                              "LoadText(\"match3/tutorial/texts.xml\")\n"
                                                              "LoadResource(\"controls/resources.xml\")\n"
+                                                             "LoadEffects(\"match3/Match3Effects.xml\")\n"
                                                              "GUI:LoadLayers(\"match3/layers.xml\")\n"
                                                              "OpenMatch3Level()\n";
     // A cell in the middle of the 6 × 6 board about (644, 483), as window
