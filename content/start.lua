@@ -4,6 +4,9 @@ LoadResource("resources.xml")
 LoadResource("match3/resources.xml")
 -- The level interface around the board and the shared controls it uses.
 LoadResource("match3/interface/resources.xml")
+-- The tutorial's windows, highlights and texts.
+LoadResource("match3/tutorial/resources.xml")
+LoadText("match3/tutorial/texts.xml")
 -- The customers' table and money jar beside the board.
 LoadResource("match3/table/resources.xml")
 LoadResource("controls/resources.xml")

@@ -284,7 +284,7 @@ void Match3Field::LoadSettings(const TiXmlElement* match3)
     }
 
     ReadSetting(match3, "start_level_chips_appearence", chipsAppearanceSpread);
-    tutorialCells.Clear();
+    tutorialCells.RemoveFinished();
     ReadBonusEffects();
 }
 

@@ -74,7 +74,7 @@ void Match3Field::Draw()
     }
     for (Chip* chip : under)
         chip->Draw();
-    tutorialCells.DrawGoldAndSimple();
+    tutorialCells.HasSimple();
     for (const Swap& swap : swaps) {
         Cell* a = GetCell(swap.a);
         Cell* b = GetCell(swap.b);
@@ -112,7 +112,7 @@ void Match3Field::Draw()
 
     renderDevice.PushMatrix();
     Translate(drawOrigin);
-    tutorialCells.DrawOthers();
+    tutorialCells.HasGold();
     effects.Draw();
     effects.DrawOverlay();
     renderDevice.PopMatrix();

@@ -1,105 +1,89 @@
 #pragma once
-// The match-3 tutorial, the idle move hint and the tutorial cell marks, in
-// their least form: they note what the board and the clock tell them and
-// show nothing yet. No tutorial step ever runs.
+// The match-3 tutorial: it watches the level and, at the right moments,
+// explains one feature at a time in a window (a step). A step the player has
+// seen is remembered in the profile; with hints off no step is shown.
 
+#include "Match3Hint.h"
+#include "Match3TrainWindow.h"
+#include "TutorialCells.h"
 #include "core/Message.h"
 #include "core/Types.h"
 
-#include <set>
+#include <map>
+#include <memory>
 #include <string>
-#include <vector>
 
-// The program's one match-3 tutorial. The screen makes it before the board
-// and destroys it with itself; while none exists, what would go to it is
-// dropped.
+// The program's one match-3 tutorial. The screen makes it with
+// LoadCellTextures and destroys it with itself; while none exists, what
+// would go to it is dropped.
 class Match3Tutorial
 {
 public:
     Match3Tutorial();
-    ~Match3Tutorial();
+    virtual ~Match3Tutorial();
     Match3Tutorial(const Match3Tutorial&) = delete;
     Match3Tutorial& operator=(const Match3Tutorial&) = delete;
 
     // The tutorial that exists now, or none.
     static Match3Tutorial* Instance();
+    // Makes the tutorial, reads its windows and the highlight pictures.
+    static Match3Tutorial* LoadCellTextures();
 
-    void Clear();
+    // Reads "TutorialMatch3.xml" afresh: one window per "TrainLayer".
     void Load();
-    void AcceptMessage(const Message& message);
-    bool IsActive() const { return false; }
-    bool IsCurrentStepDue() const { return false; }
-    const std::string& GetStepName() const { return stepName; }
-    float GetStepTime() const { return 0.0f; }
-    void CheckTutorial(float dt, float alpha);
-    bool StartTrainWindow(const std::string& step);
+    // Forgets every window and the current step; tells nobody.
+    void Clear();
+    virtual void AcceptMessage(const Message& message);
+    void CheckTutorial(float dt, float alphaFactor);
+    void Update(float dt);
+    virtual bool StartTrainWindow(const std::string& step);
+    // Places the shown window next to the point; its new position (the point
+    // itself while no window is shown).
     IPoint GetArrowPosition(const IPoint& point);
+    void DrawStep();
+    bool IsActive() const { return windowShown; }
+    std::string GetCurrentStepName() const { return windowShown ? currentStep : std::string(); }
+    std::string GetStepName() const { return GetCurrentStepName(); }
+    // The shown window's time since it was started (0 without one).
+    float GetStepTime() const;
     bool IsClickAllowed(const IPoint& point);
+    bool IsCurrentStepDue() const;
     void MouseMove(const IPoint& point);
     void MouseUp(const IPoint& point);
-    void Update(float dt);
-    void DrawStep();
 
-    // What it was told, in order.
-    std::vector<Message> received;
-    int checks = 0;
-    // Every step it was asked to open, in order, and the steps whose window
-    // it opens (none in the game until the tutorial has its steps).
-    std::vector<std::string> windowsAsked;
-    std::set<std::string> openableSteps;
+    // The window of a step, or none.
+    Match3TrainWindow* Window(const std::string& step) const;
+
+    float playTimer = -1.0f;
+    bool windowShown = false;
+    bool noMatchShown = false;
+    float checkTimer = 0.0f;
+    int swaps = 0;
+    int noMatchCount = 0;
+    int levelNumber = 0;
+    int mode = 2;
+    bool checksEnabled = false;
+    std::map<std::string, std::unique_ptr<Match3TrainWindow>> windows;
+    bool timerLock = false;
+    bool hiding = false;
+    float alphaFactor = 1.0f;
+    float stepAlpha = 1.0f;
+    float elapsed = 0.0f;
+    std::string currentStep;
 
 private:
-    std::string stepName;
+    void RunChecks();
+    void OnSwap(const Message& message);
+    Match3TrainWindow* Shown() const;
 };
 
 // Sends the message to the tutorial when one exists.
 void SendToTutorial(const Message& message);
 
+// Sends the message to the board: the widget "Match3" of the layer "Match3".
+// Without one the message is dropped, and that is logged once.
+void SendToMatch3Board(const Message& message);
+
 // Hides the tutorial window: its widget "TrainWindow" on the top layer gets
 // "Hide", when the top layer has one. The two texts are not used.
 void HideTrainWindowLayer(const std::string& first, const std::string& second);
-
-// The light frame that shows the player a possible move after a while.
-class Match3Hint
-{
-public:
-    void SetPosition(const IPoint& point) { position = point; }
-    void Show(const IPoint& cell);
-    void ShowPair(const IPoint& first, const IPoint& second);
-    bool HasCells() const { return !cells.empty(); }
-    void Reset() { cells.clear(); }
-    void Update(float dt);
-    void Draw();
-
-    IPoint position;
-    // Board positions of the cells it frames.
-    std::vector<IPoint> cells;
-};
-
-// Blinking highlights of the cells a tutorial step points at.
-class TutorialCells
-{
-public:
-    struct Mark
-    {
-        std::string kind;  // "simple", "gold", "ace", "box1", "box2", "box3"
-        IPoint position;
-        bool finished = false;
-    };
-
-    TutorialCells() = default;
-    ~TutorialCells();
-    TutorialCells(const TutorialCells&) = delete;
-    TutorialCells& operator=(const TutorialCells&) = delete;
-
-    void Build(const std::string& kind, const IPoint& position);
-    // Every mark fades out and goes.
-    void MarkAll();
-    void Update(float dt);
-    // The marks of the kinds "gold" and "simple", then all others.
-    void DrawGoldAndSimple();
-    void DrawOthers();
-    void Clear() { marks.clear(); }
-
-    std::vector<Mark> marks;
-};

@@ -139,7 +139,7 @@ void Match3Widget::CreateLevelParts()
 {
     // A second "FirstStartLayer" starts the parts afresh.
     DestroyLevelParts();
-    new Match3Tutorial();
+    Match3Tutorial::LoadCellTextures();
     customers = new CustomersWidget();
     customers->Init();
     field = new Match3Field();

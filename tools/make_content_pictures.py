@@ -1547,6 +1547,51 @@ def ranch_pictures(root):
     write_png(os.path.join(out, "rain.png"), 128, 128, rain_streaks)
 
 
+def match3_tutorial_pictures(root):
+    """The match-3 tutorial: the window frame, the arrow with its shadow, the
+    hint's glow, the plain-cell highlight, the check box and the button."""
+    out = os.path.join(root, "..", "match3", "tutorial")
+    os.makedirs(out, exist_ok=True)
+    write_png(os.path.join(out, "hint_window.png"), 128, 128,
+              frame(128, 128, 22, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK))
+
+    def arrow_shape(x, y):
+        # Pointing down inside a 64 x 256 half: the tip near the bottom.
+        cx = 31.5
+        if 150 <= y <= 236:
+            half = (236 - y) * 0.42
+            return abs(x - cx) <= half, abs(x - cx) > half - 3
+        if 30 <= y < 150:
+            return abs(x - cx) <= 12, abs(x - cx) > 9 or y < 33
+        return False, False
+
+    def arrow(x, y):
+        inside, rim = arrow_shape(x % 64, y)
+        if not inside:
+            return CLEAR
+        if x >= 64:
+            return b"\0\0\0\x70"
+        return bytes((120, 60, 20) if rim else (250, 160, 40)) + b"\xff"
+    write_png(os.path.join(out, "arrow.png"), 128, 256, arrow)
+
+    def glow(x, y):
+        d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5 / 16.0
+        a = max(0.0, 1.0 - d) ** 1.5
+        return b"\xff\xff\xff" + bytes((int(255 * a),))
+    write_png(os.path.join(out, "light.png"), 32, 32, glow)
+    write_png(os.path.join(out, "cell_simple.png"), 44, 44,
+              plate(44, 44, 8, (255, 250, 210), (240, 220, 150), (255, 255, 255), 2))
+    write_png(os.path.join(out, "check_box.png"), 32, 32,
+              plate(32, 32, 5, (255, 255, 255), (230, 224, 210), INK, 2))
+
+    def tick(x, y):
+        on = abs(y - (30 - x * 0.9)) < 3 and x > 12 or abs(y - (x + 6)) < 3 and 4 < x <= 14
+        return bytes((40, 140, 40)) + b"\xff" if on else CLEAR
+    write_png(os.path.join(out, "tick.png"), 32, 32, tick)
+    write_png(os.path.join(out, "ok.png"), 64, 40, plate(64, 40, 10, (150, 210, 110), (90, 160, 60), INK, 2))
+    write_png(os.path.join(out, "ok_active.png"), 64, 40, plate(64, 40, 10, (180, 235, 140), (110, 190, 80), INK, 2))
+
+
 # ---- the ranch objects -----------------------------------------------------------------
 
 # The unbought look of the ranch: every object standing there before the
@@ -2076,6 +2121,7 @@ def main():
     match3_interface_pictures(root)
     match3_statistics_pictures(root)
     periphery_pictures(root)
+    match3_tutorial_pictures(root)
     ranch_pictures(root)
     ranch_object_pictures()
     match3_presentation_pictures(root)

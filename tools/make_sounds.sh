@@ -66,6 +66,9 @@ s -n -r 44100 -c 1 "$m3/dinamit_explosion.ogg" synth 0.9 brownnoise lowpass 500 
   fade q 0.002 0.9 0.8 vol 0.7
 s -n -r 44100 -c 1 "$m3/ready_go.ogg" synth 0.15 pluck G5 : synth 0.1 sine 0 : synth 0.3 pluck C6 \
   fade q 0.005 0.3 0.2 vol 0.6
+# The match-3 tutorial hint: a soft rising chime.
+mkdir -p "$m3/tutorial"
+s -n -r 44100 -c 1 "$m3/tutorial/hint.ogg" synth 0.35 sine 880-1320 fade q 0.01 0.35 0.25 vol 0.4
 # The level interface: its panels sliding in and out, and the hen's cluck.
 mkdir -p "$m3/interface"
 s -n -r 44100 -c 1 "$m3/interface/panel_in.ogg" synth 0.35 sine 300-500 tremolo 20 40 fade q 0.05 0.35 0.2 vol 0.4

@@ -1,9 +1,11 @@
 // The match-3 screen played by the runner as its own process, offscreen, on
 // a content folder made of the game's match-3 files: the first level starts,
-// and its cells and chips are on the screenshot.
+// and its cells and chips are on the screenshot; a new player meets the
+// tutorial's first step.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -224,6 +226,69 @@ TEST_F(Match3Run, AShortLevelTimesOutAndTheStatisticsHearOfIt)
     EXPECT_NE(log.find("Start Match3 Level 0"), std::string::npos) << log;
     EXPECT_NE(log.find("The statistics heard of the level's end: level time 3 s"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+}
+
+// A new player on the second level: after the board has come to rest the
+// tutorial opens its first step beside a possible move. The board refuses
+// presses while the window is younger than its second; a release after
+// that closes it, and the clock is unlocked again.
+TEST_F(Match3Run, ANewPlayerMeetsTheFirstTutorialStep)
+{
+    const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
+    fs::copy_file(game / "TutorialMatch3.xml", content / "TutorialMatch3.xml");
+    for (const char* file : {"arial.png", "arial.txt"})
+        fs::copy_file(game / "font" / file, content / "font" / file);
+    std::ofstream(content / "fonts.xml") << "<Resources><Fonts><font name='arial'/></Fonts></Resources>";
+    std::ofstream(content / "start.lua", std::ios::trunc) << "LoadResource(\"fonts.xml\")\n"
+                                                             "LoadResource(\"match3/resources.xml\")\n"
+                                                             "LoadResource(\"match3/interface/resources.xml\")\n"
+                                                             "LoadResource(\"match3/tutorial/resources.xml\")\n"
+                                                             "LoadText(\"match3/tutorial/texts.xml\")\n"
+                                                             "LoadResource(\"controls/resources.xml\")\n"
+                                                             "LoadEffects(\"match3/Match3Effects.xml\")\n"
+                                                             "GUI:LoadLayers(\"match3/layers.xml\")\n"
+                                                             "OpenMatch3Level()\n";
+    // A cell in the middle of the 6 × 6 board about (644, 483), as window
+    // pixels from the top left.
+    const int cellX = 644 - 3 * 45 + 2 * 45, cellY = 483 - 3 * 45 + 2 * 45;
+    const std::string x = std::to_string(cellX), y = std::to_string(768 - cellY);
+    const fs::path shot = home / "shot.ppm";
+    const pid_t pid = Start({"--new-profile", "1", "--shot", shot.string(), "--step-shot", "1.2", "--step-click",
+                             "0.3", x, y, "--step-click", "2.0", x, y, "--frames", "5000"});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid, 90), 0);
+
+    const std::string log = ReadText(home / "data/Brevant Entertainment/Hollowmere/log.htm");
+    EXPECT_NE(log.find("Start Match3 Level 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    const size_t opened = log.find("The tutorial step \"TutorialMatch3First\" opened at (");
+    ASSERT_NE(opened, std::string::npos) << log;
+    const size_t early = log.find("s into the tutorial step: the board refused the press; the step is open");
+    const size_t late = log.find("s into the tutorial step: the board took the press; the step is closing");
+    const size_t closed = log.find("The tutorial step \"TutorialMatch3First\" closed");
+    ASSERT_NE(early, std::string::npos) << log;
+    ASSERT_NE(late, std::string::npos) << log;
+    ASSERT_NE(closed, std::string::npos) << log;
+    EXPECT_LT(opened, early);
+    EXPECT_LT(early, late);
+    EXPECT_LT(late, closed);
+
+    // The window on the screenshot: its frame's ink border and parchment.
+    int left = 0, bottom = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + opened, "The tutorial step \"TutorialMatch3First\" opened at (%d, %d), %d x %d",
+                          &left, &bottom, &width, &height),
+              4);
+    ASSERT_GE(width, 260);
+    Picture picture;
+    ASSERT_TRUE(ReadPicture(shot, picture));
+    // Inside the frame, below the text: parchment.
+    for (const int px : {left + 40, left + width - 40}) {
+        int rgb[3];
+        picture.At(px, bottom + 40, rgb);
+        EXPECT_GT(rgb[0], 200) << px;
+        EXPECT_GT(rgb[1], 190) << px;
+        EXPECT_GT(rgb[0], rgb[2] + 25) << px;
+    }
 }
 
 } // namespace

@@ -103,4 +103,18 @@ struct FreshSettings
     }
 };
 
+// A tutorial that only notes what it is told and which steps it is asked to
+// open; it opens those in `openableSteps`.
+struct RecordingTutorial : Match3Tutorial {
+    void AcceptMessage(const Message& message) override { received.push_back(message); }
+    bool StartTrainWindow(const std::string& step) override
+    {
+        windowsAsked.push_back(step);
+        return openableSteps.count(step) > 0;
+    }
+    std::vector<Message> received;
+    std::vector<std::string> windowsAsked;
+    std::set<std::string> openableSteps;
+};
+
 } // namespace m3test

@@ -69,7 +69,7 @@ struct Bonuses : ::testing::Test {
     filestest::ScratchFolder folder;
     filestest::LogCapture log;
     gametest::ErrorBoxCapture boxes;
-    Match3Tutorial tutorial;
+    m3test::RecordingTutorial tutorial;
     lua_State* L = nullptr;
 
     Bonuses()
@@ -565,12 +565,12 @@ TEST_F(Kills, TutorialChecksFindTheCellNearestTheMiddleOfAnEdge)
         field->hasMove = true;
         field->AcceptMessage(Message(c.message));
         EXPECT_EQ(tutorial.windowsAsked, std::vector<std::string>{c.step}) << c.name;
-        ASSERT_EQ(field->tutorialCells.marks.size(), 1u) << c.name;
-        EXPECT_EQ(field->tutorialCells.marks[0].kind, Highlight(c.kind, field->GetCell(c.target))) << c.name;
+        ASSERT_EQ(field->tutorialCells.highlights.size(), 1u) << c.name;
+        EXPECT_EQ(field->tutorialCells.highlights[0]->kind, Highlight(c.kind, field->GetCell(c.target))) << c.name;
         const IPoint board(c.target.x * 45, c.target.y * 45);
-        EXPECT_EQ(field->tutorialCells.marks[0].position, board) << c.name;
-        EXPECT_EQ(field->hint.cells, std::vector<IPoint>{board}) << c.name;
-        EXPECT_EQ(field->hint.position, board + IPoint(22, 22)) << c.name;
+        EXPECT_EQ(field->tutorialCells.highlights[0]->position, board - IPoint(22, 22)) << c.name;
+        ASSERT_EQ(field->hint.corners.size(), 4u) << c.name;
+        EXPECT_EQ(field->hint.corners[0], board - IPoint(22, 22)) << c.name;
         EXPECT_EQ(field->tutorialGlowCells.size(), c.glows ? 1u : 0u) << c.name;
         EXPECT_FALSE(field->hasMove) << c.name;
     }
@@ -595,12 +595,12 @@ TEST_F(Kills, BombAndHiveChecksNameTheirStepAndTheCoverUnderTheChip)
     field->GetCell(1, 0)->AcceptMessage("die");
     for (const Case& c : cases) {
         tutorial.windowsAsked.clear();
-        field->tutorialCells.marks.clear();
+        field->tutorialCells.RemoveFinished();
         field->AcceptMessage(Message(c.message, c.data));
         EXPECT_EQ(tutorial.windowsAsked, std::vector<std::string>{c.step}) << c.data;
-        ASSERT_EQ(field->tutorialCells.marks.size(), 1u) << c.data;
-        const IPoint at(field->tutorialCells.marks[0].position.x / 45, 0);
-        EXPECT_EQ(field->tutorialCells.marks[0].kind, Highlight(c.kind, field->GetCell(at))) << c.data;
+        ASSERT_EQ(field->tutorialCells.highlights.size(), 1u) << c.data;
+        const IPoint at((field->tutorialCells.highlights[0]->position.x + 22) / 45, 0);
+        EXPECT_EQ(field->tutorialCells.highlights[0]->kind, Highlight(c.kind, field->GetCell(at))) << c.data;
     }
     EXPECT_EQ(field->tutorialGlowCells.size(), 4u);
     // No bomb of a level that is not one: nothing is asked.
@@ -665,7 +665,8 @@ TEST_F(Kills, TheFirstMoveTutorialPointsBetweenTheHintCells)
     tutorial.openableSteps = {"TutorialMatch3First"};
     field->AcceptMessage(Message("StartTutorialFirst"));
     EXPECT_EQ(tutorial.windowsAsked, std::vector<std::string>{"TutorialMatch3First"});
-    EXPECT_EQ(field->hint.position, IPoint(67, 45) + IPoint(22, 22));
+    EXPECT_FLOAT_EQ(field->hint.segmentEnd.x, 67.0f + 22.0f);
+    EXPECT_FLOAT_EQ(field->hint.segmentEnd.y, 45.0f + 22.0f);
     EXPECT_FLOAT_EQ(field->hintTimer, field->noMatchTime);
 
     // Without a move nothing is asked.

@@ -34,7 +34,7 @@ struct Clock : ::testing::Test {
     m3test::RecordingSounds sounds;
     filestest::LogCapture log;
     gametest::ErrorBoxCapture boxes;
-    Match3Tutorial tutorial;
+    m3test::RecordingTutorial tutorial;
     Parent parent;
     TiXmlDocument doc;
     std::unique_ptr<Match3Clock> clock;

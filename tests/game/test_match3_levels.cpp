@@ -243,7 +243,7 @@ TEST_F(Levels, LevelStartResetsTheBoardAndTellsTheTutorial)
     WriteLevels("<Level id='zero' time='60'><Line>ag</Line></Level>"
                 "<Level id='one' time='60'><Line>sg</Line></Level>");
     Match3Field field;
-    Match3Tutorial tutorial;
+    m3test::RecordingTutorial tutorial;
     gameInfo.setHintsEnabled(true);
     ASSERT_TRUE(field.LoadNewLevel(0, false));
     EXPECT_EQ(field.idleTime, 0.0f);

@@ -472,9 +472,9 @@ TEST_F(Screen, TutorialStepsDecideWhatRunsAndQueriesAreAnswered)
     screen->AcceptMessage(Message("OnChangeStateTutotial", "TutorialMatch3Eye"));
     EXPECT_TRUE(screen->clock->locked);
     // The screen locks the tutorial; then the board passes the step on to it.
-    ASSERT_GE(tutorial->received.size(), 2u);
-    EXPECT_TRUE(tutorial->received[tutorial->received.size() - 2].is("TutorialLock"));
-    EXPECT_TRUE(tutorial->received.back().is("OnChangeStateTutotial"));
+    EXPECT_EQ(tutorial->checkTimer, -20000.0f);
+    EXPECT_TRUE(tutorial->hiding);
+    EXPECT_EQ(tutorial->playTimer, -1.0f);
     screen->Update(0.25f);
     EXPECT_EQ(screen->field->totalTime, before);
     screen->AcceptMessage(Message("OnChangeStateTutotial", "FirstMatch32"));
@@ -482,10 +482,10 @@ TEST_F(Screen, TutorialStepsDecideWhatRunsAndQueriesAreAnswered)
     EXPECT_FLOAT_EQ(screen->field->totalTime, before + 0.25f);
     screen->AcceptMessage(Message("OnChangeStateTutotial", ""));
     EXPECT_FALSE(screen->clock->locked);
-    ASSERT_GE(tutorial->received.size(), 2u);
-    const Message unlock = tutorial->received[tutorial->received.size() - 2];
-    ASSERT_TRUE(unlock.is("TutorialUnlock"));
-    EXPECT_FALSE(unlock.getVariables().findName("mode") && Message(unlock).getVariables().getBool("mode"));
+    EXPECT_EQ(tutorial->checkTimer, -2.0f);
+    EXPECT_EQ(tutorial->mode, 2);
+    EXPECT_FALSE(tutorial->hiding);
+    EXPECT_FLOAT_EQ(tutorial->playTimer, 0.1f);
 
     EXPECT_EQ(screen->QueryState(Message("IsBonusLevel")).getData(), "False");
     EXPECT_TRUE(screen->QueryState(Message("IsSomeBodyWantsThisVegetable", "chip3")).is("No"));

@@ -3,15 +3,26 @@
 // match-3 screen and play a level. It can save one screenshot.
 //
 //   hm_match3_run <content folder> [--frames N] [--shot FILE --shot-after SECONDS]
+//                 [--new-profile LEVEL] [--step-shot SECONDS] [--step-click SECONDS X Y]...
 //
 // The screenshot is a binary PPM of the back buffer, top row first, taken
 // at the first frame drawn after SECONDS of game time; the window is then
 // closed. --frames N closes it after N frames at the latest.
 //
+// --new-profile LEVEL plays as a new player (hints on, no tutorial step
+// seen) whose next level is LEVEL. The runner logs every step of the match-3 tutorial that opens and
+// closes. --step-shot takes the screenshot SECONDS after the first step has
+// opened instead; each --step-click clicks at the window pixel (X, Y) (from
+// the top left) SECONDS after it opened and logs whether the board took the
+// press and whether the step is still open after the release.
+//
 // When the statistics screen ("Statistic" of the layer "Match3Statistic")
 // has been told that a level ended, the runner logs the level time it took
 // from the screen and closes the window half a second later.
+#include "GameInfo.h"
+#include "Match3Field.h"
 #include "Match3Statistic.h"
+#include "Match3Tutorial.h"
 #include "Match3Widget.h"
 
 #include "app/AppWindow.h"
@@ -35,12 +46,19 @@
 
 namespace {
 
+// A click SECONDS after the first tutorial step opened, at a window pixel.
+struct StepClick {
+    float at;
+    int x, y;
+    bool done;
+};
+
 class Match3Runner : public Core::Application
 {
 public:
-    Match3Runner(long frames, std::string shot, float shotAfter)
+    Match3Runner(long frames, std::string shot, float shotAfter, float stepShot, std::vector<StepClick> clicks)
         : Core::Application(nullptr, 1, false, nullptr), frameLimit(frames), shotFile(std::move(shot)),
-          shotAfter(shotAfter)
+          shotAfter(shotAfter), stepShot(stepShot), stepClicks(std::move(clicks))
     {
         showDebugInfo = !shotFile.empty();
     }
@@ -57,15 +75,18 @@ public:
     void Update(float dt) override
     {
         gameTime += dt;
-        if ((frameLimit > 0 && ++framesRun >= frameLimit) || shotTaken)
+        if ((frameLimit > 0 && ++framesRun >= frameLimit) || (shotTaken && ClicksDone()))
             Close();
         WatchStatistic();
+        WatchTutorial();
     }
 
     // Drawn last in every frame: the place to read the finished picture.
     void DrawDebugInfo() override
     {
-        if (shotTaken || shotFile.empty() || gameTime < shotAfter)
+        if (shotTaken || shotFile.empty())
+            return;
+        if (stepShot >= 0.0f ? stepOpenedAt < 0.0f || gameTime < stepOpenedAt + stepShot : gameTime < shotAfter)
             return;
         shotTaken = true;
         const int width = renderDevice.GetBackBufferWidth(), height = renderDevice.GetBackBufferHeight();
@@ -105,6 +126,76 @@ private:
                           " s used");
     }
 
+    // Logs the tutorial's steps as they open and close, and makes the clicks
+    // that are due.
+    void WatchTutorial()
+    {
+        const Match3Tutorial* tutorial = Match3Tutorial::Instance();
+        const std::string step = tutorial ? tutorial->GetCurrentStepName() : std::string();
+        if (step != shownStep) {
+            if (!shownStep.empty())
+                appLog.WriteBlack("The tutorial step \"" + shownStep + "\" closed");
+            if (!step.empty()) {
+                const Match3TrainWindow* shown = tutorial->Window(step);
+                appLog.WriteBlack("The tutorial step \"" + step + "\" opened at (" +
+                                  std::to_string(shown->position.x) + ", " + std::to_string(shown->position.y) +
+                                  "), " + std::to_string(shown->width) + " x " + std::to_string(shown->height));
+                if (stepOpenedAt < 0.0f)
+                    stepOpenedAt = gameTime;
+            }
+            shownStep = step;
+        }
+        if (stepOpenedAt < 0.0f || !window)
+            return;
+        for (StepClick& click : stepClicks) {
+            if (click.done || gameTime < stepOpenedAt + click.at)
+                continue;
+            click.done = true;
+            Click(click);
+        }
+    }
+
+    void Click(const StepClick& click)
+    {
+        const float into = gameTime - stepOpenedAt;
+        Platform::WindowMessage m;
+        m.type = Platform::WindowMessageType::MouseMove;
+        m.x = click.x;
+        m.y = click.y;
+        window->HandleMessage(m);
+        m.type = Platform::WindowMessageType::LeftDown;
+        window->HandleMessage(m);
+        const Match3Field* field = Board();
+        const bool taken = field && field->selectedCell != IPoint(-1, -1);
+        m.type = Platform::WindowMessageType::LeftUp;
+        window->HandleMessage(m);
+        const Match3Tutorial* tutorial = Match3Tutorial::Instance();
+        const Match3TrainWindow* shown = tutorial ? tutorial->Window(tutorial->GetCurrentStepName()) : nullptr;
+        const bool open = shown && !shown->hidden;
+        char when[32];
+        std::snprintf(when, sizeof when, "%.2f", into);
+        appLog.WriteBlack(std::string("A click ") + when + " s into the tutorial step: the board " +
+                          (taken ? "took" : "refused") + " the press; the step is " + (open ? "open" : "closing") +
+                          " after the release");
+    }
+
+    // Every click made and, after clicks, the step closed again.
+    bool ClicksDone() const
+    {
+        for (const StepClick& click : stepClicks)
+            if (!click.done)
+                return false;
+        return stepClicks.empty() || shownStep.empty();
+    }
+
+    Match3Field* Board()
+    {
+        Core::GUIManager& layers = Core::guiManager();
+        Layer* layer = layers.HasLayer("Match3") ? layers.getLayer("Match3") : nullptr;
+        auto* screen = dynamic_cast<Match3Widget*>(layer ? layer->getWidget("Match3") : nullptr);
+        return screen ? screen->field : nullptr;
+    }
+
     void Close()
     {
         if (!window || closing)
@@ -123,6 +214,10 @@ private:
     bool shotTaken = false;
     bool closing = false;
     float finishSeenAt = -1.0f;
+    float stepShot;
+    std::vector<StepClick> stepClicks;
+    std::string shownStep;
+    float stepOpenedAt = -1.0f;
 };
 
 } // namespace
@@ -131,7 +226,9 @@ int main(int argc, char** argv)
 {
     std::string content, shot;
     long frames = 0;
-    float shotAfter = 0.0f;
+    float shotAfter = 0.0f, stepShot = -1.0f;
+    int profileLevel = -1;
+    std::vector<StepClick> clicks;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
             frames = std::strtol(argv[++i], nullptr, 10);
@@ -139,11 +236,22 @@ int main(int argc, char** argv)
             shot = argv[++i];
         else if (std::strcmp(argv[i], "--shot-after") == 0 && i + 1 < argc)
             shotAfter = std::strtof(argv[++i], nullptr);
+        else if (std::strcmp(argv[i], "--step-shot") == 0 && i + 1 < argc)
+            stepShot = std::strtof(argv[++i], nullptr);
+        else if (std::strcmp(argv[i], "--new-profile") == 0 && i + 1 < argc)
+            profileLevel = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+        else if (std::strcmp(argv[i], "--step-click") == 0 && i + 3 < argc) {
+            StepClick click{std::strtof(argv[i + 1], nullptr), static_cast<int>(std::strtol(argv[i + 2], nullptr, 10)),
+                            static_cast<int>(std::strtol(argv[i + 3], nullptr, 10)), false};
+            clicks.push_back(click);
+            i += 3;
+        }
         else if (content.empty())
             content = argv[i];
     }
     if (content.empty()) {
-        std::fprintf(stderr, "usage: %s <content folder> [--frames N] [--shot FILE --shot-after SECONDS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <content folder> [--frames N] [--shot FILE --shot-after SECONDS] [--new-profile LEVEL]\n"
+                     "       [--step-shot SECONDS] [--step-click SECONDS X Y]...\n", argv[0]);
         return 2;
     }
     const std::string userFolder = Platform::DataHomeFolder() + "/Brevant Entertainment/Hollowmere/";
@@ -153,8 +261,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open the content folder %s\n", content.c_str());
         return 1;
     }
+    if (profileLevel >= 0) {
+        // The player of the session as a new one sees it: hints on, at the
+        // given level, no step shown yet.
+        gameInfo.setHintsEnabled(true);
+        gameInfo.ClearShowedHints();
+        gameInfo.setLocalInt("GardenLevelNumber", profileLevel);
+    }
     {
-        Match3Runner app(frames, shot, shotAfter);
+        Match3Runner app(frames, shot, shotAfter, stepShot, clicks);
         app.applicationName = "Hollowmere";
         app.windowClassName = "HollowmereMatch3Run";
         app.logicalWidth = 1024;
