@@ -50,6 +50,7 @@ end
 if GameStart then
 	LoadResource("ranch/resources.xml")
 	LoadEffects("ranch/RanchEffects.xml")
+	LoadEffects("ranch/BuildEffects.xml")
 	GUI:LoadLayers("ranch/layers.xml")
 	OpenRanch()
 end
