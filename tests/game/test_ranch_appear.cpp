@@ -237,6 +237,7 @@ TEST_F(RanchAppear, SplineMovesTheEffectElseTheTexture)
     EXPECT_EQ(copy.steps[0].Running(), dust);
     kennel.effects.KillAll();
     Core::effectObserver().Update(0.0f);
+    Core::effectObserver().Update(0.0f);
     EXPECT_EQ(copy.steps[0].Running(), nullptr);
     copy.Update(0.5f);
     copy.UpdateHighlight(0.5f);
