@@ -96,6 +96,12 @@ protected:
     void PlayFinishSound();
     // Fades the looped fly sound to silence over 0.1 s and lets go of it.
     void FadeOutLoop();
+    // The flights with a looped fly sound (trophy, total): starting lets go of
+    // a loop still sounding and starts the fly sound looped; advancing runs
+    // the pause, then t up to 1 with the loop's volume following sin(pi t),
+    // and lands in state Shown with the loop faded out.
+    void StartFlyLoop();
+    void AdvanceFlyLoop(float dt);
 };
 
 // A picture wiped in from its right-hand end.

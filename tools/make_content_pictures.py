@@ -825,20 +825,24 @@ def splash_frame(frame):
     return pixel
 
 
-def coin_frame(frame):
-    # A gold coin turning about its upright axis.
-    squeeze = abs(math.cos(frame * math.pi / 8))
-
+def turned_coin(squeeze, light, dark, ring):
+    # A gold coin seen turned about its upright axis: squeeze is how much of
+    # its width shows (1 facing the player).
     def pixel(x, y):
         cx, cy = (x - 21.5) / max(squeeze, 0.12), y - 21.5
         r = math.hypot(cx, cy)
         if r > 16:
             return CLEAR
-        c = mix((255, 232, 110), (200, 150, 30), r / 16.0)
+        c = mix(light, dark, r / 16.0)
         if 11 < r < 13:
-            c = (180, 130, 20)
+            c = ring
         return bytes(c) + b"\xff"
     return pixel
+
+
+def coin_frame(frame):
+    # A gold coin turning about its upright axis.
+    return turned_coin(abs(math.cos(frame * math.pi / 8)), (255, 232, 110), (200, 150, 30), (180, 130, 20))
 
 
 def match3_pictures(root):
@@ -1807,18 +1811,7 @@ def spinning_coin_frame(frame):
     # edge on at 18 and 30, facing the player at 24, where a landed coin rests.
     if frame < 18:
         return coin_frame(frame)
-    squeeze = abs(math.cos((frame - 24) * math.pi / 12))
-
-    def pixel(x, y):
-        cx, cy = (x - 21.5) / max(squeeze, 0.12), y - 21.5
-        r = math.hypot(cx, cy)
-        if r > 16:
-            return CLEAR
-        c = mix((255, 238, 130), (210, 160, 40), r / 16.0)
-        if 11 < r < 13:
-            c = (186, 136, 24)
-        return bytes(c) + b"\xff"
-    return pixel
+    return turned_coin(abs(math.cos((frame - 24) * math.pi / 12)), (255, 238, 130), (210, 160, 40), (186, 136, 24))
 
 
 def match3_coin_sheet(out):
