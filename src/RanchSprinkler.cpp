@@ -38,7 +38,7 @@ RanchSprinkler::RanchSprinkler(const GardenXmlNode* element, const std::string& 
         animation = source;
         animation->SetPlayback(Render::StreamingAnimation::PlayLoop);
     } else {
-        Report("The sprinkler " + objectName + " has no body animation " + texID + "; it is not drawn", __LINE__);
+        appLog.WriteError("RanchSprinkler", objectName + " has no body animation " + texID + "; it is not drawn");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "JingleController.h"
 
 #include "core/IResourceManager.h"
+#include "core/Log.h"
 #include "core/Random.h"
 #include "core/Spline.h"
 #include "render/RenderDevice.h"
@@ -31,7 +32,7 @@ std::shared_ptr<Render::StreamingAnimation> SailAnimation(const std::string& id)
     if (copy) {
         copy->SetPlayback(Render::StreamingAnimation::PlayLoop);
     } else {
-        Report("The windmill has no sail animation " + id + "; it is not drawn", __LINE__);
+        appLog.WriteError("RanchWindmill", "no sail animation " + id + "; these sails are not drawn");
     }
     return copy;
 }
@@ -55,7 +56,7 @@ RanchWindmill::RanchWindmill(const GardenXmlNode* element, const std::string& ob
     else
         Report("The windmill " + objectName + " has no PosAnim; its sails are drawn at (0, 0)", __LINE__);
     if (!texture)
-        Report("The windmill " + objectName + " has no texture " + texID + "; it is not drawn", __LINE__);
+        appLog.WriteError("RanchWindmill", objectName + " has no texture " + texID + "; it is not drawn");
 }
 
 RanchWindmill::~RanchWindmill() = default;

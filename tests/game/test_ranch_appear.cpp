@@ -286,7 +286,7 @@ TEST_F(RanchAppear, SprinklerSpraysAndLoopsItsSound)
     RanchSprinkler sprinkler(e.node(), "Sprinkler");
     // No body animation here: it counts as stopped at every step.
     EXPECT_TRUE(sprinkler.stopped);
-    EXPECT_EQ(Count(log.Text(), "RanchSprinkler, line"), 1);
+    EXPECT_EQ(Count(log.Text(), "has no body animation"), 1);
 
     // Bought: 5 s of spraying without the loop.
     sprinkler.SetHighlight(1, 0.0f);
