@@ -1064,6 +1064,22 @@ def customer_pictures():
         write_png(os.path.join(out, name), w, h, pixel)
 
 
+def waggon_wheel_picture():
+    """The waggon's wheel: a rim with four spokes, so that its turning shows."""
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "customers")
+    size, wood, ink = 60, (150, 100, 60), (60, 40, 20)
+
+    def pixel(x, y):
+        u, v = x + 0.5 - size / 2, y + 0.5 - size / 2
+        r = (u * u + v * v) ** 0.5
+        if r > size / 2:
+            return CLEAR
+        if r > size / 2 - 5 or r < 5 or abs(u) < 2 or abs(v) < 2:
+            return bytes(ink if r > size / 2 - 2 else wood) + b"\xff"
+        return CLEAR
+    write_png(os.path.join(out, "waggon_ring.png"), size, size, pixel)
+
+
 def rope(width, height, light, dark):
     """A twisted cord hanging down: diagonal light and dark strands."""
     def pixel(x, y):
@@ -2116,6 +2132,7 @@ def main():
     level_complete_pictures(root)
     control_pictures(root)
     customer_pictures()
+    waggon_wheel_picture()
     hub_pictures(root)
     ispy_screen_pictures(root)
     match3_interface_pictures(root)
