@@ -82,7 +82,6 @@ struct World {
         shelf.Add("c_waggon_ring", controlstest::Solid(20, 20, Color(90, 60, 30)));
         folder = std::filesystem::temp_directory_path() / ("hm_customer_fuzz_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
-        std::filesystem::current_path(folder);
         std::ofstream(folder / "figure.xml") << kFigure;
         SetGameSounds(&sounds);
     }
@@ -142,6 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const rapidxml::xml_node<char>* customerElement = root->first_node("Customer");
     const rapidxml::xml_node<char>* basketElement = root->first_node("CustomerBusket");
 
+    // The figure's skeleton path is read relative to the working folder;
+    // libFuzzer's own relative paths (corpus, artifacts) need the old one back.
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(world.folder);
     renderDevice.BeginScene();
     renderDevice.Begin2D();
     for (const char* name : {"farmer", "waggon", "lorry"}) {
@@ -183,5 +186,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     renderDevice.End2D();
     renderDevice.EndScene();
+    std::filesystem::current_path(started);
     return 0;
 }
