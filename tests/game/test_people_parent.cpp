@@ -1,6 +1,7 @@
 // The person base: its action queue, walking along a path, direction
 // animations and the common settings reader.
 #include "PeopleParent.h"
+#include "TestPerson.h"
 
 #include "render/StreamingAnimation.h"
 
@@ -131,6 +132,89 @@ TEST_F(PersonTest, CountedAnimationWithoutFramesEndsAfterItsCount)
     person.Step(0.05f);
     EXPECT_EQ(person.received, (std::vector<std::string>{"Jumped"}));
     EXPECT_EQ(person.direction, 3);
+}
+
+// Frames without pixels: the animation only keeps its time (24 a second).
+class FakeFrames : public Render::Detail::AnimationDataProvider
+{
+public:
+    explicit FakeFrames(int frames) : AnimationDataProvider("fake")
+    {
+        frameWidth = frameHeight = textureWidth = textureHeight = 8;
+        frameCount = frames;
+        places.resize(std::size_t(frames));
+    }
+    void Load() override {}
+    void Unload() override {}
+    void DecodeFrame(int) override {}
+    IRect CopyFrame(int, uint8_t*) override { return IRect(); }
+};
+
+TEST_F(PersonTest, CountedAnimationPlaysItsCyclesForwardsOrBackwards)
+{
+    for (bool backwards : {false, true}) {
+        person.actions.clear();
+        person.received.clear();
+        auto animation = std::make_shared<Render::StreamingAnimation>(std::make_shared<FakeFrames>(5));
+        person.animations["Jump3"] = animation;
+        if (backwards)
+            person.AddReversedAnimAction("Jump3", 1.0f, 3, false);
+        else
+            person.AddAnimByCountAction("Jump3", 1.0f, 3, false);
+        person.AddEndMessageToLastAction(Message("Jumped"));
+        // Steps along the play direction, and the jumps back of the restarts.
+        int along = 0, restarts = 0;
+        int frame = -1;
+        for (int i = 0; i < 200 && person.received.empty(); ++i) {
+            person.Step(1.0f / 48.0f);
+            const int now = animation->GetCurrentFrame();
+            if (frame >= 0 && now != frame)
+                ((now < frame) == backwards ? along : restarts) += 1;
+            frame = now;
+        }
+        EXPECT_EQ(person.received, (std::vector<std::string>{"Jumped"})) << backwards;
+        EXPECT_EQ(restarts, 2) << backwards;
+        EXPECT_GE(along, 6) << backwards;
+        EXPECT_EQ(person.direction, 3);
+    }
+}
+
+TEST(PersonPlacing, SetPositionLeavesSeatsStandsAndPutsTheHeldObjectAway)
+{
+    PersParent::mapsLoaded = true;
+    struct Case {
+        const char* name;
+        const char* anim;
+        bool chair;
+        const char* message;
+        const char* standing;
+    };
+    const Case cases[] = {
+        {"Tom", "Hammock5", false, "StandGamak", "Tom_Neytral0"},
+        {"Dog", "Dog_Run3", true, "StandChair", "Dog_Stand1"},
+        {"Linda", "RockingChair7", false, "StandChair", "Linda_Ochki0"},
+        {"LittlePeople", "Dig2", false, "", "Neytral1"},
+        {"Cow", "Eat2", false, "", "Eat2"},
+    };
+    for (const Case& c : cases) {
+        persontest::TestPerson person(c.name);
+        person.currentAnim = c.anim;
+        person.onChair = c.chair;
+        person.usableObjects["Leyka"] = UsableObject();
+        person.heldObject = "Leyka";
+        person.Wait(5.0f);
+        person.SetPosition(IPoint(300, 200));
+        EXPECT_EQ(person.received, c.message[0] ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+            << c.name;
+        EXPECT_EQ(person.currentAnim, c.standing) << c.name;
+        EXPECT_TRUE(person.actions.empty());
+        EXPECT_FLOAT_EQ(person.x, 300.0f);
+        EXPECT_FLOAT_EQ(person.y, 200.0f);
+        EXPECT_TRUE(person.heldObject.empty());
+        EXPECT_EQ(person.usableObjects["Leyka"].place.x, 203);
+        EXPECT_EQ(person.usableObjects["Leyka"].place.y, 455);
+        EXPECT_TRUE(person.usableObjects["Leyka"].placed);
+    }
 }
 
 TEST_F(PersonTest, HitTestIncludesTheFarEdge)
