@@ -10,4 +10,7 @@ end
 -- Opens the ranch over the screens already shown.
 function OpenRanch()
 	Screen:pushLayer("Garden")
+	-- The rain's cycle starts near the end of a dry spell.
+	SetEnableRain(true)
+	Garden_StartRain(false, 40, 0.95, 0.3, 1.0)
 end
