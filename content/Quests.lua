@@ -5,7 +5,7 @@ QuestEvents = {}
 
 local function QuestHandler(name)
 	return function(message)
-		table.insert(QuestEvents, name .. ":" .. message:getData())
+		table.insert(QuestEvents, name .. ":" .. message:getPublisher())
 	end
 end
 

@@ -26,13 +26,15 @@ function StartQuest(iteration)
 	return StoryAnswer(story[1], story[2])
 end
 
--- Entering the ranch: the first visit tells the newspaper's story, later
--- visits search the ranch.
+-- Entering the ranch: the first visit of a run tells the newspaper's
+-- story, later visits search the ranch.
+RanchVisits = 0
+
 function StartRanch()
-	if gameInfo:getLocalBool("RanchNewspaperRead", false) then
+	RanchVisits = RanchVisits + 1
+	if RanchVisits > 1 then
 		return StoryAnswer("ranch_ispy", "RanchISpy1")
 	end
-	gameInfo:setLocalBool("RanchNewspaperRead", true)
 	return StoryAnswer("newspaper", "Iter1History1")
 end
 

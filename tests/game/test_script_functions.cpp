@@ -62,7 +62,6 @@ TEST_F(ScriptFunctions, ShippedScriptsAnswerWhatTheirCallersReadAndTakeWhatTheyP
 {
     for (int iteration : {1, 2, 3})
         EXPECT_EQ(Story("StartQuest(" + std::to_string(iteration) + ")").rfind("quest/Iter", 0), 0u);
-    gameInfo.setLocalBool("RanchNewspaperRead", false);
     const std::string first = Story("StartRanch()");
     const std::string second = Story("StartRanch()");
     EXPECT_EQ(first, "newspaper/Iter1History1");
