@@ -254,8 +254,9 @@ public:
     // Appends the objects that show the kind now: its bought level (or the
     // preview's), or per placed instance the object of its design choice
     // (an "Unvisible" one ends the instances). A level or item outside the
-    // catalogue's lists shows nothing, reported once.
-    void AppendCurrentObjects(int kind, std::vector<GardenObject*>& list);
+    // catalogue's lists shows nothing, reported once. With `items`, each
+    // object of a design choice appends its choice's item there.
+    void AppendCurrentObjects(int kind, std::vector<GardenObject*>& list, std::vector<int>* items = nullptr);
     // The hovered choice's level; -1 when the placed instances of a bought
     // kind differ from its level; else the kind's level.
     int GetEffectiveLevel(int kind);

@@ -61,7 +61,8 @@ void Garden::BuildDrawList(std::vector<GardenObject*>& list, std::vector<std::st
     for (int kind = 0; kind < static_cast<int>(purchaseKinds.size()); ++kind) {
         const PurchaseRecord& record = purchaseKinds[kind];
         std::vector<GardenObject*> shown;
-        AppendCurrentObjects(kind, shown);
+        std::vector<int> items;
+        AppendCurrentObjects(kind, shown, &items);
         auto choices = designChoices.find(record.name);
         const bool withChoices = record.level > 0 && choices != designChoices.end();
         int plainLevel = record.level;
@@ -75,9 +76,7 @@ void Garden::BuildDrawList(std::vector<GardenObject*>& list, std::vector<std::st
             list.insert(list.end(), children.begin(), children.end());
             bool aura = false;
             if (withChoices) {
-                // The objects shown follow the pairs in order, so object i is
-                // the i-th placed instance.
-                const int item = i < choices->second.size() ? choices->second[i].num : -1;
+                const int item = i < items.size() ? items[i] : -1;
                 if (hoverSet)
                     aura = item == hoveredChoice.second && (kind == activeKind || kind == hoveredKind);
                 else
