@@ -1,14 +1,16 @@
 // The ranch scene's files from outside. The first byte chooses which file
 // the rest of the input becomes: 0 "Purchases.xml", 1 "NewPurchases.xml",
 // 2 "OneTimeObject.xml", 3 "RanchPositions.xml", 4 "Butterfly_Bird.xml",
-// anything else "Ranch_BeeSettings.xml"; the other files keep a small valid
-// form. The scene is built (the object rows the purchase file uses make a
+// 6 "RainPoints.xml", 7 "Puddles.xml", anything else
+// "Ranch_BeeSettings.xml"; the other files keep a small valid form. The scene is built (the object rows the purchase file uses make a
 // plain test object), asked for every purchase kind from -1 to 25, for
 // every position read and an unknown one, given design choices of levels
 // and items from -1 to 12, asked for its current, active and photo lists
 // and the one-time places, has its perches opened, blocked and changed for
-// "", known and unknown names, looks for butterflies, runs for 30 frames and
-// is destroyed.
+// "", known and unknown names, looks for butterflies, runs for 30 frames,
+// is asked for rain with lengths and strengths of 0, -1, NaN and 1e30 and
+// runs 600 more frames in which the rain's strength must stay finite in
+// [0, 2.5) and its drops within 0..50, and is destroyed.
 #include "GameInfo.h"
 #include "Garden.h"
 
