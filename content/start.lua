@@ -49,6 +49,8 @@ end
 -- back to the match-3 screen.
 if GameStart then
 	LoadResource("ranch/resources.xml")
+	-- The persons' animations (Linda_Settings.xml names them).
+	LoadResource("persons/resources.xml")
 	LoadEffects("ranch/RanchEffects.xml")
 	GUI:LoadLayers("ranch/layers.xml")
 	OpenRanch()

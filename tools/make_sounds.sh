@@ -83,6 +83,11 @@ s -n -r 44100 -c 1 "$m3/interface/hen_cluck.ogg" synth 0.08 square 620 : synth 0
 mkdir -p "$m3/table"
 s -n -r 44100 -c 1 "$m3/table/customer_money.ogg" synth 0.06 pluck E7 : synth 0.05 sine 0 : synth 0.2 pluck B6 \
   fade q 0.002 0.31 0.2 vol 0.5
+# The lorry customer: its engine (looped) and the hen clucking on its load.
+mkdir -p "$here/content/customers"
+s -n -r 44100 -c 1 "$here/content/customers/truck.ogg" synth 1.0 brownnoise synth 1.0 sine amod 30 lowpass 400 vol 0.4
+s -n -r 44100 -c 1 "$here/content/customers/cluck.ogg" synth 0.07 square 700 : synth 0.04 sine 0 : synth 0.09 square 560 \
+  fade q 0.005 0.2 0.05 vol 0.3
 # The end-of-level statistics: the money's flight, the time bonus burst and
 # its counter, the coin shower and a bonus star's landing.
 mkdir -p "$m3/statistics"
