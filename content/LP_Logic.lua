@@ -1,2 +1,25 @@
--- The little people of the ranch.
--- Filled in together with that part of the game.
+-- The little people of the ranch, and what the ranch tells the scripts.
+
+-- The ranch's rain began ("time" and "strength") or ended.
+RanchRain = { raining = false, time = 0, strength = 0 }
+
+function StartRain(message)
+	local values = message:getVariables()
+	RanchRain = { raining = true, time = values:getFloat("time"), strength = values:getFloat("strength") }
+end
+
+function EndRain()
+	RanchRain.raining = false
+end
+
+-- A click on the ranch with its sound (the text may be empty).
+function CheckSound(sound)
+	if Sound and sound ~= nil and sound ~= "" then
+		Sound:PlaySample(sound, false)
+	end
+end
+
+-- The ranch was initialised: its resources may be loaded.
+function UploadGardenResource()
+	GardenResourcesUploaded = true
+end

@@ -26,8 +26,9 @@
 
 namespace {
 
-// A rain of this length never ends.
-const float kEndlessRain = 1000.0f;
+const int kCoopKind = 11;
+const int kHiveKind = 8;
+
 
 // What the factory records a new object in besides handing it out.
 enum Record { RecordNone, RecordLeaves, RecordChickens };
@@ -247,6 +248,7 @@ Garden::~Garden()
         gardenInstance = nullptr;
         SetRanchPurchaseTest(RanchPurchaseTest());
     }
+    ReleaseRainSample();
     // What points at the objects goes first, then the objects themselves.
     editorSelection.clear();
     editorHovered = nullptr;
@@ -264,8 +266,6 @@ Garden::~Garden()
         delete entry.second;
 }
 
-void Garden::LoadRainPoints() {}
-void Garden::LoadPuddles() {}
 void Garden::LoadProgress() {}
 
 void Garden::LinkPersons()
@@ -670,45 +670,9 @@ GardenObject* Garden::FirstObject(const std::vector<GardenObject*>& list) { retu
 
 // ---- rain ------------------------------------------------------------------------------------
 
-void Garden::StartRain(bool now, float length, float stage, float lowest, float highest)
-{
-    if (!rainEnabled || mode == 2) {
-        raining = false;
-        return;
-    }
-    rainDuration = length;
-    rainProgress = stage;
-    rainStrengthMin = lowest;
-    rainStrengthMax = highest;
-    if (highest > 0.0f)
-        rainStrength = RandomFloat(lowest, highest);
-    if (now) {
-        raining = true;
-        rainSpeed = length == kEndlessRain ? 0.1f : (length != 0.0f ? 1.0f / length : 0.0f);
-    }
-}
-
-void Garden::SetEnableRain(bool on)
-{
-    rainEnabled = on;
-    if (!on)
-        raining = false;
-}
-
-void Garden::SetNextRainPause(float seconds) { rainPause = seconds; }
-
-bool Garden::IsPowerRain() const { return raining && rainStrength > strongRainThreshold; }
-
-float Garden::GetRainTimeLeft() const
-{
-    if (rainDuration == kEndlessRain)
-        return 10000.0f;
-    return rainSpeed != 0.0f ? (1.0f - rainProgress) / rainSpeed : 0.0f;
-}
+// The rain lives in GardenRain.cpp.
 
 // ---- places, quests and dialogues ---------------------------------------------------------------
-
-IPoint Garden::GetPondPos() { return IPoint(-1, -1); }
 
 bool Garden::MakeShowHintInQuest()
 {
@@ -751,13 +715,44 @@ void Garden::AcceptMessage(const Message& message)
 
 void Garden::Update(float dt)
 {
+    if (tradeHouseCueTimer > 0.0f) {
+        tradeHouseCueTimer -= dt;
+        if (tradeHouseCueTimer < 0.0f)
+            soundCues.SetVolumeFactor("trade_house", 0.3f);
+    }
     if (updateFrozen)
         return;
+    if (previewTime > 0.0f) {
+        previewTime -= dt;
+        if (previewTime <= 0.0f) {
+            previewActive = false;
+            previewLevel = -1;
+        }
+    }
     megaTree.Update(dt);
     if (mode == 2)
         questHintTimer += dt;
+    if (LevelOfKind(kCoopKind) > 0)
+        SendChickenToCoop(chickens);
     rainClock += dt;
     idleTime += dt;
+
+    // The persons and animals fade out into design mode and back in after.
+    if (peopleAlpha > 0.0f && peopleAlpha < 1.0f) {
+        if (mode == 1)
+            peopleAlpha = std::max(peopleAlpha - 5.0f * dt, 0.0f);
+        else
+            peopleAlpha = std::min(peopleAlpha + 3.0f * dt, 1.0f);
+        for (const char* name : {"LittlePeople", "Tom", "Dog", "Linda", "Cow", "Chicken1", "Chicken2", "Induk"})
+            if (GardenObject* object = FindObject(name))
+                object->alpha = peopleAlpha;
+        for (int i = 0; i < ButterfliesInPlay(); ++i)
+            butterflies[i].SetAlpha(peopleAlpha);
+        birds.SetAlpha(peopleAlpha);
+    }
+
+    UpdateRain(dt);
+
     // Flying darts and stones go once they are finished.
     for (auto it = flyingObjects.begin(); it != flyingObjects.end();) {
         (*it)->Update(dt);
@@ -770,18 +765,39 @@ void Garden::Update(float dt)
     }
     if (bone)
         bone->Update(dt);
-    // The objects that show each purchase kind now.
-    std::vector<GardenObject*> shown;
-    for (int kind = 0; kind < static_cast<int>(purchaseKinds.size()); ++kind)
+    for (const char* name : {"Ball", "Gamak", "Vedro", "Box", "Shovel", "Leyka"})
+        if (GardenObject* object = FindObject(name))
+            object->Update(dt);
+    if (raining)
+        for (int i = 0, n = RainDropCount(rainCurrentStrength); i < n; ++i)
+            if (GardenObject* drop = FindObject("GardenDrop" + std::to_string(i)))
+                drop->Update(dt);
+    for (int i = 0; i < puddleCount; ++i)
+        if (GardenObject* puddle = FindObject("GardenPuddle" + std::to_string(i)))
+            puddle->Update(dt);
+
+    // The objects that show each purchase kind now; a frozen dog of a plain
+    // level list stands still.
+    for (int kind = 0; kind < static_cast<int>(purchaseKinds.size()); ++kind) {
+        std::vector<GardenObject*> shown;
         AppendCurrentObjects(kind, shown);
-    for (GardenObject* object : shown)
-        object->Update(dt);
+        const bool plainList = designChoices.find(purchaseKinds[kind].name) == designChoices.end() ||
+                               purchaseKinds[kind].level <= 0;
+        for (GardenObject* object : shown)
+            if (!(charactersFrozen && plainList && object->name == "Dog"))
+                object->Update(dt);
+    }
     clock += dt;
     SceneClock = clock;
     RanchClock = clock;
     soundCues.Update(dt);
     if (charactersFrozen)
         return;
+    for (int i = 0; i < ButterfliesInPlay(); ++i)
+        butterflies[i].Update(dt);
+    birds.Update(dt);
+    if (LevelOfKind(kHiveKind) > 0)
+        bees.Update(dt);
     for (const char* person : {"LittlePeople", "Tom"})
         if (GardenObject* object = FindObject(person))
             object->Update(dt);
@@ -794,48 +810,7 @@ void Garden::Update(float dt)
         ranchISpy.Update(dt);
 }
 
-void Garden::BuildDrawList(std::vector<GardenObject*>& list)
-{
-    for (const char* name : {"RoadOld", "RoadOld2", "Gutter", "GrassLeft", "GrassRight", "GrassDown", "Gamak"})
-        if (GardenObject* object = FindObject(name))
-            list.push_back(object);
-    megaTree.GetObjects(list);
-    for (int kind = 0; kind < static_cast<int>(purchaseKinds.size()); ++kind) {
-        std::vector<GardenObject*> shown;
-        AppendCurrentObjects(kind, shown);
-        for (GardenObject* object : shown) {
-            list.push_back(object);
-            std::vector<GardenObject*> children;
-            object->CollectChildren(children);
-            list.insert(list.end(), children.begin(), children.end());
-        }
-    }
-    if (devToggle) {
-        for (const char* person : {"LittlePeople", "Tom"})
-            if (GardenObject* object = FindObject(person))
-                list.push_back(object);
-        if (lindaActive)
-            if (GardenObject* linda = FindObject("Linda"))
-                list.push_back(linda);
-    }
-}
-
-void Garden::Draw()
-{
-    for (auto& entry : objects)
-        entry.second->SetActive(false);
-    std::vector<GardenObject*> list;
-    BuildDrawList(list);
-    SortByDepth(list);
-    for (GardenObject* object : list) {
-        object->SetActive(true);
-        object->Draw();
-    }
-    for (GardenObject* object : list)
-        object->DrawOverlay();
-    effects.Draw();
-    persController.Draw();
-}
+// The frame's drawing lives in GardenFrame.cpp.
 
 // ---- depth order --------------------------------------------------------------------------
 

@@ -101,6 +101,13 @@ public:
     void MouseMove(const IPoint& point) override;
     void MouseWheel(int steps) override;
     void Draw() override;
+    // The object pass of Draw: the drawing list sorted by depth, the marks
+    // of the mode, the overlays, and the object under the mouse.
+    void DrawObjects();
+    // The photo's objects in depth order, without marks.
+    void DrawForPhoto();
+    // The developer's object editor over the ranch.
+    void DrawObjectEditor();
     void Update(float dt) override;
     // "ActiveLinda": Linda is about; "SetTalkActivePerson": the person named
     // in the data becomes the talking one; "DeleteKost": the dog's bone goes.
@@ -198,9 +205,25 @@ public:
     // the strength is drawn between the two; `now` starts at once, otherwise
     // after the pause before the next rain.
     virtual void StartRain(bool now, float length, float stage, float lowest, float highest);
-    // Switching rain off stops the current rain.
+    // Switching rain off stops the current rain; its sound fades out.
     virtual void SetEnableRain(bool on);
+    // The next dry spell's length; a length that is not a positive finite
+    // number is refused with a report.
     virtual void SetNextRainPause(float seconds);
+    // One step of the rain cycle: the stage's progress, the turns between
+    // dry and wet, this moment's strength, the sound, lightning and thunder.
+    void UpdateRain(float dt);
+    // A running rain dies away from the matching point of its waning half,
+    // and no rain comes after it.
+    void FinishRain();
+    // Seconds into the current stage; 0 while the cycle stands still.
+    float GetRainTime() const;
+    void OnRainStarted(float duration, float strength);
+    void OnRainEnded();
+    // The darkened sky, the rain's layers and the lightning's flash.
+    void DrawRain(float strength);
+    // The rain drops that fall at the strength: up to 50.
+    static int RainDropCount(float strength);
     virtual bool IsRaining() const { return raining; }
     virtual float GetRainStrength() const { return rainStrength; }
     // Raining, and harder than the strong-rain threshold.
@@ -209,6 +232,8 @@ public:
     virtual float GetRainState() const { return rainProgress; }
     // 10000 for a rain that never ends, else what is left of the stage.
     virtual float GetRainTimeLeft() const;
+    // The lightning's flash is showing.
+    bool IsFlashing() const { return flashActive; }
 
     // ---- places ----------------------------------------------------------------
     // A puddle for the ranch hand; (-1, -1) when there is none.
@@ -229,8 +254,9 @@ public:
     // Appends the objects that show the kind now: its bought level (or the
     // preview's), or per placed instance the object of its design choice
     // (an "Unvisible" one ends the instances). A level or item outside the
-    // catalogue's lists shows nothing, reported once.
-    void AppendCurrentObjects(int kind, std::vector<GardenObject*>& list);
+    // catalogue's lists shows nothing, reported once. With `items`, each
+    // object of a design choice appends its choice's item there.
+    void AppendCurrentObjects(int kind, std::vector<GardenObject*>& list, std::vector<int>* items = nullptr);
     // The hovered choice's level; -1 when the placed instances of a bought
     // kind differ from its level; else the kind's level.
     int GetEffectiveLevel(int kind);
@@ -393,8 +419,12 @@ private:
     // Takes the object (and the children it made) out of `chickens` and
     // `leaves`.
     void Unrecord(GardenObject* object);
-    // Objects drawn this frame, in drawing order.
-    void BuildDrawList(std::vector<GardenObject*>& list);
+    // Objects drawn this frame, in the order they are gathered, and the
+    // names whose aura is drawn (once per entry).
+    void BuildDrawList(std::vector<GardenObject*>& list, std::vector<std::string>& auras);
+    // Finds the object under the mouse over the sorted list.
+    void HoverDesign(const std::vector<GardenObject*>& list);
+    void HoverObjects(const std::vector<GardenObject*>& list);
     void LinkPersons();
     // The level of the kind, 0 outside the catalogue (not reported).
     int LevelOfKind(int kind) const;
@@ -402,6 +432,11 @@ private:
     // reported once per object and list, when it has none.
     bool OneTimePoint(const OneTimeObject& object, const std::vector<IPoint>& points, const char* list,
                       IPoint& point);
+    // Puts a drop or puddle among the objects; one whose name is taken is
+    // deleted and the object of that name stays.
+    void InsertRainObject(GardenObject* object);
+    // Lets the rain's looping sound fade out and end.
+    void ReleaseRainSample();
     // Reports once per key.
     void ReportOnce(const std::string& key, const std::string& text, int line);
     // Reads a settings file of the content through the game's files and

@@ -131,7 +131,7 @@ RanchPosition Garden::GetRanchPosition(const std::string& name)
 
 // ---- what stands for a purchase ----------------------------------------------------------------
 
-void Garden::AppendCurrentObjects(int kind, std::vector<GardenObject*>& list)
+void Garden::AppendCurrentObjects(int kind, std::vector<GardenObject*>& list, std::vector<int>* items)
 {
     if (kind < 0 || kind >= static_cast<int>(purchaseKinds.size()))
         return;
@@ -156,8 +156,11 @@ void Garden::AppendCurrentObjects(int kind, std::vector<GardenObject*>& list)
             const std::string& name = record.specimens[level][choice.num];
             if (name == "Unvisible")
                 break;
-            if (GardenObject* object = FindObject(name))
+            if (GardenObject* object = FindObject(name)) {
                 list.push_back(object);
+                if (items)
+                    items->push_back(choice.num);
+            }
         }
         return;
     }

@@ -93,6 +93,9 @@ public:
     virtual void SetAlpha(float value);
     // Whether a bird is under the mouse.
     virtual bool IsUnderMouse();
+    // Strong rain scares the birds home; they calm when it ends.
+    virtual void SetScared(bool on) { scared = on; }
+    bool IsScared() const { return scared; }
     int Count() const { return static_cast<int>(birds.size()); }
     GardenObject* At(int i) const { return birds[i]; }
 
@@ -103,6 +106,7 @@ protected:
     std::vector<GardenObject*> birds;
     CreaturePoints* points = nullptr;
     std::vector<GardenObject*>* mailBoxes = nullptr;
+    bool scared = false;
 };
 
 class BeeSwarm
@@ -118,6 +122,9 @@ public:
     // Tells every bee that the point set of that name changed, so that the
     // bees at it fly off.
     virtual void SendMessageToBees(const std::string& setName);
+    // Strong rain stops the bees; they go on when it ends.
+    virtual void SetStopped(bool on) { stopped = on; }
+    bool IsStopped() const { return stopped; }
     int Count() const { return static_cast<int>(bees.size()); }
     GardenObject* GetBee(int i) const { return bees[i]; }
 
@@ -129,6 +136,7 @@ protected:
     std::vector<GardenObject*> bees;
     CreaturePoints* points = nullptr;
     std::vector<std::string> changedSets;
+    bool stopped = false;
 };
 
 // Sends the chicken with the smallest counter below 10 into the coop.

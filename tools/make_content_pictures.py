@@ -1567,6 +1567,27 @@ def ranch_pictures(root):
     write_png(os.path.join(out, "rain.png"), 128, 128, rain_streaks)
 
 
+def puddle_pictures(root):
+    """The ranch's two puddles (content/Puddles.xml): flat grey-blue ovals
+    with a lighter rim, fading out at the edge."""
+    out = os.path.join(root, "ranch")
+
+    def oval(width, height):
+        def pixel(x, y):
+            dx = (x + 0.5 - width / 2) / (width / 2)
+            dy = (y + 0.5 - height / 2) / (height / 2)
+            d = dx * dx + dy * dy
+            if d >= 1.0:
+                return (0, 0, 0, 0)
+            alpha = int(220 * min(1.0, (1.0 - d) * 4))
+            light = 40 if d > 0.7 else 0
+            return (90 + light, 110 + light, 140 + light, alpha)
+        return pixel
+
+    write_png(os.path.join(out, "puddle0.png"), 120, 48, oval(120, 48))
+    write_png(os.path.join(out, "puddle1.png"), 84, 36, oval(84, 36))
+
+
 def match3_tutorial_pictures(root):
     """The match-3 tutorial: the window frame, the arrow with its shadow, the
     hint's glow, the plain-cell highlight, the check box and the button."""
@@ -2371,6 +2392,7 @@ def main():
     periphery_pictures(root)
     match3_tutorial_pictures(root)
     ranch_pictures(root)
+    puddle_pictures(root)
     ranch_object_pictures()
     match3_presentation_pictures(root)
     vegetable_table_pictures(root)

@@ -147,6 +147,12 @@ s -n -r 44100 -c 2 "$ranch/build_sprinkler.ogg" synth 0.2 sine 523 : synth 0.2 s
   fade q 0.01 0.5 0.3 vol 0.5
 s -n -r 44100 -c 2 "$ranch/build_windmill.ogg" synth 0.25 sine 392 : synth 0.25 sine 494 : synth 0.6 sine 587 \
   fade q 0.01 0.6 0.3 vol 0.5
+# The ranch's rain: a loop of soft hiss, and three rolls of thunder.
+s -n -r 44100 -c 2 "$ranch/rain.ogg" synth 3 pinknoise highpass 1200 tremolo 11 15 vol 0.3
+s -n -r 44100 -c 1 "$ranch/thunder1.ogg" synth 1.6 brownnoise lowpass 180 fade q 0.02 1.6 1.2 vol 0.9
+s -n -r 44100 -c 1 "$ranch/thunder2.ogg" synth 2.2 brownnoise lowpass 140 tremolo 3 60 fade q 0.05 2.2 1.6 vol 0.9
+s -n -r 44100 -c 1 "$ranch/thunder3.ogg" synth 0.3 whitenoise lowpass 900 fade q 0.005 0.3 0.25 : \
+  synth 1.8 brownnoise lowpass 160 fade q 0.05 1.8 1.4 vol 0.9
 
 # --- test files ----------------------------------------------------------
 s -n -r 22050 -c 1 "$data/mono22050.ogg" synth 2.5 sine 440 vol 0.5

@@ -13,4 +13,6 @@ cd "$build"
 if [ -x tests/bench_match3_stat_file ]; then tests/bench_match3_stat_file 3; fi
 # The statistics screen's typed tip against printing it whole.
 if [ -x tests/bench_statistics_screen ]; then tests/bench_statistics_screen 300; fi
+# The ranch's frame against drawing its objects in a fixed order, and its rain.
+if [ -x tests/bench_ranch_frame ]; then tests/bench_ranch_frame 11; fi
 ctest --output-on-failure -j"$(nproc)" --timeout 300

@@ -7,7 +7,11 @@ function GardenLayerMessage(message)
 	end
 end
 
--- Opens the ranch over the screens already shown.
-function OpenRanch()
-	Screen:pushLayer("Garden")
+-- Opens the ranch over the screens already shown; the screensaver opens its
+-- own layer of the ranch (ranch/screensaver.xml).
+function OpenRanch(layer)
+	Screen:pushLayer(layer or "Garden")
+	-- The rain's cycle starts near the end of a dry spell.
+	SetEnableRain(true)
+	Garden_StartRain(false, 40, 0.95, 0.3, 1.0)
 end

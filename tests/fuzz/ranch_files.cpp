@@ -1,14 +1,16 @@
 // The ranch scene's files from outside. The first byte chooses which file
 // the rest of the input becomes: 0 "Purchases.xml", 1 "NewPurchases.xml",
 // 2 "OneTimeObject.xml", 3 "RanchPositions.xml", 4 "Butterfly_Bird.xml",
-// anything else "Ranch_BeeSettings.xml"; the other files keep a small valid
-// form. The scene is built (the object rows the purchase file uses make a
+// 6 "RainPoints.xml", 7 "Puddles.xml", anything else
+// "Ranch_BeeSettings.xml"; the other files keep a small valid form. The scene is built (the object rows the purchase file uses make a
 // plain test object), asked for every purchase kind from -1 to 25, for
 // every position read and an unknown one, given design choices of levels
 // and items from -1 to 12, asked for its current, active and photo lists
 // and the one-time places, has its perches opened, blocked and changed for
-// "", known and unknown names, looks for butterflies, runs for 30 frames and
-// is destroyed.
+// "", known and unknown names, looks for butterflies, runs for 30 frames,
+// is asked for rain with lengths and strengths of 0, -1, NaN and 1e30 and
+// runs 600 more frames in which the rain's strength must stay finite in
+// [0, 2.5) and its drops within 0..50, and is destroyed.
 #include "GameInfo.h"
 #include "Garden.h"
 
@@ -19,7 +21,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <unistd.h>
 
@@ -57,6 +61,12 @@ bool WriteBytes(const char* name, const char* data, size_t size)
 }
 
 void NoBox(const std::string&, const std::string&) {}
+
+const char* const kRainPoints = R"(<Root><RainPoints x="10" y="20"/><RainPoints x="-5"/><RainPoints/></Root>)";
+const char* const kPuddles = R"(<Puddles>
+  <Puddle texture="Puddle0" x="100" y="40"><Ring x="1" y="2"/></Puddle>
+  <Puddle x="9999999999" y="-40"/>
+</Puddles>)";
 
 struct World {
     World()
@@ -142,6 +152,28 @@ void Use(Garden& garden)
         garden.Update(frame == 10 ? 100.0f : 0.02f);
         garden.Draw();
     }
+
+    // Rain asked for with lengths and strengths that must not poison it.
+    garden.rainEnabled = true;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float value : {0.0f, -1.0f, nan, 1e30f}) {
+        garden.StartRain(true, value, 0.5f, 0.0f, value);
+        garden.StartRain(true, 30.0f, value, value, 2.0f);
+        garden.StartRain(false, 1000.0f, 0.9f, 0.2f, value);
+        garden.SetNextRainPause(value);
+    }
+    garden.StartRain(true, 1000.0f, 0.4f, 0.5f, 1e30f);
+    garden.GetPondPos();
+    for (int frame = 0; frame < 600; ++frame) {
+        garden.Update(frame % 100 == 0 ? 50.0f : 0.1f);
+        const float s = garden.rainCurrentStrength;
+        const int drops = Garden::RainDropCount(s);
+        if (!std::isfinite(s) || s < 0.0f || s >= 2.5f || drops < 0 || drops > 50 ||
+            !std::isfinite(garden.GetRainTime()) || !std::isfinite(garden.GetRainTimeLeft()))
+            __builtin_trap();
+    }
+    garden.FinishRain();
+    garden.SetEnableRain(false);
 }
 
 } // namespace
@@ -158,11 +190,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::filesystem::path started = std::filesystem::current_path();
     std::filesystem::current_path(world.folder);
     const char* const names[] = {"Purchases.xml",      "NewPurchases.xml",   "OneTimeObject.xml",
-                                 "RanchPositions.xml", "Butterfly_Bird.xml", "Ranch_BeeSettings.xml"};
-    const char* const texts[] = {kPurchases, kNewPurchases, kOneTime, kPositions, kCreatures, kBees};
-    const int chosen = data[0] < 5 ? data[0] : 5;
+                                 "RanchPositions.xml", "Butterfly_Bird.xml", "Ranch_BeeSettings.xml",
+                                 "RainPoints.xml",     "Puddles.xml"};
+    const char* const texts[] = {kPurchases, kNewPurchases, kOneTime, kPositions,
+                                 kCreatures, kBees,         kRainPoints, kPuddles};
+    // 6 and 7 choose the rain's files; every other byte from 5 the bees'.
+    const int chosen = data[0] < 5 ? data[0] : (data[0] == 6 || data[0] == 7 ? data[0] : 5);
     bool written = true;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 8; ++i)
         written = written && (i == chosen ? WriteBytes(names[i], bytes, length)
                                           : WriteBytes(names[i], texts[i], std::string(texts[i]).size()));
     if (written) {

@@ -1,0 +1,154 @@
+// The shipped content in screensaver mode, run by the screensaver runner as
+// its own process, offscreen with null sound: the start script opens the
+// ranch, and the ranch draws the screensaver's frame around it, the logo in
+// its corner and the maker's logo slid in at the bottom.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Exit code, or -1 when it did not end in time (it is then killed).
+int Wait(pid_t pid, int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// A binary PPM of the 1024 × 768 screen, top row first.
+struct Picture
+{
+    int width = 0, height = 0;
+    std::string pixels;
+    // The colour at (x, y), y from the bottom, as "r g b".
+    std::vector<int> At(int x, int y) const
+    {
+        const size_t at = (static_cast<size_t>(height - 1 - y) * width + x) * 3;
+        return {static_cast<unsigned char>(pixels[at]), static_cast<unsigned char>(pixels[at + 1]),
+                static_cast<unsigned char>(pixels[at + 2])};
+    }
+};
+
+bool ReadPicture(const fs::path& path, Picture& picture)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> picture.width >> picture.height >> maximum;
+    in.get();
+    if (magic != "P6" || picture.width != 1024 || picture.height != 768)
+        return false;
+    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 3);
+    in.read(&picture.pixels[0], static_cast<std::streamsize>(picture.pixels.size()));
+    return static_cast<size_t>(in.gcount()) == picture.pixels.size();
+}
+
+int Distance(const std::vector<int>& a, const std::vector<int>& b)
+{
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
+{
+    char pattern[] = "/tmp/hm_e2e_saver_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    const fs::path home = made;
+    const fs::path shot = home / "shot.ppm";
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HM_", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
+            entry.rfind("SDL_", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("HOME=" + home.string());
+    env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+    env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+    env.push_back("ALSOFT_DRIVERS=null");
+    std::vector<char*> envp;
+    for (std::string& s : env)
+        envp.push_back(&s[0]);
+    envp.push_back(nullptr);
+    // The maker's logo starts sliding two seconds after the ranch opens and
+    // is in place a second later.
+    std::vector<std::string> args{std::string(HM_BINARY_DIR) + "/tests/hm_screensaver_run",
+                                  std::string(HM_SOURCE_DIR) + "/content", "--shot", shot.string(), "--shot-after",
+                                  "5", "--frames", "100000"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    ASSERT_EQ(Wait(pid, 120), 0);
+
+    const std::string log = ReadText(home / "data/Brevant Entertainment/Hollowmere/log.htm");
+    EXPECT_NE(log.find("Loading ranch/screensaver.xml"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+
+    Picture picture;
+    ASSERT_TRUE(ReadPicture(shot, picture));
+    // The wooden panels, shaded from (150, 104, 60) at their top to
+    // (110, 74, 40) at their bottom: halfway down the side panels, and along
+    // the middle of the top and bottom strips.
+    const std::vector<int> wood = {130, 89, 50};
+    struct Place { const char* what; int x, y; std::vector<int> colour; } places[] = {
+        {"left panel", 14, 384, wood},
+        {"right panel", 1009, 384, wood},
+        {"top panel", 500, 754, wood},
+        {"bottom panel", 500, 13, wood},
+        // The round sign at (0, 587): its red roof and the sky above it.
+        {"logo's roof", 100, 667, {180, 50, 40}},
+        {"logo's sky", 100, 737, {150, 200, 240}},
+        // The maker's parchment at (845, 6) once slid in.
+        {"maker's logo", 920, 36, {244, 232, 203}},
+    };
+    for (const Place& p : places) {
+        const std::vector<int> seen = picture.At(p.x, p.y);
+        EXPECT_LE(Distance(seen, p.colour), 24)
+            << p.what << ": " << seen[0] << " " << seen[1] << " " << seen[2];
+    }
+    // Inside the frame: the ranch, no panel.
+    EXPECT_GT(Distance(picture.At(512, 384), wood), 60);
+
+    std::error_code ec;
+    fs::remove_all(home, ec);
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// The functions of the game's scripts that the ranch and the hub call by
+// name, called the way their callers call them, on the shipped scripts and
+// on the test stories of tests/data/scripts.
+#include "GameInfo.h"
+#include "GameScriptApi.h"
+#include "LuaCalls.h"
+
+#include "GameTestSupport.h"
+
+#include "app/EngineScriptApi.h"
+#include "core/LuaBridge.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <string>
+
+namespace {
+
+class ScriptFunctions : public ::testing::Test
+{
+protected:
+    ScriptFunctions()
+    {
+        L = Core::OpenLuaState();
+        RegisterGameScriptApi(L);
+        Core::RegisterEngineScriptApi(L);
+        const std::string content = std::string(HM_SOURCE_DIR) + "/content/";
+        for (const char* script : {"history.lua", "Quests.lua", "RanchISpy_Logic.lua", "TrophyRoom.lua",
+                                   "LP_Logic.lua", "Dialog_Logic.lua"})
+            RunLuaFile(content + script);
+    }
+    ~ScriptFunctions() override { Core::CloseLuaState(); }
+
+    // Runs script text and answers the global `result` as text.
+    std::string Eval(const std::string& text)
+    {
+        RunLuaString("result = nil\n" + text);
+        lua_getglobal(L, "result");
+        const char* value = lua_tostring(L, -1);
+        std::string answer = value ? value : "nil";
+        lua_pop(L, 1);
+        return answer;
+    }
+    // The story a function answers, "typeHistory/nameHistory".
+    std::string Story(const std::string& call)
+    {
+        return Eval("local m = " + call +
+                    "\nlocal v = m:getVariables()\nresult = v:getString('typeHistory') .. '/' .. "
+                    "v:getString('nameHistory')");
+    }
+
+    lua_State* L = nullptr;
+    gametest::ErrorBoxCapture boxes;
+    gametest::RestoreGameInfoInstance restore;
+};
+
+TEST_F(ScriptFunctions, ShippedScriptsAnswerWhatTheirCallersReadAndTakeWhatTheyPass)
+{
+    for (int iteration : {1, 2, 3})
+        EXPECT_EQ(Story("StartQuest(" + std::to_string(iteration) + ")").rfind("quest/Iter", 0), 0u);
+    const std::string first = Story("StartRanch()");
+    const std::string second = Story("StartRanch()");
+    EXPECT_EQ(first, "newspaper/Iter1History1");
+    EXPECT_EQ(second, "ranch_ispy/RanchISpy1");
+
+    EXPECT_EQ(Eval("StartGame({savedLevelType = '', type = 'ISpy', isSavedLevel = false})\n"
+                   "result = LastGameStart.type .. tostring(LastGameStart.isSavedLevel)"),
+              "ISpyfalse");
+    CallLuaFunctionWithString("SkipHistory", "Iter1History1");
+    CallLuaFunctionWithString("AfterHistory", "Iter1History2");
+    CallLuaFunction("OskelDialog");
+    EXPECT_EQ(Eval("result = LastHistory.name .. tostring(LastHistory.skipped) .. tostring(OskelDialogShown)"),
+              "Iter1History2falsetrue");
+
+    for (const char* quest : {"Q0", "Q00", "Q000", "Q0000", "Q00000"})
+        for (const char* event : {"OnInitQuest", "OnStartQuest", "OnCloseLetter", "KillTrainWindow"})
+            CallLuaFunctionWithMessage(quest, Message(event));
+    EXPECT_EQ(Eval("result = #QuestEvents .. ' ' .. QuestEvents[1] .. ' ' .. QuestEvents[20]"),
+              "20 Q0:OnInitQuest Q00000:KillTrainWindow");
+
+    CallLuaFunctionWithMessage("RanchISpyLogic", Message("Init", "RanchISpy1"));
+    CallLuaFunctionWithMessage("RanchISpyLogic", Message("OnFindItem"));
+    CallLuaFunctionWithMessage("RanchISpyLogic", Message("OnKillDialog"));
+    CallLuaFunctionWithMessage("RanchISpyLogic", Message("OnKillTrainWindow"));
+    CallLuaFunctionWithMessage("RanchISpyLogic", Message("OnEmptyItems"));
+    EXPECT_EQ(Eval("result = RanchISpyState.level .. RanchISpyState.found .. tostring(RanchISpyState.finished)"),
+              "RanchISpy11true");
+
+    Message rain("StartRain");
+    rain.getVariables().setFloat("time", 40.0f);
+    rain.getVariables().setFloat("strength", 0.5f);
+    CallLuaFunctionWithMessage("StartRain", rain);
+    EXPECT_EQ(Eval("result = tostring(RanchRain.raining) .. RanchRain.time .. ' ' .. RanchRain.strength"),
+              "true40 0.5");
+    CallLuaFunction("EndRain");
+    EXPECT_EQ(Eval("result = tostring(RanchRain.raining)"), "false");
+
+    CallLuaFunctionWithString("CheckSound", "");
+    CallLuaFunctionWithString("CheckSound", "ClickOnWater");
+    CallLuaFunction("UploadGardenResource");
+    CallLuaFunctionWithString("AfterLetterFunc", "Dear farmer");
+    EXPECT_EQ(Eval("result = LastLetter"), "Dear farmer");
+
+    // The trophy's place in the 21 digits of the progress.
+    struct Trophy { const char* name; int id; } trophies[] = {{"Frame1", 0}, {"Frame2", 1}, {"Frame3", 2}};
+    for (const Trophy& t : trophies) {
+        bool failed = true;
+        EXPECT_EQ(CallLuaIntFunctionWithString("GetTrophyIdByName", t.name, &failed), t.id);
+        EXPECT_FALSE(failed);
+    }
+
+    // The developer's functions.
+    CallLuaFunctionWithString("PlayGardenTrackOnKey", "1");
+    CallLuaFunction("StartNextGardenTrack");
+    CallLuaFunctionWithString("Dialog_Logic", "Test");
+    CallLuaFunctionWithString("SkipISpyInQuest", "Iter1History2");
+    CallLuaFunction("HotInitShop");
+    EXPECT_EQ(Eval("local m = HotFinishLevel()\nlocal v = m:getVariables()\n"
+                   "result = v:getInt('Level') .. v:getString('type')"),
+              "1ISpy");
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].caption << ": " << boxes.boxes[0].text;
+}
+
+TEST_F(ScriptFunctions, TestStoriesAnswerEveryKindInTurn)
+{
+    RunLuaFile(std::string(HM_TEST_DATA) + "/scripts/stories.lua");
+    std::string quests, ranch;
+    for (int i = 0; i < 5; ++i)
+        quests += Story("StartQuest(1)") + " ";
+    for (int i = 0; i < 6; ++i) {
+        const std::string story = Story("StartRanch()");
+        ranch += story.substr(0, story.find('/')) + " ";
+    }
+    EXPECT_EQ(quests, "newspaper/Testnewspaper1 mult/Testmult1 quest/Testquest1 letter/Testletter1 phone/Testphone1 ");
+    EXPECT_EQ(ranch, "newspaper mult quest letter phone ranch_ispy ");
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+} // namespace

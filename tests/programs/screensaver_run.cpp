@@ -1,0 +1,143 @@
+// The end-to-end tests' screensaver runner: the game's application in
+// screensaver mode, in a window of the logical size, on a content folder
+// (run from the folder that holds it, as the game is). It saves one
+// screenshot and closes.
+//
+//   hm_screensaver_run <content folder> --shot FILE --shot-after SECONDS [--frames N]
+//
+// The screenshot is a binary PPM of the back buffer, top row first, taken
+// at the first frame drawn after SECONDS of game time; the window is then
+// closed. --frames N closes it after N frames at the latest.
+#include "GameInfo.h"
+#include "GameSettings.h"
+#include "MyApplication.h"
+#include "SplashesWidget.h"
+
+#include "app/AppWindow.h"
+#include "app/Cursor.h"
+#include "core/DiskFiles.h"
+#include "core/Log.h"
+#include "mm/Manager.h"
+#include "platform/Events.h"
+#include "platform/GlDevice.h"
+#include "render/RenderDevice.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ScreensaverRunner : public MyApplication
+{
+public:
+    ScreensaverRunner(long frames, std::string shot, float shotAfter)
+        : MyApplication(nullptr, 1, false), frameLimit(frames), shotFile(std::move(shot)), shotAfter(shotAfter)
+    {
+    }
+
+    void Update(float dt) override
+    {
+        MyApplication::Update(dt);
+        gameTime += dt;
+        if ((frameLimit > 0 && ++framesRun >= frameLimit) || shotTaken)
+            Close();
+    }
+
+    // Drawn last in every frame: the place to read the finished picture.
+    void DrawDebugInfo() override
+    {
+        if (shotTaken || shotFile.empty() || gameTime < shotAfter)
+            return;
+        shotTaken = true;
+        const int width = renderDevice.GetBackBufferWidth(), height = renderDevice.GetBackBufferHeight();
+        std::vector<uint8_t> rgba;
+        if (!renderDevice.GetDevice().ReadBackBuffer(0, 0, width, height, rgba)) {
+            appLog.LogError("The screenshot could not be read");
+            return;
+        }
+        FILE* file = std::fopen(shotFile.c_str(), "wb");
+        if (!file)
+            return;
+        std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+        for (int y = height - 1; y >= 0; --y)
+            for (int x = 0; x < width; ++x)
+                std::fwrite(&rgba[(static_cast<size_t>(y) * width + x) * 4], 1, 3, file);
+        std::fclose(file);
+    }
+
+private:
+    void Close()
+    {
+        if (!window || closing)
+            return;
+        closing = true;
+        Platform::WindowMessage close;
+        close.type = Platform::WindowMessageType::Close;
+        window->HandleMessage(close);
+    }
+
+    long frameLimit;
+    long framesRun = 0;
+    std::string shotFile;
+    float shotAfter;
+    float gameTime = 0.0f;
+    bool shotTaken = false;
+    bool closing = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string content, shot;
+    long frames = 0;
+    float shotAfter = 0.0f;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+            frames = std::strtol(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
+            shot = argv[++i];
+        else if (std::strcmp(argv[i], "--shot-after") == 0 && i + 1 < argc)
+            shotAfter = std::strtof(argv[++i], nullptr);
+        else if (content.empty())
+            content = argv[i];
+    }
+    if (content.empty() || shot.empty()) {
+        std::fprintf(stderr, "usage: %s <content folder> --shot FILE --shot-after SECONDS [--frames N]\n", argv[0]);
+        return 2;
+    }
+    if (!SetCurrentDir(content)) {
+        std::fprintf(stderr, "cannot open the content folder %s\n", content.c_str());
+        return 1;
+    }
+    // The user folder and the player data as the game prepares them.
+    StartupNotes notes;
+    const int templateVersion = ReadPlayerFileVersion("GameInfo.xml", notes);
+    userFolder = GetUserDataFolder();
+    CreateDirectories(userFolder);
+    PrepareWorkingCopy("GameInfo.xml", templateVersion, userFolder, notes);
+    appLog.Open(userFolder + "log.htm", true);
+    notes.WriteToLog();
+    gameInfo.Load();
+    gameInfo.SetScreenSaverMode(true);
+    splashCount = 0;
+    Core::cursorOffset = IPoint(-15, 11);
+    {
+        ScreensaverRunner app(frames, shot, shotAfter);
+        app.applicationName = "Hollowmere";
+        app.windowClassName = "HollowmereScreensaverRun";
+        app.logicalWidth = 1024;
+        app.logicalHeight = 768;
+        app.saveImageInfo = false;
+        app.Start(false);
+        app.showDebugInfo = true;
+        app.Run();
+        MM::Manager::Instance()->Stop();
+        app.Shutdown();
+        MM::Manager::Instance()->Shutdown();
+    }
+    return 0;
+}
