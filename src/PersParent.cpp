@@ -275,8 +275,12 @@ void PersParent::LoadPurchasesMaps()
         std::vector<PurchaseRect> rects;
         for (const Node* element = quest->first_node("IRect"); element; element = element->next_sibling("IRect")) {
             PurchaseRect rect;
-            if (!(ReadInt(element, "x", rect.rect.x) & ReadInt(element, "y", rect.rect.y) &
-                  ReadInt(element, "width", rect.rect.width) & ReadInt(element, "height", rect.rect.height))) {
+            int found = 0;
+            found += ReadInt(element, "x", rect.rect.x) ? 1 : 0;
+            found += ReadInt(element, "y", rect.rect.y) ? 1 : 0;
+            found += ReadInt(element, "width", rect.rect.width) ? 1 : 0;
+            found += ReadInt(element, "height", rect.rect.height) ? 1 : 0;
+            if (found != 4) {
                 ReportAssertion("Assertion failed", "PurchasesMaps.xml: a quest IRect lacks a number and is skipped",
                                 "PersParent", __LINE__);
                 continue;
