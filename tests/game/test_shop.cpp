@@ -9,11 +9,22 @@
 #include "Garden.h"
 #include "HubTestSupport.h"
 
+#include "GameTestSupport.h"
+#include "LuaCalls.h"
+
+#include "app/EngineScriptApi.h"
+#include "app/Input.h"
+#include "core/LuaBridge.h"
 #include "core/Random.h"
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <lua.h>
+}
+
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -600,3 +611,358 @@ TEST(DesignStripScrollerTest, ScrollFractionAnimatesTowardsTheNextStop)
 }
 
 } // namespace
+
+// ---- the frame, the dispatch and the shop start --------------------------------
+
+namespace {
+
+// The script functions the shop start calls, each answering a story.
+void DefineStories(const std::string& type, const std::string& name)
+{
+    RunLuaString("asked = 0\n"
+                 "function Story(t, n) local m = Message('r'); local v = m:getVariables();\n"
+                 "  v:setString('typeHistory', t); v:setString('nameHistory', n); return m end\n"
+                 "function StartRanch() asked = asked + 1; return Story('" + type + "', '" + name + "') end\n"
+                 "function StartQuest(k) asked = k; return Story('" + type + "', '" + name + "') end\n"
+                 "function OnQuest(m) quest = m:getPublisher() end\n");
+}
+
+int LuaNumber(const char* name)
+{
+    lua_State* L = Core::GetLuaState();
+    lua_getglobal(L, name);
+    const int n = int(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return n;
+}
+
+class ShopFlow : public ShopTest {
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        L = Core::OpenLuaState();
+        Core::RegisterEngineScriptApi(L);
+        gameInfo.setLocalString("StartPlayQuest", "");
+        gameInfo.setLocalBool("FirstInNewIter", false);
+        gameInfo.SetSavedRanchISpy(nullptr);
+        gameInfo.SetSavedQuest(nullptr);
+        BlickButtonName.clear();
+    }
+    void TearDown() override
+    {
+        Core::CloseLuaState();
+        CurrentTrainStep.clear();
+        ShopTest::TearDown();
+    }
+    void Send(const char* name, const std::string& data = "") { shop->AcceptMessage(Message(name, data)); }
+
+    lua_State* L = nullptr;
+    gametest::ErrorBoxCapture boxes;
+};
+
+} // namespace
+
+TEST_F(ShopFlow, AFullHelpHighlightHoldsTheRestOfTheFrame)
+{
+    Make(Settings());
+    shop->helpMode = true;
+    Run(0.5f); // the highlight reaches 1
+    const float garden = shop->gardenTime, slots = shop->slotEffectTimer, glint = shop->startGameGlintTimer;
+    Run(2.0f);
+    EXPECT_EQ(shop->gardenTime, garden);
+    EXPECT_EQ(shop->slotEffectTimer, slots);
+    EXPECT_EQ(shop->startGameGlintTimer, glint);
+    // The fade back out skips the rest too; afterwards time runs again.
+    shop->helpMode = false;
+    shop->Update(0.1f);
+    EXPECT_EQ(shop->gardenTime, garden);
+    Run(1.0f);
+    EXPECT_GT(shop->gardenTime, garden);
+}
+
+TEST_F(ShopFlow, TheStartGameGlintShowsInTheLastSecondOfEachCountdown)
+{
+    Make(Settings());
+    shop->startGameGlintTimer = 1.5f;
+    shop->Update(0.25f);
+    EXPECT_EQ(BlickButtonName, "");
+    shop->Update(0.5f); // 0.75 left
+    EXPECT_EQ(BlickButtonName, "StartGame");
+    shop->Update(1.0f); // ran out: emptied and re-armed, not in its last second
+    EXPECT_EQ(BlickButtonName, "");
+    // "FirstInNewIter" is off: re-armed in [30, 50).
+    EXPECT_GE(shop->startGameGlintTimer, 30.0f);
+    EXPECT_LT(shop->startGameGlintTimer, 50.0f);
+}
+
+TEST_F(ShopFlow, QueriesAnswerByModeAndBadSlotNumbersAreEmpty)
+{
+    Make(Settings());
+    EXPECT_EQ(shop->QueryState(Message("GetPrice", "1")).getPublisher(), "10");
+    for (const char* bad : {"0", "x", "5", ""}) {
+        EXPECT_EQ(shop->QueryState(Message("GetPrice", bad)).getPublisher(), "") << bad;
+        EXPECT_NE(Log().find("GetPrice: no shop slot \"" + std::string(bad) + "\""), std::string::npos) << bad;
+    }
+    struct Case {
+        int mode;
+        int state; // 0: empty text
+        bool gardenTime;
+    };
+    shop->gardenTime = 2.5f;
+    for (const Case c : {Case{0, 1, true}, Case{1, 0, true}, Case{2, 2, false}, Case{3, 0, false},
+                         Case{4, 3, false}, Case{5, 0, false}, Case{6, 4, false}, Case{7, 5, false}}) {
+        shop->mode = c.mode;
+        Message state = shop->QueryState(Message("GetState"));
+        if (c.state) {
+            EXPECT_EQ(state.getIntegerParam(), c.state) << c.mode;
+        } else {
+            EXPECT_EQ(state.getPublisher(), "") << c.mode;
+        }
+        EXPECT_EQ(shop->QueryState(Message("GetGardenTime")).getPublisher(), c.gardenTime ? "2.500000" : "0");
+    }
+}
+
+TEST_F(ShopFlow, ATutorialStepTakesOnlyItsTargets)
+{
+    gameInfo.SetMoreButton(true);
+    Make(Settings());
+    CurrentTrainStep = "TrainMoreGames";
+    // Anywhere but the panels of the step: refused, the ranch sees nothing.
+    EXPECT_FALSE(shop->MouseDown(IPoint(500, 400)));
+    shop->MouseUp(IPoint(500, 400));
+    EXPECT_EQ(garden->got.size(), 0u);
+    // An unknown step takes nothing either.
+    CurrentTrainStep = "NoSuchStep";
+    EXPECT_FALSE(shop->MouseDown(IPoint(60, 30)));
+    // The quest's script owns the input while it has a function.
+    CurrentTrainStep = "TrainMoreGames";
+    shop->questLuaFunction = "OnQuest";
+    EXPECT_FALSE(shop->TutorialRuns());
+}
+
+TEST_F(ShopFlow, CountedMovesSwitchOnlyOnTheLastAndStrayEndsAreNotCounted)
+{
+    gameInfo.SetPremiumMode(true);
+    Make(Settings("", "", "0.5"));
+    shop->mode = Shop::Quest;
+    Send("FromShopToMainMenu");
+    // Six shop panels and the guide panel.
+    EXPECT_EQ(shop->movingPanels, 7);
+    EXPECT_EQ(shop->fadeState, 2);
+    EXPECT_EQ(shop->nextMode, Shop::MainMenu);
+    Send("End move"); // one that arrives mid-count only counts
+    EXPECT_EQ(shop->movingPanels, 6);
+    for (int i = 0; i < 5; ++i)
+        Send("CrossMenuMode");
+    EXPECT_EQ(shop->mode, Shop::Quest);
+    Send("CrossMenuMode");
+    EXPECT_EQ(shop->mode, Shop::MainMenu);
+    Run(1.0f);
+    EXPECT_EQ(shop->movingPanels, 0);
+    EXPECT_EQ(shop->fadeState, 0);
+    // A stray end at 0 is logged and leaves the count at 0.
+    for (const char* stray : {"End move", "CrossMenuMode", "CrossBuyMode"}) {
+        Send(stray);
+        EXPECT_EQ(shop->movingPanels, 0) << stray;
+        EXPECT_NE(Log().find(std::string("\"") + stray + "\" arrived while no panel moves"), std::string::npos);
+    }
+}
+
+TEST_F(ShopFlow, MenuToShopReachesTheShopEvenWhenNoMenuPanelMoves)
+{
+    Make(Settings());
+    Send("InitMainMenu"); // every panel out at once
+    EXPECT_EQ(shop->mode, Shop::MainMenu);
+    EXPECT_EQ(garden->Count("StartMainMenuMode:"), 1);
+    Send("FromMainMenuToShop");
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+    EXPECT_EQ(shop->QueryState(Message("GetState")).getIntegerParam(), 1);
+    EXPECT_EQ(garden->Count("EndMainMenuMode:"), 1);
+    EXPECT_EQ(shop->movingPanels, 0);
+    // With the panels moving, the last "CrossMenuMode" switches.
+    Make(Settings("", "", "0.5"));
+    Send("InitMainMenu");
+    Send("StartMainMenuPanel");
+    Run(1.0f);
+    Send("FromMainMenuToShop");
+    EXPECT_EQ(shop->movingPanels, 3);
+    EXPECT_EQ(shop->mode, Shop::MainMenu);
+    Run(1.0f);
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+}
+
+TEST_F(ShopFlow, SecondMainMenuKeepsTheQuestAndSkipsMissingPersons)
+{
+    Make(Settings());
+    Send("InitMainMenu2");
+    Send("InitMainMenu2");
+    EXPECT_EQ(shop->mode, Shop::MainMenu);
+    EXPECT_EQ(shop->nextMode, Shop::MainMenu);
+    EXPECT_EQ(shop->savedMode, Shop::Quest);
+    // One line per missing person, however often.
+    const std::string log = Log();
+    EXPECT_EQ(log.find("No Tom"), log.rfind("No Tom"));
+    EXPECT_NE(log.find("No ranch hand"), std::string::npos);
+    EXPECT_EQ(log.find("No ranch hand"), log.rfind("No ranch hand"));
+}
+
+TEST_F(ShopFlow, TakenNamesStopHereAndOthersPassOn)
+{
+    Make(Settings());
+    for (const char* taken : {"SaveGameInfo", "CheckShopOnThridIter", "TutorialReset", "ShowTrainSkipPanel",
+                              "HideTrainSkipPanel"})
+        Send(taken);
+    EXPECT_EQ(garden->got.size(), 0u);
+    Send("SomethingElse", "x");
+    EXPECT_EQ(garden->Count("SomethingElse:x"), 1);
+}
+
+TEST_F(ShopFlow, ProgressDigitsSetTheSlots)
+{
+    Make(Settings(), 6);
+    gameInfo.SetGardenProgress("310000");
+    shop->money.SetMoney(0); // no attract
+    Send("StartInitShop");
+    struct Case {
+        int slot;
+        bool shopForSale;
+        float shopTick;
+    };
+    for (const Case c : {Case{0, false, 1.0f}, Case{1, false, 1.0f}, Case{2, true, 0.0f}, Case{5, true, 0.0f}}) {
+        EXPECT_EQ(shop->shopSlots[c.slot]->forSale, c.shopForSale) << c.slot;
+        EXPECT_EQ(shop->shopSlots[c.slot]->tickFade, c.shopTick) << c.slot;
+        EXPECT_EQ(shop->designSlots[c.slot]->forSale, !c.shopForSale) << c.slot;
+        EXPECT_EQ(shop->designSlots[c.slot]->tickFade, 1.0f - c.shopTick) << c.slot;
+    }
+    EXPECT_EQ(shop->shopSlots[0]->icon, shop->slotIcons.GetIconTexture(0, 2));
+    EXPECT_EQ(shop->shopSlots[1]->icon, shop->slotIcons.GetIconTexture(1, 0));
+    EXPECT_EQ(shop->designSlots[0]->icon, shop->slotIcons.GetIconTexture(0, 2));
+    EXPECT_EQ(shop->firstShopSlot, 0);
+    // Third iteration: the panel shows purchases 8 to 11.
+    Make(Settings(), 12);
+    gameInfo.SetGardenProgress("111111110000");
+    Send("StartInitShop");
+    EXPECT_EQ(shop->firstShopSlot, 8);
+    EXPECT_EQ(shop->ShownShopSlot(0), shop->shopSlots[8].get());
+    EXPECT_EQ(shop->ShownShopSlot(3), shop->shopSlots[11].get());
+    // Digits past the slots are ignored; no slots reads as unaffordable.
+    Make(Settings(), 0);
+    gameInfo.SetGardenProgress("0000");
+    Send("StartInitShop");
+    EXPECT_EQ(shop->ShopSlotPrice(0), std::numeric_limits<int>::max());
+}
+
+TEST_F(ShopFlow, TheAttractOfferIsStrict)
+{
+    Make(Settings(), 4);
+    gameInfo.SetGardenProgress("0000");
+    // Money equal to the price: no slot attracts, the timer stays.
+    shop->money.SetMoney(10);
+    shop->slotEffectTimer = 99.0f;
+    Send("StartInitShop");
+    EXPECT_EQ(shop->slotEffectTimer, 99.0f);
+    shop->money.SetMoney(11);
+    Send("StartInitShop");
+    EXPECT_GE(shop->slotEffectTimer, 25.0f);
+    EXPECT_LT(shop->slotEffectTimer, 30.0f);
+}
+
+TEST_F(ShopFlow, ShopStartStartsTheStoryTheScriptNames)
+{
+    struct Case {
+        const char* type;
+        int mode, kind;
+        const char* logLine;
+        const char* ranch;
+    };
+    for (const Case c : {Case{"newspaper", 5, 1, "GetNewspaper N", "StartNewspaper:"},
+                         Case{"mult", 5, 3, "StartMult N", nullptr}, Case{"quest", 5, 3, "StartQuest N", "StartQuest:N"},
+                         Case{"letter", 0, 0, "StartLetter N", "LetterReady:"},
+                         Case{"phone", 5, 2, "StartPhone N", nullptr},
+                         Case{"ranch_ispy", 7, 0, "StartRanchISpy N", "StartRanchISpy:N"},
+                         Case{"other", 0, 0, nullptr, nullptr}}) {
+        Make(Settings());
+        DefineStories(c.type, "N");
+        gameInfo.SetGardenProgress("0000");
+        gameInfo.setLocalBool("FirstInNewIter", true);
+        Send("InitShop");
+        EXPECT_EQ(shop->mode, c.mode) << c.type;
+        EXPECT_EQ(shop->historyKind, c.kind) << c.type;
+        if (c.logLine) {
+            EXPECT_NE(Log().find(c.logLine), std::string::npos) << c.type;
+        }
+        if (c.ranch) {
+            EXPECT_EQ(garden->Count(c.ranch), 1) << c.type;
+        }
+        EXPECT_FALSE(gameInfo.getLocalBool("FirstInNewIter", true)) << c.type;
+    }
+    // A quest story before any quest function: nothing is called, it is logged.
+    Make(Settings());
+    DefineStories("quest", "Q");
+    shop->StartHistory();
+    EXPECT_NE(Log().find("No quest function for \"OnStartQuest\""), std::string::npos);
+}
+
+TEST_F(ShopFlow, ARunningQuestRestartsWithoutAskingForAStory)
+{
+    Make(Settings());
+    DefineStories("newspaper", "N");
+    gameInfo.setLocalString("StartPlayQuest", "Iter1History2");
+    gameInfo.setLocalBool("FirstInNewIter", true);
+    Send("InitShop");
+    EXPECT_EQ(LuaNumber("asked"), 0);
+    EXPECT_EQ(garden->Count("StartQuest:Iter1History2"), 1);
+    EXPECT_EQ(shop->historyName, "Iter1History2");
+    EXPECT_EQ(shop->savedMode, Shop::Quest);
+    EXPECT_TRUE(gameInfo.getLocalBool("FirstInNewIter", false));
+}
+
+TEST_F(ShopFlow, AFailingOrWrongScriptResultStartsNothing)
+{
+    for (const char* script : {"function StartRanch() error('broken') end", "function StartRanch() return 5 end"}) {
+        Make(Settings());
+        RunLuaString(script);
+        boxes.boxes.clear();
+        gameInfo.SetGardenProgress("0000");
+        Send("InitShop");
+        EXPECT_EQ(shop->mode, Shop::RanchShop) << script;
+        EXPECT_EQ(shop->historyName, "") << script;
+        EXPECT_NE(Log().find("LUA: Function StartRanch did not answer a Message"), std::string::npos);
+        // An error is shown for the call and for its one repeat.
+        EXPECT_EQ(boxes.boxes.size(), std::string(script).find("error") != std::string::npos ? 2u : 0u);
+    }
+}
+
+TEST_F(ShopFlow, HeldF3AsksTheScriptForTheThirdStory)
+{
+    Make(Settings());
+    DefineStories("other", "N");
+    Core::InputState::SetKeyDown(0x72, true);
+    shop->StartHistory();
+    Core::InputState::SetKeyDown(0x72, false);
+    EXPECT_EQ(LuaNumber("asked"), 3);
+    // In the main menu the slots are set but no script is asked.
+    RunLuaString("asked = 0");
+    shop->mode = Shop::MainMenu;
+    shop->StartHistory();
+    EXPECT_EQ(LuaNumber("asked"), 0);
+}
+
+TEST_F(ShopFlow, BackUpPanelLeavesBuyModeForTheSavedMode)
+{
+    Make(Settings("", "", "0.5"));
+    shop->OpenBuyMode(0);
+    Run(1.0f);
+    ASSERT_EQ(shop->mode, Shop::Buy);
+    Send("BackUpPanel", "0.5");
+    EXPECT_EQ(shop->nextMode, Shop::RanchShop);
+    EXPECT_FLOAT_EQ(shop->modeSwitchTimer, 0.5f);
+    Run(2.0f);
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+    EXPECT_EQ(shop->movingPanels, 0);
+    // Text that is no number waits no time.
+    Send("BackUpPanel", "abc");
+    EXPECT_EQ(shop->modeSwitchTimer, 0.0f);
+    EXPECT_EQ(shop->nextMode, Shop::RanchShop);
+}
