@@ -171,7 +171,7 @@ void Shop::OnCrossMenuMode(const Message&)
     if (mode == MainMenu) {
         logo.Show();
         SlideMainMenuPanels("in", "End move");
-        FinishSlides();
+        FinishSlides("End move");
     } else if (mode == Quest) {
         if (questStartPending) {
             questStartPending = false;

@@ -886,6 +886,7 @@ TEST_F(ShopFlow, ShopStartStartsTheStoryTheScriptNames)
         DefineStories(c.type, "N");
         gameInfo.SetGardenProgress("0000");
         gameInfo.setLocalBool("FirstInNewIter", true);
+        gameInfo.setLocalString("StartPlayQuest", ""); // the quest case sets it
         Send("InitShop");
         EXPECT_EQ(shop->mode, c.mode) << c.type;
         EXPECT_EQ(shop->historyKind, c.kind) << c.type;
