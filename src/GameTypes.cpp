@@ -15,6 +15,7 @@
 #include "LevelStatistic.h"
 #include "ListBox.h"
 #include "Match3Statistic.h"
+#include "StatChickenPanel.h"
 #include "Match3Widget.h"
 #include "MenuInGamePanel.h"
 #include "MoviePlayer.h"
@@ -84,7 +85,7 @@ const GameType kGameTypes[] = {
     Widget("Match3Statistic", &CreateMatch3Statistic),
     Widget("CaptionDialog", &CreateCaptionDialog),
     Widget("ChickenPanel", &CreateChickenPanel),
-    Widget("StatChickenPanel", nullptr),
+    Widget("StatChickenPanel", &CreateStatChickenPanel),
     Widget("MenuInGamePanel", &CreateMenuInGamePanel),
     Widget("PlayersButtons", &CreatePlayersButtons),
     Widget("RandomTexture", &CreateRandomTexture),

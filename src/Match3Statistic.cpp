@@ -18,8 +18,6 @@ namespace {
 
 GUI::Widget* FindScreen() { return FindMatch3Screen(); }
 
-const float kCountTime = 7.5f;
-
 void BlackRect(float x, float y, float width, float height)
 {
     Render::TextureUploader::SetTexturing(false);
@@ -38,23 +36,25 @@ GUI::Widget* CreateMatch3Statistic(TiXmlElement* element)
     return GUI::CreateWidgetOf<Match3Statistic>(element);
 }
 
-Match3Statistic::Match3Statistic(const std::string& name, TiXmlElement* element) : GUI::Panel(name, element) {}
+Match3Statistic::Match3Statistic(const std::string& name, TiXmlElement* element) : StatChickenPanel(name, element)
+{
+}
 
 Match3Statistic::~Match3Statistic()
 {
-    Reset();
+    ResetStatistics();
+    moneyFlyPlayer.reset();
+    timeFlyPlayer.reset();
+    bonusFlyPlayer.reset();
+    bonusStars.clear();
+    effectsByName.clear();
+    buttons.Clear();
+    shadeRects.Clear();
 }
 
 IPoint Match3Statistic::Relative(const IPoint& point) const
 {
     return IPoint(point.x - getPosition().x, point.y - getPosition().y);
-}
-
-void Match3Statistic::Reset()
-{
-    ResetStatistics();
-    buttonDelay = kCountTime;
-    screenState = Hidden;
 }
 
 void Match3Statistic::Skip()
@@ -78,7 +78,7 @@ void Match3Statistic::Skip()
 
 bool Match3Statistic::MouseDown(const IPoint& point)
 {
-    GUI::Panel::MouseDown(point);
+    StatChickenPanel::MouseDown(point);
     if (buttonDelay > 0.0f) {
         Skip();
         buttonDelay = 0.0f;
@@ -97,7 +97,7 @@ void Match3Statistic::MouseUp(const IPoint& point)
 
 void Match3Statistic::MouseMove(const IPoint& point)
 {
-    GUI::Panel::MouseMove(point);
+    StatChickenPanel::MouseMove(point);
     if (buttonDelay <= 0.0f)
         buttons.MouseMove(Relative(point), nullptr);
 }
@@ -117,7 +117,7 @@ void Match3Statistic::Update(float dt)
         buttonDelay -= dt;
     if (buttonDelay <= 0.0f)
         buttons.Update(dt);
-    GUI::Panel::Update(dt);
+    StatChickenPanel::Update(dt);
     for (auto& effect : effectsByName)
         effect.second->Update(dt);
     const bool relax = gameInfo.isRelaxMode();
@@ -152,7 +152,7 @@ void Match3Statistic::Draw()
     PopAlpha();
     renderDevice.PopMatrix();
 
-    GUI::Panel::Draw();
+    StatChickenPanel::Draw();
 
     renderDevice.PushMatrix();
     renderDevice.Translate(Vector3(float(getPosition().x), float(getPosition().y), 0.0f));

@@ -13,9 +13,8 @@
 #include "FadeRectList.h"
 #include "HandButton.h"
 #include "Match3StatFile.h"
+#include "StatChickenPanel.h"
 #include "StatEffects.h"
-
-#include "gui/Panel.h"
 
 #include <map>
 #include <memory>
@@ -24,7 +23,7 @@
 
 class TiXmlElement;
 
-class Match3Statistic : public GUI::Panel
+class Match3Statistic : public StatChickenPanel
 {
 public:
     enum ScreenState { Hidden = 0, FadingIn = 1, ShownState = 2, Closed = 4 };
@@ -44,8 +43,15 @@ public:
     // Ends the count at once: "Finish statistic" to the match-3 screen,
     // every effect starts going, the panels jump to their ends.
     void Skip();
-    // A new level: no money, the count ahead, hidden.
-    void Reset() override;
+
+    // Reads "Statistics.xml" for the level being shown (its variant).
+    void LoadLayout();
+    // The same from a parsed root element; null gives the empty layout.
+    void ApplyLayout(const TiXmlElement* root);
+    // One button per element: `first` and its following siblings of its name.
+    void LoadButtons(HandButtonList& list, const TiXmlElement* first);
+    // The layout section for the level: "bonus_level", "collector_timed"...
+    std::string VariantName() const;
 
     FadeRectList shadeRects;
     HandButtonList buttons;
@@ -67,7 +73,7 @@ public:
     int totalMoney = 0;
     int bombMoney = 0;
 
-    // Everything counted back to nothing (money, record, vegetables).
+    // A new level: no money, no record, the count ahead, hidden.
     void ResetStatistics();
     // The level result and the statistics file ("calc stat").
     void ComputeLevelStatistics();
@@ -79,6 +85,12 @@ public:
 private:
     void CountEvent(const Message& message);
     void ShowFigures();
+    // The show sequence: the chicken drops, the layout is read again and
+    // every effect and player starts with the level's figures.
+    void Show();
+    void EnterEffect(const std::string& key, std::unique_ptr<StatEffect> effect);
+    void LoadTextEffects(const TiXmlElement* element);
+    void SendMoney(const std::string& effect, const char* message, int amount);
     void CreditCash();
     IPoint Relative(const IPoint& point) const;
 };

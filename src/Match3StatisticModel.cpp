@@ -89,6 +89,8 @@ void Match3Statistic::ResetStatistics()
     record = LevelStatRecord();
     record.countincredible = 1000.0f;
     clockMoney = totalMoney = bombMoney = 0;
+    buttonDelay = 7.5f;
+    screenState = Hidden;
 }
 
 std::string Match3Statistic::StatFilePath()
@@ -295,7 +297,7 @@ void Match3Statistic::CreditCash()
 void Match3Statistic::AcceptMessage(const Message& message)
 {
     if (message.is("start level")) {
-        Reset();
+        ResetStatistics();
         record.levelType =
             ScreenSaysBonusLevel() ? std::string("bonusLevel") : gameInfo.getLocalString("next level type", "match3");
     } else if (message.is("FinishLevel")) {
@@ -332,9 +334,24 @@ void Match3Statistic::AcceptMessage(const Message& message)
     } else if (message.is("calc stat")) {
         ComputeLevelStatistics();
     } else if (message.is("show")) {
-        ShowFigures();
-        fadeTimer = 0.0f;
-        screenState = FadingIn;
+        Show();
+    } else if (message.is("FirstStartLayer")) {
+        StatChickenPanel::AcceptMessage(message);
+        LoadLayout();
+    } else if (message.is("Left_Arrow_Press") || message.is("Right_Arrow_Press")) {
+        auto tip = effectsByName.find("tip");
+        if (tip != effectsByName.end())
+            tip->second->AcceptMessage(message);
+    } else if (message.is("KeyPress")) {
+        if (!gameInfo.getGlobalBool("DevMode", false))
+            return;
+        const int key = std::atoi(message.getData().c_str());
+        if (key == 115)
+            Core::messageManager.putMessage(Message("Hide statistic"));
+        else if (key == 114)
+            Show();
+    } else if (message.is("Reset")) {
+        Reset();
     } else if (message.is("Hide")) {
         // A second press on a closed screen must not pay twice.
         if (screenState == Closed)

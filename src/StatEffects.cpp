@@ -287,6 +287,29 @@ void StatEffect::FadeOutLoop()
     sampleId = -1;
 }
 
+void StatEffect::StartFlyLoop()
+{
+    FadeOutLoop();
+    if (!flySound.empty())
+        sampleId = gameSounds().PlaySample(flySound, true);
+}
+
+void StatEffect::AdvanceFlyLoop(float dt)
+{
+    if (t < 0.0f) {
+        t += dt;
+        return;
+    }
+    t += dt * timeScale;
+    if (t >= 1.0f) {
+        t = 1.0f;
+        state = Shown;
+        FadeOutLoop();
+    } else if (sampleId >= 0) {
+        gameSounds().SetSampleVolume(sampleId, std::sin(kPi * t));
+    }
+}
+
 // ---- Line, TextAppear, Icon ---------------------------------------------------------------------
 
 void Line::Reset(const TiXmlElement* element)
@@ -397,9 +420,7 @@ void STrophy::Start()
 {
     StatEffect::Start();
     landed = false;
-    FadeOutLoop();
-    if (!flySound.empty())
-        sampleId = gameSounds().PlaySample(flySound, true);
+    StartFlyLoop();
 }
 
 void STrophy::StartDisappear()
@@ -418,18 +439,7 @@ void STrophy::Update(float dt)
 {
     if (state != Appearing)
         return;
-    if (t < 0.0f) {
-        t += dt;
-    } else {
-        t += dt * timeScale;
-        if (t >= 1.0f) {
-            t = 1.0f;
-            state = Shown;
-            FadeOutLoop();
-        } else if (sampleId >= 0) {
-            gameSounds().SetSampleVolume(sampleId, std::sin(kPi * t));
-        }
-    }
+    AdvanceFlyLoop(dt);
     if (t > panelPause) {
         if (!landed) {
             PlayFinishSound();
@@ -563,9 +573,7 @@ void Total::Start()
 {
     StatEffect::Start();
     landed = false;
-    FadeOutLoop();
-    if (!flySound.empty())
-        sampleId = gameSounds().PlaySample(flySound, true);
+    StartFlyLoop();
 }
 
 void Total::StartDisappear()
@@ -584,18 +592,7 @@ void Total::Update(float dt)
 {
     if (state != Appearing)
         return;
-    if (t < 0.0f) {
-        t += dt;
-    } else {
-        t += dt * timeScale;
-        if (t >= 1.0f) {
-            t = 1.0f;
-            state = Shown;
-            FadeOutLoop();
-        } else if (sampleId >= 0) {
-            gameSounds().SetSampleVolume(sampleId, std::sin(kPi * t));
-        }
-    }
+    AdvanceFlyLoop(dt);
     if (t > panelPause) {
         const std::string layer = StatisticsLayerName();
         if (!landed) {

@@ -96,6 +96,12 @@ protected:
     void PlayFinishSound();
     // Fades the looped fly sound to silence over 0.1 s and lets go of it.
     void FadeOutLoop();
+    // The flights with a looped fly sound (trophy, total): starting lets go of
+    // a loop still sounding and starts the fly sound looped; advancing runs
+    // the pause, then t up to 1 with the loop's volume following sin(pi t),
+    // and lands in state Shown with the loop faded out.
+    void StartFlyLoop();
+    void AdvanceFlyLoop(float dt);
 };
 
 // A picture wiped in from its right-hand end.
@@ -332,3 +338,65 @@ public:
 
 // `count` stars read from one element, each placed by its index.
 std::vector<std::unique_ptr<StatBonusStar>> ReadBonusStars(const TiXmlElement* element, int count);
+
+// ---- tips -------------------------------------------------------------------------------------
+
+class TText;
+
+// The particle trail that runs along one line of a tip while it is typed.
+struct TipLineEffect
+{
+    IPoint start;
+    IPoint end;
+    float delay = 0.0f;
+    float t = 0.0f;
+    EffectsContainer effects;
+    ParticleEffect* running = nullptr;
+
+    void Update(float dt);
+    // The running trail when the container still holds it.
+    ParticleEffect* Running();
+};
+
+// The game tip under the results: the next tip the player has not seen is
+// typed letter by letter, then the player pages through the tips seen so far
+// with the screen's two arrows. The profile value "CurrentTips" is the last
+// tip introduced.
+class Tips : public StatEffect
+{
+public:
+    Tips();
+    ~Tips() override;
+
+    void Reset(const TiXmlElement* element) override;
+    void Start() override;
+    void Update(float dt) override;
+    void Draw() override;
+    void StartDisappear() override;
+    void AcceptMessage(const Message& message) override;
+
+    bool CanGoNext() const;
+    bool CanGoPrev() const;
+    // Direct calls page even when they may not, after reporting it.
+    void SetNextTip();
+    void SetPrevTip();
+    // Sends "Enable"/"Disable" to the arrows of the statistics layer.
+    void SetArrows();
+
+    // The text of tip `number` ("Tips" and the number).
+    static TText* TipText(int number);
+
+    std::vector<std::unique_ptr<TextAppear>> letters;
+    TText* currentPage = nullptr;
+    TText* nextPage = nullptr;
+    float switchProgress = 0.0f;
+    int currentTip = 1;
+    int numberOfTips = 1;
+    bool switching = false;
+    std::vector<std::unique_ptr<TipLineEffect>> lineTrails;
+    float lineSoundTimer = 0.0f;
+    int lineSoundsLeft = 0;
+
+private:
+    void FadeOutTyping();
+};

@@ -825,20 +825,24 @@ def splash_frame(frame):
     return pixel
 
 
-def coin_frame(frame):
-    # A gold coin turning about its upright axis.
-    squeeze = abs(math.cos(frame * math.pi / 8))
-
+def turned_coin(squeeze, light, dark, ring):
+    # A gold coin seen turned about its upright axis: squeeze is how much of
+    # its width shows (1 facing the player).
     def pixel(x, y):
         cx, cy = (x - 21.5) / max(squeeze, 0.12), y - 21.5
         r = math.hypot(cx, cy)
         if r > 16:
             return CLEAR
-        c = mix((255, 232, 110), (200, 150, 30), r / 16.0)
+        c = mix(light, dark, r / 16.0)
         if 11 < r < 13:
-            c = (180, 130, 20)
+            c = ring
         return bytes(c) + b"\xff"
     return pixel
+
+
+def coin_frame(frame):
+    # A gold coin turning about its upright axis.
+    return turned_coin(abs(math.cos(frame * math.pi / 8)), (255, 232, 110), (200, 150, 30), (180, 130, 20))
 
 
 def match3_pictures(root):
@@ -1807,18 +1811,7 @@ def spinning_coin_frame(frame):
     # edge on at 18 and 30, facing the player at 24, where a landed coin rests.
     if frame < 18:
         return coin_frame(frame)
-    squeeze = abs(math.cos((frame - 24) * math.pi / 12))
-
-    def pixel(x, y):
-        cx, cy = (x - 21.5) / max(squeeze, 0.12), y - 21.5
-        r = math.hypot(cx, cy)
-        if r > 16:
-            return CLEAR
-        c = mix((255, 238, 130), (210, 160, 40), r / 16.0)
-        if 11 < r < 13:
-            c = (186, 136, 24)
-        return bytes(c) + b"\xff"
-    return pixel
+    return turned_coin(abs(math.cos((frame - 24) * math.pi / 12)), (255, 238, 130), (210, 160, 40), (186, 136, 24))
 
 
 def match3_coin_sheet(out):
@@ -1856,6 +1849,79 @@ def match3_statistics_pictures(root):
     os.makedirs(out, exist_ok=True)
     write_png(os.path.join(out, "bonus_star.png"), 64, 64, bonus_star)
     write_png(os.path.join(out, "panel.png"), 560, 420, plate(560, 420, 24, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK, 5))
+# ---- the statistics screen: the chicken on the panel, its arrows and buttons ----------
+
+STAT_CHICKEN_KINDS = ("Fall", "Scratch", "Go", "GoLeft", "GoRight", "See", "SeeRightStart", "SeeRightVersus1",
+                      "SeeRightVersus2", "Up", "Tousle", "Stroke", "Stand", "Jump", "Look")
+
+
+def stat_chicken(kind):
+    """The chicken on the statistics panel, 90 x 80 a frame: a round white
+    body, a red comb and a yellow beak; the kind moves its head, body and
+    feathers."""
+    w, h = 90, 80
+
+    def pixel(frame, x, y):
+        phase = math.sin(frame / 6.0 * 2 * math.pi)
+        lift = {"Jump": 10 * abs(phase), "Up": 6 * abs(phase), "Fall": -4 * phase}.get(kind, 0)
+        step = {"Go": 3 * phase, "GoLeft": -frame, "GoRight": frame}.get(kind, 0)
+        turn = {"Look": 6 * phase, "See": 8, "SeeRightStart": 4 * frame / 5.0, "SeeRightVersus1": 8 * phase,
+                "SeeRightVersus2": -8 * phase, "Scratch": 0}.get(kind, 0)
+        ruffle = 3 * abs(phase) if kind in ("Tousle", "Stroke") else 0
+        bx, by = 44 + step, 50 - lift
+        hx, hy = 62 + step + turn * 0.5, 26 - lift + (4 * abs(phase) if kind == "Scratch" else 0)
+        if (x - hx) ** 2 + (y - hy) ** 2 <= 81:
+            if abs(x - hx - 3) <= 1 and abs(y - hy + 1) <= 1:
+                return b"\x20\x18\x10\xff"
+            return b"\xf8\xf4\xe8\xff"
+        if 0 <= x - hx - 8 <= 7 and abs(y - hy - 1) <= 2:
+            return b"\xf0\xb0\x30\xff"
+        if abs(y - hy + 11) <= 3 and abs(x - hx + 1) <= 3:
+            return b"\xd8\x30\x28\xff"
+        if ((x - bx) / (26.0 + ruffle)) ** 2 + ((y - by) / (17.0 + ruffle)) ** 2 <= 1.0:
+            return bytes(mix((240, 234, 220), (196, 178, 150), (y - by + 17) / 40.0)) + b"\xff"
+        if y > by + 15 and y < by + 26 and (abs(x - bx + 8) <= 1 or abs(x - bx - 6) <= 1):
+            return b"\xf0\xb0\x30\xff"
+        return CLEAR
+    return pixel, w, h
+
+
+def stat_arrow(colour, left):
+    """A round arrow button, 40 x 40, pointing left or right."""
+    def pixel(x, y):
+        d = math.hypot(x - 19.5, y - 19.5)
+        if d > 19:
+            return CLEAR
+        if d > 16:
+            return bytes(INK) + b"\xff"
+        ax = 39 - x if left else x
+        if 12 <= ax <= 28 and abs(y - 19.5) <= (28 - ax) * 0.55:
+            return bytes(INK) + b"\xff"
+        return bytes(colour) + b"\xff"
+    return pixel
+
+
+def match3_statistics_screen_pictures(root):
+    """The statistics screen's chicken (15 animations), the tips' arrows and
+    the "next" button, in content/match3/statistics."""
+    out = os.path.join(root, "..", "match3", "statistics")
+    figures = os.path.join(out, "chicken")
+    os.makedirs(figures, exist_ok=True)
+    for kind in STAT_CHICKEN_KINDS:
+        pixel, w, h = stat_chicken(kind)
+        figure_sheet(figures, "ChickenPanelLong_" + kind, 6, pixel, w, h)
+    looks = (("normal", PARCHMENT_TOP), ("active", (255, 236, 170)), ("pressed", PARCHMENT_BOTTOM))
+    for look, colour in looks:
+        write_png(os.path.join(out, "arrow_left_%s.png" % look), 40, 40, stat_arrow(colour, True))
+        write_png(os.path.join(out, "arrow_right_%s.png" % look), 40, 40, stat_arrow(colour, False))
+        write_png(os.path.join(out, "next_%s.png" % look), 120, 44, plate(120, 44, 14, colour, PARCHMENT_BOTTOM,
+                                                                             INK, 3))
+    write_png(os.path.join(out, "line.png"), 440, 6, lambda x, y: bytes(INK) + bytes((int(200 * (1 - abs(y - 2.5) / 3)),)))
+    for k, colour in enumerate(((236, 200, 96), (196, 226, 140))):
+        write_png(os.path.join(out, "caption%d.png" % (k + 1)), 260, 52, plate(260, 52, 18, colour, PARCHMENT_BOTTOM,
+                                                                              INK, 3))
+
+
 # ---- the hub's shop: slots, cells, boards, buttons, strip and icons ----------------
 
 WOOD = ((176, 126, 74), (128, 86, 46), (74, 48, 24))
@@ -2120,6 +2186,7 @@ def main():
     ispy_screen_pictures(root)
     match3_interface_pictures(root)
     match3_statistics_pictures(root)
+    match3_statistics_screen_pictures(root)
     periphery_pictures(root)
     match3_tutorial_pictures(root)
     ranch_pictures(root)

@@ -11,4 +11,6 @@ if [ -x "$here/tools/fuzz.sh" ]; then "$here/tools/fuzz.sh"; "$here/tools/saniti
 cd "$build"
 # The match-3 statistics file benchmark (a few rounds; it prints its ratios).
 if [ -x tests/bench_match3_stat_file ]; then tests/bench_match3_stat_file 3; fi
+# The statistics screen's typed tip against printing it whole.
+if [ -x tests/bench_statistics_screen ]; then tests/bench_statistics_screen 300; fi
 ctest --output-on-failure -j"$(nproc)" --timeout 300

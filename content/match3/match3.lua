@@ -59,12 +59,13 @@ end
 
 function Match3LayerMessage(message)
 	if message:is("Show statistic") then
-		-- A won level: the statistics settle it (match3/statistics_layer.lua),
-		-- then the next one follows.
+		-- A won level: the statistics screen shows and settles it
+		-- (match3/statistics_layer.lua) and starts the next one.
 		if match3StatisticLayer then
-			Match3StatisticMessage(message)
+			ShowMatch3Statistic()
+		else
+			Match3Screen():AcceptMessage(Message("start next level"))
 		end
-		Match3Screen():AcceptMessage(Message("start next level"))
 	elseif message:is("TimeOutPush") then
 		-- The time ran out: the same level again.
 		Match3Screen():AcceptMessage(Message("restart level"))

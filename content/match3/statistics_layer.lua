@@ -1,22 +1,45 @@
--- The script of the statistics layers. The screen has no layout of its own
--- yet, so a won level is settled at once: its figures are fixed ("show") and
--- the money is paid to the player ("Hide"), which also writes the level into
--- the player's statistics file.
+-- The script of the statistics layers. A won level pushes the statistics
+-- layer over the board and shows the level's figures; the "next" button
+-- settles the level (the money is paid and the statistics file written) and
+-- the next level follows once the screen has closed.
 
 match3StatisticLayer = true
 
-local function StatisticWidget()
-	local name = "Match3Statistic"
+local function StatisticLayerName()
 	if gameInfo and gameInfo:IsBonusLevel() then
-		name = "BonusMatch3Statistic"
+		return "BonusMatch3Statistic"
 	end
-	return GUI:getLayer(name):getWidget("Statistic")
+	return "Match3Statistic"
+end
+
+local function StatisticWidget()
+	return GUI:getLayer(StatisticLayerName()):getWidget("Statistic")
+end
+
+local statisticStarted = {}
+
+-- "Show statistic" from the board: the layer comes up and counts the level.
+function ShowMatch3Statistic()
+	local name = StatisticLayerName()
+	Screen:pushLayer(name)
+	local statistic = StatisticWidget()
+	if not statisticStarted[name] then
+		statisticStarted[name] = true
+		statistic:AcceptMessage(Message("FirstStartLayer"))
+	end
+	statistic:AcceptMessage(Message("show"))
 end
 
 function Match3StatisticMessage(message)
-	if message:is("Show statistic") then
-		local statistic = StatisticWidget()
-		statistic:AcceptMessage(Message("show"))
+	local statistic = StatisticWidget()
+	if message:is("StatNext", "press") or message:is("Hide statistic") then
 		statistic:AcceptMessage(Message("Hide"))
+	elseif message:is("End statistic") then
+		Screen:popLayer()
+		GUI:getLayer("Match3"):getWidget("Match3"):AcceptMessage(Message("start next level"))
+	elseif message:is("Stat_Left_Arrow", "press") then
+		statistic:AcceptMessage(Message("Left_Arrow_Press"))
+	elseif message:is("Stat_Right_Arrow", "press") then
+		statistic:AcceptMessage(Message("Right_Arrow_Press"))
 	end
 end

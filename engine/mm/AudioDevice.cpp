@@ -28,6 +28,7 @@ std::vector<ALuint>& g_waitingBuffers = *new std::vector<ALuint>();
 
 std::atomic<int> g_liveSources{0};
 std::atomic<int64_t> g_bufferBytes{0};
+std::atomic<int64_t> g_bufferBytesFilled{0};
 
 // Check points written into error messages.
 enum {
@@ -277,6 +278,7 @@ unsigned int CreateBuffer(int size, int channels, int frequency, const void* dat
         return 0;
     }
     g_bufferBytes += size;
+    g_bufferBytesFilled += size;
     return buffer;
 }
 
@@ -445,6 +447,7 @@ void SourceQueueData(SoundSource* source, const void* data, int size)
         g_bufferBytes -= size;
         return;
     }
+    g_bufferBytesFilled += size;
     source->queuedBuffers.push_back(buffer);
 }
 
@@ -456,6 +459,11 @@ int GetLiveSourceCount()
 int64_t GetBufferBytes()
 {
     return g_bufferBytes;
+}
+
+int64_t GetBufferBytesFilled()
+{
+    return g_bufferBytesFilled;
 }
 
 int GetWaitingBufferCount()

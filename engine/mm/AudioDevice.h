@@ -74,6 +74,8 @@ bool CheckALError(int error, int line);
 // Number of live sources and bytes in OpenAL buffers.
 int GetLiveSourceCount();
 int64_t GetBufferBytes();
+// Bytes ever put into OpenAL buffers, played out and freed ones included.
+int64_t GetBufferBytesFilled();
 // Number of buffers whose deletion was refused and waits for a retry.
 int GetWaitingBufferCount();
 

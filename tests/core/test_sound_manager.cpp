@@ -285,19 +285,21 @@ TEST_F(SoundManager, StreamsAreFedAndLoopByReopening)
 {
     // At most one block per update: a 0.3 s file (one block; the next update
     // finds its end) that loops keeps queueing blocks, one that does not
-    // stops after its single block.
+    // stops after its single block. Blocks are counted as filled, since a
+    // slow machine lets the device play some out (and free them) meanwhile.
     const int64_t bytesBefore = GetBufferBytes();
+    const int64_t filledBefore = GetBufferBytesFilled();
     const int looped = manager->PlaySample("stream", true);
     ASSERT_GT(looped, 0);
     Steps(8);
-    const int64_t looping = GetBufferBytes() - bytesBefore;
-    EXPECT_GE(looping, 4 * 13230 * 2);
+    EXPECT_GE(GetBufferBytesFilled() - filledBefore, 4 * 13230 * 2);
     manager->StopSample(looped);
     EXPECT_EQ(GetBufferBytes(), bytesBefore);
 
+    const int64_t filledOnce = GetBufferBytesFilled();
     const int once = manager->PlaySample("stream", false);
     Steps(6);
-    EXPECT_EQ(GetBufferBytes() - bytesBefore, 13230 * 2);
+    EXPECT_EQ(GetBufferBytesFilled() - filledOnce, 13230 * 2);
 
     // In real time the looping stream outlives its file; the other ends.
     const int again = manager->PlaySample("stream", true);

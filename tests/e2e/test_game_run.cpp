@@ -554,13 +554,19 @@ TEST_F(GameRun, AWonMatch3LevelIsWrittenToTheStatisticsFileAndPaid)
     for (const char* file : {"match3setting.xml", "Binuses_GUI.xml", "match3Levels.xml", "ChipsSets.xml",
                              "CustomersSettings.xml", "CompleteLevelEffect.xml", "match3.lua",
                              "match3InterfaceSettings.xml", "Match3FermerSettings.xml", "VegetablesOnTable.xml",
-                             "CustomerVegetable.xml", "FlyPieceEffect.xml", "StartLevelEffect.xml"})
+                             "CustomerVegetable.xml", "FlyPieceEffect.xml", "StartLevelEffect.xml",
+                             "Statistics.xml"})
         fs::copy_file(game / file, content / file, fs::copy_options::overwrite_existing);
     fs::copy_file(fs::path(HM_TEST_DATA) / "match3_stat" / "start.lua", content / "start.lua",
                   fs::copy_options::overwrite_existing);
     WriteSettings();
     ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
-    ASSERT_EQ(Notes().back(), "show statistic") << ReadText(notes) << Log();
+    // The screen came up, its close reached "Hide" and "End statistic".
+    const std::vector<std::string> seen = Notes();
+    ASSERT_GE(seen.size(), 3u) << ReadText(notes) << Log();
+    EXPECT_EQ(std::vector<std::string>(seen.end() - 3, seen.end()),
+              (std::vector<std::string>{"show statistic", "hide statistic", "end statistic"}))
+        << ReadText(notes) << Log();
 
     // The player's number names the folder; the header and the level's line.
     const std::string stat = ReadText(userFolder / "Log" / "0" / "Match3Stat.ods");

@@ -727,7 +727,7 @@ struct Statistic : Interface {
         widget->timeFlyPlayer->items.back()->t = 0.5f;
         widget->moneyFlyPlayer = std::make_unique<StatMoneyFly>();
         widget->moneyFlyPlayer->t = 1.0f;
-        widget->Reset();
+        widget->ResetStatistics();
     }
     ~Statistic() override { gameInfo.setLocalBool("RelaxMode", false); }
 };

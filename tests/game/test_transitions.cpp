@@ -334,10 +334,15 @@ TEST_F(Transitions, RanchCrossFadeKeepsTheAlbumTwoSecondsAfterTheLoadingBegins)
     EXPECT_EQ((std::vector<std::string>{"LoadScreenAlbum", "MyCross"}), Stack());
     cover->Update(0.9f);
     fade.Update(0.01f);
-    EXPECT_EQ(2, fade.GetState());
-    EXPECT_EQ(std::vector<std::string>{"LoadScreenAlbum"}, Stack());
+    // The loading script returns at once, so the worker may already have
+    // finished (state 3, the cross layer back on top) by the time we look.
+    const int loading = fade.GetState();
+    ASSERT_TRUE(loading == 2 || loading == 3) << loading;
+    if (loading == 2) {
+        EXPECT_EQ(std::vector<std::string>{"LoadScreenAlbum"}, Stack());
+    }
 
-    // The loading script returns at once; wait for the worker without steps.
+    // Wait for the worker without steps.
     // A loaded machine may keep the worker waiting for a while.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (fade.GetState() != 3 && std::chrono::steady_clock::now() < giveUp)

@@ -1,8 +1,9 @@
 -- A match-3 level played in the game over the start-up test content and won
 -- at once with the developer key 'q': the board ends the level, the
--- statistics work its result out, and their layer's script settles it when
--- the screen asks for the statistics. The game then closes (and saves the
--- profile). Noted: "show statistic", or "no end" when nothing came.
+-- statistics work its result out and their screen comes up; its developer
+-- key 's' settles it. The game then closes (and saves the profile). Noted:
+-- "show statistic", "hide statistic", "end statistic", or "no end" when
+-- nothing came.
 Note("start.lua")
 LoadResource("match3/resources.xml")
 LoadResource("match3/interface/resources.xml")
@@ -17,13 +18,27 @@ GUI:LoadLayers("match3/layers.xml")
 Screen:RemoveLayer("LoadScreen")
 OpenMatch3Level()
 
+-- The statistics screen comes up; a second later its developer key 's'
+-- closes it the way the "next" button does, and the game closes once the
+-- next level has been asked for.
 local gameLayerMessage = Match3LayerMessage
+local statisticLayerMessage = Match3StatisticMessage
 local closing = false
 function Match3LayerMessage(message)
 	gameLayerMessage(message)
-	if message:is("Show statistic") and not closing then
-		closing = true
+	if message:is("Show statistic") then
 		Note("show statistic")
+		timeMachine:doString('GUI:getLayer("Match3Statistic"):getWidget("Statistic"):AcceptMessage(Message("KeyPress", "115"))', 1000)
+	end
+end
+function Match3StatisticMessage(message)
+	if message:is("Hide statistic") then
+		Note("hide statistic")
+	end
+	statisticLayerMessage(message)
+	if message:is("End statistic") and not closing then
+		closing = true
+		Note("end statistic")
 		CloseApplication()
 	end
 end
