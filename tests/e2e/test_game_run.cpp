@@ -533,6 +533,8 @@ TEST_F(GameRun, AMatch3LevelLeftByQuittingIsSavedAndResumed)
     WriteSettings();
     Feed(kPlayTwice);
     auto runAndQuit = [&] {
+        // The last run's log must not answer for this one.
+        fs::remove(userFolder / "log.htm");
         const pid_t pid = Start();
         EXPECT_GT(pid, 0);
         const bool opened = WaitForLog("Start Match3 Level", 60);

@@ -65,9 +65,14 @@ public:
         auto it = purchaseLevels.find(kind);
         return it == purchaseLevels.end() ? 0 : it->second;
     }
-    bool MouseDown(const IPoint&) override { return false; }
-    void MouseUp(const IPoint&) override {}
-    void MouseMove(const IPoint&) override {}
+    bool MouseDown(const IPoint& p) override
+    {
+        mouse.push_back("down " + Point(p));
+        return takesPresses;
+    }
+    void MouseUp(const IPoint& p) override { mouse.push_back("up " + Point(p)); }
+    void MouseMove(const IPoint& p) override { mouse.push_back("move " + Point(p)); }
+    static std::string Point(const IPoint& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
     int Count(const std::string& entry) const
     {
         int n = 0;
@@ -77,6 +82,9 @@ public:
     }
 
     std::vector<std::string> got;
+    // The mouse as the ranch got it, and its answer to presses.
+    std::vector<std::string> mouse;
+    bool takesPresses = false;
     std::vector<bool> fromDesign;
     std::map<int, int> purchaseLevels;
     std::string activeName;
@@ -966,4 +974,208 @@ TEST_F(ShopFlow, BackUpPanelLeavesBuyModeForTheSavedMode)
     Send("BackUpPanel", "abc");
     EXPECT_EQ(shop->modeSwitchTimer, 0.0f);
     EXPECT_EQ(shop->nextMode, Shop::RanchShop);
+}
+
+// ---- the mouse by mode, tutorial steps and the developer cheat -------------------------
+
+namespace {
+
+std::string ButtonAt(const char* name, int x, int y)
+{
+    return std::string("<button type='simple' name='") + name +
+           "'><texture normal='n' active='a' pressed='p' disable='n'/><position x='" + std::to_string(x) +
+           "' y='" + std::to_string(y) + "'/></button>";
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace
+
+// A move, a press and a release at one point in each mode: what the ranch
+// gets of them and whether the hub reports the press taken.
+TEST_F(ShopFlow, TheModeDecidesWhatTheRanchGetsOfTheMouse)
+{
+    struct Case {
+        const char* what;
+        int mode;
+        int historyKind;
+        bool locked;
+        int fadeState;
+        IPoint at;
+        bool taken;
+        std::vector<std::string> ranch;
+    };
+    const Case cases[] = {
+        // Each release reaches the ranch twice in the ranch's search.
+        {"search", Shop::RanchISpy, 0, false, 0, {500, 400}, true,
+         {"move 500,400", "down 500,400", "up 500,400", "up 500,400"}},
+        // The quest gives the press to the ranch but never reports it taken.
+        {"quest", Shop::Quest, 0, false, 0, {500, 400}, false, {"move 500,400", "down 500,400", "up 500,400"}},
+        {"locked quest", Shop::Quest, 0, true, 0, {500, 400}, false, {"move 500,400"}},
+        {"quest's top strip", Shop::Quest, 0, false, 0, {500, 30}, true, {"move 500,30", "up 500,30"}},
+        {"newspaper", Shop::Story, 1, false, 0, {500, 400}, false, {"up 500,400"}},
+        {"letter story", Shop::Story, 4, false, 0, {500, 400}, false, {"up 500,400"}},
+        {"film", Shop::Story, 3, false, 0, {500, 400}, true, {"down 500,400", "up 500,400"}},
+        {"main menu", Shop::MainMenu, 0, false, 0, {500, 400}, false, {"up 500,400"}},
+        {"shop while panels move", Shop::RanchShop, 0, false, 1, {500, 400}, true,
+         {"move -1,-1", "down 500,400", "up 500,400"}},
+        {"eye view", Shop::EyeView, 0, false, 0, {500, 400}, true, {"move 500,400", "down 500,400", "up 500,400"}},
+    };
+    for (const Case& c : cases) {
+        Make(Settings());
+        garden->takesPresses = true;
+        shop->mode = c.mode;
+        shop->savedMode = Shop::RanchShop;
+        shop->historyKind = c.historyKind;
+        shop->questLocked = c.locked;
+        shop->fadeState = c.fadeState;
+        shop->MouseMove(c.at);
+        EXPECT_EQ(shop->MouseDown(c.at), c.taken) << c.what;
+        shop->MouseUp(c.at);
+        EXPECT_EQ(garden->mouse, c.ranch) << c.what;
+        // The main menu tells the ranch to skip the current phrase instead.
+        EXPECT_EQ(garden->Count("PersSkipCurrentPhrase:"), c.mode == Shop::MainMenu ? 1 : 0) << c.what;
+    }
+    // A press in the eye view brings the panels back for the saved mode.
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+    EXPECT_EQ(shop->savedMode, Shop::EyeView);
+}
+
+// Steps whose targets only hear the mouse inside a rectangle: the target's
+// button inside it takes a press, the same button outside it does not.
+TEST_F(ShopFlow, TutorialStepsHearTheirTargetOnlyInsideTheirRectangle)
+{
+    gameInfo.SetMoreButton(true);
+    struct Case {
+        const char* step;
+        const char* panel;
+        const char* button;
+        IPoint inside, outside;
+        bool reportsTaken;
+    };
+    const Case cases[] = {
+        {"TrainMoreGames", "MorePanel", "MoreGames", {40, 610}, {200, 610}, true},
+        {"TrainScreenSaver", "MenuPanelLeft", "Shots", {170, 10}, {300, 10}, true},
+        {"TrainDesignButton", "ShopPanelLeft", "Design", {30, 10}, {200, 10}, false},
+    };
+    for (const Case& c : cases)
+        for (const bool inside : {true, false}) {
+            const IPoint at = inside ? c.inside : c.outside;
+            std::string settings = Settings();
+            const std::string button = ButtonAt(c.button, at.x, at.y);
+            if (std::string(c.panel) == "MenuPanelLeft")
+                settings = Replaced(settings, Panel("MenuPanelLeft", ""), Panel("MenuPanelLeft", button));
+            else
+                settings = Replaced(settings, Button(c.button), button);
+            Make(settings);
+            DrawOnce(); // buttons hit where they were drawn
+            CurrentTrainStep = c.step;
+            const IPoint press(at.x + 5, at.y + 5);
+            shop->MouseMove(press);
+            const bool result = shop->MouseDown(press);
+            SlidePanel* panel = std::string(c.panel) == "MorePanel"       ? shop->morePanel.get()
+                                : std::string(c.panel) == "MenuPanelLeft" ? shop->menuPanelLeft.get()
+                                                                          : shop->shopPanelLeft.get();
+            ASSERT_NE(panel->FindButton(c.button), nullptr) << c.step;
+            EXPECT_EQ(panel->FindButton(c.button)->pressed, inside) << c.step << " " << inside;
+            EXPECT_EQ(result, inside && c.reportsTaken) << c.step << " " << inside;
+            shop->MouseUp(press);
+            EXPECT_TRUE(garden->got.empty()) << c.step;
+        }
+}
+
+TEST_F(ShopFlow, ThePlayStepMovesOnWhenPlayIsPressed)
+{
+    Make(Replaced(Settings(), Button("StartGame"), ButtonAt("StartGame", 100, 50)));
+    DrawOnce();
+    CurrentTrainStep = "EndQuestIter1History24";
+    // Elsewhere: refused, the step stays.
+    shop->MouseMove(IPoint(600, 400));
+    EXPECT_FALSE(shop->MouseDown(IPoint(600, 400)));
+    EXPECT_EQ(CurrentTrainStep, "EndQuestIter1History24");
+    shop->MouseMove(IPoint(105, 55));
+    EXPECT_TRUE(shop->MouseDown(IPoint(105, 55)));
+    EXPECT_EQ(CurrentTrainStep, "TrainShopBuyPlayPressed");
+}
+
+// The bed tutorial: the first slot only while its window shows, then its
+// cells, a bought cell closing buy mode after a second.
+TEST_F(ShopFlow, TheBedStepsBuyTheFirstSlotThroughItsCells)
+{
+    Make(Settings());
+    CurrentTrainStep = "TrainShopBuyBed_2_Fermer";
+    const FPoint at = shop->shopPanel->GetPosition("");
+    const IPoint slot(169 + int(at.x), 45 + int(at.y));
+    TrainWindowShown = false;
+    shop->MouseMove(slot);
+    EXPECT_FALSE(shop->MouseDown(slot));
+    shop->MouseUp(slot);
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+    TrainWindowShown = true;
+    EXPECT_TRUE(shop->MouseDown(slot));
+    shop->MouseUp(slot);
+    EXPECT_EQ(shop->mode, Shop::Buy);
+    ASSERT_EQ(shop->cells.size(), 3u);
+    TrainWindowShown = false;
+
+    CurrentTrainStep = "TrainShopBuyBed_3_Fermer";
+    Run(1.5f);
+    DrawOnce();
+    // The right cell costs 30: with 25 it flashes the missing money.
+    shop->money.SetMoney(25);
+    const IPoint right(505, 300), middle(400, 300);
+    shop->MouseMove(right);
+    sounds.Take();
+    EXPECT_TRUE(shop->MouseDown(right));
+    EXPECT_EQ(hubtest::CountOf(sounds.Take(), "ClickNoMoney"), 1);
+    EXPECT_EQ(shop->noMoneyFlash, 1.0f);
+    shop->MouseUp(right);
+    EXPECT_EQ(garden->Count("Buy:2"), 0);
+    shop->MouseMove(middle);
+    EXPECT_TRUE(shop->MouseDown(middle));
+    shop->MouseUp(middle);
+    EXPECT_EQ(garden->Count("Buy:1"), 1);
+    EXPECT_EQ(shop->money.GetMoney(), 5);
+    EXPECT_FLOAT_EQ(shop->modeSwitchTimer, 1.0f);
+    EXPECT_EQ(shop->nextMode, Shop::RanchShop);
+}
+
+TEST_F(ShopFlow, TheDeveloperCheatNeedsTheRightButtonStrictlyInsideItsStrip)
+{
+    shelf.Add("board", Solid(400, 60, Color(90, 60, 30)));
+    const std::string board = "<Textures><Texture texture='board' x='0' y='0'/></Textures>";
+    Make(Replaced(Settings(), "<ShopPanelLeft time='0' state='in'>", "<ShopPanelLeft time='0' state='in'>" + board));
+    gameInfo.setGlobalBool("DevMode", true);
+    struct Case {
+        IPoint at;
+        bool right, shift;
+        int money;
+    };
+    // 1000 to start with; the strip is 170..295 x 5..40, edges excluded.
+    const Case cases[] = {{{200, 20}, true, false, 6000}, {{200, 20}, false, false, 6000},
+                          {{170, 20}, true, false, 6000}, {{294, 39}, true, false, 11000},
+                          {{200, 5}, true, false, 11000}, {{200, 20}, true, true, 0}};
+    for (const Case& c : cases) {
+        sounds.rightDown = c.right;
+        Core::InputState::SetKeyDown(0x10, c.shift);
+        shop->MouseMove(c.at);
+        EXPECT_TRUE(shop->MouseDown(c.at)) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(shop->money.GetMoney(), c.money) << c.at.x << "," << c.at.y;
+    }
+    Core::InputState::SetKeyDown(0x10, false);
+    sounds.rightDown = false;
+    // Without developer mode the right button does nothing.
+    gameInfo.setGlobalBool("DevMode", false);
+    shop->money.SetMoney(10);
+    sounds.rightDown = true;
+    shop->MouseDown(IPoint(200, 20));
+    sounds.rightDown = false;
+    EXPECT_EQ(shop->money.GetMoney(), 10);
 }
