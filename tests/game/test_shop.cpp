@@ -18,6 +18,7 @@
 #include "core/Random.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 extern "C" {
 #include <lua.h>
@@ -1178,4 +1179,73 @@ TEST_F(ShopFlow, TheDeveloperCheatNeedsTheRightButtonStrictlyInsideItsStrip)
     shop->MouseDown(IPoint(200, 20));
     sounds.rightDown = false;
     EXPECT_EQ(shop->money.GetMoney(), 10);
+}
+
+TEST_F(ShopFlow, TheEndOfGameFilmStartsWithoutALogLine)
+{
+    Make(Settings());
+    DefineStories("mult", "EndOfGameNewsPaper");
+    RunLuaString("oskel = 0\nfunction OskelDialog() oskel = oskel + 1 end\n");
+    gameInfo.SetGardenProgress("0000");
+    gameInfo.setLocalBool("FireShowShowed", false);
+    Send("InitShop");
+    EXPECT_EQ(shop->mode, Shop::Story);
+    EXPECT_EQ(shop->historyKind, 3);
+    EXPECT_EQ(shop->historyName, "OskelHistory");
+    EXPECT_EQ(LuaNumber("oskel"), 1);
+    EXPECT_TRUE(gameInfo.getLocalBool("FireShowShowed", false));
+    EXPECT_EQ(Log().find("StartMult"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("EndOfGameNewsPaper"), std::string::npos) << Log();
+}
+
+// From the main menu a saved search is taken up again, and when a new
+// iteration begins its quest starts too.
+TEST_F(ShopFlow, ShopStartInTheMenuResumesASavedSearchAndANewIterationsQuest)
+{
+    Make(Settings());
+    DefineStories("quest", "Iter2History1");
+    TiXmlElement saved("RanchISpy");
+    saved.SetAttribute("nameISpy", "Attic");
+    gameInfo.SetSavedRanchISpy(&saved);
+    gameInfo.setLocalBool("FirstInNewIter", true);
+    gameInfo.SetGardenProgress("0000");
+    Send("InitMainMenu");
+    Send("InitShop");
+    EXPECT_EQ(shop->mode, Shop::MainMenu);
+    EXPECT_EQ(garden->Count("StartRanchISpyWithoutPers:Attic"), 1);
+    EXPECT_EQ(gameInfo.getLocalString("RanchISpy", ""), "Attic");
+    EXPECT_EQ(LuaNumber("asked"), 1);
+    EXPECT_EQ(garden->Count("StartQuest:Iter2History1"), 1);
+    EXPECT_EQ(gameInfo.getLocalString("StartPlayQuest", ""), "Iter2History1");
+    EXPECT_EQ(shop->historyName, "Iter2History1");
+    EXPECT_EQ(shop->savedMode, Shop::Quest);
+    // The menu's shop start clears the new iteration's flag.
+    EXPECT_FALSE(gameInfo.getLocalBool("FirstInNewIter", true));
+    gameInfo.SetSavedRanchISpy(nullptr);
+}
+
+// What stands on the screen by mode: the newspaper hides every panel, the
+// quest keeps its menu panel but not the shop's panels of the common tail.
+TEST_F(ShopFlow, TheNewspaperAndTheQuestLeaveThePanelsOut)
+{
+    Make(Replaced(Settings(), Button("Design"), ButtonAt("Design", 300, 300)));
+    auto drawn = [&](int x, int y) { return (rtest::Pixel(x, y) & 0xFFu) > 150u; };
+    struct Case {
+        const char* what;
+        int mode, historyKind;
+        bool menuButton, shopButton;
+    };
+    const Case cases[] = {{"shop", Shop::RanchShop, 0, true, true},
+                          {"quest", Shop::Quest, 0, true, false},
+                          {"newspaper", Shop::Story, 1, false, false},
+                          {"letter story", Shop::Story, 4, true, true}};
+    for (const Case& c : cases) {
+        shop->mode = c.mode;
+        shop->historyKind = c.historyKind;
+        renderDevice.BeginScene();
+        shop->Draw();
+        // The menu panel's "Hint" at (60, 30), the shop panel's "Design" at (300, 300).
+        EXPECT_EQ(drawn(60, 30), c.menuButton) << c.what;
+        EXPECT_EQ(drawn(300, 300), c.shopButton) << c.what;
+    }
 }
