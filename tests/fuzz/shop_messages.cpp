@@ -1,8 +1,9 @@
 // The hub's messages from outside. The input is read as a list of steps:
-// a message (a known or unknown name, its text and a typed value), a frame
-// or a mouse event, sent to a hub on a recording ranch whose script answers
-// come from the input too. Whatever arrives, the hub keeps a mode of 0..7
+// a message (a known or unknown name, its text and a typed value), a frame,
+// a mouse event or a ranch progress text, given to a hub on a recording
+// ranch whose script answers come from the input too. Whatever arrives, the hub keeps a mode of 0..7
 // and never counts its moving panels below 0.
+#include "GameInfo.h"
 #include "Garden.h"
 #include "LuaCalls.h"
 #include "Shop.h"
@@ -98,8 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         shop.money.SetMoney(int(byte()) * 4);
         int steps = 0;
         while (at < size && steps++ < 200) {
-            const unsigned op = byte() % 6;
-            if (op < 3) {
+            const unsigned op = byte() % 7;
+            if (op == 6) {
+                // A ranch progress of any characters for the next shop start.
+                gameInfo.SetGardenProgress(text());
+            } else if (op < 3) {
                 const unsigned k = byte();
                 const std::string n = k < 240 ? kNames[k % (sizeof kNames / sizeof *kNames)] : text();
                 Message m(n, text());
