@@ -49,7 +49,10 @@ end
 -- hub/shop.lua) in its main menu; Escape leaves both.
 if GameStart then
 	LoadResource("ranch/resources.xml")
+	-- The persons' animations (Linda_Settings.xml names them).
+	LoadResource("persons/resources.xml")
 	LoadEffects("ranch/RanchEffects.xml")
+	LoadEffects("ranch/BuildEffects.xml")
 	GUI:LoadLayers("ranch/layers.xml")
 	GUI:LoadLayers("hub/shop_layer.xml")
 	OpenHub()

@@ -1,5 +1,8 @@
 #include "CustomersWidget.h"
 
+#include "CustomerTable.h"
+#include "SkeletalCustomer.h"
+
 namespace {
 
 // How long the empty queue waits before it is asked again.
@@ -59,4 +62,24 @@ void CustomersWidget::AcceptMessage(const Message&)
 void CustomersWidget::IsSomeBodyWantsThisVegetable(const Message&, Message& answer)
 {
     answer = Message("No");
+}
+
+Customer::Customer() = default;
+
+Customer::~Customer() = default;
+
+bool Customer::IsNormalMode() const
+{
+    return widget == nullptr || widget->normalMode;
+}
+
+bool Customer::IsFinishPileMode() const
+{
+    return widget != nullptr && widget->IsFinishPileMode();
+}
+
+void Customer::AcceptMessage(const Message& message)
+{
+    if (message.is("Finish"))
+        state = 4;
 }

@@ -6,8 +6,67 @@
 #include "core/Message.h"
 #include "core/Types.h"
 
+#include <memory>
+#include <string>
+
+class CustomerPile;
+class CustomersWidget;
 class Match3Clock;
+class SkeletalCustomer;
 class TiXmlElement;
+class VegetableContainer;
+
+// One person of the customer list: its flags, what it wants while it is at
+// the level, and its figure. The widget creates and drives it; for now it
+// holds what the figure asks of it.
+class Customer
+{
+public:
+    Customer();
+    ~Customer();
+    Customer(const Customer&) = delete;
+    Customer& operator=(const Customer&) = delete;
+
+    const std::string& GetName() const { return name; }
+    int GetKind() const { return kind; }
+    int GetCount() const { return count; }
+    int GetIndex() const { return index; }
+    FPoint GetSpot() const { return spot; }
+    CustomersWidget* GetWidget() const { return widget; }
+    VegetableContainer* GetTable() const { return table; }
+    CustomerPile* GetFlights() const { return flights.get(); }
+    SkeletalCustomer* GetFigure() const { return figure.get(); }
+    bool HasBasket() const { return enableBasket; }
+    bool HasBackpack() const { return enableBackpack; }
+    bool HasStartAnimation() const { return withStartAnimation; }
+    bool IsEnabled() const { return enabled; }
+    bool WantsNothing() const { return count == 0; }
+    // The widget's normal-mode flag (true without a widget).
+    bool IsNormalMode() const;
+    bool IsFinishPileMode() const;
+    // True: the figure's raised arm goes in front (key 0), else key 500.
+    void SetDepth(bool front) { depth = front ? 0 : 500; }
+    void AcceptMessage(const Message& message);
+
+    bool offScreen = false;
+    IPoint bubblePosition;
+    bool enableBasket = false;
+    bool enableBackpack = false;
+    bool withStartAnimation = false;
+    bool enabled = false;
+    int depth = 0;
+    std::string name;
+    CustomersWidget* widget = nullptr;
+    FPoint spot;
+    std::unique_ptr<SkeletalCustomer> figure;
+    float price = 0.0f;
+    int count = 0;
+    int kind = 0;
+    int index = 0;
+    VegetableContainer* table = nullptr;
+    std::unique_ptr<CustomerPile> flights;
+    int state = 1;
+};
 
 class CustomersWidget
 {
@@ -36,7 +95,17 @@ public:
     void SetLocked(bool value) { locked = value; }
     bool IsLocked() const { return locked; }
 
+    // Finish mode 1: the level-end run takes the last piles.
+    bool IsFinishPileMode() const { return finishMode == 1; }
+    bool IsFinishSequenceOver() const { return finishPileCursor <= 0; }
+
     Match3Clock* clock = nullptr;
+    // Normal levels: customers take from the table and pay; collector and
+    // bonus levels: they wait at their spots for what they want.
+    bool normalMode = true;
+    VegetableContainer* table = nullptr;
+    int finishMode = 0;
+    int finishPileCursor = 0;
     int arrivalState = 0;
     bool collectorLevel = false;
     bool finishing = false;

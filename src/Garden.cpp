@@ -7,6 +7,9 @@
 #include "Linda.h"
 #include "LittlePeople.h"
 #include "PeopleParent.h"
+#include "RanchBuildings.h"
+#include "RanchSprinkler.h"
+#include "RanchWindmill.h"
 #include "Tom.h"
 
 #include "core/IResourceManager.h"
@@ -43,7 +46,7 @@ ObjectType objectTypes[] = {
     {"RanchDarts", nullptr, RecordNone},
     {"ZirizHouse", nullptr, RecordNone},
     {"WallGate", nullptr, RecordNone},
-    {"RanchWindmill", nullptr, RecordNone},
+    {"RanchWindmill", CreateRanchWindmill, RecordNone},
     {"RanchBenchShadow", nullptr, RecordNone},
     {"RanchBridgeHandrails", nullptr, RecordNone},
     {"RanchStaticLantern", nullptr, RecordNone},
@@ -69,20 +72,20 @@ ObjectType objectTypes[] = {
     {"Dog", nullptr, RecordNone},
     {"Linda", nullptr, RecordNone},
     {"Ball", nullptr, RecordNone},
-    {"RanchSprinkler", nullptr, RecordNone},
-    {"RanchPolivalka", nullptr, RecordNone},
+    {"RanchSprinkler", CreateRanchSprinkler, RecordNone},
+    {"RanchPolivalka", CreateRanchPolivalka, RecordNone},
     {"RanchSpring", nullptr, RecordNone},
     {"SimpleAppearObject", CreateSimpleAppearObject, RecordNone},
-    {"RanchStore", nullptr, RecordNone},
-    {"RanchBower", nullptr, RecordNone},
-    {"RanchCowhouse", nullptr, RecordNone},
+    {"RanchStore", CreateRanchStore, RecordNone},
+    {"RanchBower", CreateRanchBower, RecordNone},
+    {"RanchCowhouse", CreateRanchCowhouse, RecordNone},
     {"RanchHive", nullptr, RecordNone},
     {"HiveChildren", nullptr, RecordNone},
     {"Gamak", nullptr, RecordNone},
     {"RanchHouseAppear", nullptr, RecordNone},
-    {"RanchKennel", nullptr, RecordNone},
-    {"RanchCoop", nullptr, RecordNone},
-    {"RanchFlowerbed", nullptr, RecordNone},
+    {"RanchKennel", CreateRanchKennel, RecordNone},
+    {"RanchCoop", CreateRanchCoop, RecordNone},
+    {"RanchFlowerbed", CreateRanchFlowerbed, RecordNone},
     {"HouseDoor", nullptr, RecordNone},
     {"Wall", nullptr, RecordNone},                // GardenWall
     {"MailBox", nullptr, RecordNone},             // RanchMailBox

@@ -8,7 +8,7 @@ Linda::~Linda() { ForgetInstance(lindaInstance, this); }
 
 void Linda::SetActiveLinda(bool on)
 {
-    active = on;
+    lindaActive = on;
     if (on)
         dialogState = 0;
 }

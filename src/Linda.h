@@ -15,10 +15,12 @@ public:
     // "NotActiveLinda".
     virtual void SetActiveLinda(bool on);
 
-    bool IsActive() const { return active; }
+    // Whether she was last activated (the ranch object's own active flag is
+    // another thing).
+    bool IsLindaActive() const { return lindaActive; }
 
 private:
-    bool active = false;
+    bool lindaActive = false;
 };
 
 // The living Linda, or null.

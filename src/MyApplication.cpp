@@ -4,6 +4,7 @@
 #include "GameScriptApi.h"
 #include "GameTypes.h"
 #include "LoadScreens.h"
+#include "RanchAppearObject.h"
 #include "MyCursor.h"
 #include "Transitions.h"
 
@@ -94,6 +95,7 @@ void MyApplication::RegisterLua()
 void MyApplication::RegisterTypes()
 {
     RegisterGameTypes();
+    InstallRanchAppearTestHook();
     Core::Application::RegisterTypes();
 }
 

@@ -190,7 +190,10 @@ void PersParent::LoadPathMap()
         std::vector<bool> open;
         for (const Node* elem = line->first_node("Elem"); elem; elem = elem->next_sibling("Elem")) {
             PathCell cell;
-            const bool complete = ReadInt(elem, "x", cell.x) & ReadInt(elem, "y", cell.y);
+            // Every attribute is read, so a report can follow a partial cell.
+            const bool hasX = ReadInt(elem, "x", cell.x);
+            const bool hasY = ReadInt(elem, "y", cell.y);
+            const bool complete = hasX && hasY;
             const rapidxml::xml_attribute<char>* t = elem->first_attribute("t");
             if (!complete || !t) {
                 // Kept as a closed cell so that the indices of the rest stay.
@@ -241,10 +244,14 @@ void PersParent::LoadPurchasesMaps()
         std::vector<PurchaseRect> rects;
         for (const Node* element = purchase->first_node("IRect"); element; element = element->next_sibling("IRect")) {
             PurchaseRect rect;
-            const bool complete = ReadInt(element, "x", rect.rect.x) & ReadInt(element, "y", rect.rect.y) &
-                                  ReadInt(element, "width", rect.rect.width) &
-                                  ReadInt(element, "height", rect.rect.height) &
-                                  ReadInt(element, "numPerson", rect.numPerson) & ReadInt(element, "h", rect.h);
+            int found = 0;
+            found += ReadInt(element, "x", rect.rect.x) ? 1 : 0;
+            found += ReadInt(element, "y", rect.rect.y) ? 1 : 0;
+            found += ReadInt(element, "width", rect.rect.width) ? 1 : 0;
+            found += ReadInt(element, "height", rect.rect.height) ? 1 : 0;
+            found += ReadInt(element, "numPerson", rect.numPerson) ? 1 : 0;
+            found += ReadInt(element, "h", rect.h) ? 1 : 0;
+            const bool complete = found == 6;
             if (!complete) {
                 ReportAssertion("Assertion failed",
                                 std::string("PurchasesMaps.xml: an IRect of ") + name->value() +

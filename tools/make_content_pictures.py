@@ -1068,6 +1068,22 @@ def customer_pictures():
         write_png(os.path.join(out, name), w, h, pixel)
 
 
+def waggon_wheel_picture():
+    """The waggon's wheel: a rim with four spokes, so that its turning shows."""
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "customers")
+    size, wood, ink = 60, (150, 100, 60), (60, 40, 20)
+
+    def pixel(x, y):
+        u, v = x + 0.5 - size / 2, y + 0.5 - size / 2
+        r = (u * u + v * v) ** 0.5
+        if r > size / 2:
+            return CLEAR
+        if r > size / 2 - 5 or r < 5 or abs(u) < 2 or abs(v) < 2:
+            return bytes(ink if r > size / 2 - 2 else wood) + b"\xff"
+        return CLEAR
+    write_png(os.path.join(out, "waggon_ring.png"), size, size, pixel)
+
+
 def rope(width, height, light, dark):
     """A twisted cord hanging down: diagonal light and dark strands."""
     def pixel(x, y):
@@ -2168,6 +2184,170 @@ def shop_pictures(root):
                       purchase_icon(sign, colour, style))
 
 
+# ---- the persons: Linda's stand, walk and glasses animations ------------------------
+
+# A frame is 120 x 130; the feet stand at (60, 115) from the top left, so that
+# Linda's drawing offset (-60, -15) puts them on her point, mirrored or not.
+PERSON_W, PERSON_H = 120, 130
+PERSON_SKIN = (240, 200, 166)
+PERSON_HAIR = (122, 74, 38)
+PERSON_DRESS = (198, 62, 72)
+PERSON_DRESS_HEM = (150, 42, 54)
+PERSON_LEGS = (72, 74, 112)
+PERSON_SHOES = (84, 52, 30)
+PERSON_RIM = (36, 34, 40)
+PERSON_LENS = (208, 232, 246)
+# How far each direction turns the figure to the left (0 front, 2 profile, 4 back).
+PERSON_SIDE = (0.0, -0.55, -1.0, -0.55, 0.0)
+
+
+def segment_distance(px, py, ax, ay, bx, by):
+    """Distance from (px, py) to the segment a-b."""
+    dx, dy = bx - ax, by - ay
+    length = dx * dx + dy * dy
+    t = 0.0 if length == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / length))
+    return math.hypot(px - ax - t * dx, py - ay - t * dy)
+
+
+def linda_shapes(kind, direction, frame, frames):
+    """The shapes of one frame, back to front: (test(x, y), colour)."""
+    side = PERSON_SIDE[direction]
+    face = direction <= 2
+    phase = frame / float(frames) * 2 * math.pi
+    stride = math.sin(phase) if kind == "Walk" else 0.0
+    bob = {"Walk": -abs(math.cos(phase)) * 1.5, "Ochki": round(math.sin(phase)) * 1.0}.get(kind, 0.0)
+    # The glasses push: the near hand rises to the face and back down.
+    lift = math.sin(frame / float(frames - 1) * math.pi) if kind == "Stand" else 0.0
+    cx, feet = 60.0, 115.0
+    hip, shoulder, head_y = 84.0 + bob, 47.0 + bob, 27.0 + bob
+    shapes = []
+
+    def add(test, colour):
+        shapes.append((test, colour))
+
+    # The neck, under the hair seen from behind.
+    hx = cx + side * 2
+    add(lambda x, y: abs(x - hx) <= 3.0 and head_y + 8 <= y <= shoulder + 1, PERSON_SKIN)
+    # Hair behind the head, and the ponytail on the far side.
+    add(lambda x, y: ((x - (cx - side * 3)) / 12.5) ** 2 + ((y - head_y + 1) / 13.0) ** 2 <= 1.0, PERSON_HAIR)
+    if direction != 0:
+        tail_x = cx - side * 11 if side else cx
+        tail_y = head_y + (6 if side else 12)
+        add(lambda x, y: ((x - tail_x) / 4.5) ** 2 + ((y - tail_y) / 8.0) ** 2 <= 1.0, PERSON_HAIR)
+    # Legs: a stride sideways in profile, a lifted foot seen from the front or the back.
+    spread = 6.0 * (1.0 - abs(side)) + 1.5
+    for k, sign in enumerate((-1, 1)):
+        swing = stride * sign
+        fx = cx + sign * spread + side * 0.0 - swing * 9.0 * abs(side)
+        fy = feet - max(0.0, swing) * 4.0 * (1.0 - abs(side)) - (max(0.0, swing) * 2.0 if side else 0.0)
+        hx0 = cx + sign * spread * 0.8
+        add(lambda x, y, a=hx0, b=fx, c=fy: segment_distance(x, y, a, hip, b, c - 2) <= 3.6, PERSON_LEGS)
+        shoe_x = fx + side * 3
+        add(lambda x, y, a=shoe_x, c=fy: ((x - a) / 5.5) ** 2 + ((y - c + 1) / 3.2) ** 2 <= 1.0, PERSON_SHOES)
+    # The dress: wider at the hem, swaying a little with the stride.
+    top_half = 11.0 - 3.0 * abs(side)
+    hem_half = 19.0 - 4.0 * abs(side)
+    sway = stride * 2.0
+
+    def dress(x, y):
+        if y < shoulder or y > hip + 4:
+            return False
+        t = (y - shoulder) / (hip + 4 - shoulder)
+        middle = cx + side * 1.5 + sway * t
+        return abs(x - middle) <= top_half + (hem_half - top_half) * t * t
+
+    add(dress, PERSON_DRESS)
+    add(lambda x, y: dress(x, y) and y >= hip, PERSON_DRESS_HEM)
+    # Arms: sleeves at the shoulder, skin below; they swing against the legs.
+    for sign in (-1, 1):
+        near = sign == (1 if side <= 0 else -1)
+        if abs(side) == 1.0 and not near:
+            continue
+        sx = cx + sign * (top_half + 1.0) + side * 1.0
+        swing = -stride * sign * (6.0 if side else 2.5)
+        hand_x = sx + sign * 3.0 + swing * (1 if abs(side) < 1 else 1)
+        hand_y = shoulder + 29.0
+        if near and lift > 0:
+            target_x, target_y = (hx + side * 6.0, head_y + 2.0) if face else (sx - sign * 2.0, head_y + 8.0)
+            hand_x += (target_x - hand_x) * lift
+            hand_y += (target_y - hand_y) * lift
+        elbow_x, elbow_y = (sx + hand_x) / 2 + sign * 3.0 * (1 - lift), (shoulder + hand_y) / 2 + 2.0
+        add(lambda x, y, a=sx, b=elbow_x, c=elbow_y: segment_distance(x, y, a, shoulder + 2, b, c) <= 3.3,
+            PERSON_DRESS)
+        add(lambda x, y, a=elbow_x, b=elbow_y, c=hand_x, d=hand_y: segment_distance(x, y, a, b, c, d) <= 2.8,
+            PERSON_SKIN)
+        add(lambda x, y, a=hand_x, b=hand_y: (x - a) ** 2 + (y - b) ** 2 <= 8.5, PERSON_SKIN)
+    # The face on the near side of the head.
+    if direction == 3:
+        add(lambda x, y: ((x - (hx - 7.0)) / 2.5) ** 2 + ((y - head_y - 3) / 8.0) ** 2 <= 1.0, PERSON_SKIN)
+    elif face:
+        fx = hx + side * 3.0
+        rx = 10.0 - 1.5 * abs(side)
+        add(lambda x, y: ((x - fx) / rx) ** 2 + ((y - head_y - 1) / 11.0) ** 2 <= 1.0 and y > head_y - 6 + abs(
+            x - fx) * 0.25, PERSON_SKIN)
+        if direction == 2:
+            add(lambda x, y: ((x - (fx - rx)) / 2.2) ** 2 + ((y - head_y - 2) / 2.5) ** 2 <= 1.0, PERSON_SKIN)
+        mouth_x = fx + side * 3.0
+        add(lambda x, y: abs(x - mouth_x) <= 2.0 - abs(side) and abs(y - head_y - 7) <= 0.5, (170, 60, 60))
+        # The glasses: two rims (one in profile) with a bridge and the temple to the ear.
+        glasses_y = head_y + 1 - lift * 1.5
+        lenses = [(fx - 4.5 + side * 2.0, 1.0), (fx + 4.5 + side * 2.0, 1.0 - 0.35 * abs(side))]
+        if direction == 2:
+            lenses = [(fx - 5.0, 0.8)]
+        for lx, scale in lenses:
+            add(lambda x, y, a=lx, s=scale: ((x - a) / (3.6 * s)) ** 2 + ((y - glasses_y) / 3.4) ** 2 <= 1.0,
+                PERSON_RIM)
+            add(lambda x, y, a=lx, s=scale: ((x - a) / (2.5 * s)) ** 2 + ((y - glasses_y) / 2.3) ** 2 <= 1.0,
+                PERSON_LENS)
+            add(lambda x, y, a=lx: abs(x - a) <= 0.6 and abs(y - glasses_y) <= 0.6, (40, 30, 24))
+        if len(lenses) == 2:
+            add(lambda x, y: lenses[0][0] + 3 <= x <= lenses[1][0] - 3 and abs(y - glasses_y + 1) <= 0.5,
+                PERSON_RIM)
+        if direction == 2 or direction == 1:
+            ear = hx - side * 6.0
+            add(lambda x, y: min(lenses[-1][0], ear) <= x <= max(lenses[-1][0], ear) and abs(y - glasses_y) <= 0.5
+                and abs(x - lenses[-1][0]) > 2.5, PERSON_RIM)
+        # The glint that crosses the lenses now and then while she stands.
+        if kind == "Ochki" and frame in (2, 3):
+            gx = lenses[0][0] - 1.0 + (frame - 2) * 1.5
+            add(lambda x, y: abs(x - gx) <= 0.8 and abs(y - glasses_y + 1) <= 0.8, (255, 255, 255))
+        # The fringe over the forehead.
+        add(lambda x, y: ((x - fx) / (rx + 1)) ** 2 + ((y - head_y + 4) / 8.0) ** 2 <= 1.0 and y < head_y - 4
+            + 2.0 * math.sin(x * 0.9), PERSON_HAIR)
+    return shapes
+
+
+def linda_animation(kind, direction, frames):
+    """A frame_pixel for figure_sheet: the shapes of each frame, last on top."""
+    cache = {}
+
+    def pixel(frame, x, y):
+        shapes = cache.get(frame)
+        if shapes is None:
+            shapes = cache[frame] = linda_shapes(kind, direction, frame, frames)
+        px, py = x + 0.5, y + 0.5
+        for test, colour in reversed(shapes):
+            if test(px, py):
+                return bytes(colour) + b"\xff"
+        return CLEAR
+    return pixel
+
+
+# Linda's animations: the stand with its glint, the walk and the glasses push
+# (played by count), each for directions 0 to 4 (5 to 7 are drawn mirrored).
+LINDA_ANIMATIONS = (("Ochki", 6), ("Walk", 8), ("Stand", 8))
+
+
+def person_pictures():
+    """Linda's animations in content/persons."""
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "persons")
+    os.makedirs(out, exist_ok=True)
+    for kind, frames in LINDA_ANIMATIONS:
+        for direction in range(5):
+            figure_sheet(out, "Linda_%s%d" % (kind, direction), frames, linda_animation(kind, direction, frames),
+                         PERSON_W, PERSON_H)
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
@@ -2182,6 +2362,7 @@ def main():
     level_complete_pictures(root)
     control_pictures(root)
     customer_pictures()
+    waggon_wheel_picture()
     hub_pictures(root)
     ispy_screen_pictures(root)
     match3_interface_pictures(root)
@@ -2194,6 +2375,7 @@ def main():
     match3_presentation_pictures(root)
     vegetable_table_pictures(root)
     shop_pictures(root)
+    person_pictures()
 
 
 if __name__ == "__main__":

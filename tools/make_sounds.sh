@@ -83,6 +83,11 @@ s -n -r 44100 -c 1 "$m3/interface/hen_cluck.ogg" synth 0.08 square 620 : synth 0
 mkdir -p "$m3/table"
 s -n -r 44100 -c 1 "$m3/table/customer_money.ogg" synth 0.06 pluck E7 : synth 0.05 sine 0 : synth 0.2 pluck B6 \
   fade q 0.002 0.31 0.2 vol 0.5
+# The lorry customer: its engine (looped) and the hen clucking on its load.
+mkdir -p "$here/content/customers"
+s -n -r 44100 -c 1 "$here/content/customers/truck.ogg" synth 1.0 brownnoise synth 1.0 sine amod 30 lowpass 400 vol 0.4
+s -n -r 44100 -c 1 "$here/content/customers/cluck.ogg" synth 0.07 square 700 : synth 0.04 sine 0 : synth 0.09 square 560 \
+  fade q 0.005 0.2 0.05 vol 0.3
 # The end-of-level statistics: the money's flight, the time bonus burst and
 # its counter, the coin shower and a bonus star's landing.
 mkdir -p "$m3/statistics"
@@ -136,6 +141,14 @@ s -n -r 44100 -c 2 "$ranch/fountain.ogg" synth 3 whitenoise bandpass 2500 1500 t
 s -n -r 44100 -c 1 "$ranch/hammer.ogg" synth 0.05 brownnoise highpass 200 fade q 0.002 0.05 0.04 : synth 0.45 sine 0 : \
   synth 0.05 brownnoise highpass 200 fade q 0.002 0.05 0.04 : synth 0.45 sine 0 vol 0.6
 s -n -r 44100 -c 2 "$ranch/trade_house.ogg" synth 3 pinknoise bandpass 500 300 tremolo 3 50 fade q 0.3 3 0.3 vol 0.3
+# The bought buildings: the sprinkler's hiss that loops, a coin-like chime
+# when a building is bought and the two short build jingles.
+s -n -r 44100 -c 2 "$ranch/sprinkler.ogg" synth 2 whitenoise highpass 3000 tremolo 6 40 vol 0.15
+s -n -r 44100 -c 1 "$ranch/buy_chime.ogg" synth 0.12 sine 1320 : synth 0.3 sine 1760 fade q 0.005 0.3 0.2 vol 0.5
+s -n -r 44100 -c 2 "$ranch/build_sprinkler.ogg" synth 0.2 sine 523 : synth 0.2 sine 659 : synth 0.5 sine 784 \
+  fade q 0.01 0.5 0.3 vol 0.5
+s -n -r 44100 -c 2 "$ranch/build_windmill.ogg" synth 0.25 sine 392 : synth 0.25 sine 494 : synth 0.6 sine 587 \
+  fade q 0.01 0.6 0.3 vol 0.5
 
 # --- test files ----------------------------------------------------------
 s -n -r 22050 -c 1 "$data/mono22050.ogg" synth 2.5 sine 440 vol 0.5

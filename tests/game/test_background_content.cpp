@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -43,6 +42,8 @@ protected:
     void TearDown() override
     {
         widget.reset();
+        // The library's effects hold textures of this test's own manager.
+        ClearEffectLibrary();
         gameInfo.SetGardenProgress(savedProgress);
         Core::SetResourceManager(&Core::ProgramResourceManager());
         std::filesystem::current_path(previous);
