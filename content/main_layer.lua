@@ -18,7 +18,12 @@ function MainLayerMessage(message)
 	elseif message:is("openBasketEditor", "press") then
 		PushLayerReadOnce("BasketEditor", "customers/editor_layer.xml")
 	elseif message:is("openShop", "press") then
-		PushLayerReadOnce("Shop", "hub/shop_layer.xml")
+		-- In the game the hub's layer is read at the start (start.lua).
+		if OpenHub then
+			OpenHub()
+		else
+			PushLayerReadOnce("Shop", "hub/shop_layer.xml")
+		end
 	elseif message:is("openOptions", "press") then
 		PushLayerReadOnce("Options", "hub/options.xml")
 	elseif message:is("openCutScene", "press") then

@@ -36,17 +36,17 @@ if gameInfo and gameInfo:NoPlayers() then
 end
 -- In the game the game's own first screen comes over it (gui.lua).
 if GameStart then GameStart() end
--- In the game the match-3 screen comes up over it with the level the
--- profile names (match3/match3.lua); Escape keeps the level and goes back.
+-- In the game the match-3 screen is read; the hub's Play opens it with the
+-- level the profile names (match3/match3.lua), and Escape keeps the level
+-- and goes back.
 if GameStart then
 	LoadResource("match3/statistics/resources.xml")
 	LoadEffects("match3/StatisticsEffects.xml")
 	GUI:LoadLayers("match3/statistics_layers.xml")
 	GUI:LoadLayers("match3/layers.xml")
-	OpenMatch3Level()
 end
--- In the game the ranch comes up over both (ranch/ranch.lua); Escape goes
--- back to the match-3 screen.
+-- In the game the hub comes up over the ranch (ranch/ranch.lua,
+-- hub/shop.lua) in its main menu; Escape leaves both.
 if GameStart then
 	LoadResource("ranch/resources.xml")
 	-- The persons' animations (Linda_Settings.xml names them).
@@ -54,5 +54,6 @@ if GameStart then
 	LoadEffects("ranch/RanchEffects.xml")
 	LoadEffects("ranch/BuildEffects.xml")
 	GUI:LoadLayers("ranch/layers.xml")
-	OpenRanch()
+	GUI:LoadLayers("hub/shop_layer.xml")
+	OpenHub()
 end

@@ -9,3 +9,9 @@ bool Letter::StartFromPoint(const IPoint&)
     return false;
 }
 void Letter::MouseUp(const IPoint&) {}
+
+void Letter::Start(const std::string& letterName, float delay)
+{
+    name = letterName;
+    startDelay = delay;
+}

@@ -4,6 +4,8 @@
 
 #include "core/Types.h"
 
+#include <string>
+
 class Letter
 {
 public:
@@ -16,8 +18,12 @@ public:
     bool StartFromPoint(const IPoint& point);
     void MouseUp(const IPoint& point);
     void SetState(int value) { state = value; }
+    // Brings the named letter after the delay.
+    void Start(const std::string& letterName, float delay);
     // Open from state 4 up.
     bool IsOpen() const { return state > 3; }
 
     int state = 0;
+    std::string name;
+    float startDelay = 0.0f;
 };

@@ -15,6 +15,7 @@ LittlePeople::LittlePeople() : PeopleParent("Vurir") { littlePeopleInstance = th
 LittlePeople::~LittlePeople() { ForgetInstance(littlePeopleInstance, this); }
 
 void LittlePeople::PutInHouse(float) {}
+void LittlePeople::ShowAtRandomPlace(const std::string&, float) {}
 void LittlePeople::RunTalkPhone(const std::string&) {}
 void LittlePeople::RunWatercan(const std::string&) {}
 void LittlePeople::RunRockingChair(const std::string&) {}

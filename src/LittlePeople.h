@@ -14,6 +14,8 @@ public:
     ~LittlePeople() override;
 
     virtual void PutInHouse(float time);
+    // Shows him at a random place of the named purchase for the phone call.
+    virtual void ShowAtRandomPlace(const std::string& purchase, float time);
     virtual void RunTalkPhone(const std::string& text);
     virtual void RunWatercan(const std::string& text);
     virtual void RunRockingChair(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/LuaBridge.h"
+#include "core/Message.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -10,6 +11,9 @@ extern "C" {
 
 #include <climits>
 #include <cmath>
+
+// The value on top as a copy of a script Message (wrap_LuaCalls.cpp).
+bool TopAsMessage(lua_State* L, Message& out);
 
 namespace {
 
@@ -130,6 +134,51 @@ void CallForNothingWithFloat(const char* name, float value)
         });
 }
 
+// Runs inside the protected call like CallNamed, with a number argument and
+// one result.
+int CallNamedWithNumberForResult(lua_State* L)
+{
+    lua_getglobal(L, lua_tostring(L, 1));
+    lua_pushvalue(L, 2);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+bool ProtectedCallWithNumber(lua_State* L, const char* name, int argument)
+{
+    lua_pushcfunction(L, CallNamedWithNumberForResult);
+    lua_pushstring(L, name);
+    lua_pushnumber(L, lua_Number(argument));
+    if (lua_pcall(L, 2, 1, 0) != LUA_OK) {
+        const std::string text = Core::TakeLuaErrorText(L);
+        ShowError(std::string("LUA: Error in function ") + name, text);
+        return false;
+    }
+    return true;
+}
+
+Message CallForMessage(const char* name, const int* argument)
+{
+    Message answer("");
+    bool ok = false;
+    if (name) {
+        Core::RunInLuaStateNow(name, [&](lua_State* L) {
+            const int top = lua_gettop(L);
+            auto call = [&] {
+                return argument ? ProtectedCallWithNumber(L, name, *argument) : ProtectedCall(L, name, nullptr, 1);
+            };
+            // A failure is followed by one more call, which then answers.
+            if (!call() && !call())
+                return;
+            ok = TopAsMessage(L, answer);
+            lua_settop(L, top);
+        });
+    }
+    if (!ok && name)
+        appLog.LogError(std::string("LUA: Function ") + name + " did not answer a Message");
+    return ok ? answer : Message("");
+}
+
 std::string CText(const char* text) { return text ? std::string(text) : std::string(); }
 
 } // namespace
@@ -178,3 +227,7 @@ float CallLuaFloatFunction(const char* name, const char* argument)
     }
     return ok ? static_cast<float>(answer) : 0.0f;
 }
+
+Message CallLuaFunctionForResult(const char* name) { return CallForMessage(name, nullptr); }
+
+Message CallLuaFunctionWithArgForResult(const char* name, int argument) { return CallForMessage(name, &argument); }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Calls `name` with the C text (cut at its first zero byte) and answers the
 // function's result, a number truncated toward zero. After a failure the
@@ -37,3 +38,16 @@ void CallLuaFunctionWithFloat(const char* name, float value);
 // failure the function is called once more, and that call answers; when it
 // fails too, or the answer is not a finite number, the answer is 0.
 float CallLuaFloatFunction(const char* name, const char* argument);
+
+class Message;
+
+// Calls `name` (without an argument, or with the integer pushed as a
+// number) and answers its result, a script Message, as a copy. After a
+// failure the function is called once more and that call answers. When the
+// second call fails too, the result is no Message, or the state is busy or
+// missing, the answer is an empty Message and the failure is logged.
+Message CallLuaFunctionForResult(const char* name);
+Message CallLuaFunctionWithArgForResult(const char* name, int argument);
+
+// The first field of a record (its name); empty for an empty record.
+std::string GetFirstStringMember(const std::vector<std::string>& record);

@@ -6,8 +6,10 @@
 #include "GameGlobals.h"
 #include "GameInfo.h"
 #include "Garden.h"
+#include "Match3Tutorial.h"
 #include "WideScreen.h"
 
+#include "app/Input.h"
 #include "core/IResourceManager.h"
 #include "core/Log.h"
 #include "core/Random.h"
@@ -29,18 +31,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 const char* const Shop::kSettingsFile = "Shop_Settings.xml";
 
 namespace {
 
-const std::size_t kMaxSettingsSize = 1 << 20;
+const int kKeyShift = 16;
 
-// Counted end messages of the panels' slides.
-bool IsCountedEnd(const std::string& name)
-{
-    return name == "CrossBuyMode" || name == "End move" || name == "CrossMenuMode";
-}
+const std::size_t kMaxSettingsSize = 1 << 20;
 
 std::string LocalText(const std::string& id)
 {
@@ -248,53 +247,6 @@ void Shop::ShowButton(SlidePanel* panel, const char* name, bool shown)
         b->visible = shown;
 }
 
-void Shop::AcceptMessage(const Message& message)
-{
-    const std::string name = message.getPublisher();
-    // A counted end message that a slide of no time delivers inside its own
-    // Slide call: held back for FinishSlides.
-    if (slideCalling && IsCountedEnd(name)) {
-        heldEndMessage = name;
-        heldDelivered = true;
-        return;
-    }
-    if (name == "KeyPress")
-        logo.AcceptMessage(message);
-    ranchISpyPanel.AcceptMessage(message);
-    levelTypeSelector.AcceptMessage(message);
-
-    if (name == "CrossBuyMode") {
-        GUI::services().PlaySample("RanchPanelIn");
-        if (--movingPanels == 0) {
-            mode = nextMode;
-            fadeState = 0;
-        }
-        ShowButton(shopPanelLeft.get(), "Design", false);
-        ShowButton(shopPanelLeft.get(), "Back", true);
-        return;
-    }
-    if (name == "End move") {
-        if (--movingPanels != 0)
-            return;
-        fadeState = 0;
-        if (savedMode == Design && mode != EyeView && mode != Design && mode != Buy)
-            SendToRanch(Message("SetNormalMode"));
-        if (savedMode == EyeView || savedMode == Buy) {
-            if (mode == Design) {
-                for (auto& slot : designSlots)
-                    slot->mouseBlocked = false;
-                SendToRanch(Message("SetDesignMode"));
-            } else if (mode == RanchShop) {
-                for (auto& slot : shopSlots)
-                    slot->mouseBlocked = false;
-            }
-        }
-        return;
-    }
-    shopQuest.AcceptMessage(message);
-    SendToRanch(message);
-}
-
 Message Shop::QueryState(const Message& query)
 {
     if (query.is("GetPrice")) {
@@ -302,7 +254,25 @@ Message Shop::QueryState(const Message& query)
         if (std::sscanf(query.getData().c_str(), "%d", &n) == 1)
             if (PurchaseSlot* slot = SlotAt(shopSlots, n - 1))
                 return Message(std::to_string(slot->price));
+        appLog.WriteError("Shop", "GetPrice: no shop slot \"" + query.getData() + "\"");
         return Message("");
+    }
+    if (query.is("GetItemTextureId") || query.is("Is Item In Inventar") || query.is("Quest Command") ||
+        query.is("Get Task List") || query.is("IsHintUnderMouse") || query.is("GetPosShopQuestItemByName"))
+        return shopQuest.QueryState(query);
+    if (query.is("GetHintPosition")) {
+        if (mode == RanchISpy)
+            return gardenInstance ? gardenInstance->QueryState(query) : Message("");
+        if (mode == Quest)
+            return shopQuest.QueryState(query);
+        return Message("");
+    }
+    if (query.is("GetGardenTime")) {
+        if (mode != RanchShop && mode != EyeView)
+            return Message("0");
+        char text[32];
+        std::snprintf(text, sizeof text, "%f", double(gardenTime));
+        return Message(text);
     }
     if (query.is("GetState")) {
         switch (mode) {
@@ -335,10 +305,16 @@ bool Shop::SlideCounted(SlidePanel* panel, const std::string& state, const std::
     return started;
 }
 
-void Shop::FinishSlides()
+void Shop::FinishSlides(const std::string& followUp)
 {
-    if (heldEndMessage.empty())
+    if (heldEndMessage.empty()) {
+        // Nothing started: the follow-up of the transition runs at once.
+        if (!followUp.empty() && movingPanels == 0) {
+            movingPanels = 1;
+            AcceptMessage(Message(followUp));
+        }
         return;
+    }
     const std::string end = heldEndMessage;
     heldEndMessage.clear();
     if (movingPanels != 0)
@@ -453,6 +429,46 @@ void Shop::SetShade(bool on, float delay, float speed)
 PurchaseSlot* Shop::SlotAt(const std::vector<std::unique_ptr<PurchaseSlot>>& slots, int i) const
 {
     return i >= 0 && i < int(slots.size()) ? slots[std::size_t(i)].get() : nullptr;
+}
+
+int Shop::ShopSlotPrice(int i) const
+{
+    const PurchaseSlot* slot = SlotAt(shopSlots, i);
+    return slot ? slot->price : std::numeric_limits<int>::max();
+}
+
+void Shop::UpdatePanelToolTip(const IPoint& point)
+{
+    auto hovered = [](SlidePanel* panel, const char* button) {
+        HandButton* b = panel ? panel->FindButton(button) : nullptr;
+        return b && b->visible && b->hovered;
+    };
+    std::string id;
+    if (mode == RanchShop || mode == Design || mode == Quest || mode == RanchISpy) {
+        if (menuPanel && menuPanel->GetStateName() == "in") {
+            if (hovered(menuPanel.get(), "Hint"))
+                id = "ShopHintToolTip";
+            else if (hovered(menuPanel.get(), "Eye"))
+                id = "ShopEyeToolTip";
+        }
+    } else if (mode == MainMenu) {
+        if (hovered(extrasPanel.get(), "Extras"))
+            id = "MainMenuExtrasToolTip";
+        else if (gameInfo.HasMoreButton() && hovered(morePanel.get(), "MoreGames"))
+            id = "MainMenuMoreGamesToolTip";
+    }
+    if (id.empty()) {
+        if (panelToolTip->shown)
+            panelToolTip->Hide(0.0f);
+        return;
+    }
+    panelToolTip->SetPosition(point);
+    panelToolTipShown = panelToolTip->shown;
+    if (!panelToolTip->shown && !panelToolTip->fading) {
+        panelToolTip->SetText(Core::GetTextTable().GetText(id));
+        panelToolTip->Show(false);
+        panelToolTipShown = true;
+    }
 }
 
 PurchaseSlot* Shop::ShownShopSlot(int i) const
@@ -701,6 +717,41 @@ void Shop::Update(float dt)
             SlidePanelsIn();
         }
     }
+    const bool plainShop = mode == RanchShop && !shadeOn && fadeState == 0 && CurrentTrainStep.empty() &&
+                           !dialogs.IsActive();
+    if (plainShop) {
+        if (gameInfo.getLocalBool("FirstInNewIter", false)) {
+            endIterHelpTimer += dt;
+            if (endIterHelpTimer > 0.0f && !gameInfo.HintWasShowed("EndIter1Help")) {
+                CurrentTrainStep = "EndIter1Help";
+                BlickButtonName = "StartGame";
+                AcceptMessage(Message("StartTrainWindow"));
+                CurrentTrainStep = "EndQuestIter1History24";
+            }
+        } else if (bedTutorialTimer > 0.0f && !gameInfo.HintWasShowed("TrainShopBuyBed_2_Fermer") &&
+                   gameInfo.getLocalInt("GardenLevelNumber", 0) < 2 && ShopSlotPrice(0) <= money.GetMoney()) {
+            bedTutorialTimer -= dt;
+            if (bedTutorialTimer < 0.0f)
+                AcceptMessage(Message("StartTutorialAboutBed"));
+        }
+    } else {
+        // Any frame away from the plain ranch shop counts as activity.
+        idleTime = 0.0f;
+        if (mode == Quest) {
+            if (questLockTime > 0.0f) {
+                questLockTime -= dt;
+                if (questLockTime <= 0.0f) {
+                    questLocked = false;
+                    for (SlidePanel* p : {menuPanel.get(), guidePanel.get()})
+                        if (p && p->GetStateName() != "in")
+                            SlideIn(p, "in");
+                    shopQuest.AcceptMessage(Message("In"));
+                }
+            } else if (questLocked) {
+                questLocked = false;
+            }
+        }
+    }
     if (shadeOn) {
         if (shade < 1.0f)
             shade = std::min(1.0f, shade + (shade < 0.0f ? dt : shadeSpeed * dt));
@@ -736,6 +787,14 @@ void Shop::Update(float dt)
         pricePulse -= 1.5f * dt;
     if (noMoneyFlash > 0.0f)
         noMoneyFlash -= 0.4f * dt;
+    startGameGlintTimer -= dt;
+    if (startGameGlintTimer < 0.0f) {
+        BlickButtonName.clear();
+        startGameGlintTimer = gameInfo.getLocalBool("FirstInNewIter", true) ? RandomFloat(10.0f, 30.0f)
+                                                                             : RandomFloat(30.0f, 50.0f);
+    }
+    if (startGameGlintTimer >= 0.0f && startGameGlintTimer <= 1.0f)
+        BlickButtonName = "StartGame";
     for (SlidePanel* p : {trophyPanel.get(), usersPanel.get(), menuPanelLeft.get(), extrasPanel.get(),
                           morePanel.get(), guidePanel.get()})
         if (p)
@@ -987,6 +1046,19 @@ void Shop::Draw()
                                               : menuPanel->GetPosition("") - FPoint(0.0f, 676.0f));
     DrawMarketHint();
     levelTypeSelector.Draw();
+    if (gameInfo.getGlobalBool("DevMode", false) && !hotLevelLines.empty()) {
+        SetCurrentFont("arial");
+        PrintText(27, 626, "HotPlay", 1.0f, 0, false);
+        int i = 0;
+        for (const std::string& line : hotLevelLines)
+            PrintText(35, 612 - 14 * i++, line, 1.0f, 0, false);
+        if (!hotHelpWords.empty()) {
+            SetCurrentFont("TrophyPlashkaBold");
+            i = 0;
+            for (const std::string& word : hotHelpWords)
+                PrintText(830, 150 - 25 * i++, word, 1.0f, 0, false);
+        }
+    }
 }
 
 // ---- input --------------------------------------------------------------------------
@@ -1192,24 +1264,72 @@ void Shop::DesignMouseUp(const IPoint& point)
         EnableArrowButton(designRightButton);
 }
 
+void Shop::RanchMouseMove(const IPoint& point)
+{
+    if (gardenInstance)
+        gardenInstance->MouseMove(point);
+}
+
+bool Shop::TutorialRuns() const
+{
+    return !CurrentTrainStep.empty() && questLuaFunction.empty();
+}
+
 void Shop::MouseMove(const IPoint& point)
 {
     dialogs.MouseMove(point);
     if (dialogs.IsActive() && mode == Quest)
         return;
+    if (TutorialRuns()) {
+        RanchMouseMove(point);
+        bool ignored = false;
+        if (trainSkipPanel)
+            trainSkipPanel->MouseMove(point, &ignored);
+        TutorialMouseMove(point);
+        return;
+    }
+    if (eyeByIdle && mode == EyeView && fadeState == 0 && point != lastMousePoint) {
+        eyeByIdle = false;
+        idleTime = 0.0f;
+        fadeState = 1;
+        std::swap(mode, savedMode);
+        SlidePanelsIn();
+    }
     levelTypeSelector.MouseMove(point);
+    const bool letterAtBase =
+        menuPanel && menuPanel->GetPosition("") - FPoint(0.0f, 676.0f) == FPoint(0.0f, 0.0f);
+    letter.MouseMove(letter.IsOpen() || letterAtBase ? point : IPoint(-1, -1));
+    if (letter.IsOpen())
+        RanchMouseMove(IPoint(-1, -1));
     bool panelsTook = false;
     for (SlidePanel* p : {menuPanelLeft.get(), menuPanelRight.get(), extrasPanel.get(), morePanel.get(),
                           usersPanel.get(), trophyPanel.get(), shopPanelLeft.get(), shopPanelRight.get(),
                           menuPanel.get(), shopPanel.get(), designPanel.get()})
         if (p)
             p->MouseMove(point, &panelsTook);
+    UpdatePanelToolTip(point);
     lastMousePoint = point;
     switch (mode) {
     case MainMenu: logo.MouseMove(point); break;
-    case EyeView:
-        if (gardenInstance)
-            gardenInstance->MouseMove(point);
+    case EyeView: RanchMouseMove(point); break;
+    case RanchISpy:
+        ranchISpyPanel.MouseMove(point);
+        RanchMouseMove(point);
+        break;
+    case Quest: {
+        shopQuest.MouseMove(point);
+        RanchMouseMove(point);
+        bool ignored = false;
+        for (SlidePanel* p : {menuPanel.get(), guidePanel.get()})
+            if (p)
+                p->MouseMove(point, &ignored);
+        return;
+    }
+    case Story:
+        if ((historyKind == 2 || historyKind == 3) && skipHistoryPanel) {
+            bool ignored = false;
+            skipHistoryPanel->MouseMove(point, &ignored);
+        }
         break;
     case RanchShop: {
         if (fadeState == 0) {
@@ -1219,15 +1339,13 @@ void Shop::MouseMove(const IPoint& point)
             for (int k = 0; k < 4; ++k)
                 if (PurchaseSlot* s = ShownShopSlot(k))
                     s->MouseMove(local, &taken);
-            if (gardenInstance)
-                gardenInstance->MouseMove(panelsTook ? IPoint(-1, -1) : point);
+            RanchMouseMove(panelsTook ? IPoint(-1, -1) : point);
         } else {
             bool taken = true;
             for (int k = 0; k < 4; ++k)
                 if (PurchaseSlot* s = ShownShopSlot(k))
                     s->MouseMove(IPoint(-1, -1), &taken);
-            if (gardenInstance)
-                gardenInstance->MouseMove(IPoint(-1, -1));
+            RanchMouseMove(IPoint(-1, -1));
         }
         break;
     }
@@ -1243,18 +1361,68 @@ void Shop::MouseMove(const IPoint& point)
 
 bool Shop::MouseDown(const IPoint& point)
 {
+    dialogs.MouseDown(point);
     if (dialogs.IsActive() && mode == Quest)
         return false;
+    if (TutorialRuns()) {
+        if (trainSkipPanel && trainSkipPanel->MouseDown(point))
+            return true;
+        return TutorialMouseDown(point);
+    }
     if (mode != Quest && !dialogs.IsActive()) {
         for (SlidePanel* p : {usersPanel.get(), morePanel.get(), extrasPanel.get(), menuPanelLeft.get(),
-                              menuPanelRight.get(), trophyPanel.get(), shopPanelLeft.get(), shopPanelRight.get(),
-                              menuPanel.get()})
+                              menuPanelRight.get(), trophyPanel.get()})
             if (p && p->MouseDown(point))
                 return true;
+        if (shopPanelLeft && shopPanelLeft->MouseDown(point)) {
+            if (gameInfo.getGlobalBool("DevMode", false) && GUI::services().IsRightButtonDown() && point.x > 170 &&
+                point.x < 295 && point.y > 5 && point.y < 40) {
+                if (Core::InputState::IsKeyDown(kKeyShift))
+                    money.SetMoney(0);
+                else
+                    money.SetMoney(money.GetMoney() + 5000);
+            }
+            return true;
+        }
+        if (shopPanelRight && shopPanelRight->MouseDown(point)) {
+            if (letter.state == 3 && CurrentTrainStep.empty())
+                AcceptMessage(Message("StartTutorialLetterAgain"));
+            return true;
+        }
+        if (menuPanel && menuPanel->MouseDown(point))
+            return true;
     }
     if (levelTypeSelector.MouseDown(point))
         return true;
     switch (mode) {
+    case RanchISpy:
+        ranchISpyPanel.MouseDown(point);
+        break;
+    case Quest:
+        if (questLocked)
+            return false;
+        if (shopQuest.MouseDown(point)) {
+            SendToRanch(Message("QuestUpdateTimer"));
+            return true;
+        }
+        if (IRect(0, 0, 1024, 66).Contains(point) || letter.StartFromPoint(point) ||
+            (menuPanel && menuPanel->MouseDown(point)) || (guidePanel && guidePanel->MouseDown(point)))
+            return true;
+        if (gardenInstance)
+            gardenInstance->MouseDown(point);
+        return false;
+    case Story:
+        if (historyKind == 1) {
+            newspaper.MouseDown(point);
+            return false;
+        }
+        if (historyKind == 4) {
+            letter.StartFromPoint(point);
+            return false;
+        }
+        if ((historyKind == 2 || historyKind == 3) && skipHistoryPanel && skipHistoryPanel->MouseDown(point))
+            return false;
+        break;
     case RanchShop:
         if (fadeState == 0) {
             if (letter.StartFromPoint(point))
@@ -1304,6 +1472,28 @@ void Shop::MouseUp(const IPoint& point)
     }
     if (dialogs.IsActive() && mode == Quest)
         return;
+    if (TutorialRuns()) {
+        if (trainSkipPanel)
+            trainSkipPanel->MouseUp(point);
+        TutorialMouseUp(point);
+        return;
+    }
+    if (mode == RanchISpy) {
+        ranchISpyPanel.MouseUp(point);
+        if (gardenInstance)
+            gardenInstance->MouseUp(point);
+    } else if (mode == Quest) {
+        if (questLocked)
+            return;
+        shopQuest.MouseUp(point);
+        for (SlidePanel* p : {menuPanel.get(), guidePanel.get()})
+            if (p)
+                p->MouseUp(point);
+        letter.MouseUp(point);
+        if (gardenInstance)
+            gardenInstance->MouseUp(point);
+        return;
+    }
     for (SlidePanel* p : {extrasPanel.get(), morePanel.get(), menuPanelLeft.get(), menuPanelRight.get(),
                           usersPanel.get(), trophyPanel.get(), shopPanelLeft.get(), shopPanelRight.get(),
                           menuPanel.get(), designPanel.get()})
@@ -1312,7 +1502,7 @@ void Shop::MouseUp(const IPoint& point)
     helpHint->Hide(0.0f);
     if (noMoneyFlash <= 0.0f && pricePulse <= 0.0f)
         marketHint->Hide(0.0f);
-    if (BuyModeMouseUp(point))
+    if (!GUI::services().IsRightButtonDown() && BuyModeMouseUp(point))
         return;
     if (letter.IsOpen())
         letter.MouseUp(point);
@@ -1323,11 +1513,148 @@ void Shop::MouseUp(const IPoint& point)
                     OpenBuyMode(firstShopSlot + k);
                     return;
                 }
+    } else if (mode == Story) {
+        if ((historyKind == 2 || historyKind == 3) && skipHistoryPanel)
+            skipHistoryPanel->MouseUp(point);
+        else if (historyKind == 1)
+            newspaper.MouseUp(point);
     } else if (mode == Design) {
         DesignMouseUp(point);
     }
     if (gardenInstance)
         gardenInstance->MouseUp(point);
+}
+
+// ---- tutorial input -------------------------------------------------------------------
+
+bool Shop::TutorialMouseDown(const IPoint& point)
+{
+    const std::string& step = CurrentTrainStep;
+    if (step == "TrainShopBuyBed_2_Fermer") {
+        if (!TrainWindowShown)
+            return false;
+        PurchaseSlot* s = SlotAt(shopSlots, 0);
+        return s && s->MouseDown();
+    }
+    if (step == "TrainShopBuyBed_3_Fermer") {
+        for (auto& cell : cells)
+            if (cell->MouseDown(point)) {
+                if (money.GetMoney() < cell->price) {
+                    GUI::services().PlaySample("ClickNoMoney");
+                    noMoneyFlash = 1.0f;
+                }
+                return true;
+            }
+        return false;
+    }
+    if (step == "EndQuestIter1History24") {
+        if (shopPanelRight && shopPanelRight->MouseDown(point)) {
+            HideTrainWindowLayer("", "");
+            CurrentTrainStep = "TrainShopBuyPlayPressed";
+            return true;
+        }
+        return false;
+    }
+    if (step == "TrainMoreGames")
+        return morePanel && morePanel->MouseDown(point);
+    if (step == "TrainScreenSaver")
+        return menuPanelLeft && menuPanelLeft->MouseDown(point);
+    if (step == "TrainQuestDialog21")
+        return IRect(870, 10, 120, 90).Contains(point) && shopQuest.MouseDown(point);
+    if (step == "TrainLetter_3_Fermer") {
+        if (mode != Quest && letter.StartFromPoint(point)) {
+            HideTrainWindowLayer("", "");
+            return true;
+        }
+        return false;
+    }
+    if (step == "TrainDesignButton") {
+        if (shopPanelLeft)
+            shopPanelLeft->MouseDown(point);
+        return false;
+    }
+    if (step == "TrainDesignFirst") {
+        if (mode == Design && fadeState == 0 && draggedDesignSlot < 0 && point.x >= 146 && point.x <= 799) {
+            DesignMouseDown(point);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+void Shop::TutorialMouseMove(const IPoint& point)
+{
+    const std::string& step = CurrentTrainStep;
+    bool ignored = false;
+    if (step == "TrainShopBuyBed_2_Fermer") {
+        if (PurchaseSlot* s = SlotAt(shopSlots, 0)) {
+            const FPoint at = shopPanel ? shopPanel->GetPosition("") : FPoint(0.0f, 0.0f);
+            s->MouseMove(IPoint(point.x - int(at.x), point.y - int(at.y)), &ignored);
+        }
+    } else if (step == "TrainShopBuyBed_3_Fermer") {
+        BuyModeMouseMove(point);
+    } else if (step == "EndQuestIter1History24") {
+        if (shopPanelRight)
+            shopPanelRight->MouseMove(point, &ignored);
+    } else if (step == "TrainMoreGames") {
+        if (morePanel && IRect(30, 600, 120, 80).Contains(point))
+            morePanel->MouseMove(point, &ignored);
+    } else if (step == "TrainScreenSaver") {
+        if (menuPanelLeft && IRect(160, 0, 120, 80).Contains(point))
+            menuPanelLeft->MouseMove(point, &ignored);
+    } else if (step == "TrainQuestDialog21") {
+        if (IRect(870, 10, 120, 90).Contains(point))
+            shopQuest.MouseMove(point);
+    } else if (step == "TrainLetter_3_Fermer") {
+        if (mode != Quest)
+            letter.MouseMove(point);
+    } else if (step == "TrainDesignButton") {
+        if (shopPanelLeft && IRect(23, 6, 133, 67).Contains(point))
+            shopPanelLeft->MouseMove(point, &ignored);
+    } else if (step == "TrainDesignFirst") {
+        if (mode == Design && fadeState == 0 && draggedDesignSlot < 0)
+            DesignMouseMove(point, false);
+    }
+}
+
+void Shop::TutorialMouseUp(const IPoint& point)
+{
+    const std::string& step = CurrentTrainStep;
+    if (step == "TrainShopBuyBed_2_Fermer") {
+        if (!TrainWindowShown)
+            return;
+        if (PurchaseSlot* s = SlotAt(shopSlots, 0))
+            if (s->MouseUp()) {
+                OpenBuyMode(0);
+                HideTrainWindowLayer("", "");
+            }
+    } else if (step == "TrainShopBuyBed_3_Fermer") {
+        if (GUI::services().IsRightButtonDown())
+            return;
+        if (BuyModeMouseUp(point)) {
+            AcceptMessage(Message("BackUpPanel", "1"));
+            HideTrainWindowLayer("", "");
+        }
+    } else if (step == "EndQuestIter1History24") {
+        if (shopPanelRight)
+            shopPanelRight->MouseUp(point);
+    } else if (step == "TrainMoreGames") {
+        if (morePanel)
+            morePanel->MouseUp(point);
+    } else if (step == "TrainScreenSaver") {
+        if (menuPanelLeft)
+            menuPanelLeft->MouseUp(point);
+    } else if (step == "TrainQuestDialog21") {
+        if (IRect(870, 10, 120, 90).Contains(point))
+            shopQuest.MouseUp(point);
+    } else if (step == "TrainDesignButton") {
+        if (shopPanelLeft)
+            shopPanelLeft->MouseUp(point);
+    } else if (step == "TrainDesignFirst") {
+        if (mode == Design && fadeState == 0)
+            DesignMouseUp(point);
+    }
 }
 
 void Shop::MouseDoubleClick(const IPoint& point)

@@ -27,6 +27,7 @@
 
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,39 @@ public:
     // The last step of an operation that slid panels: when a held end
     // message is waiting and no counted slide is pending, the hub gets it
     // once with the count at 1.
-    void FinishSlides();
+    // With `followUp` given, a transition none of whose slides started gets
+    // that end message at once, so its switch is not lost.
+    void FinishSlides(const std::string& followUp = std::string());
+
+    // ---- messages -------------------------------------------------------------
+    static bool HandlesMessage(const std::string& name);
+    void OnTaken(const Message& message);
+    void OnEndMove(const Message& message);
+    void OnCrossMenuMode(const Message& message);
+    void OnCrossBuyMode(const Message& message);
+    void OnInitMainMenu(const Message& message);
+    void OnInitMainMenu2(const Message& message);
+    void OnStartMainMenuPanel(const Message& message);
+    void OnFromMainMenuToShop(const Message& message);
+    void OnFromShopToMainMenu(const Message& message);
+    void OnFromISpyToMainMenu(const Message& message);
+    void OnFromEnterNameToQuest(const Message& message);
+    void OnRestartLevel(const Message& message);
+    void OnStartInitShop(const Message& message);
+    void OnInitShop(const Message& message);
+    void OnInitCounter(const Message& message);
+    void OnClearShop(const Message& message);
+    void OnReleaseResources(const Message& message);
+    void OnDeleteLetter(const Message& message);
+    void OnBackUpPanel(const Message& message);
+
+    // ---- iterations and stories ------------------------------------------------
+    void ReinitQuestState();
+    void StartHistory();
+    void ResetGardenTime(bool keep);
+    // The quest named in the profile starts again (the ranch hears it, the
+    // quest panel loads it, "OnInitQuest" follows).
+    void StartSavedQuest(const std::string& quest);
 
     // ---- purchases ------------------------------------------------------------
     void OpenBuyMode(int slot);
@@ -101,6 +134,14 @@ public:
     void DrawMarketHint();
     // Shop slot `firstShopSlot` + i, or null outside the slots.
     PurchaseSlot* ShownShopSlot(int i) const;
+    // The price of shop slot i; unaffordable (the largest int) when there is none.
+    int ShopSlotPrice(int i) const;
+    void UpdatePanelToolTip(const IPoint& point);
+    // A tutorial step runs and narrows the input.
+    bool TutorialRuns() const;
+    bool TutorialMouseDown(const IPoint& point);
+    void TutorialMouseMove(const IPoint& point);
+    void TutorialMouseUp(const IPoint& point);
     PurchaseSlot* SlotAt(const std::vector<std::unique_ptr<PurchaseSlot>>& slots, int i) const;
 
     // ---- members ------------------------------------------------------------
@@ -188,6 +229,23 @@ private:
     // A required button of a panel; reported when missing.
     HandButton* RequireButton(SlidePanel* panel, const char* panelName, const char* button);
     void SendToRanch(const Message& message);
+    // False, logged once per name, when the person is missing.
+    bool RanchHandHere();
+    bool TomHere();
+    // The quest's script function; nothing (logged) when there is none.
+    void CallQuestFunction(const Message& message);
+    void SlideMainMenuPanels(const std::string& state, const std::string& endMessage);
+    // Nothing in the shop moves: ranks, scroll and mode pairs back to the start.
+    void ResetShopState();
+    // The bought levels of the profile's progress onto the slots. `attractOpen`
+    // tells whether the first affordable unbought slot takes the attract
+    // offer; it then gets Attract(attractStart) when that is positive, and
+    // the slot timer is drawn in [25, timerEnd).
+    void ApplyProgress(bool attractOpen, float attractStart, float timerEnd);
+    // Starts the story a script result names (the table of the shop start).
+    void StartStoryFromResult(const Message& result, bool fromShopStart);
+    std::set<std::string> missingPersonsLogged;
+    void RanchMouseMove(const IPoint& point);
     void ShowButton(SlidePanel* panel, const char* name, bool shown);
     void SlideIn(SlidePanel* panel, const std::string& state);
     void SlideOutNow(SlidePanel* panel);

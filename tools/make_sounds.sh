@@ -126,6 +126,8 @@ s -n -r 44100 -c 1 "$hub/click_no_money.ogg" synth 0.09 square 150 fade q 0.005 
 s -n -r 44100 -c 1 "$hub/click_no_active_slot.ogg" synth 0.05 sine 300 fade q 0.001 0.05 0.04 vol 0.5
 s -n -r 44100 -c 1 "$hub/click_lock.ogg" synth 0.12 pluck C7 pluck G7 fade q 0.001 0.12 0.1 vol 0.5
 s -n -r 44100 -c 1 "$hub/ranch_panel_in.ogg" synth 0.3 pinknoise bandpass 700 500 fade q 0.08 0.3 0.2 vol 0.4
+# The panels sliding away: the same swish, falling.
+s -n -r 44100 -c 1 "$hub/ranch_panel_out.ogg" synth 0.3 pinknoise bandpass 500 400 fade q 0.02 0.3 0.25 vol 0.4
 
 # The ranch's ambient cues (content/GardenSounds.txt): birdsong in short
 # bursts, a soft wind and the fountain's splash that loop, a hammer for

@@ -1,12 +1,85 @@
 -- The hub's shop: its pictures and sounds, its texts and its effects, read
 -- before a layer that holds the "Shop" widget is built; and the messages of
--- the shop's own layer, which Escape leaves.
+-- the hub's own layer.
 LoadResource("hub/shop_resources.xml")
 LoadText("hub/shop_texts.xml")
 LoadEffects("hub/ShopEffects.xml")
 
+local function Hub()
+	return GUI:getLayer("Shop"):getWidget("Shop")
+end
+
+-- Until the story displays come, the hub's story calls name no story (the
+-- story scripts, where they define these, answer instead).
+local function NoStory()
+	local answer = Message("NoStory")
+	answer:getVariables():setString("typeHistory", "")
+	answer:getVariables():setString("nameHistory", "")
+	return answer
+end
+if not StartRanch then
+	function StartRanch()
+		return NoStory()
+	end
+end
+if not StartQuest then
+	function StartQuest(kind)
+		return NoStory()
+	end
+end
+
+-- Shows the hub over the ranch. Every time its layer comes up, the ranch
+-- and the hub start again in the main menu (below).
+function OpenHub()
+	if OpenRanch then
+		OpenRanch()
+	else
+		Screen:pushLayer("Garden")
+	end
+	hubOverRanch = true
+	Screen:pushLayer("Shop")
+end
+
+local function StartHub()
+	if hubOverRanch then
+		GUI:getLayer("Garden"):getWidget("Garden"):AcceptMessage(Message("InitGarden"))
+	end
+	local hub = Hub()
+	hub:AcceptMessage(Message("InitMainMenu"))
+	hub:AcceptMessage(Message("InitShop"))
+	hub:AcceptMessage(Message("StartMainMenuPanel"))
+end
+
+-- Back from a level the hub opened: the shop starts again.
+function Match3Left()
+	if Screen:getMainLayerName() == "Shop" then
+		Hub():AcceptMessage(Message("InitShop"))
+	end
+end
+
+-- Play: from the main menu to the ranch shop, from the shop to the next
+-- level. Escape leaves the hub and the ranch under it; every other message
+-- is the hub's.
 function ShopLayerMessage(message)
-	if message:is("KeyPress", "-27") then
+	if message:is("Layer", "Init") then
+		StartHub()
+	elseif message:is("Layer", "Deinit") then
+		return
+	elseif message:is("KeyPress", "-27") then
 		Screen:popLayer()
+		if hubOverRanch then
+			hubOverRanch = false
+			Screen:popLayer()
+		end
+	elseif message:is("StartGame", "press") then
+		local state = Hub():QueryState(Message("GetState")):getIntegerParam()
+		Log_WriteMessage("GetState " .. state)
+		if state == 3 then
+			Hub():AcceptMessage(Message("FromMainMenuToShop"))
+		elseif OpenMatch3Level then
+			OpenMatch3Level()
+		end
+	else
+		Hub():AcceptMessage(message)
 	end
 end

@@ -76,5 +76,9 @@ function Match3LayerMessage(message)
 		if match3BackGroundLayer then
 			Screen:popLayer()
 		end
+		-- The screen that opened the level hears of it (hub/shop.lua).
+		if Match3Left then
+			Match3Left()
+		end
 	end
 end

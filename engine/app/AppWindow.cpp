@@ -62,6 +62,21 @@ bool AppWindow::IsCursorInside() const
     return x >= 0 && y >= 0 && x < client.width && y < client.height;
 }
 
+IPoint AppWindow::WindowPointOfLogical(const IPoint& logical) const
+{
+    ScreenArea area;
+    renderDevice.GetLogicalScreenArea(area.xStart, area.xEnd, area.yStart, area.yEnd);
+    IPoint p = MapToBackBuffer(logical, area, renderDevice.GetScreenWidth(), renderDevice.GetScreenHeight());
+    // Back-buffer pixels to client pixels where the two sizes differ.
+    const IRect client = GetClientSize();
+    const int bw = renderDevice.GetBackBufferWidth(), bh = renderDevice.GetBackBufferHeight();
+    if (client.width > 0 && client.height > 0 && bw > 0 && bh > 0 && (client.width != bw || client.height != bh)) {
+        p.x = static_cast<int>((static_cast<long long>(p.x) * client.width + bw - 1) / bw);
+        p.y = static_cast<int>((static_cast<long long>(p.y) * client.height + bh - 1) / bh);
+    }
+    return p;
+}
+
 void AppWindow::ReadWorkArea()
 {
     int x = 0, y = 0, w = 0, h = 0;

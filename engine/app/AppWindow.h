@@ -33,6 +33,10 @@ public:
     void ReadWorkArea();
     IRect ComputeWindowRect(bool windowedMode) const;
 
+    // The client pixel (y from the top) where the mouse stands over the
+    // logical point (y growing upwards): the inverse of the mouse mapping.
+    IPoint WindowPointOfLogical(const IPoint& logical) const;
+
     // The window procedure.
     void HandleMessage(const Platform::WindowMessage& message);
 

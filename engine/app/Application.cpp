@@ -16,6 +16,7 @@
 #include "app/EngineScriptApi.h"
 #include "render/TextTable.h"
 #include "platform/Events.h"
+#include "platform/InputFeed.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
 #include "render/Draw2D.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace Core {
 
@@ -220,6 +222,14 @@ void Application::Run()
     secondAccum = 0.0f;
     fps = 0;
     frameCount = 0;
+    if (window) {
+        AppWindow* target = window;
+        Platform::StartInputFeed([target](int x, int y, int& windowX, int& windowY) {
+            const IPoint p = target->WindowPointOfLogical(IPoint(x, y));
+            windowX = p.x;
+            windowY = p.y;
+        });
+    }
 
     while (keepGoing) {
         keepGoing = running;
@@ -250,6 +260,7 @@ void Application::Run()
         }
         loader.join();
     }
+    Platform::StopInputFeed();
     delete window;
     window = nullptr;
 }
@@ -268,6 +279,9 @@ bool Application::RunFramePass()
     services.DeliverMessages();
     if (services.HasNewControllers())
         services.FlushNewControllers();
+    // A feed's frames count from the end of the loading.
+    if (!loading)
+        Platform::FeedInputFrame();
 
     float t = frameTimer.GetElapsed() + frameTimeCarry;
     const float work = t - sleepTime;
@@ -277,6 +291,8 @@ bool Application::RunFramePass()
         sleepTime = 0.0f;
     if (t > 0.1f)
         t = 0.1f;
+    if (Platform::InputFeedRunning())
+        t = Platform::kFeedFrameTime;
     secondAccum += t;
     if (secondAccum >= 1.0f) {
         fps = frameCount;
@@ -333,8 +349,21 @@ void Application::DrawFrame()
         DrawDebugInfo();
     renderDevice.End2D();
     renderDevice.EndScene();
+    SaveFeedShot();
     renderDevice.Present();
     ApplyFrameCap();
+}
+
+void Application::SaveFeedShot()
+{
+    const std::string file = Platform::TakeFeedShot();
+    if (file.empty())
+        return;
+    const int width = renderDevice.GetBackBufferWidth(), height = renderDevice.GetBackBufferHeight();
+    std::vector<uint8_t> rgba;
+    if (!renderDevice.GetDevice().ReadBackBuffer(0, 0, width, height, rgba) ||
+        !Platform::WritePpm(file, width, height, rgba))
+        appLog.LogError("Input feed: the picture " + file + " could not be saved");
 }
 
 void Application::ApplyFrameCap()

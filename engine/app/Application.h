@@ -76,6 +76,8 @@ public:
     // The frame cap at the end of DrawFrame: sleeps for `sleepTime` and
     // carries the frame's time into the next one.
     void ApplyFrameCap();
+    // Saves the finished picture where an input feed asked for it this frame.
+    void SaveFeedShot();
 
     std::atomic<bool> loading{true};
     float frameTimeCarry = 0.0f;

@@ -1,5 +1,7 @@
 #include "app/Input.h"
 
+#include <cmath>
+
 #include "core/Message.h"
 #include "platform/Events.h"
 #include "render/RenderDevice.h"
@@ -51,6 +53,20 @@ IPoint MapToLogical(int x, int y, const ScreenArea& area, int logicalWidth, int 
     IPoint p;
     p.x = w > 0 ? static_cast<int>(static_cast<float>(rx * logicalWidth) / w) : 0;
     p.y = h > 0 ? static_cast<int>(static_cast<float>(ry * logicalHeight) / h) : 0;
+    return p;
+}
+
+IPoint MapToBackBuffer(const IPoint& logical, const ScreenArea& area, int logicalWidth, int logicalHeight)
+{
+    const float w = area.xEnd - area.xStart;
+    const float h = area.yEnd - area.yStart;
+    // The smallest offsets whose logical point is not below the wanted one.
+    const int rx = logicalWidth > 0 ? static_cast<int>(std::ceil(static_cast<float>(logical.x) * w / logicalWidth)) : 0;
+    const int ry =
+        logicalHeight > 0 ? static_cast<int>(std::ceil(static_cast<float>(logical.y) * h / logicalHeight)) : 0;
+    IPoint p;
+    p.x = static_cast<int>(area.xStart) + rx;
+    p.y = static_cast<int>(area.yStart + h - 1.0f) - ry;
     return p;
 }
 

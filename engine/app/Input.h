@@ -60,6 +60,9 @@ struct ScreenArea
 
 // A back-buffer pixel (y from the top edge) in logical coordinates.
 IPoint MapToLogical(int x, int y, const ScreenArea& area, int logicalWidth, int logicalHeight);
+// The back-buffer pixel (y from the top edge) that MapToLogical takes to the
+// logical point; its inverse.
+IPoint MapToBackBuffer(const IPoint& logical, const ScreenArea& area, int logicalWidth, int logicalHeight);
 
 // Back-buffer pixels; maps through the render device's logical area.
 void OnMouseMove(int x, int y);

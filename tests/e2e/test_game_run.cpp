@@ -126,6 +126,8 @@ protected:
         env.push_back("ALSOFT_DRIVERS=null");
         env.push_back("HM_E2E_NOTES=" + notes.string());
         env.push_back("HM_E2E_CLOSE_MS=" + std::to_string(closeAfterMs));
+        if (!feed.empty())
+            env.push_back("HM_INPUT_FEED=" + feed.string());
         std::vector<char*> envp;
         for (std::string& s : env)
             envp.push_back(&s[0]);
@@ -194,7 +196,14 @@ protected:
     std::vector<std::string> Notes() const { return Lines(ReadText(notes)); }
     std::string Errors() const { return ReadText(home / "stderr.txt"); }
 
-    fs::path home, content, runFolder, userFolder, notes;
+    // Gives the game the mouse input of `lines` (see platform/InputFeed.h).
+    void Feed(const std::string& lines)
+    {
+        feed = home / "feed.txt";
+        WriteText(feed, lines);
+    }
+
+    fs::path home, content, runFolder, userFolder, notes, feed;
     std::map<std::string, std::string> settings;
     int closeAfterMs = 300;
     std::vector<pid_t> started;
@@ -511,13 +520,21 @@ std::string SavedBoard(const std::string& profile)
 
 } // namespace
 
+// Play in the hub's main menu, then Play in its shop: frames at 60 per
+// second of game time, the panels slide in 0.4 s.
+const char* const kPlayTwice = "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
+                               "160 move 890 50\n162 down 890 50\n164 up 890 50\n";
+
 TEST_F(GameRun, AMatch3LevelLeftByQuittingIsSavedAndResumed)
 {
-    // The shipped game opens the profile's match-3 level under the ranch.
+    // The shipped game opens the profile's match-3 level from the hub.
     settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
     settings["saveGfxFileInfo"] = "false";
     WriteSettings();
+    Feed(kPlayTwice);
     auto runAndQuit = [&] {
+        // The last run's log must not answer for this one.
+        fs::remove(userFolder / "log.htm");
         const pid_t pid = Start();
         EXPECT_GT(pid, 0);
         const bool opened = WaitForLog("Start Match3 Level", 60);
@@ -539,6 +556,77 @@ TEST_F(GameRun, AMatch3LevelLeftByQuittingIsSavedAndResumed)
     const std::string second = ReadText(userFolder / "GameInfo.xml");
     EXPECT_EQ(SavedBoard(second), board) << second;
     EXPECT_EQ(Log().find("The saved level is not played"), std::string::npos) << Log();
+}
+
+// ---- the hub -------------------------------------------------------------------------------
+
+namespace {
+
+// A binary PPM picture, top row first.
+struct Picture {
+    int width = 0, height = 0;
+    std::string pixels;
+    // The colour at a logical point (y up) as 0xRRGGBB; -1 outside.
+    long At(int x, int y) const
+    {
+        const int row = height - 1 - y;
+        if (x < 0 || row < 0 || x >= width || row >= height)
+            return -1;
+        const size_t at = (static_cast<size_t>(row) * width + x) * 3;
+        return static_cast<unsigned char>(pixels[at]) << 16 | static_cast<unsigned char>(pixels[at + 1]) << 8 |
+               static_cast<unsigned char>(pixels[at + 2]);
+    }
+};
+
+Picture ReadPicture(const fs::path& path)
+{
+    Picture picture;
+    const std::string bytes = ReadText(path);
+    std::istringstream in(bytes);
+    std::string magic;
+    int depth = 0;
+    in >> magic >> picture.width >> picture.height >> depth;
+    in.get();
+    if (magic != "P6" || depth != 255)
+        return Picture();
+    picture.pixels = bytes.substr(static_cast<size_t>(in.tellg()));
+    if (picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height * 3)
+        return Picture();
+    return picture;
+}
+
+} // namespace
+
+// The shipped game opens the hub over the ranch in its main menu; Play
+// slides the menu away and the ranch shop in; Play in the shop opens the
+// match-3 level. The layer script logs the hub's state at each Play.
+TEST_F(GameRun, ShippedGameOpensInTheMenuAndPlaySlidesToTheShop)
+{
+    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    const fs::path menuShot = home / "menu.ppm", shopShot = home / "shop.ppm";
+    Feed("60 shot " + menuShot.string() + "\n150 shot " + shopShot.string() + "\n" + kPlayTwice + "240 quit\n");
+    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    const std::string log = Log();
+    const size_t menu = log.find("GetState 3"), shop = log.find("GetState 1"),
+                 level = log.find("Start Match3 Level");
+    ASSERT_NE(menu, std::string::npos) << log;
+    ASSERT_NE(shop, std::string::npos) << log;
+    ASSERT_NE(level, std::string::npos) << log;
+    EXPECT_LT(menu, shop);
+    EXPECT_LT(shop, level);
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+
+    const Picture inMenu = ReadPicture(menuShot), inShop = ReadPicture(shopShot);
+    ASSERT_EQ(inMenu.width, 1024);
+    ASSERT_EQ(inShop.width, 1024);
+    // The main menu's left board with Play stands where the shop shows the
+    // ranch; the shop's board with the slots stands where the menu shows it.
+    EXPECT_NE(inMenu.At(100, 300), inShop.At(100, 300));
+    EXPECT_NE(inShop.At(512, 60), inMenu.At(512, 60));
+    EXPECT_NE(inMenu.At(100, 300), -1);
 }
 
 // ---- the match-3 level statistics -----------------------------------------------------------

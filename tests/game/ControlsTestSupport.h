@@ -127,6 +127,7 @@ public:
     ~SoundLog() override { GUI::SetServices(nullptr); }
     void PlaySample(const std::string& name) override { sounds.push_back(name); }
     void PlaySound(const std::string& name) override { sounds.push_back(name); }
+    bool IsRightButtonDown() override { return rightDown; }
     std::vector<std::string> Take()
     {
         std::vector<std::string> s;
@@ -134,6 +135,7 @@ public:
         return s;
     }
     std::vector<std::string> sounds;
+    bool rightDown = false;
 };
 
 // The current cursor for one test.

@@ -9,11 +9,23 @@
 #include "Garden.h"
 #include "HubTestSupport.h"
 
+#include "GameTestSupport.h"
+#include "LuaCalls.h"
+
+#include "app/EngineScriptApi.h"
+#include "app/Input.h"
+#include "core/LuaBridge.h"
 #include "core/Random.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
+
+extern "C" {
+#include <lua.h>
+}
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,9 +66,14 @@ public:
         auto it = purchaseLevels.find(kind);
         return it == purchaseLevels.end() ? 0 : it->second;
     }
-    bool MouseDown(const IPoint&) override { return false; }
-    void MouseUp(const IPoint&) override {}
-    void MouseMove(const IPoint&) override {}
+    bool MouseDown(const IPoint& p) override
+    {
+        mouse.push_back("down " + Point(p));
+        return takesPresses;
+    }
+    void MouseUp(const IPoint& p) override { mouse.push_back("up " + Point(p)); }
+    void MouseMove(const IPoint& p) override { mouse.push_back("move " + Point(p)); }
+    static std::string Point(const IPoint& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
     int Count(const std::string& entry) const
     {
         int n = 0;
@@ -66,6 +83,9 @@ public:
     }
 
     std::vector<std::string> got;
+    // The mouse as the ranch got it, and its answer to presses.
+    std::vector<std::string> mouse;
+    bool takesPresses = false;
     std::vector<bool> fromDesign;
     std::map<int, int> purchaseLevels;
     std::string activeName;
@@ -600,3 +620,632 @@ TEST(DesignStripScrollerTest, ScrollFractionAnimatesTowardsTheNextStop)
 }
 
 } // namespace
+
+// ---- the frame, the dispatch and the shop start --------------------------------
+
+namespace {
+
+// The script functions the shop start calls, each answering a story.
+void DefineStories(const std::string& type, const std::string& name)
+{
+    RunLuaString("asked = 0\n"
+                 "function Story(t, n) local m = Message('r'); local v = m:getVariables();\n"
+                 "  v:setString('typeHistory', t); v:setString('nameHistory', n); return m end\n"
+                 "function StartRanch() asked = asked + 1; return Story('" + type + "', '" + name + "') end\n"
+                 "function StartQuest(k) asked = k; return Story('" + type + "', '" + name + "') end\n"
+                 "function OnQuest(m) quest = m:getPublisher() end\n");
+}
+
+int LuaNumber(const char* name)
+{
+    lua_State* L = Core::GetLuaState();
+    lua_getglobal(L, name);
+    const int n = int(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return n;
+}
+
+class ShopFlow : public ShopTest {
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        L = Core::OpenLuaState();
+        Core::RegisterEngineScriptApi(L);
+        gameInfo.setLocalString("StartPlayQuest", "");
+        gameInfo.setLocalBool("FirstInNewIter", false);
+        gameInfo.SetSavedRanchISpy(nullptr);
+        gameInfo.SetSavedQuest(nullptr);
+        BlickButtonName.clear();
+    }
+    void TearDown() override
+    {
+        Core::CloseLuaState();
+        CurrentTrainStep.clear();
+        ShopTest::TearDown();
+    }
+    void Send(const char* name, const std::string& data = "") { shop->AcceptMessage(Message(name, data)); }
+
+    lua_State* L = nullptr;
+    gametest::ErrorBoxCapture boxes;
+};
+
+} // namespace
+
+TEST_F(ShopFlow, AFullHelpHighlightHoldsTheRestOfTheFrame)
+{
+    Make(Settings());
+    shop->helpMode = true;
+    Run(0.5f); // the highlight reaches 1
+    const float garden = shop->gardenTime, slots = shop->slotEffectTimer, glint = shop->startGameGlintTimer;
+    Run(2.0f);
+    EXPECT_EQ(shop->gardenTime, garden);
+    EXPECT_EQ(shop->slotEffectTimer, slots);
+    EXPECT_EQ(shop->startGameGlintTimer, glint);
+    // The fade back out skips the rest too; afterwards time runs again.
+    shop->helpMode = false;
+    shop->Update(0.1f);
+    EXPECT_EQ(shop->gardenTime, garden);
+    Run(1.0f);
+    EXPECT_GT(shop->gardenTime, garden);
+}
+
+TEST_F(ShopFlow, TheStartGameGlintShowsInTheLastSecondOfEachCountdown)
+{
+    Make(Settings());
+    shop->startGameGlintTimer = 1.5f;
+    shop->Update(0.25f);
+    EXPECT_EQ(BlickButtonName, "");
+    shop->Update(0.5f); // 0.75 left
+    EXPECT_EQ(BlickButtonName, "StartGame");
+    shop->Update(1.0f); // ran out: emptied and re-armed, not in its last second
+    EXPECT_EQ(BlickButtonName, "");
+    // "FirstInNewIter" is off: re-armed in [30, 50).
+    EXPECT_GE(shop->startGameGlintTimer, 30.0f);
+    EXPECT_LT(shop->startGameGlintTimer, 50.0f);
+}
+
+TEST_F(ShopFlow, QueriesAnswerByModeAndBadSlotNumbersAreEmpty)
+{
+    Make(Settings());
+    EXPECT_EQ(shop->QueryState(Message("GetPrice", "1")).getPublisher(), "10");
+    for (const char* bad : {"0", "x", "5", ""}) {
+        EXPECT_EQ(shop->QueryState(Message("GetPrice", bad)).getPublisher(), "") << bad;
+        EXPECT_NE(Log().find("GetPrice: no shop slot \"" + std::string(bad) + "\""), std::string::npos) << bad;
+    }
+    struct Case {
+        int mode;
+        int state; // 0: empty text
+        bool gardenTime;
+    };
+    shop->gardenTime = 2.5f;
+    for (const Case c : {Case{0, 1, true}, Case{1, 0, true}, Case{2, 2, false}, Case{3, 0, false},
+                         Case{4, 3, false}, Case{5, 0, false}, Case{6, 4, false}, Case{7, 5, false}}) {
+        shop->mode = c.mode;
+        Message state = shop->QueryState(Message("GetState"));
+        if (c.state) {
+            EXPECT_EQ(state.getIntegerParam(), c.state) << c.mode;
+        } else {
+            EXPECT_EQ(state.getPublisher(), "") << c.mode;
+        }
+        EXPECT_EQ(shop->QueryState(Message("GetGardenTime")).getPublisher(), c.gardenTime ? "2.500000" : "0");
+    }
+}
+
+TEST_F(ShopFlow, ATutorialStepTakesOnlyItsTargets)
+{
+    gameInfo.SetMoreButton(true);
+    Make(Settings());
+    CurrentTrainStep = "TrainMoreGames";
+    // Anywhere but the panels of the step: refused, the ranch sees nothing.
+    EXPECT_FALSE(shop->MouseDown(IPoint(500, 400)));
+    shop->MouseUp(IPoint(500, 400));
+    EXPECT_EQ(garden->got.size(), 0u);
+    // An unknown step takes nothing either.
+    CurrentTrainStep = "NoSuchStep";
+    EXPECT_FALSE(shop->MouseDown(IPoint(60, 30)));
+    // The quest's script owns the input while it has a function.
+    CurrentTrainStep = "TrainMoreGames";
+    shop->questLuaFunction = "OnQuest";
+    EXPECT_FALSE(shop->TutorialRuns());
+}
+
+TEST_F(ShopFlow, CountedMovesSwitchOnlyOnTheLastAndStrayEndsAreNotCounted)
+{
+    gameInfo.SetPremiumMode(true);
+    Make(Settings("", "", "0.5"));
+    shop->mode = Shop::Quest;
+    Send("FromShopToMainMenu");
+    // Six shop panels and the guide panel.
+    EXPECT_EQ(shop->movingPanels, 7);
+    EXPECT_EQ(shop->fadeState, 2);
+    EXPECT_EQ(shop->nextMode, Shop::MainMenu);
+    Send("End move"); // one that arrives mid-count only counts
+    EXPECT_EQ(shop->movingPanels, 6);
+    for (int i = 0; i < 5; ++i)
+        Send("CrossMenuMode");
+    EXPECT_EQ(shop->mode, Shop::Quest);
+    Send("CrossMenuMode");
+    EXPECT_EQ(shop->mode, Shop::MainMenu);
+    Run(1.0f);
+    EXPECT_EQ(shop->movingPanels, 0);
+    EXPECT_EQ(shop->fadeState, 0);
+    // A stray end at 0 is logged and leaves the count at 0.
+    for (const char* stray : {"End move", "CrossMenuMode", "CrossBuyMode"}) {
+        Send(stray);
+        EXPECT_EQ(shop->movingPanels, 0) << stray;
+        EXPECT_NE(Log().find(std::string("\"") + stray + "\" arrived while no panel moves"), std::string::npos);
+    }
+}
+
+TEST_F(ShopFlow, MenuToShopReachesTheShopEvenWhenNoMenuPanelMoves)
+{
+    Make(Settings());
+    Send("InitMainMenu"); // every panel out at once
+    EXPECT_EQ(shop->mode, Shop::MainMenu);
+    EXPECT_EQ(garden->Count("StartMainMenuMode:"), 1);
+    Send("FromMainMenuToShop");
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+    EXPECT_EQ(shop->QueryState(Message("GetState")).getIntegerParam(), 1);
+    EXPECT_EQ(garden->Count("EndMainMenuMode:"), 1);
+    EXPECT_EQ(shop->movingPanels, 0);
+    // With the panels moving, the last "CrossMenuMode" switches.
+    Make(Settings("", "", "0.5"));
+    Send("InitMainMenu");
+    Send("StartMainMenuPanel");
+    Run(1.0f);
+    Send("FromMainMenuToShop");
+    EXPECT_EQ(shop->movingPanels, 3);
+    EXPECT_EQ(shop->mode, Shop::MainMenu);
+    Run(1.0f);
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+}
+
+TEST_F(ShopFlow, SecondMainMenuKeepsTheQuestAndSkipsMissingPersons)
+{
+    Make(Settings());
+    Send("InitMainMenu2");
+    Send("InitMainMenu2");
+    EXPECT_EQ(shop->mode, Shop::MainMenu);
+    EXPECT_EQ(shop->nextMode, Shop::MainMenu);
+    EXPECT_EQ(shop->savedMode, Shop::Quest);
+    // One line per missing person, however often.
+    const std::string log = Log();
+    EXPECT_EQ(log.find("No Tom"), log.rfind("No Tom"));
+    EXPECT_NE(log.find("No ranch hand"), std::string::npos);
+    EXPECT_EQ(log.find("No ranch hand"), log.rfind("No ranch hand"));
+}
+
+TEST_F(ShopFlow, TakenNamesStopHereAndOthersPassOn)
+{
+    Make(Settings());
+    for (const char* taken : {"SaveGameInfo", "CheckShopOnThridIter", "TutorialReset", "ShowTrainSkipPanel",
+                              "HideTrainSkipPanel"})
+        Send(taken);
+    EXPECT_EQ(garden->got.size(), 0u);
+    Send("SomethingElse", "x");
+    EXPECT_EQ(garden->Count("SomethingElse:x"), 1);
+}
+
+TEST_F(ShopFlow, ProgressDigitsSetTheSlots)
+{
+    Make(Settings(), 6);
+    gameInfo.SetGardenProgress("310000");
+    shop->money.SetMoney(0); // no attract
+    Send("StartInitShop");
+    struct Case {
+        int slot;
+        bool shopForSale;
+        float shopTick;
+    };
+    for (const Case c : {Case{0, false, 1.0f}, Case{1, false, 1.0f}, Case{2, true, 0.0f}, Case{5, true, 0.0f}}) {
+        EXPECT_EQ(shop->shopSlots[c.slot]->forSale, c.shopForSale) << c.slot;
+        EXPECT_EQ(shop->shopSlots[c.slot]->tickFade, c.shopTick) << c.slot;
+        EXPECT_EQ(shop->designSlots[c.slot]->forSale, !c.shopForSale) << c.slot;
+        EXPECT_EQ(shop->designSlots[c.slot]->tickFade, 1.0f - c.shopTick) << c.slot;
+    }
+    EXPECT_EQ(shop->shopSlots[0]->icon, shop->slotIcons.GetIconTexture(0, 2));
+    EXPECT_EQ(shop->shopSlots[1]->icon, shop->slotIcons.GetIconTexture(1, 0));
+    EXPECT_EQ(shop->designSlots[0]->icon, shop->slotIcons.GetIconTexture(0, 2));
+    EXPECT_EQ(shop->firstShopSlot, 0);
+    // Third iteration: the panel shows purchases 8 to 11.
+    Make(Settings(), 12);
+    gameInfo.SetGardenProgress("111111110000");
+    Send("StartInitShop");
+    EXPECT_EQ(shop->firstShopSlot, 8);
+    EXPECT_EQ(shop->ShownShopSlot(0), shop->shopSlots[8].get());
+    EXPECT_EQ(shop->ShownShopSlot(3), shop->shopSlots[11].get());
+    // Digits past the slots are ignored; no slots reads as unaffordable.
+    Make(Settings(), 0);
+    gameInfo.SetGardenProgress("0000");
+    Send("StartInitShop");
+    EXPECT_EQ(shop->ShopSlotPrice(0), std::numeric_limits<int>::max());
+}
+
+TEST_F(ShopFlow, TheAttractOfferIsStrict)
+{
+    Make(Settings(), 4);
+    gameInfo.SetGardenProgress("0000");
+    // Money equal to the price: no slot attracts, the timer stays.
+    shop->money.SetMoney(10);
+    shop->slotEffectTimer = 99.0f;
+    Send("StartInitShop");
+    EXPECT_EQ(shop->slotEffectTimer, 99.0f);
+    shop->money.SetMoney(11);
+    Send("StartInitShop");
+    EXPECT_GE(shop->slotEffectTimer, 25.0f);
+    EXPECT_LT(shop->slotEffectTimer, 30.0f);
+}
+
+TEST_F(ShopFlow, ShopStartStartsTheStoryTheScriptNames)
+{
+    struct Case {
+        const char* type;
+        int mode, kind;
+        const char* logLine;
+        const char* ranch;
+    };
+    for (const Case c : {Case{"newspaper", 5, 1, "GetNewspaper N", "StartNewspaper:"},
+                         Case{"mult", 5, 3, "StartMult N", nullptr}, Case{"quest", 5, 3, "StartQuest N", "StartQuest:N"},
+                         Case{"letter", 0, 0, "StartLetter N", "LetterReady:"},
+                         Case{"phone", 5, 2, "StartPhone N", nullptr},
+                         Case{"ranch_ispy", 7, 0, "StartRanchISpy N", "StartRanchISpy:N"},
+                         Case{"other", 0, 0, nullptr, nullptr}}) {
+        Make(Settings());
+        DefineStories(c.type, "N");
+        gameInfo.SetGardenProgress("0000");
+        gameInfo.setLocalBool("FirstInNewIter", true);
+        gameInfo.setLocalString("StartPlayQuest", ""); // the quest case sets it
+        Send("InitShop");
+        EXPECT_EQ(shop->mode, c.mode) << c.type;
+        EXPECT_EQ(shop->historyKind, c.kind) << c.type;
+        if (c.logLine) {
+            EXPECT_NE(Log().find(c.logLine), std::string::npos) << c.type;
+        }
+        if (c.ranch) {
+            EXPECT_EQ(garden->Count(c.ranch), 1) << c.type;
+        }
+        EXPECT_FALSE(gameInfo.getLocalBool("FirstInNewIter", true)) << c.type;
+    }
+    // A quest story before any quest function: nothing is called, it is logged.
+    Make(Settings());
+    DefineStories("quest", "Q");
+    shop->StartHistory();
+    EXPECT_NE(Log().find("No quest function for \"OnStartQuest\""), std::string::npos);
+}
+
+TEST_F(ShopFlow, ARunningQuestRestartsWithoutAskingForAStory)
+{
+    Make(Settings());
+    DefineStories("newspaper", "N");
+    gameInfo.setLocalString("StartPlayQuest", "Iter1History2");
+    gameInfo.setLocalBool("FirstInNewIter", true);
+    Send("InitShop");
+    EXPECT_EQ(LuaNumber("asked"), 0);
+    EXPECT_EQ(garden->Count("StartQuest:Iter1History2"), 1);
+    EXPECT_EQ(shop->historyName, "Iter1History2");
+    EXPECT_EQ(shop->savedMode, Shop::Quest);
+    EXPECT_TRUE(gameInfo.getLocalBool("FirstInNewIter", false));
+}
+
+TEST_F(ShopFlow, AFailingOrWrongScriptResultStartsNothing)
+{
+    for (const char* script : {"function StartRanch() error('broken') end", "function StartRanch() return 5 end"}) {
+        Make(Settings());
+        RunLuaString(script);
+        boxes.boxes.clear();
+        gameInfo.SetGardenProgress("0000");
+        Send("InitShop");
+        EXPECT_EQ(shop->mode, Shop::RanchShop) << script;
+        EXPECT_EQ(shop->historyName, "") << script;
+        EXPECT_NE(Log().find("LUA: Function StartRanch did not answer a Message"), std::string::npos);
+        // An error is shown for the call and for its one repeat.
+        EXPECT_EQ(boxes.boxes.size(), std::string(script).find("error") != std::string::npos ? 2u : 0u);
+    }
+}
+
+TEST_F(ShopFlow, HeldF3AsksTheScriptForTheThirdStory)
+{
+    Make(Settings());
+    DefineStories("other", "N");
+    Core::InputState::SetKeyDown(0x72, true);
+    shop->StartHistory();
+    Core::InputState::SetKeyDown(0x72, false);
+    EXPECT_EQ(LuaNumber("asked"), 3);
+    // In the main menu the slots are set but no script is asked.
+    RunLuaString("asked = 0");
+    shop->mode = Shop::MainMenu;
+    shop->StartHistory();
+    EXPECT_EQ(LuaNumber("asked"), 0);
+}
+
+TEST_F(ShopFlow, BackUpPanelLeavesBuyModeForTheSavedMode)
+{
+    Make(Settings("", "", "0.5"));
+    shop->OpenBuyMode(0);
+    Run(1.0f);
+    ASSERT_EQ(shop->mode, Shop::Buy);
+    Send("BackUpPanel", "0.5");
+    EXPECT_EQ(shop->nextMode, Shop::RanchShop);
+    EXPECT_FLOAT_EQ(shop->modeSwitchTimer, 0.5f);
+    Run(2.0f);
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+    EXPECT_EQ(shop->movingPanels, 0);
+    // Text that is no number waits no time.
+    Send("BackUpPanel", "abc");
+    EXPECT_EQ(shop->modeSwitchTimer, 0.0f);
+    EXPECT_EQ(shop->nextMode, Shop::RanchShop);
+}
+
+// ---- the mouse by mode, tutorial steps and the developer cheat -------------------------
+
+namespace {
+
+std::string ButtonAt(const char* name, int x, int y)
+{
+    return std::string("<button type='simple' name='") + name +
+           "'><texture normal='n' active='a' pressed='p' disable='n'/><position x='" + std::to_string(x) +
+           "' y='" + std::to_string(y) + "'/></button>";
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace
+
+// A move, a press and a release at one point in each mode: what the ranch
+// gets of them and whether the hub reports the press taken.
+TEST_F(ShopFlow, TheModeDecidesWhatTheRanchGetsOfTheMouse)
+{
+    struct Case {
+        const char* what;
+        int mode;
+        int historyKind;
+        bool locked;
+        int fadeState;
+        IPoint at;
+        bool taken;
+        std::vector<std::string> ranch;
+    };
+    const Case cases[] = {
+        // Each release reaches the ranch twice in the ranch's search.
+        {"search", Shop::RanchISpy, 0, false, 0, {500, 400}, true,
+         {"move 500,400", "down 500,400", "up 500,400", "up 500,400"}},
+        // The quest gives the press to the ranch but never reports it taken.
+        {"quest", Shop::Quest, 0, false, 0, {500, 400}, false, {"move 500,400", "down 500,400", "up 500,400"}},
+        {"locked quest", Shop::Quest, 0, true, 0, {500, 400}, false, {"move 500,400"}},
+        {"quest's top strip", Shop::Quest, 0, false, 0, {500, 30}, true, {"move 500,30", "up 500,30"}},
+        {"newspaper", Shop::Story, 1, false, 0, {500, 400}, false, {"up 500,400"}},
+        {"letter story", Shop::Story, 4, false, 0, {500, 400}, false, {"up 500,400"}},
+        {"film", Shop::Story, 3, false, 0, {500, 400}, true, {"down 500,400", "up 500,400"}},
+        {"main menu", Shop::MainMenu, 0, false, 0, {500, 400}, false, {"up 500,400"}},
+        {"shop while panels move", Shop::RanchShop, 0, false, 1, {500, 400}, true,
+         {"move -1,-1", "down 500,400", "up 500,400"}},
+        {"eye view", Shop::EyeView, 0, false, 0, {500, 400}, true, {"move 500,400", "down 500,400", "up 500,400"}},
+    };
+    for (const Case& c : cases) {
+        Make(Settings());
+        garden->takesPresses = true;
+        shop->mode = c.mode;
+        shop->savedMode = Shop::RanchShop;
+        shop->historyKind = c.historyKind;
+        shop->questLocked = c.locked;
+        shop->fadeState = c.fadeState;
+        shop->MouseMove(c.at);
+        EXPECT_EQ(shop->MouseDown(c.at), c.taken) << c.what;
+        shop->MouseUp(c.at);
+        EXPECT_EQ(garden->mouse, c.ranch) << c.what;
+        // The main menu tells the ranch to skip the current phrase instead.
+        EXPECT_EQ(garden->Count("PersSkipCurrentPhrase:"), c.mode == Shop::MainMenu ? 1 : 0) << c.what;
+    }
+    // A press in the eye view brings the panels back for the saved mode.
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+    EXPECT_EQ(shop->savedMode, Shop::EyeView);
+}
+
+// Steps whose targets only hear the mouse inside a rectangle: the target's
+// button inside it takes a press, the same button outside it does not.
+TEST_F(ShopFlow, TutorialStepsHearTheirTargetOnlyInsideTheirRectangle)
+{
+    gameInfo.SetMoreButton(true);
+    struct Case {
+        const char* step;
+        const char* panel;
+        const char* button;
+        IPoint inside, outside;
+        bool reportsTaken;
+    };
+    const Case cases[] = {
+        {"TrainMoreGames", "MorePanel", "MoreGames", {40, 610}, {200, 610}, true},
+        {"TrainScreenSaver", "MenuPanelLeft", "Shots", {170, 10}, {300, 10}, true},
+        {"TrainDesignButton", "ShopPanelLeft", "Design", {30, 10}, {200, 10}, false},
+    };
+    for (const Case& c : cases)
+        for (const bool inside : {true, false}) {
+            const IPoint at = inside ? c.inside : c.outside;
+            std::string settings = Settings();
+            const std::string button = ButtonAt(c.button, at.x, at.y);
+            if (std::string(c.panel) == "MenuPanelLeft")
+                settings = Replaced(settings, Panel("MenuPanelLeft", ""), Panel("MenuPanelLeft", button));
+            else
+                settings = Replaced(settings, Button(c.button), button);
+            Make(settings);
+            DrawOnce(); // buttons hit where they were drawn
+            CurrentTrainStep = c.step;
+            const IPoint press(at.x + 5, at.y + 5);
+            shop->MouseMove(press);
+            const bool result = shop->MouseDown(press);
+            SlidePanel* panel = std::string(c.panel) == "MorePanel"       ? shop->morePanel.get()
+                                : std::string(c.panel) == "MenuPanelLeft" ? shop->menuPanelLeft.get()
+                                                                          : shop->shopPanelLeft.get();
+            ASSERT_NE(panel->FindButton(c.button), nullptr) << c.step;
+            EXPECT_EQ(panel->FindButton(c.button)->pressed, inside) << c.step << " " << inside;
+            EXPECT_EQ(result, inside && c.reportsTaken) << c.step << " " << inside;
+            shop->MouseUp(press);
+            EXPECT_TRUE(garden->got.empty()) << c.step;
+        }
+}
+
+TEST_F(ShopFlow, ThePlayStepMovesOnWhenPlayIsPressed)
+{
+    Make(Replaced(Settings(), Button("StartGame"), ButtonAt("StartGame", 100, 50)));
+    DrawOnce();
+    CurrentTrainStep = "EndQuestIter1History24";
+    // Elsewhere: refused, the step stays.
+    shop->MouseMove(IPoint(600, 400));
+    EXPECT_FALSE(shop->MouseDown(IPoint(600, 400)));
+    EXPECT_EQ(CurrentTrainStep, "EndQuestIter1History24");
+    shop->MouseMove(IPoint(105, 55));
+    EXPECT_TRUE(shop->MouseDown(IPoint(105, 55)));
+    EXPECT_EQ(CurrentTrainStep, "TrainShopBuyPlayPressed");
+}
+
+// The bed tutorial: the first slot only while its window shows, then its
+// cells, a bought cell closing buy mode after a second.
+TEST_F(ShopFlow, TheBedStepsBuyTheFirstSlotThroughItsCells)
+{
+    Make(Settings());
+    CurrentTrainStep = "TrainShopBuyBed_2_Fermer";
+    const FPoint at = shop->shopPanel->GetPosition("");
+    const IPoint slot(169 + int(at.x), 45 + int(at.y));
+    TrainWindowShown = false;
+    shop->MouseMove(slot);
+    EXPECT_FALSE(shop->MouseDown(slot));
+    shop->MouseUp(slot);
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+    TrainWindowShown = true;
+    EXPECT_TRUE(shop->MouseDown(slot));
+    shop->MouseUp(slot);
+    EXPECT_EQ(shop->mode, Shop::Buy);
+    ASSERT_EQ(shop->cells.size(), 3u);
+    TrainWindowShown = false;
+
+    CurrentTrainStep = "TrainShopBuyBed_3_Fermer";
+    Run(1.5f);
+    DrawOnce();
+    // The right cell costs 30: with 25 it flashes the missing money.
+    shop->money.SetMoney(25);
+    const IPoint right(505, 300), middle(400, 300);
+    shop->MouseMove(right);
+    sounds.Take();
+    EXPECT_TRUE(shop->MouseDown(right));
+    EXPECT_EQ(hubtest::CountOf(sounds.Take(), "ClickNoMoney"), 1);
+    EXPECT_EQ(shop->noMoneyFlash, 1.0f);
+    shop->MouseUp(right);
+    EXPECT_EQ(garden->Count("Buy:2"), 0);
+    shop->MouseMove(middle);
+    EXPECT_TRUE(shop->MouseDown(middle));
+    shop->MouseUp(middle);
+    EXPECT_EQ(garden->Count("Buy:1"), 1);
+    EXPECT_EQ(shop->money.GetMoney(), 5);
+    EXPECT_FLOAT_EQ(shop->modeSwitchTimer, 1.0f);
+    EXPECT_EQ(shop->nextMode, Shop::RanchShop);
+}
+
+TEST_F(ShopFlow, TheDeveloperCheatNeedsTheRightButtonStrictlyInsideItsStrip)
+{
+    shelf.Add("board", Solid(400, 60, Color(90, 60, 30)));
+    const std::string board = "<Textures><Texture texture='board' x='0' y='0'/></Textures>";
+    Make(Replaced(Settings(), "<ShopPanelLeft time='0' state='in'>", "<ShopPanelLeft time='0' state='in'>" + board));
+    gameInfo.setGlobalBool("DevMode", true);
+    struct Case {
+        IPoint at;
+        bool right, shift;
+        int money;
+    };
+    // 1000 to start with; the strip is 170..295 x 5..40, edges excluded.
+    const Case cases[] = {{{200, 20}, true, false, 6000}, {{200, 20}, false, false, 6000},
+                          {{170, 20}, true, false, 6000}, {{294, 39}, true, false, 11000},
+                          {{200, 5}, true, false, 11000}, {{200, 20}, true, true, 0}};
+    for (const Case& c : cases) {
+        sounds.rightDown = c.right;
+        Core::InputState::SetKeyDown(0x10, c.shift);
+        shop->MouseMove(c.at);
+        EXPECT_TRUE(shop->MouseDown(c.at)) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(shop->money.GetMoney(), c.money) << c.at.x << "," << c.at.y;
+    }
+    Core::InputState::SetKeyDown(0x10, false);
+    sounds.rightDown = false;
+    // Without developer mode the right button does nothing.
+    gameInfo.setGlobalBool("DevMode", false);
+    shop->money.SetMoney(10);
+    sounds.rightDown = true;
+    shop->MouseDown(IPoint(200, 20));
+    sounds.rightDown = false;
+    EXPECT_EQ(shop->money.GetMoney(), 10);
+}
+
+TEST_F(ShopFlow, TheEndOfGameFilmStartsWithoutALogLine)
+{
+    Make(Settings());
+    DefineStories("mult", "EndOfGameNewsPaper");
+    RunLuaString("oskel = 0\nfunction OskelDialog() oskel = oskel + 1 end\n");
+    gameInfo.SetGardenProgress("0000");
+    gameInfo.setLocalBool("FireShowShowed", false);
+    Send("InitShop");
+    EXPECT_EQ(shop->mode, Shop::Story);
+    EXPECT_EQ(shop->historyKind, 3);
+    EXPECT_EQ(shop->historyName, "OskelHistory");
+    EXPECT_EQ(LuaNumber("oskel"), 1);
+    EXPECT_TRUE(gameInfo.getLocalBool("FireShowShowed", false));
+    EXPECT_EQ(Log().find("StartMult"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("EndOfGameNewsPaper"), std::string::npos) << Log();
+}
+
+// From the main menu a saved search is taken up again, and when a new
+// iteration begins its quest starts too.
+TEST_F(ShopFlow, ShopStartInTheMenuResumesASavedSearchAndANewIterationsQuest)
+{
+    Make(Settings());
+    DefineStories("quest", "Iter2History1");
+    TiXmlElement saved("RanchISpy");
+    saved.SetAttribute("nameISpy", "Attic");
+    gameInfo.SetSavedRanchISpy(&saved);
+    gameInfo.setLocalBool("FirstInNewIter", true);
+    gameInfo.SetGardenProgress("0000");
+    Send("InitMainMenu");
+    Send("InitShop");
+    EXPECT_EQ(shop->mode, Shop::MainMenu);
+    EXPECT_EQ(garden->Count("StartRanchISpyWithoutPers:Attic"), 1);
+    EXPECT_EQ(gameInfo.getLocalString("RanchISpy", ""), "Attic");
+    EXPECT_EQ(LuaNumber("asked"), 1);
+    EXPECT_EQ(garden->Count("StartQuest:Iter2History1"), 1);
+    EXPECT_EQ(gameInfo.getLocalString("StartPlayQuest", ""), "Iter2History1");
+    EXPECT_EQ(shop->historyName, "Iter2History1");
+    EXPECT_EQ(shop->savedMode, Shop::Quest);
+    // The menu's shop start clears the new iteration's flag.
+    EXPECT_FALSE(gameInfo.getLocalBool("FirstInNewIter", true));
+    gameInfo.SetSavedRanchISpy(nullptr);
+}
+
+// What stands on the screen by mode: the newspaper hides every panel, the
+// quest keeps its menu panel but not the shop's panels of the common tail.
+TEST_F(ShopFlow, TheNewspaperAndTheQuestLeaveThePanelsOut)
+{
+    Make(Replaced(Settings(), Button("Design"), ButtonAt("Design", 300, 300)));
+    auto drawn = [&](int x, int y) { return (rtest::Pixel(x, y) & 0xFFu) > 150u; };
+    struct Case {
+        const char* what;
+        int mode, historyKind;
+        bool menuButton, shopButton;
+    };
+    const Case cases[] = {{"shop", Shop::RanchShop, 0, true, true},
+                          {"quest", Shop::Quest, 0, true, false},
+                          {"newspaper", Shop::Story, 1, false, false},
+                          {"letter story", Shop::Story, 4, true, true}};
+    for (const Case& c : cases) {
+        shop->mode = c.mode;
+        shop->historyKind = c.historyKind;
+        renderDevice.BeginScene();
+        shop->Draw();
+        // The menu panel's "Hint" at (60, 30), the shop panel's "Design" at (300, 300).
+        EXPECT_EQ(drawn(60, 30), c.menuButton) << c.what;
+        EXPECT_EQ(drawn(300, 300), c.shopButton) << c.what;
+    }
+}

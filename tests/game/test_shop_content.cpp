@@ -219,10 +219,9 @@ TEST_F(ShopContent, TheShopsLayerShowsTheRanchShop)
         renderDevice.BeginScene();
         layer->Draw(1.0f, 0.0f);
         // The shop's panels start in: the first slot's icon stands on its
-        // board, not on the field.
-        const uint32_t field = 0xFF568C3Eu;
-        EXPECT_NE(rtest::Pixel(260 + 169, 45), field);
-        EXPECT_EQ(rtest::Pixel(512, 600), field);
+        // board; the middle is left to the ranch under the hub.
+        EXPECT_TRUE(Drawn(260 + 169, 45));
+        EXPECT_FALSE(Drawn(512, 600));
         layer->Deinit();
     }
     GUI::ClearWidgetTypes();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -105,6 +106,26 @@ TEST(InputMapping, BackBufferPixelsBecomeLogicalCoordinatesWithYUp)
         EXPECT_EQ(p.x, c.lx) << c.what;
         EXPECT_EQ(p.y, c.ly) << c.what;
     }
+}
+
+// A logical point sent back through the mapping lands on itself, on screens
+// wider, narrower and larger than the logical one (an input feed's points).
+TEST(InputMapping, BackBufferPointsOfLogicalPointsMapBackToThem)
+{
+    // A screen smaller than the logical one has no pixel for some points:
+    // those land one point off.
+    const Core::ScreenArea areas[] = {{160.0f, 1120.0f, 0.0f, 720.0f},
+                                      {0.0f, 1024.0f, 0.0f, 768.0f},
+                                      {0.0f, 1600.0f, 0.0f, 1200.0f},
+                                      {0.0f, 1280.0f, 32.0f, 992.0f}};
+    for (const Core::ScreenArea& area : areas)
+        for (const IPoint logical : {IPoint(0, 0), IPoint(1023, 767), IPoint(512, 383), IPoint(177, 600), IPoint(1, 1)}) {
+            const IPoint pixel = Core::MapToBackBuffer(logical, area, 1024, 768);
+            const IPoint back = Core::MapToLogical(pixel.x, pixel.y, area, 1024, 768);
+            const int slack = area.yEnd - area.yStart < 768.0f ? 1 : 0;
+            EXPECT_LE(std::abs(back.x - logical.x), slack) << area.xEnd << " " << logical.x;
+            EXPECT_LE(std::abs(back.y - logical.y), slack) << area.yEnd << " " << logical.y;
+        }
 }
 
 TEST_F(InputTest, WheelPassesWholeStepsAndKeepsTheRest)

@@ -1,0 +1,285 @@
+#include "platform/InputFeed.h"
+
+#include "core/Log.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace Platform {
+
+namespace {
+
+// A feed is a short script of a test: these bounds keep a wrong file from
+// taking the program's memory.
+constexpr std::size_t kMaxFeedBytes = 1 << 20;
+constexpr std::size_t kMaxFeedEvents = 100000;
+constexpr long kMaxFrame = 10000000;
+constexpr int kMaxCoordinate = 100000;
+constexpr int kMaxNotches = 1000;
+
+struct FeedState
+{
+    bool running = false;
+    std::vector<FeedEvent> events;
+    std::size_t next = 0;
+    long frame = 0;
+    FeedPointMapper toWindow;
+    std::string shot;
+};
+
+FeedState& State()
+{
+    static FeedState state;
+    return state;
+}
+
+bool ReadInt(std::istringstream& in, long low, long high, long& value)
+{
+    if (!(in >> value))
+        return false;
+    return value >= low && value <= high;
+}
+
+SDL_Event MouseMotion(int x, int y)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event MouseButton(bool down, Uint8 button, int x, int y)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+void Push(SDL_Event e)
+{
+    if (SDL_PushEvent(&e) < 0)
+        appLog.LogError(std::string("Input feed: an event could not be queued: ") + SDL_GetError());
+}
+
+void PushEvent(const FeedEvent& event, const FeedPointMapper& toWindow)
+{
+    int x = event.x, y = event.y;
+    if (toWindow)
+        toWindow(event.x, event.y, x, y);
+    switch (event.kind) {
+    case FeedEvent::Move:
+        Push(MouseMotion(x, y));
+        break;
+    case FeedEvent::Down:
+    case FeedEvent::Up:
+    case FeedEvent::RightDown:
+    case FeedEvent::RightUp: {
+        // Buttons act where the mouse last moved to: the move comes first.
+        Push(MouseMotion(x, y));
+        const bool down = event.kind == FeedEvent::Down || event.kind == FeedEvent::RightDown;
+        const bool left = event.kind == FeedEvent::Down || event.kind == FeedEvent::Up;
+        Push(MouseButton(down, left ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT, x, y));
+        break;
+    }
+    case FeedEvent::Wheel: {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = event.notches;
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        Push(e);
+        break;
+    }
+    case FeedEvent::Quit: {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_QUIT;
+        Push(e);
+        break;
+    }
+    case FeedEvent::Shot:
+        break;
+    }
+}
+
+} // namespace
+
+std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::string>* errors)
+{
+    std::vector<FeedEvent> events;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto complain = [&](const std::string& what) {
+        if (errors)
+            errors->push_back("line " + std::to_string(number) + ": " + what);
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        const std::size_t comment = line.find('#');
+        if (comment != std::string::npos)
+            line.erase(comment);
+        std::istringstream in(line);
+        std::string first;
+        if (!(in >> first))
+            continue;
+        if (events.size() >= kMaxFeedEvents) {
+            complain("too many events, the rest is left out");
+            break;
+        }
+        std::istringstream frameText(first);
+        FeedEvent event;
+        std::string what;
+        if (!ReadInt(frameText, 0, kMaxFrame, event.frame) || !frameText.eof() || !(in >> what)) {
+            complain("expected a frame number and an event");
+            continue;
+        }
+        static const struct {
+            const char* word;
+            FeedEvent::Kind kind;
+        } kinds[] = {{"move", FeedEvent::Move},   {"down", FeedEvent::Down},       {"up", FeedEvent::Up},
+                     {"rdown", FeedEvent::RightDown}, {"rup", FeedEvent::RightUp}, {"wheel", FeedEvent::Wheel},
+                     {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit}};
+        bool known = false;
+        for (const auto& k : kinds)
+            if (what == k.word) {
+                event.kind = k.kind;
+                known = true;
+            }
+        if (!known) {
+            complain("unknown event \"" + what + "\"");
+            continue;
+        }
+        bool ok = true;
+        long a = 0, b = 0;
+        switch (event.kind) {
+        case FeedEvent::Wheel:
+            ok = ReadInt(in, -kMaxNotches, kMaxNotches, a);
+            event.notches = static_cast<int>(a);
+            break;
+        case FeedEvent::Shot:
+            ok = static_cast<bool>(in >> event.file);
+            break;
+        case FeedEvent::Quit:
+            break;
+        default:
+            ok = ReadInt(in, -kMaxCoordinate, kMaxCoordinate, a) && ReadInt(in, -kMaxCoordinate, kMaxCoordinate, b);
+            event.x = static_cast<int>(a);
+            event.y = static_cast<int>(b);
+            break;
+        }
+        std::string rest;
+        if (!ok || (in >> rest)) {
+            complain("bad arguments of \"" + what + "\"");
+            continue;
+        }
+        events.push_back(event);
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const FeedEvent& l, const FeedEvent& r) { return l.frame < r.frame; });
+    return events;
+}
+
+bool StartInputFeed(FeedPointMapper toWindow)
+{
+    StopInputFeed();
+    const char* path = std::getenv("HM_INPUT_FEED");
+    if (!path || !*path)
+        return false;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        appLog.LogError(std::string("Input feed: cannot read ") + path);
+        return false;
+    }
+    std::string text(kMaxFeedBytes + 1, '\0');
+    file.read(&text[0], static_cast<std::streamsize>(text.size()));
+    if (static_cast<std::size_t>(file.gcount()) > kMaxFeedBytes) {
+        appLog.LogError(std::string("Input feed: ") + path + " is larger than 1 MB");
+        return false;
+    }
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    StartInputFeedFromText(text, std::move(toWindow));
+    appLog.WriteBlack("Input feed: " + std::to_string(State().events.size()) + " events from " + path);
+    return true;
+}
+
+void StartInputFeedFromText(const std::string& text, FeedPointMapper toWindow)
+{
+    std::vector<std::string> errors;
+    FeedState& state = State();
+    state = FeedState();
+    state.events = ParseInputFeed(text, &errors);
+    for (const std::string& error : errors)
+        appLog.LogError("Input feed: " + error);
+    state.toWindow = std::move(toWindow);
+    state.running = true;
+}
+
+void StopInputFeed()
+{
+    State() = FeedState();
+}
+
+bool InputFeedRunning()
+{
+    return State().running;
+}
+
+void FeedInputFrame()
+{
+    FeedState& state = State();
+    if (!state.running)
+        return;
+    while (state.next < state.events.size() && state.events[state.next].frame <= state.frame) {
+        const FeedEvent& event = state.events[state.next++];
+        if (event.kind == FeedEvent::Shot)
+            state.shot = event.file;
+        else
+            PushEvent(event, state.toWindow);
+    }
+    ++state.frame;
+}
+
+std::string TakeFeedShot()
+{
+    std::string shot;
+    shot.swap(State().shot);
+    return shot;
+}
+
+bool WritePpm(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbaBottomUp)
+{
+    if (width <= 0 || height <= 0 || rgbaBottomUp.size() < static_cast<std::size_t>(width) * height * 4)
+        return false;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    std::vector<uint8_t> row(static_cast<std::size_t>(width) * 3);
+    bool ok = true;
+    for (int y = height - 1; y >= 0 && ok; --y) {
+        const uint8_t* from = &rgbaBottomUp[static_cast<std::size_t>(y) * width * 4];
+        for (int x = 0; x < width; ++x) {
+            row[x * 3] = from[x * 4];
+            row[x * 3 + 1] = from[x * 4 + 1];
+            row[x * 3 + 2] = from[x * 4 + 2];
+        }
+        ok = std::fwrite(row.data(), 1, row.size(), file) == row.size();
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
+} // namespace Platform

@@ -1,0 +1,66 @@
+// Mouse input from a file, for runs of the program that nobody plays: when
+// the environment variable HM_INPUT_FEED names a file, its lines are moves,
+// presses and releases stamped with the frame they belong to, pushed into
+// the event queue as the mouse would make them. Without the variable the
+// feed is off and costs nothing.
+//
+// A line is "FRAME WHAT [ARGUMENTS]"; '#' starts a comment:
+//   120 move X Y        the mouse moves to the logical point (X, Y)
+//   121 down X Y        the left button is pressed there (after a move to it)
+//   122 up X Y          and released
+//   130 rdown X Y       the right button, likewise
+//   131 rup X Y
+//   140 wheel N         the wheel turns N notches (negative: towards the user)
+//   150 shot FILE       the picture of this frame is saved (binary PPM)
+//   200 quit            the window is closed
+// Frames count from the first frame after loading (0). Points are logical
+// screen coordinates, y growing upwards; the program's own mapping turns
+// them into window pixels. While a feed runs every frame stands for a fixed
+// 1/60 s of game time, so frame numbers mean the same on every machine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+struct FeedEvent
+{
+    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Shot, Quit };
+    long frame = 0;
+    Kind kind = Move;
+    int x = 0, y = 0;   // Move, Down, Up, RightDown, RightUp
+    int notches = 0;    // Wheel
+    std::string file;   // Shot
+};
+
+// The events of feed text in frame order (lines of one frame keep their
+// order). A line that cannot be read is skipped and described in `errors`.
+std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::string>* errors);
+
+// Logical point to window pixels (x from the left, y from the top).
+using FeedPointMapper = std::function<void(int logicalX, int logicalY, int& windowX, int& windowY)>;
+
+// Reads the file HM_INPUT_FEED names; true when a feed runs. A file that
+// cannot be read, or is over its size limit, is logged and no feed runs.
+bool StartInputFeed(FeedPointMapper toWindow);
+// The same from text, for tests; an empty mapper takes the points as they are.
+void StartInputFeedFromText(const std::string& text, FeedPointMapper toWindow);
+void StopInputFeed();
+bool InputFeedRunning();
+// Game time of one frame while a feed runs.
+constexpr float kFeedFrameTime = 1.0f / 60.0f;
+
+// Called once at the start of every frame after loading: pushes the events
+// of this frame into the event queue and counts the frame.
+void FeedInputFrame();
+// The file a "shot" line of the current frame names, once; "" otherwise.
+std::string TakeFeedShot();
+
+// Writes a binary PPM from RGBA rows given bottom row first (as the back
+// buffer is read); false when the file cannot be written.
+bool WritePpm(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbaBottomUp);
+
+} // namespace Platform

@@ -1,0 +1,178 @@
+// Mouse input read from a feed file: its lines, the frames its events come
+// in, the points mapped to window pixels, and the pictures it asks for.
+#include "platform/Events.h"
+#include "platform/InputFeed.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Platform::FeedEvent;
+using Platform::WindowMessage;
+using Platform::WindowMessageType;
+
+class InputFeed : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Platform::InitEvents());
+        Drain();
+    }
+    void TearDown() override
+    {
+        Platform::StopInputFeed();
+        Drain();
+        unsetenv("HM_INPUT_FEED");
+    }
+    static std::vector<WindowMessage> Drain()
+    {
+        std::vector<WindowMessage> out;
+        WindowMessage m;
+        while (Platform::PollMessage(m))
+            out.push_back(m);
+        return out;
+    }
+};
+
+TEST_F(InputFeed, LinesAreReadInFrameOrderAndBadOnesAreNamed)
+{
+    std::vector<std::string> errors;
+    const auto events = Platform::ParseInputFeed("# a comment\n"
+                                                 "20 up 5 6\n"
+                                                 "10 move 1 2   # to the button\n"
+                                                 "\n"
+                                                 "10 down 3 4\n"
+                                                 "30 wheel -2\n"
+                                                 "40 shot /tmp/a.ppm\n"
+                                                 "50 quit\n"
+                                                 "x move 1 2\n"
+                                                 "-1 move 1 2\n"
+                                                 "60 jump 1 2\n"
+                                                 "60 move 1\n"
+                                                 "60 move 1 2 3\n"
+                                                 "60 wheel 5000\n"
+                                                 "60 move 1 999999\n"
+                                                 "60 rdown 7 8\n",
+                                                 &errors);
+    struct Expect {
+        long frame;
+        FeedEvent::Kind kind;
+        int x, y;
+    };
+    const Expect expected[] = {{10, FeedEvent::Move, 1, 2},  {10, FeedEvent::Down, 3, 4},
+                               {20, FeedEvent::Up, 5, 6},    {30, FeedEvent::Wheel, 0, 0},
+                               {40, FeedEvent::Shot, 0, 0},  {50, FeedEvent::Quit, 0, 0},
+                               {60, FeedEvent::RightDown, 7, 8}};
+    ASSERT_EQ(events.size(), std::size(expected));
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].frame, expected[i].frame) << i;
+        EXPECT_EQ(events[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(events[i].x, expected[i].x) << i;
+        EXPECT_EQ(events[i].y, expected[i].y) << i;
+    }
+    EXPECT_EQ(events[3].notches, -2);
+    EXPECT_EQ(events[4].file, "/tmp/a.ppm");
+    ASSERT_EQ(errors.size(), 7u);
+    EXPECT_EQ(errors[0], "line 9: expected a frame number and an event");
+    EXPECT_EQ(errors[2], "line 11: unknown event \"jump\"");
+    EXPECT_EQ(errors[3], "line 12: bad arguments of \"move\"");
+}
+
+TEST_F(InputFeed, EventsComeInTheirFrameAtTheMappedPixels)
+{
+    // The window shows the logical screen upside down at twice its size.
+    Platform::StartInputFeedFromText("0 move 10 20\n2 down 10 20\n2 up 11 21\n3 rdown 1 1\n3 rup 1 1\n"
+                                     "4 wheel 2\n5 quit\n",
+                                     [](int x, int y, int& wx, int& wy) {
+                                         wx = 2 * x;
+                                         wy = 1536 - 2 * y;
+                                     });
+    ASSERT_TRUE(Platform::InputFeedRunning());
+    std::vector<std::vector<WindowMessage>> frames;
+    for (int frame = 0; frame < 6; ++frame) {
+        Platform::FeedInputFrame();
+        frames.push_back(Drain());
+    }
+    ASSERT_EQ(frames[0].size(), 1u);
+    EXPECT_EQ(frames[0][0].type, WindowMessageType::MouseMove);
+    EXPECT_EQ(frames[0][0].x, 20);
+    EXPECT_EQ(frames[0][0].y, 1496);
+    EXPECT_TRUE(frames[1].empty());
+    // A button moves the mouse to its point first.
+    ASSERT_EQ(frames[2].size(), 4u);
+    EXPECT_EQ(frames[2][1].type, WindowMessageType::LeftDown);
+    EXPECT_EQ(frames[2][2].x, 22);
+    EXPECT_EQ(frames[2][3].type, WindowMessageType::LeftUp);
+    ASSERT_EQ(frames[3].size(), 4u);
+    EXPECT_EQ(frames[3][1].type, WindowMessageType::RightDown);
+    EXPECT_EQ(frames[3][3].type, WindowMessageType::RightUp);
+    ASSERT_EQ(frames[4].size(), 1u);
+    EXPECT_EQ(frames[4][0].type, WindowMessageType::Wheel);
+    EXPECT_EQ(frames[4][0].delta, 240);
+    ASSERT_EQ(frames[5].size(), 1u);
+    EXPECT_EQ(frames[5][0].type, WindowMessageType::Close);
+}
+
+TEST_F(InputFeed, AShotIsTakenOnceInItsFrame)
+{
+    Platform::StartInputFeedFromText("1 shot first.ppm\n1 shot second.ppm\n", nullptr);
+    Platform::FeedInputFrame();
+    EXPECT_EQ(Platform::TakeFeedShot(), "");
+    Platform::FeedInputFrame();
+    // Two in one frame: the last one names the file.
+    EXPECT_EQ(Platform::TakeFeedShot(), "second.ppm");
+    EXPECT_EQ(Platform::TakeFeedShot(), "");
+}
+
+TEST_F(InputFeed, TheVariableTurnsTheFeedOnAndAnUnreadableFileLeavesItOff)
+{
+    EXPECT_FALSE(Platform::StartInputFeed(nullptr));
+    EXPECT_FALSE(Platform::InputFeedRunning());
+    char name[] = "/tmp/hm_feed_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(name) << "0 move 3 4\n";
+    setenv("HM_INPUT_FEED", name, 1);
+    EXPECT_TRUE(Platform::StartInputFeed(nullptr));
+    Platform::FeedInputFrame();
+    const auto got = Drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].x, 3);
+    // Over the size limit: no feed.
+    std::ofstream(name) << std::string((1 << 20) + 1, '#');
+    EXPECT_FALSE(Platform::StartInputFeed(nullptr));
+    EXPECT_FALSE(Platform::InputFeedRunning());
+    std::remove(name);
+    setenv("HM_INPUT_FEED", "/nonexistent/feed.txt", 1);
+    EXPECT_FALSE(Platform::StartInputFeed(nullptr));
+}
+
+TEST_F(InputFeed, PicturesAreWrittenTopRowFirst)
+{
+    // Two rows, bottom row red, top row blue, as the back buffer is read.
+    const std::vector<uint8_t> rgba = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    const std::string file = "/tmp/hm_feed_shot_" + std::to_string(getpid()) + ".ppm";
+    ASSERT_TRUE(Platform::WritePpm(file, 2, 2, rgba));
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string header = "P6\n2 2\n255\n";
+    ASSERT_EQ(s.str().size(), header.size() + 12);
+    EXPECT_EQ(s.str().substr(0, header.size()), header);
+    EXPECT_EQ(s.str().substr(header.size(), 6), std::string("\0\0\xff\0\0\xff", 6));
+    std::remove(file.c_str());
+    EXPECT_FALSE(Platform::WritePpm(file, 3, 2, rgba));
+    EXPECT_FALSE(Platform::WritePpm("/nonexistent/x.ppm", 2, 2, rgba));
+}
+
+} // namespace
