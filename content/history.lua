@@ -14,28 +14,14 @@ function StoryAnswer(kind, name)
 	return answer
 end
 
--- The story of each iteration's quest; F2 and F3 ask for the second and third.
-QuestStories = {
-	{ "quest", "Iter1History2" },
-	{ "quest", "Iter2History1" },
-	{ "quest", "Iter3History1" },
-}
-
+-- Until the story displays come, entering the ranch, with or without a
+-- quest, names no story (tests/data/scripts/stories.lua answers each kind).
 function StartQuest(iteration)
-	local story = QuestStories[tonumber(iteration) or 1] or QuestStories[1]
-	return StoryAnswer(story[1], story[2])
+	return StoryAnswer("", "")
 end
 
--- Entering the ranch: the first visit of a run tells the newspaper's
--- story, later visits search the ranch.
-RanchVisits = 0
-
 function StartRanch()
-	RanchVisits = RanchVisits + 1
-	if RanchVisits > 1 then
-		return StoryAnswer("ranch_ispy", "RanchISpy1")
-	end
-	return StoryAnswer("newspaper", "Iter1History1")
+	return StoryAnswer("", "")
 end
 
 -- Starts a hidden-object level; the hub passes savedLevelType, type and
