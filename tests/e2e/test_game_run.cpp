@@ -541,6 +541,56 @@ TEST_F(GameRun, AMatch3LevelLeftByQuittingIsSavedAndResumed)
     EXPECT_EQ(Log().find("The saved level is not played"), std::string::npos) << Log();
 }
 
+// A collector level left by quitting keeps its customers: the saved level
+// names the customer on screen with what it still wants, and the level
+// started again puts it back with that count (changed here between the runs
+// to tell it from a new arrival) and saves it again when left.
+TEST_F(GameRun, ACollectorLevelLeftByQuittingKeepsItsCustomers)
+{
+    const fs::path shipped = fs::path(HM_SOURCE_DIR) / "content";
+    fs::remove_all(content);
+    fs::copy(shipped, content, fs::copy_options::recursive);
+    std::string start = ReadText(content / "start.lua");
+    const std::string open = "\tOpenMatch3Level()\n";
+    ASSERT_NE(start.find(open), std::string::npos);
+    start.replace(start.find(open), open.size(),
+                  "\tgameInfo:setLocalString(\"next level type\", \"collector\")\n"
+                  "\tgameInfo:setLocalInt(\"CurCollectorLevel\", 1)\n" + open);
+    std::ofstream(content / "start.lua", std::ios::trunc) << start;
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    auto runAndQuit = [&] {
+        const pid_t pid = Start();
+        EXPECT_GT(pid, 0);
+        const bool opened = WaitForLog("Start Match3 Level", 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        kill(pid, SIGTERM);
+        EXPECT_EQ(Wait(pid, 30), 0) << Errors();
+        return opened;
+    };
+    auto customers = [](const std::string& profile) {
+        const size_t at = profile.find("<Customers ");
+        return at == std::string::npos ? std::string() : profile.substr(at, profile.find("</Customers>", at) - at);
+    };
+    ASSERT_TRUE(runAndQuit()) << Log();
+    const std::string first = customers(ReadText(userFolder / "GameInfo.xml"));
+    EXPECT_NE(first.find("maxCountCustomers=\"2\""), std::string::npos) << first;
+    EXPECT_NE(first.find("Name=\"av1Basket\" CountVeg=\"6\""), std::string::npos) << first;
+
+    std::string profile = ReadText(userFolder / "GameInfo.xml");
+    const std::string wanted = "Name=\"av1Basket\" CountVeg=\"6\"";
+    ASSERT_NE(profile.find(wanted), std::string::npos);
+    profile.replace(profile.find(wanted), wanted.size(), "Name=\"av1Basket\" CountVeg=\"4\"");
+    std::ofstream(userFolder / "GameInfo.xml", std::ios::trunc) << profile;
+
+    ASSERT_TRUE(runAndQuit()) << Log();
+    const std::string second = customers(ReadText(userFolder / "GameInfo.xml"));
+    EXPECT_NE(second.find("Name=\"av1Basket\" CountVeg=\"4\""), std::string::npos) << second;
+    EXPECT_EQ(second.find("CountVeg=\"6\""), std::string::npos) << second;
+    EXPECT_NE(Log().find("Save Match3 Level"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Assertion failed"), std::string::npos) << Log();
+}
+
 // ---- the match-3 level statistics -----------------------------------------------------------
 
 TEST_F(GameRun, AWonMatch3LevelIsWrittenToTheStatisticsFileAndPaid)
