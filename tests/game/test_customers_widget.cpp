@@ -2,6 +2,11 @@
 // the board's messages, bubbles, the eye fade, saving and restoring.
 #include "CustomersTestSupport.h"
 
+#include "GameTestSupport.h"
+
+#include "core/LuaBridge.h"
+#include "gui/GuiBindings.h"
+
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -501,4 +506,40 @@ TEST_F(Customers, DeveloperReloadKeepsOldRecordsUntilDestroy)
     EXPECT_EQ(widget.enabledPool.available.size() + widget.enabledPool.taken.size(), 10u);
     EXPECT_EQ(widget.table->CountAvailable(0), 2); // its reservation is gone
     Run(1.0f);
+}
+
+TEST_F(Customers, ThePriceComesFromTheScript)
+{
+    gametest::ErrorBoxCapture boxes;
+    widget.Init(); // no script state: logged, price 0
+    EXPECT_EQ(widget.customers[0]->price, 0.0f);
+    EXPECT_GE(LogCount("getCustomerPrice"), 1);
+    EXPECT_TRUE(boxes.boxes.empty());
+    widget.Destroy();
+
+    lua_State* L = Core::OpenLuaState();
+    Core::RegisterMessageScriptClasses(L);
+    RunLuaString("match3GlobalTable = { getCustomerPrice = function(count)\n"
+                 "  local v = VariableSet() v:setFloat('chipsPrice', 7.5 + count) return v end }");
+    CustomersWidget priced;
+    priced.Init();
+    EXPECT_EQ(priced.customers[0]->price, 7.5f);
+    priced.Destroy();
+
+    RunLuaString("match3GlobalTable.getCustomerPrice = function() return 3 end");
+    CustomersWidget plain;
+    plain.Init();
+    EXPECT_EQ(plain.customers[0]->price, 0.0f);
+    EXPECT_TRUE(boxes.boxes.empty());
+    plain.Destroy();
+
+    RunLuaString("match3GlobalTable.getCustomerPrice = function() error('no prices today') end");
+    CustomersWidget failing;
+    failing.Init();
+    EXPECT_EQ(failing.customers[0]->price, 0.0f);
+    ASSERT_EQ(boxes.boxes.size(), 5u); // one for each customer
+    EXPECT_EQ(boxes.boxes[0].caption, "LUA Error calling [match3:getCustomerPrice(count)]");
+    EXPECT_NE(boxes.boxes[0].text.find("no prices today"), std::string::npos) << boxes.boxes[0].text;
+    failing.Destroy();
+    Core::CloseLuaState();
 }
