@@ -1130,7 +1130,8 @@ def customer_bubble_pictures():
         if (30 <= x < 54 or tw - 54 <= x < tw - 30) and y < th:
             return bytes(leg) + b"\xff"
         return CLEAR
-    write_png(os.path.join(out, "math3table.png"), tw, th, table)
+    table_out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "match3", "table")
+    write_png(os.path.join(table_out, "math3table.png"), tw, th, table)
 
 
 def rope(width, height, light, dark):

@@ -559,20 +559,24 @@ TEST_F(GameRun, ACollectorLevelLeftByQuittingKeepsItsCustomers)
     std::ofstream(content / "start.lua", std::ios::trunc) << start;
     settings["saveGfxFileInfo"] = "false";
     WriteSettings();
-    auto runAndQuit = [&] {
+    // Quits once the log holds `text` and then a moment more.
+    auto runAndQuit = [&](const char* text) {
+        // The previous run's log would answer at once.
+        std::error_code ec;
+        fs::remove(userFolder / "log.htm", ec);
         const pid_t pid = Start();
         EXPECT_GT(pid, 0);
-        const bool opened = WaitForLog("Start Match3 Level", 60);
+        const bool seen = WaitForLog(text, 60);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         kill(pid, SIGTERM);
         EXPECT_EQ(Wait(pid, 30), 0) << Errors();
-        return opened;
+        return seen;
     };
     auto customers = [](const std::string& profile) {
         const size_t at = profile.find("<Customers ");
         return at == std::string::npos ? std::string() : profile.substr(at, profile.find("</Customers>", at) - at);
     };
-    ASSERT_TRUE(runAndQuit()) << Log();
+    ASSERT_TRUE(runAndQuit("OnCreateCustomer av1Basket")) << Log();
     const std::string first = customers(ReadText(userFolder / "GameInfo.xml"));
     EXPECT_NE(first.find("maxCountCustomers=\"2\""), std::string::npos) << first;
     EXPECT_NE(first.find("Name=\"av1Basket\" CountVeg=\"6\""), std::string::npos) << first;
@@ -583,10 +587,10 @@ TEST_F(GameRun, ACollectorLevelLeftByQuittingKeepsItsCustomers)
     profile.replace(profile.find(wanted), wanted.size(), "Name=\"av1Basket\" CountVeg=\"4\"");
     std::ofstream(userFolder / "GameInfo.xml", std::ios::trunc) << profile;
 
-    ASSERT_TRUE(runAndQuit()) << Log();
+    ASSERT_TRUE(runAndQuit("Start Match3 Level")) << Log();
     const std::string second = customers(ReadText(userFolder / "GameInfo.xml"));
     EXPECT_NE(second.find("Name=\"av1Basket\" CountVeg=\"4\""), std::string::npos) << second;
-    EXPECT_EQ(second.find("CountVeg=\"6\""), std::string::npos) << second;
+    EXPECT_EQ(second.find("Name=\"av1Basket\" CountVeg=\"6\""), std::string::npos) << second;
     EXPECT_NE(Log().find("Save Match3 Level"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("Assertion failed"), std::string::npos) << Log();
 }
@@ -597,12 +601,12 @@ TEST_F(GameRun, AWonMatch3LevelIsWrittenToTheStatisticsFileAndPaid)
 {
     const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
     const auto recursive = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-    for (const char* folder : {"match3", "controls", "textures/controls", "textures/particles", "font"}) {
+    for (const char* folder : {"match3", "controls", "textures/controls", "textures/particles", "font", "customers"}) {
         fs::create_directories(content / folder);
         fs::copy(game / folder, content / folder, recursive);
     }
     for (const char* file : {"match3setting.xml", "Binuses_GUI.xml", "match3Levels.xml", "ChipsSets.xml",
-                             "CustomersSettings.xml", "CompleteLevelEffect.xml", "match3.lua",
+                             "CustomersSettings.xml", "CustomerBuskets.xml", "CompleteLevelEffect.xml", "match3.lua",
                              "match3InterfaceSettings.xml", "Match3FermerSettings.xml", "VegetablesOnTable.xml",
                              "CustomerVegetable.xml", "FlyPieceEffect.xml", "StartLevelEffect.xml",
                              "Statistics.xml"})

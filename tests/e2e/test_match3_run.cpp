@@ -243,6 +243,7 @@ TEST_F(Match3Run, ANewPlayerMeetsTheFirstTutorialStep)
                                                              "LoadResource(\"match3/resources.xml\")\n"
                                                              "LoadResource(\"match3/interface/resources.xml\")\n"
                                                              "LoadResource(\"match3/tutorial/resources.xml\")\n"
+                                                             "LoadResource(\"match3/table/resources.xml\")\n"
                                                              "LoadText(\"match3/tutorial/texts.xml\")\n"
                                                              "LoadResource(\"controls/resources.xml\")\n"
                                                              "LoadEffects(\"match3/Match3Effects.xml\")\n"
