@@ -9,6 +9,9 @@ LoadResource("match3/tutorial/resources.xml")
 LoadText("match3/tutorial/texts.xml")
 -- The customers' table and money jar beside the board.
 LoadResource("match3/table/resources.xml")
+-- The customers' figures, bubbles and what they say.
+LoadResource("customers/resources.xml")
+LoadText("customers/texts.xml")
 LoadResource("controls/resources.xml")
 LoadResource("ispy/resources.xml")
 LoadResource("ispy/ch2_resources.xml")

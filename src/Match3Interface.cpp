@@ -123,9 +123,12 @@ IPoint PointVariable(const Message& message, const char* name)
 {
     const auto& values = message.getVariables().values();
     auto it = values.find(name);
-    if (it != values.end())
+    if (it != values.end()) {
         if (const IPoint* point = boost::get<IPoint>(&it->second))
             return *point;
+        if (const FPoint* point = boost::get<FPoint>(&it->second))
+            return IPoint(static_cast<int>(point->x), static_cast<int>(point->y));
+    }
     return IPoint();
 }
 

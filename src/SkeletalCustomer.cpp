@@ -3,6 +3,7 @@
 #include "CrashReport.h"
 #include "CustomerTable.h"
 #include "CustomersWidget.h"
+#include "GameInfo.h"
 #include "GameSounds.h"
 #include "SkeletalAnimation.h"
 
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -552,10 +554,6 @@ void SkeletalCustomer::DrawLoad()
     PopDrawTransform();
 }
 
-bool SkeletalCustomer::OnClick(const IPoint&)
-{
-    return false;
-}
 
 void SkeletalCustomer::MouseMove(const IPoint& point)
 {
@@ -949,38 +947,452 @@ void SkeletalCustomer::GetAllVegetables(Message& message)
     payState = 1;
 }
 
+
 // ---- plans ------------------------------------------------------------------------------------------
-// The take-and-pay plans come with the customers themselves; until then the
-// queue is filled only from outside.
+// What the figure queues when its queue runs empty, how it takes from the
+// piles, pays, answers a click, leaves, and sweeps the piles at level end.
+
+int SkeletalCustomer::PileCount() const
+{
+    VegetableContainer* table = Table();
+    return table != nullptr ? table->PileCount() : 0;
+}
+
+VegetableItem* SkeletalCustomer::NextOfPile(int pile) const
+{
+    VegetableContainer* table = Table();
+    if (table == nullptr || pile < 0 || pile >= table->PileCount())
+        return nullptr;
+    return table->GetVegetable(pile, -1);
+}
+
+IPoint SkeletalCustomer::PilePoint(int pile) const
+{
+    VegetableContainer* table = Table();
+    if (table == nullptr || pile < 0 || pile >= table->PileCount())
+        return IPoint(int(position.x) - takeShift.x, int(position.y));
+    return table->GetPosKucha(pile);
+}
+
+void SkeletalCustomer::Reserve(VegetableItem* vegetable)
+{
+    if (vegetable != nullptr)
+        vegetable->Bind(visitId, false);
+}
+
+void SkeletalCustomer::ReleaseReservations()
+{
+    if (VegetableContainer* table = Table())
+        table->UnbindAll(visitId);
+}
+
+Message SkeletalCustomer::TakeMessage(const VegetableItem* vegetable) const
+{
+    Message take("TakeVegetable");
+    VariableSet& vars = take.getVariables();
+    vars.setInt("numKucha", vegetable->GetPileIndex());
+    vars.setInt("vegId", vegetable->GetChipType());
+    vars.setInt("uniqId", vegetable->GetSlotIndex());
+    vars.setFloat("size", vegetable->GetScale());
+    return take;
+}
+
+void SkeletalCustomer::QueueTake(const std::string& start, const Message& message, const std::string& end)
+{
+    AddAnimByCountAction(start, 1.0f, 1);
+    AddMessageAction(message);
+    AddAnimByCountAction(end, 1.0f, 1);
+}
+
+bool SkeletalCustomer::TryTakeOfThree(int pile, Message& take, IPoint& stand)
+{
+    VegetableItem* second = NextOfPile(pile);
+    if (second == nullptr)
+        return false;
+    Reserve(second);
+    VegetableItem* third = NextOfPile(pile);
+    if (third == nullptr)
+        return false;
+    Reserve(third);
+    VariableSet& vars = take.getVariables();
+    vars.setFloat("size1", second->GetScale());
+    vars.setInt("uniqId1", second->GetSlotIndex());
+    vars.setFloat("size2", third->GetScale());
+    vars.setInt("uniqId2", third->GetSlotIndex());
+    const IPoint a = stand, b = second->GetSlotPoint(), c = third->GetSlotPoint();
+    stand = IPoint(Math::Round(float(a.x + b.x + c.x) / 3.0f), Math::Round(float(a.y + b.y + c.y) / 3.0f));
+    return true;
+}
+
+void SkeletalCustomer::QueueSingleTake(VegetableItem* vegetable, const Message& take, bool milkFor7)
+{
+    ReleaseReservations();
+    Reserve(vegetable);
+    const int id = vegetable->GetChipType();
+    const bool av1 = customerName.compare(0, 3, "av1") == 0;
+    const bool milk = (av1 && (id == 10 || (milkFor7 && id == 7))) || id == 11 || id == 15;
+    if (milk && KnowsAnimation("takeMilkStart")) {
+        QueueTake("takeMilkStart", take, "takeMilkEnd");
+    } else if (RandomInt(0, 2) == 0 && KnowsAnimation("takeStart2")) {
+        QueueTake("takeStart2", take, "takeEnd2");
+    } else {
+        QueueTake("takeStart", take, "takeEnd");
+        if (RandomInt(0, 10) > 7 && KnowsAnimation("do uhoda"))
+            AddAnimByCountAction("do uhoda", 1.0f, 1);
+    }
+}
 
 void SkeletalCustomer::PlanNext()
 {
+    if (state == kFinish) {
+        AddAnimByCountAction(GetRandomAnim(kStand), 1.0f, 100);
+        return;
+    }
+    if (!NormalMode()) {
+        CollectorStep();
+        StartFrontAction();
+        return;
+    }
+    if (finishRun == 1 || vegetableInHand >= 0) {
+        GoHome();
+        StartFrontAction();
+        return;
+    }
+    if (basketKind == 0 || basketKind == 1) {
+        NextStep();
+        return;
+    }
+    HandTake();
+    GoHome();
+    StartFrontAction();
 }
 
-void SkeletalCustomer::RunLogicAgain()
+void SkeletalCustomer::HandTake()
 {
-}
+    VegetableContainer* table = Table();
+    VegetableItem* v = table != nullptr ? table->GetVegetable(-1, -1) : nullptr;
+    if (v == nullptr) {
+        const int q = gameInfo.getRandom("KuchaInMatch3", 0, 4);
+        const IPoint at = PilePoint(q);
+        AddWalkAction(GetRandomAnim("STATE_GOIN"), IPoint(at.x + takeShift.x, at.y), 1.0f);
+        if (KnowsAnimation("nachalo")) {
+            AddAnimByCountAction("nachalo", 1.0f, 1);
+            AddMessageAction(Message("OnStartStand"));
+            AddAnimByCountAction(GetRandomAnim(kStand), 1.0f, 1);
+            AddAnimByCountAction(GetRandomAnim(kStand), 1.0f, 1);
+            AddAnimByCountAction("nachalo", 1.0f, 1);
+        } else {
+            AddAnimByCountAction(GetRandomAnim(kStand), 1.0f, 1);
+        }
+        return;
+    }
+    const int p = v->GetPileIndex();
+    Reserve(v);
 
-void SkeletalCustomer::GoHome()
-{
-}
+    // A look at a pile further right first (there is none right of pile 4).
+    if (p < 4 && RandomInt(0, 2) == 0) {
+        const int q = gameInfo.getRandom("KuchaInMatch3", p + 1, 4);
+        VegetableItem* w = NextOfPile(q);
+        const IPoint at = w != nullptr ? w->GetSlotPoint() : PilePoint(q);
+        AddWalkAction(GetRandomAnim("STATE_GOIN"), IPoint(at.x + takeShift.x, at.y), 1.0f);
+        AddMessageAction(Message("OnStartStand"));
+        AddAnimByCountAction(GetRandomAnim(w != nullptr ? "STATE_TOUCH_VEGETABLE" : kStand), 1.0f, 1);
+    }
 
-void SkeletalCustomer::ReactToClick()
-{
+    IPoint stand = v->GetSlotPoint();
+    Message take = TakeMessage(v);
+    take.getVariables().setBool("setHodba12", false);
+    bool three = false;
+    if (RandomInt(0, 3) < 2 && KnowsAnimation("takeStart3"))
+        three = TryTakeOfThree(p, take, stand);
+    AddWalkAction(GetRandomAnim("STATE_GOIN"), IPoint(stand.x + takeShift.x, stand.y + takeShift.y), 1.0f);
+    if (three)
+        QueueTake("takeStart3", take, "takeEnd3");
+    else
+        QueueSingleTake(v, take, false);
 }
 
 void SkeletalCustomer::NextStep()
 {
+    ReleaseReservations();
+    VegetableContainer* table = Table();
+    const int n = std::min(5, int((position.x - 380.0f + 60.0f - float(takeShift.x)) / 120.0f));
+    VegetableItem* v = nullptr;
+    if (n > 0 && takeCounter < 5 && table != nullptr)
+        v = table->GetVegetable(-1, n);
+    if (v == nullptr) {
+        GoHome();
+        StartFrontAction();
+        return;
+    }
+    const int c = table->CountAvailable(v->GetPileIndex());
+    if (basketKind == 1) {
+        TakeIntoBackpack(v);
+    } else {
+        TakeIntoBasket(v);
+        if (c > 2 && takeCounter < 5 && KnowsAnimation("GrabStartBusket"))
+            GrabMore(v);
+    }
+    AddMessageAction(Message("NextStepMessage"));
+    StartFrontAction();
+}
+
+void SkeletalCustomer::TakeByHandInto(VegetableItem* v, int k, const char* start, const char* end,
+                                      const char* after)
+{
+    IPoint at = v->GetSlotPoint();
+    const int p = v->GetPileIndex();
+    AddWalkAction(walkAnimation, IPoint(at.x + takeShift.x, at.y + takeShift.y), 1.0f);
+    if (k > 0 && basketKind == 1 && KnowsAnimation("RukzakBeforeTakeStart"))
+        AddAnimByCountAction("RukzakBeforeTakeStart", 1.0f, 1);
+    while (k > 0 && v != nullptr && KnowsAnimation(start)) {
+        const int x = v->GetSlotX();
+        if (std::abs(x - at.x) > 10 && x < at.x) {
+            AddWalkAction(walkAnimation, IPoint(x + takeShift.x, at.y + takeShift.y), 1.0f);
+            at.x = x;
+        }
+        Reserve(v);
+        QueueTake(start, TakeMessage(v), end);
+        AddMessageAction(Message("VegetableFromHandToBasket"));
+        AddAnimByCountAction(after, 1.0f, 1);
+        takeCounter += 2;
+        v = NextOfPile(p);
+        --k;
+    }
+}
+
+void SkeletalCustomer::TakeIntoBasket(VegetableItem* v)
+{
+    const int r = int(Draw01() * 100.0f);
+    const int k = r < 10 ? 2 : (r < 50 ? 1 : 0);
+    TakeByHandInto(v, k, "takeStartBusket", "takeEndBusket", "FromBusket");
+}
+
+void SkeletalCustomer::TakeIntoBackpack(VegetableItem* v)
+{
+    VegetableContainer* table = Table();
+    int k = int(Draw01() * 3.0f) + 1;
+    if (table != nullptr && table->CountAvailable(v->GetPileIndex()) >= 4)
+        k = int(Draw01() * 2.0f) + 3;
+    TakeByHandInto(v, k, "RukzakTakeStart", "RukzakTakeEnd", "RukzakFinish");
+}
+
+void SkeletalCustomer::GrabMore(VegetableItem* v)
+{
+    const int p = v->GetPileIndex();
+    const int kind = v->GetChipType();
+    AddAnimByCountAction(KnowsAnimation("GrabStartBusket") ? "GrabStartBusket" : "takeStart", 1.0f, 1);
+    int n = finishRun == 1 ? 100 : int(Draw01() * 3.0f) + 4;
+    int g = 0;
+    while (v != nullptr && n > 0) {
+        Reserve(v);
+        v = NextOfPile(p);
+        ++takeCounter;
+        ++g;
+        --n;
+    }
+    Message all("GetAllVegetables");
+    all.getVariables().setInt("vegId", kind);
+    all.getVariables().setInt("numKucha", p);
+    all.getVariables().setInt("local_count", g);
+    AddMessageAction(all);
+    AddAnimByCountAction(KnowsAnimation("GrabEndBusket") ? "GrabEndBusket" : "takeEnd", 1.0f, 1);
+}
+
+void SkeletalCustomer::RunLogicAgain()
+{
+    if (state == kFinish || vegetableInHand > 0) {
+        AddAnimByCountAction(GetRandomAnim(kStand), 1.0f, 1);
+        GoHome();
+        return;
+    }
+    const int p = int((position.x - 380.0f) / 120.0f);
+    VegetableItem* v = nullptr;
+    for (int i = std::min(p, PileCount() - 1); i >= 0 && v == nullptr; --i)
+        v = NextOfPile(i);
+    if (v == nullptr || p < 0) {
+        GoHome();
+        StartFrontAction();
+        return;
+    }
+    Reserve(v);
+    IPoint stand = v->GetSlotPoint();
+    Message take = TakeMessage(v);
+    bool three = false;
+    if (RandomInt(0, 3) < 2 && KnowsAnimation("takeStart"))
+        three = TryTakeOfThree(v->GetPileIndex(), take, stand);
+    AddWalkAction(walkAnimation, IPoint(stand.x + takeShift.x, stand.y + takeShift.y), 1.0f);
+    if (three)
+        QueueTake("takeStart", take, "takeEnd");
+    else
+        QueueSingleTake(v, take, true);
+    GoHome();
+    StartFrontAction();
+}
+
+void SkeletalCustomer::CollectorStep()
+{
+    const int wanted = owner != nullptr ? owner->GetCount() : 0;
+    if (wanted <= 0) {
+        if (firstTimeNothingWanted) {
+            firstTimeNothingWanted = false;
+            TrimQueue();
+            GoHome();
+            if (!queue.empty())
+                PlayAnimation(queue.front().animation, true);
+        } else {
+            GoHome();
+        }
+        return;
+    }
+    const FPoint spot = owner->GetSpot();
+    if (position.x != spot.x)
+        AddWalkAction(GetRandomAnim("STATE_GOIN"), IPoint(Math::Round(spot.x), Math::Round(spot.y)), 1.0f);
+    AddMessageAction(Message("OnStartStand"));
+    AddAnimByCountAction(GetRandomAnim(kStand), 1.0f, 1);
+}
+
+void SkeletalCustomer::GoHome()
+{
+    if (finishRun == 0)
+        AddMessageAction(Message("OnGoHomeCustomer"));
+    if (NormalMode())
+        AddWalkAction(leaveAnimation, IPoint(-50, 20), 1.0f);
+    else
+        AddWalkAction(GetRandomAnim("STATE_GOIN"), OwnerName() == "waggon" ? IPoint(1274, 0) : IPoint(-250, 0),
+                      walkHomeScale);
+    AddMessageAction(Message("Finish"));
+}
+
+bool SkeletalCustomer::OnClick(const IPoint& point)
+{
+    const FPoint local = ScreenToSkeleton(FPoint(float(point.x), float(point.y)));
+    auto hit = [this, &local] {
+        return skeleton && skeleton->HitTestPictures(IPoint(Math::Round(local.x), Math::Round(local.y)));
+    };
+    if (clickCooldown > 0.0f)
+        return hit();
+    if (!NormalMode() || !hit())
+        return false;
+    if (leaveAnimation != "run") {
+        CutQueue();
+        AddMessageAction(Message("AddClickAction"));
+        clickCooldown = RandomFloat(2.0f, 3.0f);
+    }
+    return true;
+}
+
+void SkeletalCustomer::ReactToClick()
+{
+    if (leaveAnimation == "run" || vegetableInHand == 15)
+        return;
+    if (basketKind == 0) {
+        AddAnimByCountAction(KnowsAnimation("hodba1bm") ? "hodba1bm" : GetRandomAnim("STATE_STAND_BUSKET"), 1.0f, 1);
+        return;
+    }
+    if (vegetableInHand == -1) {
+        AddAnimByCountAction(KnowsAnimation("happy") ? "happy" : GetRandomAnim(kStand), 1.0f, 1);
+        return;
+    }
+    if (!KnowsAnimation("hodba1m")) {
+        AddAnimByCountAction(GetRandomAnim(kStand), 1.0f, 1);
+        return;
+    }
+    if (customerName.compare(0, 3, "av5") == 0) {
+        for (const char* name : {"vegetable1", "vegetable2"}) {
+            if (Bone* bone = FindBone(name)) {
+                bone->ShowTexture("veg" + std::to_string(vegetableInHand));
+                bone->SetPictureScale(1.0f);
+                bone->StartFadeIn(0.0f, 0.5f);
+            }
+        }
+    }
+    AddAnimByCountAction("hodba1m", 1.0f, 1);
 }
 
 void SkeletalCustomer::PayCheck()
 {
+    if (payState != 1 || finishRun != 0 || !(position.x < payX) || !NormalMode())
+        return;
+    SendScript("OnMoneyCustomer", Message("OnMoneyCustomer", OwnerName()));
+    swingProgress = 0.0f;
+    payState = 2;
+    shoulderBone = FindBone(basketKind == 0 ? "plecho" : "plecho2");
+    if (shoulderBone == nullptr)
+        Report("У покупателя " + OwnerName() + " отсутсвует какя-то из костей: plecho, plecho2");
+    swingAmplitude = RandomFloat(80.0f, 140.0f);
 }
 
-void SkeletalCustomer::UpdatePayAndRun(float)
+void SkeletalCustomer::UpdatePayAndRun(float dt)
 {
+    if (payState == 2 && shoulderBone != nullptr) {
+        shoulderBone->SetExtraAngle(swingAmplitude * std::sin(ease(swingProgress, 0.2f, 0.2f) * kPi));
+        swingProgress += dt * 0.8f;
+        if (swingProgress > 0.35f && !moneySent) {
+            Bone* hand = FindBone(basketKind == 0 ? "kist" : "kist2");
+            const IPoint at = hand != nullptr ? hand->GetRotationPoint() + IPoint(10, 10)
+                                              : shoulderBone->GetRotationPoint();
+            Message money("MoneyStart");
+            money.getVariables().setBool("basket", basketKind == 0);
+            money.getVariables().setString("name", OwnerName());
+            money.getVariables().setPoint("pos_kist", at);
+            moneySent = true;
+            if (CustomersWidget* widget = owner != nullptr ? owner->GetWidget() : nullptr)
+                widget->AcceptMessage(money);
+        } else if (swingProgress > 1.0f) {
+            payState = 0;
+            shoulderBone->SetExtraAngle(0.0f);
+            shoulderBone = nullptr;
+        }
+    }
+    if (finishRun == 1 || finishRun == 2) {
+        runProgress += dt * runRate;
+        position.x = runProgress <= 0.0f ? 1100.0f : (runProgress >= 1.0f ? -50.0f : 1100.0f - 1150.0f * runProgress);
+        if (finishRun == 1 && position.x < float(finishGrabX))
+            GrabPileAtFinish();
+    }
+}
+
+void SkeletalCustomer::GrabPileAtFinish()
+{
+    finishRun = 2;
+    CutQueue();
+    ReleaseReservations();
+    VegetableItem* v = NextOfPile(finishPile);
+    if (v == nullptr)
+        return;
+    const int kind = v->GetChipType();
+    AddAnimByCountAction(KnowsAnimation("GrabStartBusket") ? "GrabStartBusket" : "takeStart", 1.0f, 1);
+    int g = 0;
+    for (int n = 0; v != nullptr && n < 100; ++n) {
+        Reserve(v);
+        ++takeCounter;
+        ++g;
+        v = NextOfPile(finishPile);
+    }
+    Message all("GetAllVegetables");
+    all.getVariables().setInt("vegId", kind);
+    all.getVariables().setInt("numKucha", finishPile);
+    all.getVariables().setInt("local_count", g);
+    AddMessageAction(all);
+    AddAnimByCountAction(KnowsAnimation("GrabEndBusket") ? "GrabEndBusket" : "takeEnd", 1.0f, 1);
+    AddMessageAction(Message("ActionsAfterFinishGetAll"));
 }
 
 void SkeletalCustomer::ActionsAfterFinishGetAll()
 {
+    CustomersWidget* widget = owner != nullptr ? owner->GetWidget() : nullptr;
+    const bool over = widget == nullptr || widget->IsFinishSequenceOver();
+    if (finishPile <= 1 || !over) {
+        GoHome();
+        return;
+    }
+    VegetableContainer* table = Table();
+    for (int i = finishPile - 2; i >= 0; --i) {
+        if (table != nullptr && table->IsKuchaOnFinish(i))
+            continue;
+        finishRun = 1;
+        AcceptMessage(Message("SetKuchaOnFinish", i));
+        return;
+    }
 }

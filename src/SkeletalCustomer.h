@@ -30,6 +30,7 @@ class CollectorCounter;
 class Customer;
 class SkeletalAnimation;
 class VegetableContainer;
+class VegetableItem;
 
 // One entry of the figure's action queue.
 class CustomerAction
@@ -122,6 +123,11 @@ public:
     void PayCheck();
     void UpdatePayAndRun(float dt);
     void ActionsAfterFinishGetAll();
+    void CollectorStep();
+    void TakeIntoBasket(VegetableItem* vegetable);
+    void TakeIntoBackpack(VegetableItem* vegetable);
+    void GrabMore(VegetableItem* vegetable);
+    void GrabPileAtFinish();
 
     const std::list<CustomerAction>& GetQueue() const { return queue; }
     std::list<CustomerAction>& Queue() { return queue; }
@@ -201,6 +207,24 @@ private:
     void LorrySound();
     void TakeVegetable(Message& message);
     void GetAllVegetables(Message& message);
+
+    // Plan helpers. A pile outside the table has no vegetable, and its
+    // point is where the figure stands.
+    int PileCount() const;
+    VegetableItem* NextOfPile(int pile) const;
+    IPoint PilePoint(int pile) const;
+    void Reserve(VegetableItem* vegetable);
+    void ReleaseReservations();
+    Message TakeMessage(const VegetableItem* vegetable) const;
+    // Start animation, the message, end animation.
+    void QueueTake(const std::string& start, const Message& message, const std::string& end);
+    // Reserves two more of the pile; true (the message and stand point
+    // extended) only when both are there.
+    bool TryTakeOfThree(int pile, Message& take, IPoint& stand);
+    // Only the vegetable stays reserved; milk, two-handed or plain take.
+    void QueueSingleTake(VegetableItem* vegetable, const Message& take, bool milkFor7);
+    void HandTake();
+    void TakeByHandInto(VegetableItem* vegetable, int k, const char* start, const char* end, const char* after);
 
     std::set<std::string> reported;
 };

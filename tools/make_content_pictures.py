@@ -1084,6 +1084,56 @@ def waggon_wheel_picture():
     write_png(os.path.join(out, "waggon_ring.png"), size, size, pixel)
 
 
+def customer_bubble_pictures():
+    """The customers' speech bubble: a frame and an inside, both 210 x 63 with
+    rounded corners that stay as they are while the middle stretches, a tail
+    pointing down-left, and the table the normal-level customers take from."""
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "customers")
+    w, h, corner = 210, 63, 14
+    ink, paper = (70, 50, 30), (255, 250, 232)
+
+    def inside_corner(x, y, inset):
+        cx = min(max(x + 0.5, corner), w - corner)
+        cy = min(max(y + 0.5, corner), h - corner)
+        return ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5 <= corner - inset
+
+    def frame(x, y):
+        if not inside_corner(x, y, 0):
+            return CLEAR
+        return bytes(ink) + b"\xff" if not inside_corner(x, y, 3) else CLEAR
+
+    def inner(x, y):
+        if not inside_corner(x, y, 3):
+            return CLEAR
+        return bytes(paper) + b"\xf0"
+
+    def tail(x, y):
+        # A triangle from its top edge (wide) down to a point at the left.
+        t = y / 15.0
+        left, right = 2 + 2 * t, 22 - 18 * t
+        if left <= x <= right:
+            edge = x - left < 2 or right - x < 2
+            return bytes(ink if edge else paper) + b"\xff"
+        return CLEAR
+    write_png(os.path.join(out, "bubble_frame.png"), w, h, frame)
+    write_png(os.path.join(out, "bubble_inner.png"), w, h, inner)
+    write_png(os.path.join(out, "bubble_tail.png"), 24, 16, tail)
+
+    tw, th = 560, 120
+    top, leg = (176, 122, 70), (120, 78, 40)
+
+    def table(x, y):
+        # Logical y grows upwards; picture rows go down: the top board at
+        # the upper rows, two legs below it.
+        if y < 30:
+            return bytes(top if (x // 70) % 2 == 0 else (166, 114, 64)) + b"\xff"
+        if (30 <= x < 54 or tw - 54 <= x < tw - 30) and y < th:
+            return bytes(leg) + b"\xff"
+        return CLEAR
+    table_out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "match3", "table")
+    write_png(os.path.join(table_out, "math3table.png"), tw, th, table)
+
+
 def rope(width, height, light, dark):
     """A twisted cord hanging down: diagonal light and dark strands."""
     def pixel(x, y):
@@ -2384,6 +2434,7 @@ def main():
     control_pictures(root)
     customer_pictures()
     waggon_wheel_picture()
+    customer_bubble_pictures()
     hub_pictures(root)
     ispy_screen_pictures(root)
     match3_interface_pictures(root)

@@ -15,11 +15,22 @@ function GetChipsGroup()
 end
 
 -- The customers' logic hears of the board's vegetables ("Match3AddVegetable"),
--- of the clock running low ("OnFinishClockTime") and of the bonuses going off
--- ("Start_Bee", "Start_Petard", "Start_Bomb", "Start_Dinamit"); no customers
--- come yet, so it notes them in the log.
+-- of the clock running low ("OnFinishClockTime"), of the bonuses going off
+-- ("Start_Bee", "Start_Petard", "Start_Bomb", "Start_Dinamit") and of the
+-- customers themselves (coming, standing, taking, paying, leaving, their
+-- bubbles). It notes each event in the log; when the bubble timer runs out
+-- a customer on screen says something.
+local customerSayings = { "WelcomeText", "CustomerFresh", "CustomerHurry", "CustomerBasketFull" }
+local customerSaid = 0
+
 function CustomersMatch3Logic(message)
-	Log_WriteMessage("CustomersMatch3Logic: " .. message:getPublisher())
+	Log_WriteMessage("CustomersMatch3Logic: " .. message:getPublisher() .. " " .. message:getData())
+	if message:getPublisher() == "OnFinishBubbleTimer" then
+		customerSaid = customerSaid % #customerSayings + 1
+		local bubble = Message("SetCustumerBubble", "any")
+		bubble:getVariables():setString("text_id", customerSayings[customerSaid])
+		GUI:getLayer("Match3"):getWidget("Match3"):AcceptMessage(bubble)
+	end
 end
 
 -- The first level's training window ("FirstMatch31"); the tutorial has no
@@ -33,6 +44,12 @@ match3GlobalTable = {
 	getCountBombsBeforeLighning = function()
 		local values = VariableSet()
 		values:setInt("BombCount", 4)
+		return values
+	end,
+	-- What a customer pays for the vegetables it wants.
+	getCustomerPrice = function(count)
+		local values = VariableSet()
+		values:setFloat("chipsPrice", 12 + 2 * count)
 		return values
 	end
 }

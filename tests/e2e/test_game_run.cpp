@@ -629,18 +629,74 @@ TEST_F(GameRun, ShippedGameOpensInTheMenuAndPlaySlidesToTheShop)
     EXPECT_NE(inMenu.At(100, 300), -1);
 }
 
+// A collector level left by quitting keeps its customers: the saved level
+// names the customer on screen with what it still wants, and the level
+// started again puts it back with that count (changed here between the runs
+// to tell it from a new arrival) and saves it again when left.
+TEST_F(GameRun, ACollectorLevelLeftByQuittingKeepsItsCustomers)
+{
+    const fs::path shipped = fs::path(HM_SOURCE_DIR) / "content";
+    fs::remove_all(content);
+    fs::copy(shipped, content, fs::copy_options::recursive);
+    std::string start = ReadText(content / "start.lua");
+    // The level comes from the hub: Play in the menu, then in the shop.
+    const std::string open = "\tOpenHub()\n";
+    ASSERT_NE(start.find(open), std::string::npos);
+    start.replace(start.find(open), open.size(),
+                  "\tgameInfo:setLocalString(\"next level type\", \"collector\")\n"
+                  "\tgameInfo:setLocalInt(\"CurCollectorLevel\", 1)\n" + open);
+    std::ofstream(content / "start.lua", std::ios::trunc) << start;
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    Feed(kPlayTwice);
+    // Quits once the log holds `text` and then a moment more.
+    auto runAndQuit = [&](const char* text) {
+        // The previous run's log would answer at once.
+        std::error_code ec;
+        fs::remove(userFolder / "log.htm", ec);
+        const pid_t pid = Start();
+        EXPECT_GT(pid, 0);
+        const bool seen = WaitForLog(text, 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        kill(pid, SIGTERM);
+        EXPECT_EQ(Wait(pid, 30), 0) << Errors();
+        return seen;
+    };
+    auto customers = [](const std::string& profile) {
+        const size_t at = profile.find("<Customers ");
+        return at == std::string::npos ? std::string() : profile.substr(at, profile.find("</Customers>", at) - at);
+    };
+    ASSERT_TRUE(runAndQuit("OnCreateCustomer av1Basket")) << Log();
+    const std::string first = customers(ReadText(userFolder / "GameInfo.xml"));
+    EXPECT_NE(first.find("maxCountCustomers=\"2\""), std::string::npos) << first;
+    EXPECT_NE(first.find("Name=\"av1Basket\" CountVeg=\"6\""), std::string::npos) << first;
+
+    std::string profile = ReadText(userFolder / "GameInfo.xml");
+    const std::string wanted = "Name=\"av1Basket\" CountVeg=\"6\"";
+    ASSERT_NE(profile.find(wanted), std::string::npos);
+    profile.replace(profile.find(wanted), wanted.size(), "Name=\"av1Basket\" CountVeg=\"4\"");
+    std::ofstream(userFolder / "GameInfo.xml", std::ios::trunc) << profile;
+
+    ASSERT_TRUE(runAndQuit("Start Match3 Level")) << Log();
+    const std::string second = customers(ReadText(userFolder / "GameInfo.xml"));
+    EXPECT_NE(second.find("Name=\"av1Basket\" CountVeg=\"4\""), std::string::npos) << second;
+    EXPECT_EQ(second.find("Name=\"av1Basket\" CountVeg=\"6\""), std::string::npos) << second;
+    EXPECT_NE(Log().find("Save Match3 Level"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Assertion failed"), std::string::npos) << Log();
+}
+
 // ---- the match-3 level statistics -----------------------------------------------------------
 
 TEST_F(GameRun, AWonMatch3LevelIsWrittenToTheStatisticsFileAndPaid)
 {
     const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
     const auto recursive = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-    for (const char* folder : {"match3", "controls", "textures/controls", "textures/particles", "font"}) {
+    for (const char* folder : {"match3", "controls", "textures/controls", "textures/particles", "font", "customers"}) {
         fs::create_directories(content / folder);
         fs::copy(game / folder, content / folder, recursive);
     }
     for (const char* file : {"match3setting.xml", "Binuses_GUI.xml", "match3Levels.xml", "ChipsSets.xml",
-                             "CustomersSettings.xml", "CompleteLevelEffect.xml", "match3.lua",
+                             "CustomersSettings.xml", "CustomerBuskets.xml", "CompleteLevelEffect.xml", "match3.lua",
                              "match3InterfaceSettings.xml", "Match3FermerSettings.xml", "VegetablesOnTable.xml",
                              "CustomerVegetable.xml", "FlyPieceEffect.xml", "StartLevelEffect.xml",
                              "Statistics.xml"})

@@ -243,6 +243,7 @@ TEST_F(Match3Run, ANewPlayerMeetsTheFirstTutorialStep)
                                                              "LoadResource(\"match3/resources.xml\")\n"
                                                              "LoadResource(\"match3/interface/resources.xml\")\n"
                                                              "LoadResource(\"match3/tutorial/resources.xml\")\n"
+                                                             "LoadResource(\"match3/table/resources.xml\")\n"
                                                              "LoadText(\"match3/tutorial/texts.xml\")\n"
                                                              "LoadResource(\"controls/resources.xml\")\n"
                                                              "LoadEffects(\"match3/Match3Effects.xml\")\n"
@@ -289,6 +290,103 @@ TEST_F(Match3Run, ANewPlayerMeetsTheFirstTutorialStep)
         EXPECT_GT(rgb[1], 190) << px;
         EXPECT_GT(rgb[0], rgb[2] + 25) << px;
     }
+}
+
+// Customers on the first level, with the game's scripts: twelve golden cells
+// put vegetables on the table, customers come, take by hand, pay into the
+// jar and leave; the customers' script notes every event in the log.
+TEST_F(Match3Run, CustomersComeTakeAndPay)
+{
+    const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
+    for (const char* file : {"CustomerBuskets.xml", "CustomerVegetable.xml", "Match3Bubble_Settings.xml",
+                             "match3InterfaceSettings.xml", "Match3FermerSettings.xml"})
+        fs::copy_file(game / file, content / file);
+    fs::copy(game / "customers", content / "customers", fs::copy_options::recursive);
+    std::ofstream(content / "start.lua", std::ios::trunc)
+        << "LoadResource(\"match3/resources.xml\")\n"
+           "LoadResource(\"match3/interface/resources.xml\")\n"
+           "LoadResource(\"match3/table/resources.xml\")\n"
+           "LoadResource(\"controls/resources.xml\")\n"
+           "LoadResource(\"customers/resources.xml\")\n"
+           "LoadText(\"customers/texts.xml\")\n"
+           "LoadEffects(\"match3/Match3Effects.xml\")\n"
+           "GUI:LoadLayers(\"match3/layers.xml\")\n"
+           "gameInfo:ShowHint(\"FirstMatch33\")\n"
+           "OpenMatch3Level()\n"
+           "local screen = GUI:getLayer(\"Match3\"):getWidget(\"Match3\")\n"
+           "for i = 1, 12 do\n"
+           "  local cell = Message(\"KillGoldenCell\")\n"
+           "  cell:getVariables():setString(\"nameAnim\", \"chip\" .. (i % 3 + 1))\n"
+           "  cell:getVariables():setPoint(\"pos\", IPoint(600, 400))\n"
+           "  screen:AcceptMessage(cell)\n"
+           "end\n";
+    const pid_t pid = Start({"--game-script", "--seconds", "30"});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid, 120), 0);
+
+    const std::string log = ReadText(home / "data/Brevant Entertainment/Hollowmere/log.htm");
+    for (const char* line : {"CustomersMatch3Logic: OnCreateCustomer", "CustomersMatch3Logic: OnTakeVegetableInHand",
+                             "CustomersMatch3Logic: OnMoneyCustomer", "CustomersMatch3Logic: OnGoHomeCustomer",
+                             "CustomersMatch3Logic: OnDeleteCustomer"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+}
+
+// A collector level of three customers: the script's matches fill their
+// baskets one by one, and after the third the level ends.
+TEST_F(Match3Run, ACollectorLevelEndsWithItsLastCustomer)
+{
+    const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
+    for (const char* file : {"CustomerBuskets.xml", "CustomerVegetable.xml", "Match3Bubble_Settings.xml",
+                             "match3InterfaceSettings.xml", "Match3FermerSettings.xml"})
+        fs::copy_file(game / file, content / file);
+    fs::copy(game / "customers", content / "customers", fs::copy_options::recursive);
+    std::ofstream(content / "statistic.xml")
+        << "<Layers><Layer name='Match3Statistic'><Resource><group>Controls</group></Resource><Controls>"
+           "<Match3Statistic name='Statistic' static='true'><texture name='controls_button_normal'/>"
+           "<position x='0' y='0'/></Match3Statistic></Controls></Layer></Layers>";
+    std::ofstream(content / "start.lua", std::ios::trunc)
+        << "LoadResource(\"match3/resources.xml\")\n"
+           "LoadResource(\"match3/interface/resources.xml\")\n"
+           "LoadResource(\"match3/table/resources.xml\")\n"
+           "LoadResource(\"controls/resources.xml\")\n"
+           "LoadResource(\"customers/resources.xml\")\n"
+           "LoadEffects(\"match3/Match3Effects.xml\")\n"
+           "GUI:LoadLayers(\"statistic.xml\")\n"
+           "GUI:LoadLayers(\"match3/layers.xml\")\n"
+           "gameInfo:ShowHint(\"FirstMatch33\")\n"
+           "gameInfo:setLocalString(\"next level type\", \"collector\")\n"
+           "gameInfo:setLocalInt(\"CurCollectorLevel\", 1)\n"
+           "OpenMatch3Level()\n"
+           // Every vegetable the level's customers want, as the board would
+           // send them once each has come.
+           "local logic = CustomersMatch3Logic\n"
+           "function CustomersMatch3Logic(message)\n"
+           "  logic(message)\n"
+           "  if message:getPublisher() == \"OnStartStand\" then\n"
+           "    local match = Message(\"MatchCollectorVegetable\")\n"
+           "    match:getVariables():setString(\"nameAnim\", \"chip1\")\n"
+           "    match:getVariables():setPoint(\"pos\", IPoint(600, 400))\n"
+           "    local screen = GUI:getLayer(\"Match3\"):getWidget(\"Match3\")\n"
+           "    for kind = 1, 3 do\n"
+           "      match:getVariables():setString(\"nameAnim\", \"chip\" .. kind)\n"
+           "      screen:AcceptMessage(match)\n"
+           "    end\n"
+           "  end\n"
+           "end\n";
+    const pid_t pid = Start({"--game-script", "--seconds", "25"});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid, 120), 0);
+
+    const std::string log = ReadText(home / "data/Brevant Entertainment/Hollowmere/log.htm");
+    EXPECT_NE(log.find("Start Match3 Level 12"), std::string::npos) << log;
+    std::size_t created = 0;
+    for (std::size_t at = log.find("OnCreateCustomer"); at != std::string::npos; at = log.find("OnCreateCustomer", at + 1))
+        ++created;
+    EXPECT_EQ(created, 3u) << log;
+    EXPECT_NE(log.find("CustomersMatch3Logic: CollectorAddVegetable"), std::string::npos) << log;
+    // The level ended: the statistics heard of it, and the runner closed.
+    EXPECT_NE(log.find("The statistics heard of the level's end"), std::string::npos) << log;
 }
 
 } // namespace

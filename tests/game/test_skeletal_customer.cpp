@@ -111,6 +111,15 @@ protected:
         figure.script = [this](const Message& m) { script.push_back(m); };
         figure.Load(customerXml->Root(), basketXml.Root(), &owner);
     }
+    // The script messages of the name (the plans add their own once the
+    // queue runs empty).
+    int Said(const std::string& name) const
+    {
+        int n = 0;
+        for (const Message& m : script)
+            n += m.is(name) ? 1 : 0;
+        return n;
+    }
     void Updates(int n, float dt)
     {
         for (int i = 0; i < n; ++i)
@@ -273,7 +282,8 @@ TEST_F(Figure, WithoutSkeletonTheVisitStillRuns)
     figure.SetState("STATE_GOIN");
     figure.AddWalkAction("", IPoint(300, 20), 1.0f);
     figure.AddMessageAction(Message("OnStartStand"));
-    Updates(400, 0.05f);
+    for (int i = 0; i < 400 && script.empty(); ++i)
+        figure.Update(0.05f);
     EXPECT_EQ(FPoint(300.0f, 20.0f), figure.GetPosition());
     ASSERT_EQ(1u, script.size());
     EXPECT_TRUE(script[0].is("OnStartStand", "farmer"));
@@ -296,16 +306,17 @@ TEST_F(Figure, MessageOnAnEmptyQueueRidesAOneSecondStand)
     Updates(9, 0.1f);
     EXPECT_TRUE(script.empty());
     Updates(2, 0.1f);
-    ASSERT_EQ(1u, script.size());
+    ASSERT_EQ(1, Said("OnStartStand"));
+    figure.Queue().clear();
 
     // In finish-pile mode a stand still runs down in real time.
     widget.finishMode = 1;
     figure.AddStandAction(1.0f, 1.0f);
     figure.AddMessageAction(Message("OnStartStand"));
     Updates(9, 0.1f);
-    EXPECT_EQ(1u, script.size());
+    EXPECT_EQ(1, Said("OnStartStand"));
     Updates(2, 0.1f);
-    EXPECT_EQ(2u, script.size());
+    EXPECT_EQ(2, Said("OnStartStand"));
 }
 
 TEST_F(Figure, CountedAnimationPlaysItsCountAndFinishPileDoublesIt)
@@ -328,6 +339,7 @@ TEST_F(Figure, CountedAnimationPlaysItsCountAndFinishPileDoublesIt)
 
     widget.finishMode = 1;
     script.clear();
+    figure.Queue().clear();
     figure.AddAnimByCountAction("takeStart", 1.0f, 3);
     figure.AddMessageAction(Message("OnStartStand"));
     for (t = 0.0f; script.empty() && t < 10.0f; t += 0.02f)
@@ -362,8 +374,8 @@ TEST_F(Figure, WalksLerpAndEndWhereTheyAim)
     widget.finishMode = 1; // walks go twice as fast
     figure.Update(0.1f);
     EXPECT_NEAR(0.3f * rate, walk.time, 1e-5f);
-    Updates(100, 0.1f);
-    EXPECT_TRUE(figure.GetQueue().empty());
+    for (int i = 0; i < 100 && figure.GetPosition().x != 400.0f; ++i)
+        figure.Update(0.1f);
     EXPECT_EQ(FPoint(400.0f, 20.0f), figure.GetPosition());
     EXPECT_FALSE(std::isnan(figure.GetPosition().x));
 }
@@ -383,11 +395,11 @@ TEST_F(Figure, CutQueueOffScreenDropsTheFinish)
     ASSERT_EQ(1u, figure.GetQueue().size());
     EXPECT_TRUE(figure.GetQueue().front().endMessages.empty());
     figure.Update(0.02f);
-    EXPECT_TRUE(figure.GetQueue().empty());
     EXPECT_EQ(here, figure.GetPosition());
     EXPECT_EQ("STATE_WAIT", figure.GetState());
 
     // A counted animation left at the front plays once more.
+    figure.Queue().clear();
     figure.AddAnimByCountAction("takeStart", 1.0f, 5);
     figure.AddStandAction(1.0f, 1.0f);
     figure.CutQueue();
@@ -478,6 +490,7 @@ TEST_F(Figure, LorryFadesItsEngineAndClucksOncePerPass)
     figure.AcceptMessage(Message("Finish"));
     EXPECT_EQ((std::vector<std::string>{"7 0.500000 0.000000"}), sounds.fades);
     EXPECT_EQ("STATE_FINISH", figure.GetState());
+    figure.Queue().clear();
     figure.AddStandAction(1.0f, 1.0f);
     Updates(10, 0.1f); // a finished figure leaves its queue alone
     EXPECT_EQ(1u, figure.GetQueue().size());
@@ -527,6 +540,10 @@ TEST(CustomerFigureContent, TheListedCustomersWalkWithoutReports)
         Customer owner;
         owner.name = element->first_attribute("customerName")->value();
         owner.widget = &widget;
+        // Once there, it waits: it still wants something at its spot.
+        widget.normalMode = false;
+        owner.spot = FPoint(600.0f, 20.0f);
+        owner.count = 1;
         owner.enableBasket = std::string(element->first_attribute("enable_busket")->value()) == "true";
         owner.enableBackpack = std::string(element->first_attribute("enable_rucksack")->value()) == "true";
         SkeletalCustomer figure;
@@ -539,11 +556,10 @@ TEST(CustomerFigureContent, TheListedCustomersWalkWithoutReports)
         figure.AddAnimByCountAction(figure.GetRandomAnim("STATE_TOUCH_VEGETABLE"), 1.0f, 2);
         for (int i = 0; i < 300; ++i)
             figure.Update(0.05f);
-        EXPECT_TRUE(figure.GetQueue().empty()) << owner.name;
         EXPECT_FLOAT_EQ(600.0f, figure.GetPosition().x) << owner.name;
         ++customers;
     }
-    EXPECT_EQ(3, customers);
+    EXPECT_EQ(4, customers);
     EXPECT_EQ(std::string::npos, capture.Text().find("Assertion failed")) << capture.Text();
     EXPECT_EQ(0, chdir(previous));
     free(previous);

@@ -4,6 +4,7 @@
 //
 //   hm_match3_run <content folder> [--frames N] [--shot FILE --shot-after SECONDS]
 //                 [--new-profile LEVEL] [--step-shot SECONDS] [--step-click SECONDS X Y]...
+//                 [--seconds SECONDS] [--game-script]
 //
 // The screenshot is a binary PPM of the back buffer, top row first, taken
 // at the first frame drawn after SECONDS of game time; the window is then
@@ -16,10 +17,15 @@
 // the top left) SECONDS after it opened and logs whether the board took the
 // press and whether the step is still open after the release.
 //
+// --seconds closes the window after SECONDS of game time. --game-script
+// gives the scripts the game's own functions and classes (the customers'
+// script logs through them).
+//
 // When the statistics screen ("Statistic" of the layer "Match3Statistic")
 // has been told that a level ended, the runner logs the level time it took
 // from the screen and closes the window half a second later.
 #include "GameInfo.h"
+#include "GameScriptApi.h"
 #include "Match3Field.h"
 #include "Match3Statistic.h"
 #include "Match3Tutorial.h"
@@ -63,6 +69,9 @@ public:
         showDebugInfo = !shotFile.empty();
     }
 
+    float secondsLimit = 0.0f;
+    bool gameScript = false;
+
     void RegisterTypes() override
     {
         GUI::RegisterWidgetType("Match3Widget", &CreateMatch3Widget);
@@ -70,12 +79,25 @@ public:
         Core::Application::RegisterTypes();
     }
 
+    void RegisterLua() override
+    {
+        if (!gameScript) {
+            Core::Application::RegisterLua();
+            return;
+        }
+        lua_State* L = Core::GetLuaState();
+        RegisterGameScriptApi(L);
+        Core::Application::RegisterLua();
+        SetGameScriptGlobals(L);
+    }
+
     void LoadScripts() override { RunLuaFile("start.lua"); }
 
     void Update(float dt) override
     {
         gameTime += dt;
-        if ((frameLimit > 0 && ++framesRun >= frameLimit) || (shotTaken && ClicksDone()))
+        if ((frameLimit > 0 && ++framesRun >= frameLimit) || (shotTaken && ClicksDone()) ||
+            (secondsLimit > 0.0f && gameTime >= secondsLimit))
             Close();
         WatchStatistic();
         WatchTutorial();
@@ -226,7 +248,8 @@ int main(int argc, char** argv)
 {
     std::string content, shot;
     long frames = 0;
-    float shotAfter = 0.0f, stepShot = -1.0f;
+    float shotAfter = 0.0f, stepShot = -1.0f, seconds = 0.0f;
+    bool gameScript = false;
     int profileLevel = -1;
     std::vector<StepClick> clicks;
     for (int i = 1; i < argc; ++i) {
@@ -238,6 +261,10 @@ int main(int argc, char** argv)
             shotAfter = std::strtof(argv[++i], nullptr);
         else if (std::strcmp(argv[i], "--step-shot") == 0 && i + 1 < argc)
             stepShot = std::strtof(argv[++i], nullptr);
+        else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+            seconds = std::strtof(argv[++i], nullptr);
+        else if (std::strcmp(argv[i], "--game-script") == 0)
+            gameScript = true;
         else if (std::strcmp(argv[i], "--new-profile") == 0 && i + 1 < argc)
             profileLevel = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
         else if (std::strcmp(argv[i], "--step-click") == 0 && i + 3 < argc) {
@@ -270,6 +297,8 @@ int main(int argc, char** argv)
     }
     {
         Match3Runner app(frames, shot, shotAfter, stepShot, clicks);
+        app.secondsLimit = seconds;
+        app.gameScript = gameScript;
         app.applicationName = "Hollowmere";
         app.windowClassName = "HollowmereMatch3Run";
         app.logicalWidth = 1024;
