@@ -30,6 +30,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -387,6 +388,57 @@ TEST_F(PersonTalk, DialogueLinesCutTheQueueAndEndTheStep)
     person.PrepareDialogLine();
     EXPECT_TRUE(person.textAfterAction);
     EXPECT_EQ(person.pushCounter, 1);
+}
+
+TEST_F(PersonTalk, StandingUpForALineLeavesChairAndHammock)
+{
+    struct Case {
+        bool chair, hammock;
+        const char* anim;
+        std::size_t actions;
+        const char* lastEnd; // on the last action, "" for none
+        bool sentAtOnce;
+    };
+    const Case cases[] = {
+        {true, false, "SitChair7", 1, "StandChair", false},
+        {false, true, "Hammock5", 2, "StandGamak", false},
+        {false, true, "FromHammock5", 1, "StandGamak", false},
+        {false, true, "Neytral1", 1, "", true},
+        {false, false, "Neytral1", 1, "", false},
+    };
+    for (const Case& c : cases) {
+        person.actions.clear();
+        person.received.clear();
+        person.Wait(10.0f);
+        person.Wait(3.0f);
+        person.onChair = c.chair;
+        person.inHammock = c.hammock;
+        person.currentAnim = c.anim;
+        person.StandUp();
+        ASSERT_EQ(person.actions.size(), c.actions) << c.anim;
+        EXPECT_FLOAT_EQ(person.actions[0].time, 0.0f);
+        const auto& ends = person.actions.back().endMessages;
+        EXPECT_EQ(ends.empty() ? std::string() : ends.back().message.publisher, c.lastEnd) << c.anim;
+        const bool sent = std::find(person.received.begin(), person.received.end(), "StandGamak") != person.received.end();
+        EXPECT_EQ(sent, c.sentAtOnce) << c.anim;
+    }
+    // Gone (state 6): nothing changes.
+    person.dialogState = 6;
+    person.Wait(4.0f);
+    person.StandUp();
+    EXPECT_EQ(person.actions.size(), 2u);
+
+    // In quest mode the later actions' quest commands are sent before they go.
+    person.dialogState = 7;
+    person.onChair = person.inHammock = false;
+    person.actions.clear();
+    person.received.clear();
+    person.Wait(1.0f);
+    person.Wait(2.0f);
+    person.AddEndMessageToLastAction(Message("Script Quest Command", "step"));
+    person.InterruptForDialog();
+    EXPECT_EQ(person.actions.size(), 1u);
+    EXPECT_EQ(person.received, (std::vector<std::string>{"Script Quest Command"}));
 }
 
 // ---- behaviour choice ------------------------------------------------------------------
