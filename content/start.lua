@@ -54,6 +54,8 @@ if GameStart then
 	LoadResource("ranch/resources.xml")
 	-- The persons' animations (Linda_Settings.xml names them).
 	LoadResource("persons/resources.xml")
+	-- What the persons say.
+	LoadText("text/PersonTexts.xml")
 	LoadEffects("ranch/RanchEffects.xml")
 	LoadEffects("ranch/BuildEffects.xml")
 	GUI:LoadLayers("ranch/layers.xml")

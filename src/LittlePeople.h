@@ -29,6 +29,12 @@ public:
     virtual void RunTalkWithDog(const std::string& first, const std::string& second);
     virtual void RunHoney(const std::string& first, const std::string& second);
     virtual void RunShears(const std::string& first, const std::string& second);
+
+    // Busy in the main menu, or while his behaviour number is 12.
+    bool IsBusy() const { return dialogState == 3 || behaviourNumber == 12; }
+
+    // The behaviour he is running (0 none).
+    int behaviourNumber = 0;
 };
 
 // The living ranch hand, or null.

@@ -118,8 +118,10 @@ void PeopleParent::Update(float dt)
     timeSincePhrase += dt;
     timeSinceText += dt;
     talkTimer += dt;
+    UpdateBubbles(dt);
     UpdateWalk(dt);
     ExecuteCurrentAction(dt);
+    UpdateTalkQueue(dt);
     if (truncatePending) {
         truncatePending = false;
         if (actions.size() > 1)
@@ -167,6 +169,8 @@ void PeopleParent::DrawOverlay()
     if (faded)
         PushAlpha(alpha);
     overlayEffects.Draw();
+    DrawTextBubble();
+    DrawThoughtCloud();
     if (faded)
         PopAlpha();
 }
@@ -194,12 +198,6 @@ void PeopleParent::StartStandAnim(float)
 void PeopleParent::SetMoveAnim(int, float) {}
 void PeopleParent::DrawWalkFrame(int) {}
 void PeopleParent::OnActionFinished(const std::string&) {}
-
-void PeopleParent::ChooseBehaviour()
-{
-    if (actions.empty())
-        Wait(1.0f);
-}
 
 void PeopleParent::ReturnToPlace()
 {
@@ -1043,17 +1041,4 @@ void PeopleParent::ExecuteCurrentAction(float dt)
     }
 }
 
-// ---- talk and script methods waiting for the talk logic ----------------------------------
-
-void PeopleParent::AddTalkAction(const Message&, float) {}
 bool PeopleParent::RunRandomWalking(int, const std::string&) { return false; }
-void PeopleParent::ShowDream(const std::string&) {}
-void PeopleParent::AddTalkWindowToLastAction(float, const std::string&) {}
-void PeopleParent::RunRandomAction(bool) {}
-bool PeopleParent::RunTalkingAboutPurchase(const std::string&) { return false; }
-bool PeopleParent::RunNewAction() { return false; }
-void PeopleParent::ClearTalkAction(float) {}
-void PeopleParent::AddTalkText(const std::string&) {}
-void PeopleParent::AddTalkTextByTime(const std::string&, float) {}
-void PeopleParent::AddTalkActionByTime(const std::string&, float) {}
-void PeopleParent::AddTextToFirstAction(const std::string&) {}

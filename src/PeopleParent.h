@@ -23,6 +23,7 @@ namespace Render {
 class StreamingAnimation;
 class Texture;
 }
+class TText;
 
 // A message sent while an action runs, after its delay (seconds).
 struct TimedMessage
@@ -86,8 +87,29 @@ struct PurchaseTalk
     std::vector<PhraseAction> actions;
     int aboutPurchase = 0;
     float weight = 0.0f;
+    float maxWeight = 0.0f;
     int type = 6;
     std::vector<PurchaseCondition> conditions;
+    bool eligible = false;
+};
+
+// One line of a phrase set: drawn by weight among those whose purchase
+// conditions hold.
+struct SetPhrase
+{
+    std::string textId;
+    float probability = 0.0f;
+    float maxProbability = 0.0f;
+    float timeOnScreen = 8.0f;
+    float onSelectMul = 0.1f;
+    float pause = 0.0f;
+    std::vector<PurchaseCondition> conditions;
+    bool eligible = false;
+};
+
+struct PhraseSet
+{
+    std::vector<SetPhrase> phrases;
 };
 
 struct StateWeight
@@ -112,11 +134,19 @@ struct UsableObject
     bool placed = false;
 };
 
-// One text the person is showing or about to show; `time` is what is left.
+// One text or picture the person is showing or about to show; `time` is
+// what is left once it has started.
 struct TalkItem
 {
-    std::string text;
+    enum { Empty = 0, Text = 1, Picture = 2 };
+    // The text id (kept for reports).
+    std::string id;
     float time = 0.0f;
+    int kind = Text;
+    TText* text = nullptr;
+    Render::Texture* picture = nullptr;
+    int reserved = 0;
+    bool started = false;
 };
 
 // Weights of the two direction animations drawn during a walk.
@@ -158,6 +188,9 @@ public:
     IRect GetRect() const override;
     Message QueryState(const Message&) override { return Message(); }
     void SaveToXml(TiXmlElement* element) override;
+    // The messages every person understands: carrying, skipping and
+    // resetting talk, window lights, and the ranch's and hub's business.
+    void AcceptMessage(const Message& message) override;
 
     // ---- the walking side ---------------------------------------------------
     void SetHold(bool flag) override;
@@ -223,6 +256,41 @@ public:
     virtual void AddTalkActionByTime(const std::string& id, float time);
     virtual void AddTextToFirstAction(const std::string& id);
 
+    // ---- the talk queue, the text bubble and the thought cloud ------------
+    // A text item (an empty one for no text) shown for its reading time.
+    void AddTextToTalkQueue(TText* text);
+    // A picture in the thought cloud (an empty item for no picture).
+    void AddPictureToTalkQueue(float time, Render::Texture* picture);
+    void ShowText(TText* text, float showTime);
+    void ShowDreamCloud(Render::Texture* picture, float showTime);
+    void CloseTextBubble();
+    // Advances the bubble and the cloud by one frame.
+    void UpdateBubbles(float dt);
+    // Shows the talk items one after another.
+    void UpdateTalkQueue(float dt);
+    void DrawTextBubble();
+    void DrawThoughtCloud();
+    void AddToFirstAction(const Message& message, float delay);
+    void RunActiveTalk(const std::string& id);
+    void StartDialogTalk(const std::string& id);
+    void StartDialogTalkWithEnd(const std::string& id, bool finishAction, bool finishDialog);
+    void InterruptForDialog();
+    void StandUp();
+    void PrepareDialogLine();
+    // Draws a line of the set; false (and `textId` empty) when none holds.
+    bool ChoosePhrase(PhraseSet& set, std::string& textId);
+    // Whether every condition holds on the ranch now (no ranch: level 0).
+    bool ConditionsHold(const std::vector<PurchaseCondition>& conditions) const;
+    // Queues the steps of an active phrase or a purchase talk.
+    void QueuePhraseActions(const std::vector<PhraseAction>& steps);
+
+    // ---- behaviour choice -------------------------------------------------
+    // The out-purchase point of the kind nearest to the person; (0, 0) with
+    // direction 0 for a kind without points.
+    OutPurchasePoint FindNearestPoint(int kind) const;
+    void PushRecentState(const std::string& state);
+    void SetInDialog(bool in);
+
     // ---- placing and modes ----------------------------------------------------
     // Empties the queue and stands the person at the point.
     virtual void SetPosition(const IPoint& point);
@@ -235,6 +303,8 @@ public:
     void SetDialogSide(bool first);
     bool IsTextBubbleIdle() const;
     void HidePhraseBubble();
+    // Whether it rains hard on the ranch now (no ranch: no).
+    static bool IsStrongRain();
 
     // ---- animations and walking ------------------------------------------------
     IPoint GetAnimOffset(const std::string& animation, bool mirror);
@@ -309,7 +379,7 @@ public:
     Render::Texture* frameTexture = nullptr;
     Render::Texture* innerFrameTexture = nullptr;
     Render::Texture* frameTexture2 = nullptr;
-    std::string bubbleText;
+    TText* bubbleText = nullptr;
     float bubbleTime = 0.0f;
     float bubbleShowTime = 0.0f;
     Spline textBubbleCurve;
@@ -317,6 +387,9 @@ public:
     int cloudState = 1;
     float cloudTime = 0.0f;
     float cloudShowTime = 0.0f;
+    // Small, middle and big puff, set by the characters; and the picture.
+    Render::Texture* cloudPuffs[3] = {nullptr, nullptr, nullptr};
+    Render::Texture* cloudPicture = nullptr;
     bool bubbleOnRight = true;
     bool bubbleAbove = true;
     bool windowLight = false;
@@ -327,6 +400,7 @@ public:
     IPoint walkTarget = IPoint(400, 300);
     std::map<std::string, UsableObject> usableObjects;
     std::vector<TalkItem> talkQueue;
+    std::map<std::string, PhraseSet> phraseSets;
     std::map<std::string, StateWeight> stateWeights;
     // 3 main menu, 5 talk handed on, 6 actions held, 7 dialogue, 8 hidden-object scene.
     int dialogState = 0;
@@ -359,6 +433,21 @@ protected:
     ActionRecord& LastAction();
     void AppendAction(const ActionRecord& action);
     void SendMessages(const std::vector<TimedMessage>& list);
+    // Calls the person's script function; false (reported once) when the
+    // scripts have no such function.
+    bool CallPersonScript(const std::string& function);
+    bool CallPersonScript(const std::string& function, const std::string& argument);
+    bool CallPersonScript(const std::string& function, const Message& argument);
+    // After a behaviour callback: an empty queue gets a one-second wait so
+    // that the choice ends, reported once per function.
+    void GuardEmptyQueue(const std::string& function);
+    // To the ranch widget "Garden" of the layer "Garden"; to the widget
+    // "Shop" of the layer "Shop". Without them the message is dropped, with
+    // one log line per name.
+    void ToRanch(const Message& message);
+    void ToShop(const Message& message);
+    // Drops the talk queue (unless busy) and closes the bubble and cloud.
+    void TalkCleanUp();
 
 private:
     void Init();

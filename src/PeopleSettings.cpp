@@ -241,6 +241,7 @@ void PeopleParent::ReadBehaviour(const GardenXmlNode* behaviour, const std::stri
         }
         if (!ReadPhraseActions(Child(phrase, "Actions"), true, talk.actions, source))
             return;
+        talk.maxWeight = talk.weight;
         talk.aboutPurchase = GetPurchaseKind(about, true);
         talk.type = TalkType(type);
         ForEach(phrase, "Purchase", [&](const GardenXmlNode* p) {

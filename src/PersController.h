@@ -16,7 +16,7 @@ public:
     virtual void LoadDialogs(Tom* tom, LittlePeople* hand, Dog* dog, Linda* linda);
     virtual ~PersController() = default;
 
-    // Whether Tom and the ranch hand are free to talk.
+    // Whether the text bubbles of Tom and the ranch hand are both idle.
     virtual bool AreBothFree();
     virtual void StartDialogTree(const std::string& name, int mode);
     virtual void StartDialogBetween(const std::string& person, const std::string& name, int mode);

@@ -2419,6 +2419,82 @@ def person_pictures():
                          PERSON_W, PERSON_H)
 
 
+def talk_pictures():
+    """The persons' talk bubble (frame, inner fill, tail), the thought
+    cloud's three puffs and a dream picture, in content/persons."""
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "persons")
+    os.makedirs(out, exist_ok=True)
+    ink = (70, 44, 22)
+    paper = (255, 248, 226)
+
+    def rounded(w, h, inset, radius):
+        # Signed distance to a rounded rectangle (negative inside).
+        def d(x, y):
+            cx, cy = x + 0.5, y + 0.5
+            qx = abs(cx - w / 2.0) - (w / 2.0 - inset - radius)
+            qy = abs(cy - h / 2.0) - (h / 2.0 - inset - radius)
+            outside = math.hypot(max(qx, 0.0), max(qy, 0.0))
+            return outside + min(max(qx, qy), 0.0) - radius
+        return d
+
+    def shape(dist, colour):
+        def pixel(x, y):
+            a = max(0.0, min(1.0, 0.5 - dist(x, y)))
+            return colour + (int(255 * a),)
+        return pixel
+
+    # The frame is the whole bubble in ink; the fill, 4 px in, covers all
+    # but the border, and the joint with the tail.
+    write_png(os.path.join(out, "talk_frame.png"), 232, 70, shape(rounded(232, 70, 0, 20), ink))
+    write_png(os.path.join(out, "talk_fill.png"), 232, 70, shape(rounded(232, 70, 4, 16), paper))
+
+    def tail(x, y):
+        # A triangle from the top edge down to a tip at the lower left,
+        # paper with an ink border of 3 px.
+        cx, cy = x + 0.5, y + 0.5
+        ax, ay, bx, by, tx, ty = 6.0, 0.0, 40.0, 0.0, 4.0, 54.0
+        def side(px, py, qx, qy):
+            nx, ny = qy - py, px - qx
+            n = math.hypot(nx, ny)
+            return ((cx - px) * nx + (cy - py) * ny) / n
+        inside = min(side(ax, ay, tx, ty), side(tx, ty, bx, by), cy - ay)
+        if inside < -0.5:
+            return (0, 0, 0, 0)
+        if inside < 3.0:
+            return ink + (255,)
+        return paper + (255,)
+    write_png(os.path.join(out, "talk_tail.png"), 46, 56, tail)
+
+    def puff(w, h, bumps):
+        def pixel(x, y):
+            cx, cy = x + 0.5, y + 0.5
+            best = 99.0
+            for bx, by, r in bumps:
+                best = min(best, math.hypot(cx - bx, cy - by) - r)
+            if best > 0.5:
+                return (0, 0, 0, 0)
+            if best > -2.5:
+                return ink + (255,)
+            return paper + (240,)
+        return pixel
+    write_png(os.path.join(out, "dream_puff1.png"), 14, 12, puff(14, 12, [(7, 6, 5.5)]))
+    write_png(os.path.join(out, "dream_puff2.png"), 24, 20, puff(24, 20, [(12, 10, 9)]))
+    big = [(30, 44, 22), (55, 30, 24), (80, 44, 22), (55, 55, 22), (36, 28, 16), (76, 28, 16)]
+    write_png(os.path.join(out, "dream_puff3.png"), 110, 80, puff(110, 80, big))
+
+    def flower(x, y):
+        cx, cy = x - 23.5, y - 23.5
+        r = math.hypot(cx, cy)
+        if r < 6:
+            return (240, 190, 40, 255)
+        angle = math.atan2(cy, cx)
+        petal = 14 + 6 * math.cos(5 * angle)
+        if r < petal:
+            return (230, 90, 120, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(out, "dream_flower.png"), 48, 48, flower)
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
@@ -2449,6 +2525,7 @@ def main():
     vegetable_table_pictures(root)
     shop_pictures(root)
     person_pictures()
+    talk_pictures()
 
 
 if __name__ == "__main__":

@@ -223,3 +223,9 @@ g++ -std=c++17 -O1 -o "$tmp/make_test_video" "$here/tools/make_test_video.cpp" \
 "$tmp/make_test_video" "$data/video_silent.ogg" 0
 
 ls -l "$content" "$data"
+
+# A person starts to talk: two soft rising blips.
+persons="$here/content/persons"
+mkdir -p "$persons"
+s -n -r 44100 -c 1 "$persons/talk.ogg" synth 0.07 sine 520-700 fade q 0.005 0.07 0.03 : synth 0.03 sine 0 : \
+  synth 0.08 sine 600-820 fade q 0.005 0.08 0.04 vol 0.5

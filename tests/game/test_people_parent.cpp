@@ -20,6 +20,10 @@ public:
     TestPerson() : PeopleParent("Tester", 1) {}
     void AcceptMessage(const Message& message) override
     {
+        // The behaviour choice announces each new behaviour; these tests
+        // look at the queue's own messages.
+        if (message.publisher == "SetBehaviour")
+            return;
         received.push_back(message.publisher);
         directions.push_back(direction);
         times.push_back(clock);

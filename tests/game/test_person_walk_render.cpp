@@ -172,7 +172,8 @@ TEST_F(PersonWalkDrawn, WalksRoundThePondWithItsDirectionAnimations)
     }
     WritePng("person_walk.png");
 
-    EXPECT_EQ(person->received, (std::vector<std::string>{"Arrived"}));
+    // Arrived, then the behaviour choice announced the next behaviour.
+    EXPECT_EQ(person->received, (std::vector<std::string>{"Arrived", "SetBehaviour"}));
     EXPECT_FLOAT_EQ(person->x, float(to.x));
     EXPECT_FLOAT_EQ(person->y, float(to.y));
     EXPECT_EQ(person->direction, 4);

@@ -1,0 +1,147 @@
+// Text bubbles and a thought cloud drawn offscreen on the real GL path with
+// the content's pictures: a bubble to the right of a person, one pushed to
+// the left by the screen edge, one below the head of a person high on the
+// screen, and a cloud. The frame is written to person_talk.png in the build folder.
+#include "PeopleParent.h"
+#include "TestPerson.h"
+
+#include "../render/ImageTestUtil.h"
+#include "../render/RenderFixture.h"
+
+#include "core/IResourceManager.h"
+#include "render/Draw2D.h"
+#include "render/Text.h"
+#include "render/TextureUpload.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kWidth = 1024;
+const int kHeight = 768;
+const Color kGrass(96, 160, 72);
+const Color kPaper(255, 248, 226);
+
+class PersonTalkDrawn : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        previous = getcwd(nullptr, 0);
+        ASSERT_EQ(0, chdir(HM_SOURCE_DIR "/content"));
+        static bool loaded = false;
+        if (!loaded) {
+            Core::resourceManager.LoadResourceFile("game/preload.xml");
+            Core::resourceManager.LoadResourceFile("persons/resources.xml");
+            loaded = true;
+        }
+        PersParent::mapsLoaded = true;
+    }
+    void TearDown() override
+    {
+        if (previous) {
+            EXPECT_EQ(0, chdir(previous));
+            free(previous);
+        }
+        RenderTest::TearDown();
+    }
+
+    // A person at the point showing the text (or a cloud when `text` is
+    // null), fully open.
+    std::unique_ptr<persontest::TestPerson> Talker(float x, float y, TText* text, int dialogSide = 0)
+    {
+        std::unique_ptr<persontest::TestPerson> p(new persontest::TestPerson());
+        p->x = x;
+        p->y = y;
+        p->dialogSide = dialogSide;
+        if (text) {
+            p->ShowText(text, 5.0f);
+            p->textBubbleState = 0;
+        } else {
+            for (int k = 0; k < 3; ++k)
+                p->cloudPuffs[k] = Core::resourceManager.GetTexture("#DreamPuff" + std::to_string(k + 1));
+            p->ShowDreamCloud(Core::resourceManager.GetTexture("#DreamFlower"), 5.0f);
+            p->cloudState = 0;
+        }
+        return p;
+    }
+
+    // The mean of the pixels of the colour (or, with `other`, of any other
+    // colour) in the box (screen, from the lower left), or (-1, -1).
+    static IPoint Centre(int x0, int y0, int x1, int y1, const Color& colour = kPaper, bool other = false)
+    {
+        long sx = 0, sy = 0, n = 0;
+        for (int y = std::max(0, y0); y < std::min(kHeight, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(kWidth, x1); ++x) {
+                const rtest::Rgba c = rtest::PixelRgba(x, y);
+                if ((c.r == colour.red && c.g == colour.green && c.b == colour.blue) != other) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+            }
+        return n > 50 ? IPoint(int(sx / n), int(sy / n)) : IPoint(-1, -1);
+    }
+
+    char* previous = nullptr;
+};
+
+TEST_F(PersonTalkDrawn, BubblesSitBesideTheirPersonsAndTheCloudAboveIt)
+{
+    TText line("font=arial color=#3C2814", "Those roses smell sweet today.");
+    ASSERT_GT(line.GetSize().width, 50);
+    auto right = Talker(200.0f, 150.0f, &line);
+    auto left = Talker(980.0f, 150.0f, &line);
+    auto below = Talker(500.0f, 640.0f, &line);
+    auto cloud = Talker(250.0f, 380.0f, nullptr);
+    EXPECT_TRUE(right->bubbleOnRight);
+    EXPECT_FALSE(left->bubbleOnRight);
+    EXPECT_FALSE(below->bubbleAbove);
+
+    renderDevice.BeginScene();
+    Render::TextureUploader::SetTexturing(false);
+    renderDevice.SetColor(kGrass);
+    DrawSizedRect(0.0f, 0.0f, float(kWidth), float(kHeight));
+    renderDevice.SetColor(Color(255, 255, 255));
+    Render::TextureUploader::SetTexturing(true);
+    for (auto* p : {right.get(), left.get(), below.get(), cloud.get()})
+        p->DrawOverlay();
+
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(renderDevice.GetDevice().ReadBackBuffer(0, 0, kWidth, kHeight, rgba));
+    imgtest::PngSpec png;
+    png.width = kWidth;
+    png.height = kHeight;
+    for (int y = kHeight - 1; y >= 0; --y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = &rgba[4 * (std::size_t(y) * kWidth + std::size_t(x))];
+            png.rows.insert(png.rows.end(), {p[0], p[1], p[2], 0xFF});
+        }
+    imgtest::WriteBytes(std::string(HM_BINARY_DIR) + "/person_talk.png", imgtest::MakePng(png));
+
+    // Right of and above the person; left of the person at the edge.
+    const IPoint r = Centre(150, 150, 600, 330);
+    EXPECT_GT(r.x, 220);
+    EXPECT_GT(r.y, 220);
+    const IPoint l = Centre(600, 150, 1024, 330);
+    EXPECT_GT(l.x, 0);
+    EXPECT_LT(l.x, 960);
+    // Below the head (85 above the point) of the person high on the screen.
+    const IPoint b = Centre(400, 450, 800, 768);
+    EXPECT_GT(b.y, 0);
+    EXPECT_LT(b.y, 640 + 85 - 20);
+    // The cloud's puffs rise to the upper right of the person.
+    const IPoint c = Centre(200, 400, 420, 600, kGrass, true);
+    EXPECT_GT(c.x, 250);
+    EXPECT_GT(c.y, 450);
+}
+
+} // namespace
