@@ -1,22 +1,72 @@
 #!/usr/bin/env python3
 """Writes the ranch's walk grid (content/PathMap.xml) and the purchase map
-(content/PurchasesMaps.xml): 90 lines of 90 cells over the ranch area with a
-pond, a hill, a hen yard, a kennel run and their doorways, and the cells the
-bought objects and the quests open or close."""
+(content/PurchasesMaps.xml): 90 lines of 90 cells laid over the ranch as a
+diamond, with a pond under the bridge, a hill by the windmill, a hen yard
+round the coop, a kennel run behind the kennel, the house with its door
+line, and the cells the bought objects and the quests open or close.
+
+The ranch's coordinates grow rightwards and upwards. One line step goes up
+and to the right, one cell step up and to the left, both at the same slant,
+so that the eight neighbours of a cell lie in the eight walking directions
+in the order of the persons' neighbour table: the path search takes a leg's
+direction from that order, and the walk draws the person facing it."""
 import os
 import sys
 
 LINES = 90
 CELLS = 90
 
+# The ranch screen and the ground the persons walk on (nothing is drawn at
+# y 700 and above).
+SCREEN_W = 1024
+SCREEN_H = 768
+CENTRE_X = 512
+CENTRE_Y = 350
+
+# Screen offset of one line step (STEP_X, STEP_Y) and of one cell step
+# (-STEP_X, STEP_Y). The slant, atan(6 / 9) = 34 degrees, lies well inside
+# the persons' up-right direction (15 to 59 degrees). The diamond reaches
+# 801 pixels left and right of the centre and 534 up and down, so it covers
+# the whole ground but for the four screen corners.
+STEP_X = 9
+STEP_Y = 6
+
 
 def cell_point(line, cell):
-    # Line i runs along the ranch from the bottom up, cell j from left to right.
-    return 30 + cell * 11, 40 + line * 8
+    # The diamond's middle lies at the centre of the ground: line 0 cell 0
+    # is its bottom corner, line 89 cell 0 its right corner, line 0 cell 89
+    # its left corner and line 89 cell 89 its top corner.
+    return (CENTRE_X + (line - cell) * STEP_X,
+            CENTRE_Y + (line + cell - (LINES - 1)) * STEP_Y)
 
 
-def in_ellipse(line, cell, cl, cc, rl, rc):
-    return ((line - cl) / rl) ** 2 + ((cell - cc) / rc) ** 2 <= 1.0
+def on_screen(x, y):
+    return 0 <= x < SCREEN_W and 0 <= y < SCREEN_H
+
+
+def in_disc(line, cell, cl, cc, radius):
+    return (line - cl) ** 2 + (cell - cc) ** 2 <= radius * radius
+
+
+def in_box(line, cell, l0, l1, c0, c1):
+    return l0 <= line <= l1 and c0 <= cell <= c1
+
+
+def on_border(line, cell, l0, l1, c0, c1):
+    return in_box(line, cell, l0, l1, c0, c1) and (line in (l0, l1) or cell in (c0, c1))
+
+
+# The features, in grid indices (lines l0..l1, cells c0..c1). On the screen a
+# box of the grid is a diamond; its lowest line is the side facing down-left,
+# its lowest cell the side facing down-right.
+POND = (35, 23, 8)                  # under the bridge, (620, 164) on the ranch
+HILL = (42, 82, ((7, 12), (4.5, 24), (2, 36)))   # by the windmill, (152, 560)
+HEN_YARD = (58, 68, 19, 29)         # round the coop, (863, 338)
+HEN_DOOR = (58, (23, 24))           # in the side facing down-left
+KENNEL_RUN = (48, 56, 33, 41)       # behind the kennel, (647, 350)
+KENNEL_DOOR = ((51, 52), 41)        # in the side facing up-left
+HOUSE = (53, 61, 67, 75)            # (386, 584)
+DOOR_LINE = (52, (68, 71))          # before the house's down-left side
 
 
 def build_grid():
@@ -26,29 +76,33 @@ def build_grid():
         for cell in range(CELLS):
             x, y = cell_point(line, cell)
             c = {"x": x, "y": y, "t": 1, "numPerson": 0, "numSound": 0, "h": 0, "yBound": 0}
+            # The corners of the diamond beyond the screen are no ground.
+            if not on_screen(x, y):
+                c["t"] = 0
             # The pond: closed water.
-            if in_ellipse(line, cell, 28, 64, 8, 12):
+            if in_disc(line, cell, *POND):
                 c["t"] = 0
                 c["numSound"] = 2
             # The hill: rings of height, the crest bounded higher.
-            for radius, height in ((12, 12), (8, 24), (4, 36)):
-                if in_ellipse(line, cell, 70, 22, radius, radius * 1.5):
+            hl, hc, rings = HILL
+            for radius, height in rings:
+                if in_disc(line, cell, hl, hc, radius):
                     c["h"] = height
                     c["yBound"] = height // 2
             # The hen yard (hens only) with a fence and a doorway.
-            if 10 <= line <= 18 and 10 <= cell <= 26:
+            if in_box(line, cell, *HEN_YARD):
                 c["numPerson"] = 3
-                if line in (10, 18) or cell in (10, 26):
-                    c["t"] = 0 if not (line == 18 and cell in (17, 18)) else 1
+                if on_border(line, cell, *HEN_YARD):
+                    c["t"] = 1 if (line == HEN_DOOR[0] and cell in HEN_DOOR[1]) else 0
             # The kennel run (the dog only) with its doorway.
-            if 8 <= line <= 16 and 36 <= cell <= 46:
+            if in_box(line, cell, *KENNEL_RUN):
                 c["numPerson"] = 2
-                if line in (8, 16) or cell in (36, 46):
-                    c["t"] = 0 if not (cell == 36 and line in (11, 12)) else 1
+                if on_border(line, cell, *KENNEL_RUN):
+                    c["t"] = 1 if (cell == KENNEL_DOOR[1] and line in KENNEL_DOOR[0]) else 0
             # The house: closed, its door line open for everybody.
-            if 50 <= line <= 60 and 55 <= cell <= 75:
+            if in_box(line, cell, *HOUSE):
                 c["t"] = 0
-            if line == 49 and 63 <= cell <= 66:
+            if line == DOOR_LINE[0] and DOOR_LINE[1][0] <= cell <= DOOR_LINE[1][1]:
                 c["numPerson"] = 4
             row.append(c)
         grid.append(row)
@@ -68,33 +122,39 @@ def path_map_xml(grid):
 
 
 def rect(x, y, w, h, person, height, transparent):
+    # x is the first line, y the first cell, w the number of lines, h the
+    # number of cells.
     return ('<IRect x="%d" y="%d" width="%d" height="%d" numPerson="%d" h="%d" transparent="%s"/>'
             % (x, y, w, h, person, height, "true" if transparent else "false"))
 
 
 def purchases_xml():
     entries = [
-        # The bridge over the pond: nothing before it is bought, then a
-        # raised walkway across the water.
-        ("Bridge", [rect(19, 60, 19, 8, 0, -1, False)]),
-        ("Bridge1", [rect(19, 62, 19, 4, 4, 6, True)]),
-        ("Bridge2", [rect(19, 61, 19, 6, 4, 8, True)]),
+        # The bridge over the pond, running up-right across it: nothing
+        # before it is bought, then a raised walkway across the water.
+        ("Bridge", [rect(26, 19, 19, 8, 0, -1, False)]),
+        ("Bridge1", [rect(26, 21, 19, 4, 4, 6, True)]),
+        ("Bridge2", [rect(26, 20, 19, 6, 4, 8, True)]),
         # The building site of the store is fenced off until it is bought.
-        ("Store", [rect(40, 10, 6, 10, 0, -1, False)]),
-        ("Fence", [rect(5, 60, 1, 20, 0, -1, True)]),
-        ("Fence1", [rect(5, 60, 1, 20, 0, -1, False), rect(5, 69, 1, 2, 0, -1, True)]),
-        ("Kennel1", [rect(12, 48, 3, 3, 0, -1, False)]),
-        ("Coop1", [rect(19, 12, 3, 4, 3, -1, False)]),
-        ("Bench1", [rect(35, 30, 1, 3, 0, -1, False)]),
-        ("House1", [rect(49, 63, 1, 4, 4, -1, True)]),
-        ("Sprinkler1", [rect(44, 70, 2, 2, 0, -1, False)]),
+        ("Store", [rect(70, 38, 6, 6, 0, -1, False)]),
+        # The fence along the road with its gate.
+        ("Fence", [rect(4, 40, 1, 25, 0, -1, True)]),
+        ("Fence1", [rect(4, 40, 1, 25, 0, -1, False), rect(4, 51, 1, 2, 0, -1, True)]),
+        ("Kennel1", [rect(45, 32, 3, 3, 0, -1, False)]),
+        ("Coop1", [rect(64, 25, 3, 3, 3, -1, False)]),
+        ("Bench1", [rect(25, 39, 1, 3, 0, -1, False)]),
+        ("House1", [rect(52, 68, 1, 4, 4, -1, True)]),
+        ("Sprinkler1", [rect(35, 64, 2, 2, 0, -1, False)]),
     ]
     quests = [
-        [rect(50, 55, 1, 3, 0, 0, True)],
-        [rect(28, 60, 1, 10, 0, 0, True)],
-        [rect(10, 17, 1, 2, 0, 0, True)],
-        [rect(16, 40, 1, 2, 0, 0, True)],
-        [rect(60, 70, 1, 3, 0, 0, True)],
+        # A way into the house; a ford through the pond; a gap in the far
+        # fence of the hen yard; one in the kennel run's back fence; the
+        # house's back wall.
+        [rect(53, 67, 1, 3, 0, 0, True)],
+        [rect(35, 18, 1, 10, 0, 0, True)],
+        [rect(68, 23, 1, 2, 0, 0, True)],
+        [rect(56, 36, 1, 2, 0, 0, True)],
+        [rect(61, 70, 1, 3, 0, 0, True)],
     ]
     out = ["<PurchasesMaps>"]
     for name, rects in entries:

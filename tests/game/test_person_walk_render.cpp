@@ -1,6 +1,7 @@
 // A person with the content's settings and animations walking the content's
 // walk grid, drawn offscreen on the real GL path: the figure follows its
-// path, both direction animations are drawn across a corner, a stand seen
+// path facing the way each leg goes on the screen, both direction
+// animations are drawn across a corner, a stand seen
 // from the right is the mirror image of the one seen from the left, and a
 // person at y 700 or below is not drawn. The walk is written to
 // person_walk.png (the figure every 0.6 s along the path) and
@@ -33,6 +34,10 @@ namespace {
 const int kWidth = 1024;
 const int kHeight = 768;
 const Color kGrass(96, 160, 72);
+// Below and above the content grid's pond (cells (24, 23) and (46, 23)): the
+// walk between them goes round the water.
+const IPoint kBelowPond(521, 98);
+const IPoint kAbovePond(719, 230);
 
 class PersonWalkDrawn : public RenderTest
 {
@@ -134,8 +139,8 @@ TEST_F(PersonWalkDrawn, WalksRoundThePondWithItsDirectionAnimations)
     ASSERT_FALSE(PersParent::pathMap.empty());
     ASSERT_EQ(person->walkAnimations.size(), 5u);
     ASSERT_NE(person->FindAnimation("Linda_Walk2"), nullptr);
-    // From below the pond to above it: round its west side.
-    const IPoint from(734, 176), to(734, 352);
+    // From below the pond to above it, round the water.
+    const IPoint from = kBelowPond, to = kAbovePond;
     person->SetPosition(from);
     person->WalkTo(to, 4, 1.0f);
     person->AddEndMessageToLastAction(Message("Arrived"));
@@ -152,6 +157,7 @@ TEST_F(PersonWalkDrawn, WalksRoundThePondWithItsDirectionAnimations)
     renderDevice.SetColor(Color(255, 255, 255));
 
     std::set<int> directions;
+    int facingAway = 0;
     bool crossFaded = false;
     float nextShot = 0.0f;
     int frames = 0;
@@ -168,6 +174,15 @@ TEST_F(PersonWalkDrawn, WalksRoundThePondWithItsDirectionAnimations)
             ASSERT_FALSE(person->drawnWalkFrames.empty());
         }
         directions.insert(person->curDirection);
+        // The figure faces the way its leg goes on the screen.
+        if (person->path.size() >= 2) {
+            const PathStep& a = person->path[0];
+            const PathStep& b = person->path[1];
+            const int code = PersParent::GetDirectionCode(float(b.x - a.x), float(b.y + b.h - a.y - a.h));
+            if (code != person->curDirection && ++facingAway <= 3)
+                ADD_FAILURE() << "leg from " << a.x << ", " << a.y << " to " << b.x << ", " << b.y
+                              << " goes in direction " << code << ", the figure faces " << person->curDirection;
+        }
         crossFaded = crossFaded || (blend.from != blend.to && blend.toWeight > 0.0f);
     }
     WritePng("person_walk.png");
@@ -178,13 +193,14 @@ TEST_F(PersonWalkDrawn, WalksRoundThePondWithItsDirectionAnimations)
     EXPECT_FLOAT_EQ(person->y, float(to.y));
     EXPECT_EQ(person->direction, 4);
     EXPECT_GE(directions.size(), 3u);
+    EXPECT_EQ(facingAway, 0);
     EXPECT_TRUE(crossFaded);
 }
 
 TEST_F(PersonWalkDrawn, BothDirectionsAreDrawnAtACorner)
 {
-    person->SetPosition(IPoint(734, 176));
-    person->WalkTo(IPoint(734, 352), 4, 1.0f);
+    person->SetPosition(kBelowPond);
+    person->WalkTo(kAbovePond, 4, 1.0f);
     person->Step(1.0f / 30.0f);
     // Walk on to the first frame whose blend draws two directions.
     WalkBlend blend;

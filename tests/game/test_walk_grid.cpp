@@ -427,22 +427,35 @@ TEST_F(WalkGrid, OpenGroundStaysWithinTheRouteBudget)
 
 namespace {
 
+// The neighbours in the order of the search's table, as (line, cell) offsets.
+const int kNeighbourLine[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+const int kNeighbourCell[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
+
+class ShippedWalkGrid : public WalkGrid
+{
+protected:
+    void SetUp() override
+    {
+        const std::string content = std::string(HM_SOURCE_DIR) + "/content/";
+        LoadText(filestest::ReadText(content + "PathMap.xml"), filestest::ReadText(content + "PurchasesMaps.xml"));
+        ASSERT_EQ(PersParent::pathMap.size(), 90u);
+        for (const std::vector<PathCell>& line : PersParent::pathMap)
+            ASSERT_EQ(line.size(), 90u);
+    }
+    static IPoint Ground(int line, int cell) { return IPoint(Cell(line, cell).x, Cell(line, cell).y); }
+};
+
 // The shipped ranch grid: 90 × 90 cells; the pond is crossed only once the
 // bridge is bought, and no search on it runs out of the route budget.
-TEST_F(WalkGrid, ShippedGridAndTheBridge)
+TEST_F(ShippedWalkGrid, BridgeAndRouteBudget)
 {
-    const std::string content = std::string(HM_SOURCE_DIR) + "/content/";
-    LoadText(filestest::ReadText(content + "PathMap.xml"), filestest::ReadText(content + "PurchasesMaps.xml"));
-    ASSERT_EQ(PersParent::pathMap.size(), 90u);
-    for (const std::vector<PathCell>& line : PersParent::pathMap)
-        ASSERT_EQ(line.size(), 90u);
     EXPECT_EQ(PersParent::questLists.size(), 5u);
     ASSERT_NE(PersParent::GetCell(89, 89), nullptr);
 
     Garden& ranch = Ranch();
     PersParent walker(1);
-    // Across the pond from below to above, through the bridge's cells.
-    const IPoint below(30 + 64 * 11, 40 + 17 * 8), above(30 + 64 * 11, 40 + 39 * 8);
+    // Across the pond (round (35, 23)) along a cell, through the bridge's cells.
+    const IPoint below = Ground(24, 23), above = Ground(46, 23);
     walker.FindPath(below, above);
     EXPECT_GT(walker.path.size(), 2u) << "walked round the pond";
     ranch.SetPurchaseLevel(PersParent::GetPurchaseKind("Bridge", false), 1);
@@ -465,6 +478,65 @@ TEST_F(WalkGrid, ShippedGridAndTheBridge)
     }
     EXPECT_LT(PersParent::routeSearchPeak, long(PersParent::kRouteSearchBudget));
     EXPECT_EQ(Count(log.Text(), "ran out of its budget"), 0);
+}
+
+// A path's middle legs take their direction from the neighbour table, its
+// first and last legs from their angle on the screen. On the shipped grid
+// the two must agree: every cell's k-th neighbour lies in walking direction
+// k, and nobody walks off the screen.
+TEST_F(ShippedWalkGrid, NeighboursLieInTheirWalkingDirections)
+{
+    int wrong = 0;
+    for (int line = 1; line < 89; ++line)
+        for (int cell = 1; cell < 89; ++cell)
+            for (int k = 0; k < 8; ++k) {
+                const PathCell& a = Cell(line, cell);
+                const PathCell& b = Cell(line + kNeighbourLine[k], cell + kNeighbourCell[k]);
+                const int code = PersParent::GetDirectionCode(float(b.x - a.x), float(b.y - a.y));
+                if (code != k && ++wrong <= 5)
+                    ADD_FAILURE() << "cell (" << line << ", " << cell << "), neighbour " << k << " lies in direction "
+                                  << code;
+            }
+    EXPECT_EQ(wrong, 0);
+
+    int offScreen = 0;
+    for (const std::vector<PathCell>& line : PersParent::pathMap)
+        for (const PathCell& c : line)
+            offScreen += c.open && (c.x < 0 || c.x >= 1024 || c.y < 0 || c.y >= 768);
+    EXPECT_EQ(offScreen, 0);
+}
+
+TEST_F(ShippedWalkGrid, MiddleLegsFaceTheWayTheyGo)
+{
+    Ranch();
+    PersParent walker(1), dog(2), hen(3);
+    PersParent* persons[3] = {&walker, &dog, &hen};
+    std::vector<IPoint> open[3];
+    for (int p = 0; p < 3; ++p)
+        for (int line = 0; line < 90; ++line)
+            for (int cell = 0; cell < 90; ++cell)
+                if (Cell(line, cell).open && persons[p]->IsCellOpenForPerson(Cell(line, cell).numPerson))
+                    open[p].push_back(Ground(line, cell));
+    int legs = 0, wrong = 0;
+    unsigned seed = 11;
+    for (int i = 0; i < 300; ++i) {
+        const int p = i % 3;
+        seed = seed * 214013u + 2531011u;
+        const IPoint from = open[p][(seed >> 8) % open[p].size()];
+        seed = seed * 214013u + 2531011u;
+        const IPoint to = open[p][(seed >> 8) % open[p].size()];
+        persons[p]->FindPath(from, to);
+        const std::vector<PathStep>& path = persons[p]->path;
+        for (std::size_t s = 1; s + 2 < path.size(); ++s, ++legs) {
+            const int code = PersParent::GetDirectionCode(float(path[s + 1].x - path[s].x), float(path[s + 1].y - path[s].y));
+            if (code != path[s].direction && ++wrong <= 5)
+                ADD_FAILURE() << "person " << p + 1 << ", leg from " << path[s].x << ", " << path[s].y << " to "
+                              << path[s + 1].x << ", " << path[s + 1].y << " goes in direction " << code
+                              << " but carries " << path[s].direction;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(legs, 100);
 }
 
 } // namespace

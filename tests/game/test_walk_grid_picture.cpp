@@ -45,8 +45,12 @@ Color CellColour(const PathCell& cell)
     return Color(std::min(255, c.red + lift), std::min(255, c.green + lift), std::min(255, c.blue + lift));
 }
 
-// The screen point of grid cell (line, cell) of the shipped grid on flat ground.
-IPoint GroundPoint(int line, int cell) { return IPoint(30 + cell * 11, 40 + line * 8); }
+// The ground point of grid cell (line, cell) of the loaded grid.
+IPoint GroundPoint(int line, int cell)
+{
+    const PathCell* c = PersParent::GetCell(line, cell);
+    return c ? IPoint(c->x, c->y) : IPoint(-1000, -1000);
+}
 
 struct Frame
 {
@@ -140,7 +144,8 @@ protected:
 TEST_F(WalkGridPicture, GridAndPathsDrawnToPng)
 {
     PersParent walker(1), dog(2), hen(3);
-    const IPoint belowPond = GroundPoint(17, 64), abovePond = GroundPoint(39, 64);
+    // The pond lies round (35, 23); the bridge runs along the lines over it.
+    const IPoint belowPond = GroundPoint(24, 23), abovePond = GroundPoint(46, 23);
     std::vector<DrawnPath> paths;
     auto find = [&paths](PersParent& who, const char* name, const Color& colour, IPoint from, IPoint to) {
         who.FindPath(from, to);
@@ -150,9 +155,9 @@ TEST_F(WalkGridPicture, GridAndPathsDrawnToPng)
     // across its yard (the ground outside is not for hens); the dog into its
     // run through the doorway.
     find(walker, "round the pond", Color(255, 255, 255), belowPond, abovePond);
-    find(walker, "over the hill", Color(255, 255, 255), GroundPoint(70, 4), GroundPoint(70, 40));
-    find(hen, "across the hen yard", Color(255, 0, 0), GroundPoint(11, 11), GroundPoint(17, 25));
-    find(dog, "into the kennel run", Color(255, 110, 255), GroundPoint(4, 30), GroundPoint(12, 41));
+    find(walker, "over the hill", Color(255, 255, 255), GroundPoint(33, 82), GroundPoint(51, 82));
+    find(hen, "across the hen yard", Color(255, 0, 0), GroundPoint(60, 20), GroundPoint(66, 28));
+    find(dog, "into the kennel run", Color(255, 110, 255), GroundPoint(50, 46), GroundPoint(52, 36));
     // Then across the bought bridge; the grid is drawn in this last state.
     garden->SetPurchaseLevel(PersParent::GetPurchaseKind("Bridge", false), 1);
     find(walker, "over the bridge", Color(255, 255, 130), belowPond, abovePond);
@@ -164,27 +169,28 @@ TEST_F(WalkGridPicture, GridAndPathsDrawnToPng)
     // The blocks at known places of the shipped grid.
     struct Expected { const char* what; int line, cell; Color colour; };
     const Expected expected[] = {
-        {"pond", 28, 55, kClosed},
-        {"hen yard", 14, 14, kOwnerColours[3]},
-        {"hen yard fence", 18, 16, kClosed},
-        {"kennel run", 12, 41, kOwnerColours[2]},
-        {"kennel doorway", 11, 36, kOwnerColours[2]},
-        {"open ground", 5, 80, kOwnerColours[0]},
-        {"house", 55, 60, kClosed},
-        {"house door line", 49, 64, kOwnerColours[4]},
+        {"pond", 35, 17, kClosed},
+        {"hen yard", 61, 21, kOwnerColours[3]},
+        {"hen yard fence", 58, 21, kClosed},
+        {"hen yard doorway", 58, 23, kOwnerColours[3]},
+        {"kennel run", 52, 37, kOwnerColours[2]},
+        {"kennel doorway", 51, 41, kOwnerColours[2]},
+        {"open ground", 20, 60, kOwnerColours[0]},
+        {"house", 57, 71, kClosed},
+        {"house door line", 52, 69, kOwnerColours[4]},
     };
     for (const Expected& e : expected) {
         const IPoint p = GroundPoint(e.line, e.cell);
         EXPECT_TRUE(Frame::Same(grid.At(p.x, p.y), e.colour)) << e.what;
     }
     // The bridge's walkway: open for everybody, raised by 6.
-    const IPoint bridge = GroundPoint(28, 63);
-    const Color walkway = CellColour(*PersParent::GetCell(28, 63));
+    const IPoint bridge = GroundPoint(35, 23);
+    const Color walkway = CellColour(*PersParent::GetCell(35, 23));
     EXPECT_TRUE(Frame::Same(walkway, Color(52, 182, 182)));
     EXPECT_TRUE(Frame::Same(grid.At(bridge.x, bridge.y + 6), walkway));
     // The hill's crest is lifted by its height.
-    const IPoint crest = GroundPoint(70, 22);
-    EXPECT_TRUE(Frame::Same(grid.At(crest.x, crest.y + 36), CellColour(*PersParent::GetCell(70, 22))));
+    const IPoint crest = GroundPoint(42, 82);
+    EXPECT_TRUE(Frame::Same(grid.At(crest.x, crest.y + 36), CellColour(*PersParent::GetCell(42, 82))));
 
     // Each path starts and ends at its points and crosses no closed cell.
     for (const DrawnPath& path : paths) {
