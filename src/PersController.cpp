@@ -1,5 +1,10 @@
 #include "PersController.h"
 
+#include "Dog.h"
+#include "Linda.h"
+#include "LittlePeople.h"
+#include "Tom.h"
+
 void PersController::LoadDialogs(Tom* t, LittlePeople* h, Dog* d, Linda* l)
 {
     tom = t;
@@ -12,3 +17,13 @@ bool PersController::AreBothFree() { return true; }
 void PersController::StartDialogTree(const std::string&, int) {}
 void PersController::StartDialogBetween(const std::string&, const std::string&, int) {}
 void PersController::Draw() {}
+
+void PersController::SetFlagAll(bool on)
+{
+    for (PeopleParent* person : {static_cast<PeopleParent*>(tom), static_cast<PeopleParent*>(hand),
+                                 static_cast<PeopleParent*>(dog), static_cast<PeopleParent*>(linda)})
+        if (person)
+            person->dialogState = on ? 8 : 0;
+}
+
+bool PersController::EditorMouseDown(const IPoint&) { return false; }
