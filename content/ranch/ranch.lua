@@ -19,6 +19,14 @@ function GardenLayerMessage(message)
 	end
 end
 
+-- The screensaver closes when the ranch asks for it (a click or a fast
+-- move of the mouse).
+function GardenScreensaverMessage(message)
+	if message:is("CloseWindow") then
+		CloseApplication()
+	end
+end
+
 -- Opens the ranch over the screens already shown; the screensaver opens its
 -- own layer of the ranch (ranch/screensaver.xml).
 function OpenRanch(layer)
