@@ -72,9 +72,13 @@ struct World {
         const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
         folder = base + "/hm_fuzz_ranch_messages_" + std::to_string(getpid());
         std::filesystem::create_directories(folder);
-        std::filesystem::current_path(folder);
-        WriteText("Purchases.xml", kPurchases);
-        WriteText("NewPurchases.xml", kNewPurchases);
+        WriteText((folder / "Purchases.xml").string(), kPurchases);
+        WriteText((folder / "NewPurchases.xml").string(), kNewPurchases);
+    }
+    ~World()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
     }
     ranchtest::ScopedCreators creators{"staticTexture", "Tom", "Dog", "littlePeople"};
     std::filesystem::path folder;
@@ -179,6 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     gameInfo.SetGardenProgress("");
     gameInfo.ClearPurchases();
+    // The scene reads its files from the working folder; the fuzzer's own
+    // paths are relative to the folder it started in.
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(world.folder);
     {
         Garden garden("Garden");
         Reader in(data, size);
@@ -191,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
+    std::filesystem::current_path(started);
     Core::InputState::Clear();
     gameInfo.SetScreenSaverMode(false);
     gameInfo.globals.erase("DevMode");
