@@ -30,12 +30,22 @@ public:
 
 GardenObject* CreateQuiet(const GardenXmlNode* element, const std::string& name) { return new Quiet(element, name); }
 
+// Two kinds of receiver, picked at run time, so that the calls stay
+// virtual calls.
 class Sink
 {
 public:
     virtual ~Sink() = default;
     virtual void Take(const Message&) {}
 };
+
+class OtherSink : public Sink
+{
+public:
+    void Take(const Message&) override {}
+};
+
+Sink* __attribute__((noinline)) MakeSink(int kind) { return kind % 3 == 7 ? new OtherSink : new Sink; }
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -68,7 +78,7 @@ int main(int argc, char** argv)
         Garden garden("Garden");
         std::vector<Sink*> sinks;
         for (int i = 0; i < 400; ++i)
-            sinks.push_back(new Sink);
+            sinks.push_back(MakeSink(i + argc));
         std::unordered_map<std::string, int> table;
         for (int i = 0; i < 120; ++i)
             table["Name" + std::to_string(i)] = i;
@@ -85,8 +95,11 @@ int main(int argc, char** argv)
             start = std::chrono::steady_clock::now();
             for (int i = 0; i < count; ++i) {
                 found = found + static_cast<int>(table.count(unknown.getPublisher()));
-                for (Sink* sink : sinks)
+                for (Sink* sink : sinks) {
                     sink->Take(unknown);
+                    // Keeps the loop from being dropped.
+                    asm volatile("" : : "r"(sink) : "memory");
+                }
             }
             bestReference = std::min(bestReference, Seconds(start) / count);
         }
