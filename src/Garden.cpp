@@ -266,7 +266,6 @@ Garden::~Garden()
         delete entry.second;
 }
 
-void Garden::LoadProgress() {}
 
 void Garden::LinkPersons()
 {
@@ -531,14 +530,6 @@ bool Garden::IsPurchaseBought(const std::string& name) const
     return true;
 }
 
-void Garden::SetNewPurchases(int value)
-{
-    for (auto& entry : designChoices) {
-        for (PurchaseState& state : entry.second)
-            state.progress = value;
-        gameInfo.SetPurchase(entry.first, entry.second);
-    }
-}
 
 int Garden::RandomKind(const std::vector<int>& kinds, const char* name)
 {
@@ -682,7 +673,6 @@ bool Garden::MakeShowHintInQuest()
 }
 
 void Garden::UpdateShowHintInQuest() { questHintTimer = 0.0f; }
-void Garden::ResetForNewQuest() {}
 
 void Garden::StartDialog(const std::string& dialog, int number, const std::string& person)
 {
@@ -694,24 +684,6 @@ void Garden::StartDialog(const std::string& dialog, int number, const std::strin
 
 // ---- the widget ---------------------------------------------------------------------------------
 
-bool Garden::MouseDown(const IPoint&) { return false; }
-void Garden::MouseDoubleClick(const IPoint&) {}
-void Garden::MouseUp(const IPoint&) {}
-void Garden::MouseMove(const IPoint&) {}
-void Garden::MouseWheel(int) {}
-Message Garden::QueryState(const Message&) { return Message(); }
-
-void Garden::AcceptMessage(const Message& message)
-{
-    if (message.is("ActiveLinda")) {
-        lindaActive = true;
-    } else if (message.is("SetTalkActivePerson")) {
-        talkActivePerson = message.getData();
-    } else if (message.is("DeleteKost")) {
-        delete bone;
-        bone = nullptr;
-    }
-}
 
 void Garden::Update(float dt)
 {

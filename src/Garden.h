@@ -25,6 +25,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,8 +112,49 @@ public:
     void Update(float dt) override;
     // "ActiveLinda": Linda is about; "SetTalkActivePerson": the person named
     // in the data becomes the talking one; "DeleteKost": the dog's bone goes.
+    // Handled names run their row of the message table; any other name
+    // (and a key press outside developer mode) goes to every object in name
+    // order, then the bees, then the quest (mode 2) or the ranch search
+    // (mode 3).
     void AcceptMessage(const Message& message) override;
     Message QueryState(const Message& query) override;
+    // Whether the name is a row of the message table.
+    static bool IsHandledMessage(const std::string& name);
+
+    // ---- input -----------------------------------------------------------------
+    // The release over the active objects; the cursor turns active over one
+    // unless the rain is strong.
+    void MouseUpObjects(const IPoint& point);
+    // The move over the active objects, the tree, the butterflies in play and
+    // the bees, unless a bird is under the mouse.
+    void MouseMoveObjects(const IPoint& point);
+    // A click on the ranch itself: design mode takes the hovered choice; in
+    // mode 0 every active object gets the click, in name order.
+    virtual void ClickScene(const IPoint& point);
+    // Writes the editor's purchase file.
+    void SavePurchaseFile();
+
+    // ---- progress --------------------------------------------------------------
+    // One digit per purchase kind, in catalogue order.
+    std::string MakeProgressString() const;
+    // The progress, the rain's strength and the design choices into the
+    // player's record.
+    void SaveGarden();
+    void SaveDesignChoices();
+
+    // ---- buying ----------------------------------------------------------------
+    // The people hear of each step of a purchase (nothing in strong rain; the
+    // dog only with the kennel bought).
+    void BeginShopping();
+    void IsBuy(float buyPause);
+    void EndBuy();
+    // The birds' sets of a purchase (the active kind's for "") close while it
+    // is changed and open again; closing sends the birds there away.
+    void SetBirdPerchesForPurchase(bool blocked, int flag, const std::string& name);
+
+    // The house that a stone breaks at each cowhouse level and that
+    // "InitGarden" repairs; "" outside 0..3.
+    static const char* BreakableHouse(int level);
 
     // ---- the object factory ---------------------------------------------------
     // A new object of the class the type name selects (exact case), or none
@@ -412,7 +454,36 @@ public:
     static const std::size_t kMaxPurchaseFileSize = 4 << 20;
     static const int kMaxPurchaseFileDepth = 64;
 
+protected:
+    // The hub's "Shop" widget of the layer "Shop", looked up each time; none
+    // when it is missing.
+    virtual GUI::Widget* FindHub();
+
 private:
+    typedef void (*MessageHandler)(Garden& garden, const Message& message);
+    static const std::unordered_map<std::string, MessageHandler>& MessageTable();
+    void RouteByDefault(const Message& message);
+    // The developer's keys (none yet).
+    void DeveloperKey(const Message& message);
+    void SendToSelf(const std::string& name, const std::string& text = std::string());
+    void SendToObject(const std::string& name, const Message& message);
+    void SendToHub(const Message& message);
+    // Sends to the person the global names; dropped, reported once, when there
+    // is none.
+    void SendToPerson(GardenObject* person, const char* personName, const Message& message);
+    // Tells "LittlePeople", "Tom" and (kennel bought) "Dog".
+    void TellBuyers(const Message& message);
+    void StartRanchISpyLevel(const Message& message);
+    // The mouse for the persons, in their order.
+    bool PersonsMouseDown(const IPoint& point);
+    void PersonsMouseUp(const IPoint& point);
+    void PersonsMouseMove(const IPoint& point);
+    // Ends the screensaver from an input event.
+    void ExitScreensaver(const char* logLine);
+    // The editor's object under the mouse.
+    void FindEditorHovered(const IPoint& point);
+    void SelectPurchaseOf(GardenObject* hovered);
+
     int RandomKind(const std::vector<int>& kinds, const char* name);
     // A valid catalogue index, or false with a report naming the caller.
     bool KnownKind(int kind, const char* caller) const;

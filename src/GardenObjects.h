@@ -95,6 +95,8 @@ public:
     float x = 0.0f;
     float y = 0.0f;
     float yBound = 0.0f;
+    // Where the editor's drag took hold of the object, from its position.
+    FPoint dragOffset;
     uint8_t highlightMode = 0;
     float highlightProgress = 0.0f;
     float buyTimeScale = 1.0f;

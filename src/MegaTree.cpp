@@ -25,3 +25,9 @@ void MegaTree::SetActive(bool on)
 }
 
 void MegaTree::GetObjects(std::vector<GardenObject*>& list) { list.insert(list.end(), branches.begin(), branches.end()); }
+
+void MegaTree::MouseMove(const IPoint& point)
+{
+    for (GardenObject* branch : branches)
+        branch->MouseMove(point);
+}

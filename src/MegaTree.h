@@ -2,6 +2,8 @@
 // the objects of the state shown join the ranch's drawing list.
 #pragma once
 
+#include "core/Types.h"
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ public:
     void ChooseState();
     void Update(float dt);
     void SetActive(bool on);
+    // The mouse over the branches.
+    void MouseMove(const IPoint& point);
     // Appends the objects of the state shown.
     void GetObjects(std::vector<GardenObject*>& list);
 

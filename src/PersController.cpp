@@ -1,5 +1,7 @@
 #include "PersController.h"
 
+#include "Dog.h"
+#include "Linda.h"
 #include "LittlePeople.h"
 #include "Tom.h"
 
@@ -21,3 +23,13 @@ bool PersController::AreBothFree()
 void PersController::StartDialogTree(const std::string&, int) {}
 void PersController::StartDialogBetween(const std::string&, const std::string&, int) {}
 void PersController::Draw() {}
+
+void PersController::SetFlagAll(bool on)
+{
+    for (PeopleParent* person : {static_cast<PeopleParent*>(tom), static_cast<PeopleParent*>(hand),
+                                 static_cast<PeopleParent*>(dog), static_cast<PeopleParent*>(linda)})
+        if (person)
+            person->dialogState = on ? 8 : 0;
+}
+
+bool PersController::EditorMouseDown(const IPoint&) { return false; }

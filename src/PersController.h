@@ -2,6 +2,8 @@
 // and Linda) and the developer's dialogue editor. The ranch scene owns one.
 #pragma once
 
+#include "core/Types.h"
+
 #include <string>
 
 class Dog;
@@ -22,6 +24,14 @@ public:
     virtual void StartDialogBetween(const std::string& person, const std::string& name, int mode);
     // The developer's dialogue editor.
     virtual void Draw();
+    // The four persons' dialogue state: 8 (the ranch's search) or 0.
+    virtual void SetFlagAll(bool on);
+    // Whether the dialogue editor takes the click.
+    virtual bool EditorMouseDown(const IPoint& point);
+
+    // The dialogue editor is shown, and the first row of its list.
+    bool editorShown = false;
+    int editorListOffset = 0;
 
     Tom* tom = nullptr;
     LittlePeople* hand = nullptr;

@@ -21,6 +21,13 @@ public:
     virtual bool MouseDown(const IPoint& point);
     virtual void MouseUp(const IPoint& point);
     virtual bool MouseMove(const IPoint& point);
+    virtual void MouseWheel(int steps);
+    virtual void MouseDoubleClick(const IPoint& point);
+    // The quest's "Cursor" command switched the cursor off: clicks go to the
+    // quest alone.
+    virtual bool IsCursorDisabled() const;
+    // The quest's "considerMouse" command: the persons get clicks first.
+    virtual bool ConsidersMouse() const;
     virtual void Update(float dt);
     // The developer's text about the quest.
     virtual void Draw();
@@ -34,6 +41,12 @@ public:
 
     // The name of the running quest; empty when none runs.
     std::string questName;
+    // The quest's mouse commands ("Cursor" "disable", "considerMouse").
+    bool cursorDisabled = false;
+    bool considerMouse = false;
+    // What the quest was given until quests run here: message names and
+    // "Down", "Up", "Move", "Wheel N", "Double" for the mouse.
+    std::vector<std::string> heard;
 
 protected:
     std::vector<GardenObject*> items;

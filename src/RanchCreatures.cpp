@@ -135,3 +135,11 @@ void BeeSwarm::AcceptMessage(const Message&) {}
 void BeeSwarm::SendMessageToBees(const std::string& setName) { changedSets.push_back(setName); }
 
 void SendChickenToCoop(std::vector<GardenObject*>&) {}
+
+void Butterfly::MouseMove(const IPoint&) {}
+
+void BirdFlock::SetFlagForObject(int flag, int group) { groupFlags.push_back(std::make_pair(flag, group)); }
+
+void BirdFlock::SendMessage(const std::string& setName, int flag) { setMessages.push_back(std::make_pair(setName, flag)); }
+
+void BeeSwarm::MouseMove(const IPoint&) {}

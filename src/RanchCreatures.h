@@ -58,6 +58,8 @@ public:
     virtual void StartFlight();
     // Ends the rain flight; the butterfly picks a new destination at once.
     virtual void ResetTarget();
+    // The mouse near the butterfly.
+    virtual void MouseMove(const IPoint& point);
 
     // The set the butterfly is at or flying to; none when there is no set.
     const PurchasePoints* CurrentSet() const;
@@ -96,6 +98,13 @@ public:
     // Strong rain scares the birds home; they calm when it ends.
     virtual void SetScared(bool on) { scared = on; }
     bool IsScared() const { return scared; }
+    // Shows (flag 1) or hides (flag 0) the birds of a group.
+    virtual void SetFlagForObject(int flag, int group);
+    // The birds sitting at the set of that name fly off.
+    virtual void SendMessage(const std::string& setName, int flag);
+    // What the flock was told, in order (for the tests and the developer).
+    const std::vector<std::pair<int, int>>& GroupFlags() const { return groupFlags; }
+    const std::vector<std::pair<std::string, int>>& SetMessages() const { return setMessages; }
     int Count() const { return static_cast<int>(birds.size()); }
     GardenObject* At(int i) const { return birds[i]; }
 
@@ -107,6 +116,8 @@ protected:
     CreaturePoints* points = nullptr;
     std::vector<GardenObject*>* mailBoxes = nullptr;
     bool scared = false;
+    std::vector<std::pair<int, int>> groupFlags;
+    std::vector<std::pair<std::string, int>> setMessages;
 };
 
 class BeeSwarm
@@ -125,6 +136,8 @@ public:
     // Strong rain stops the bees; they go on when it ends.
     virtual void SetStopped(bool on) { stopped = on; }
     bool IsStopped() const { return stopped; }
+    // The mouse over the bees.
+    virtual void MouseMove(const IPoint& point);
     int Count() const { return static_cast<int>(bees.size()); }
     GardenObject* GetBee(int i) const { return bees[i]; }
 

@@ -15,4 +15,6 @@ if [ -x tests/bench_match3_stat_file ]; then tests/bench_match3_stat_file 3; fi
 if [ -x tests/bench_statistics_screen ]; then tests/bench_statistics_screen 300; fi
 # The ranch's frame against drawing its objects in a fixed order, and its rain.
 if [ -x tests/bench_ranch_frame ]; then tests/bench_ranch_frame 11; fi
+# The ranch scene's message table and default route against a look-up and 400 calls.
+if [ -x tests/bench_ranch_messages ]; then tests/bench_ranch_messages 3; fi
 ctest --output-on-failure -j"$(nproc)" --timeout 300

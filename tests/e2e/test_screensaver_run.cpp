@@ -151,4 +151,46 @@ TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
     fs::remove_all(home, ec);
 }
 
+// A fast move of the mouse ends the screensaver: the window closes long
+// before the screenshot's time, and the exit is logged.
+TEST(ScreensaverRun, AFastMoveEndsTheScreensaver)
+{
+    char pattern[] = "/tmp/hm_e2e_saver_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    const fs::path home = made;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HM_", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
+            entry.rfind("SDL_", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("HOME=" + home.string());
+    env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+    env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+    env.push_back("ALSOFT_DRIVERS=null");
+    std::vector<char*> envp;
+    for (std::string& s : env)
+        envp.push_back(&s[0]);
+    envp.push_back(nullptr);
+    std::vector<std::string> args{std::string(HM_BINARY_DIR) + "/tests/hm_screensaver_run",
+                                  std::string(HM_SOURCE_DIR) + "/content", "--shot", (home / "shot.ppm").string(),
+                                  "--shot-after", "1000", "--frames", "100000", "--fast-move-at", "2"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    ASSERT_EQ(Wait(pid, 120), 0);
+    const std::string log = ReadText(home / "data/Brevant Entertainment/Hollowmere/log.htm");
+    EXPECT_NE(log.find("Garde Mouse Move"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(home / "shot.ppm"));
+    std::error_code ec;
+    fs::remove_all(home, ec);
+}
+
 } // namespace

@@ -111,9 +111,13 @@ protected:
         Write("Butterfly_Bird.xml", kCreatures);
         Write("Ranch_BeeSettings.xml", kBees);
         Journal().clear();
+        // The scene applies the player's progress when it is built: none here.
+        savedProgress = gameInfo.GetGardenProgress();
+        gameInfo.SetGardenProgress("");
     }
     ~RanchPlaces() override
     {
+        gameInfo.SetGardenProgress(savedProgress);
         gameInfo.ClearPurchases();
         gameInfo.setLocalString("PrevLevelName", "");
         gameInfo.setLocalBool("PlayBuildSound", false);
@@ -121,6 +125,7 @@ protected:
 
     void Write(const std::string& file, const std::string& text) { filestest::WriteFile(folder.path / file, text); }
     std::unique_ptr<Garden> Build() { return std::make_unique<Garden>("Garden"); }
+    std::string savedProgress;
 
     // Gives the lantern three instances per level, "Unvisible" as the third
     // one of level 2, and makes the objects.
@@ -442,7 +447,7 @@ TEST_F(RanchPlaces, CreatureSettings)
         garden = Build();
         const bool all = std::string(missing) == "Butterfly_Bird.xml";
         EXPECT_EQ(garden->butterflies.size(), all ? 0u : 8u) << missing;
-        EXPECT_EQ(garden->butterflyCount, all ? 0 : 3) << missing;
+        EXPECT_EQ(garden->ButterfliesInPlay(), all ? 0 : 3) << missing;
         EXPECT_EQ(garden->birdPoints.Count(), all ? 0 : 2) << missing;
         EXPECT_EQ(garden->beePoints.Count(), 0) << missing;
         EXPECT_EQ(garden->bees.Points(), nullptr) << missing;

@@ -4,16 +4,20 @@
 // screenshot and closes.
 //
 //   hm_screensaver_run <content folder> --shot FILE --shot-after SECONDS [--frames N]
+//                      [--fast-move-at SECONDS]
 //
 // The screenshot is a binary PPM of the back buffer, top row first, taken
 // at the first frame drawn after SECONDS of game time; the window is then
-// closed. --frames N closes it after N frames at the latest.
+// closed. --frames N closes it after N frames at the latest. --fast-move-at
+// moves the mouse at SECONDS of game time and, a frame later, 500 units
+// further (a fast move that ends the screensaver).
 #include "GameInfo.h"
 #include "GameSettings.h"
 #include "MyApplication.h"
 #include "SplashesWidget.h"
 
 #include "app/AppWindow.h"
+#include "app/Input.h"
 #include "app/Cursor.h"
 #include "core/DiskFiles.h"
 #include "core/Log.h"
@@ -42,6 +46,10 @@ public:
     {
         MyApplication::Update(dt);
         gameTime += dt;
+        if (fastMoveAt > 0.0f && gameTime >= fastMoveAt && movesMade < 2) {
+            Core::OnMouseMove(movesMade == 0 ? 100 : 600, movesMade == 0 ? 100 : 500);
+            ++movesMade;
+        }
         if ((frameLimit > 0 && ++framesRun >= frameLimit) || shotTaken)
             Close();
     }
@@ -85,6 +93,12 @@ private:
     float shotAfter;
     float gameTime = 0.0f;
     bool shotTaken = false;
+
+public:
+    float fastMoveAt = 0.0f;
+    int movesMade = 0;
+
+private:
     bool closing = false;
 };
 
@@ -95,6 +109,7 @@ int main(int argc, char** argv)
     std::string content, shot;
     long frames = 0;
     float shotAfter = 0.0f;
+    float fastMoveAt = 0.0f;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
             frames = std::strtol(argv[++i], nullptr, 10);
@@ -102,6 +117,8 @@ int main(int argc, char** argv)
             shot = argv[++i];
         else if (std::strcmp(argv[i], "--shot-after") == 0 && i + 1 < argc)
             shotAfter = std::strtof(argv[++i], nullptr);
+        else if (std::strcmp(argv[i], "--fast-move-at") == 0 && i + 1 < argc)
+            fastMoveAt = std::strtof(argv[++i], nullptr);
         else if (content.empty())
             content = argv[i];
     }
@@ -127,6 +144,7 @@ int main(int argc, char** argv)
     Core::cursorOffset = IPoint(-15, 11);
     {
         ScreensaverRunner app(frames, shot, shotAfter);
+        app.fastMoveAt = fastMoveAt;
         app.applicationName = "Hollowmere";
         app.windowClassName = "HollowmereScreensaverRun";
         app.logicalWidth = 1024;

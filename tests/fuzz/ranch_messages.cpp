@@ -1,0 +1,208 @@
+// The ranch scene driven by bytes. The input is read as a list of steps;
+// each step's first byte chooses what it does:
+//   0: a message, its name picked from the handled names and others by the
+//      next byte, its text the following bytes up to a zero byte, with or
+//      without "start_debug" (as a string or a number);
+//   1: a mouse event (down, up, move, wheel, double click) at a point from
+//      the next bytes, in a mode 0..4, with the editor on or off, in or out
+//      of the screensaver and the main menu;
+//   2: a progress string (the bytes up to a zero byte) and design pairs
+//      from the next bytes, then LoadProgress, SaveGarden, and the player's
+//      record read back through LoadProgress once more;
+//   3: the buying notifications and the birds' perches.
+// The scene is built once per input from a small catalogue and destroyed at
+// the end.
+#include "GameInfo.h"
+#include "Garden.h"
+
+#include "../support/RanchTestObjects.h"
+
+#include "app/Input.h"
+#include "core/Log.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const char* const kPurchases =
+    "<R><Objects><Object name=\"Tom\" type=\"Tom\" x=\"1\" y=\"2\" yBound=\"3\"/>"
+    "<Object name=\"Dog\" type=\"Dog\" x=\"1\" y=\"2\" yBound=\"3\"/>"
+    "<Object name=\"LittlePeople\" type=\"littlePeople\" x=\"1\" y=\"2\" yBound=\"3\"/>"
+    "<Object name=\"Gamak\" type=\"staticTexture\" x=\"5\" y=\"5\" yBound=\"0\"/>"
+    "<Object name=\"LanternA\" type=\"staticTexture\" x=\"5\" y=\"5\" yBound=\"0\"/></Objects>"
+    "<Purchases><Purchase name=\"Beds\" buyPause=\"1\"><Specimen><Object name=\"Gamak\"/></Specimen>"
+    "<Specimen><Object name=\"BedsMex\"/></Specimen></Purchase>"
+    "<Purchase name=\"Kennel\" buyPause=\"0.5\"><Specimen/><Specimen><Object name=\"Dog\"/></Specimen></Purchase>"
+    "<Purchase name=\"Lantern\" buyPause=\"2\"><Specimen/><Specimen><Object name=\"LanternA\"/>"
+    "<Object name=\"Unvisible\"/></Specimen></Purchase>"
+    "<Purchase name=\"Hive\" buyPause=\"2\"><Specimen/></Purchase>"
+    "<Purchase name=\"Bush\" buyPause=\"2\"><Specimen/></Purchase></Purchases></R>";
+const char* const kNewPurchases = "<N><Purchases name=\"Lantern\"/></N>";
+
+const char* const kNames[] = {
+    "InitGarden",        "LoadGarden",       "SaveGarden",      "ReleaseResources",    "DestroyGarden",
+    "StopMusic",         "PlayBuildSound",   "CheckSounds",     "SetDesignMode",       "SetNormalMode",
+    "StartMainMenuMode", "EndMainMenuMode",  "StartRanchISpy",  "StartRanchISpyWithoutPers",
+    "FinishRanchISpy",   "RestartRanchISpy", "SaveRanchISpyProgress", "ShopStartISpyInRanch", "HelpMode",
+    "EndHelpMode",       "KeyPress",         "DeleteKost",      "ActiveLinda",         "SetTalkActivePerson",
+    "ClearPuddle",       "ChangeQuest",      "PersSkipCurrentPhrase", "Unknown",        ""};
+const int kNameCount = sizeof(kNames) / sizeof(kNames[0]);
+
+void NoBox(const std::string&, const std::string&) {}
+
+bool WriteText(const std::string& name, const char* text)
+{
+    FILE* f = std::fopen(name.c_str(), "wb");
+    if (!f)
+        return false;
+    std::fputs(text, f);
+    std::fclose(f);
+    return true;
+}
+
+struct World {
+    World()
+    {
+        appLog.Open("/dev/null", false);
+        SetErrorBoxHook(&NoBox);
+        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        folder = base + "/hm_fuzz_ranch_messages_" + std::to_string(getpid());
+        std::filesystem::create_directories(folder);
+        WriteText((folder / "Purchases.xml").string(), kPurchases);
+        WriteText((folder / "NewPurchases.xml").string(), kNewPurchases);
+    }
+    ~World()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    ranchtest::ScopedCreators creators{"staticTexture", "Tom", "Dog", "littlePeople"};
+    std::filesystem::path folder;
+};
+
+class Reader
+{
+public:
+    Reader(const uint8_t* data, size_t size) : data(data), size(size) {}
+    bool More() const { return at < size; }
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    std::string Text()
+    {
+        std::string text;
+        while (at < size && data[at] != 0 && text.size() < 64)
+            text.push_back(static_cast<char>(data[at++]));
+        if (at < size)
+            ++at;
+        return text;
+    }
+
+private:
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+};
+
+void MessageStep(Garden& garden, Reader& in)
+{
+    const int pick = in.Byte();
+    const std::string name = pick < kNameCount ? kNames[pick] : std::string(1, static_cast<char>(pick));
+    const int extra = in.Byte();
+    Message message(name, in.Text());
+    if (extra & 1)
+        message.getVariables().setString("start_debug", "x");
+    else if (extra & 2)
+        message.getVariables().setInt("start_debug", extra);
+    gameInfo.setGlobalBool("DevMode", (extra & 4) != 0);
+    garden.AcceptMessage(message);
+}
+
+void MouseStep(Garden& garden, Reader& in)
+{
+    const int kind = in.Byte();
+    const IPoint point(static_cast<int8_t>(in.Byte()) * 8, static_cast<int8_t>(in.Byte()) * 8);
+    const int flags = in.Byte();
+    garden.mode = flags % 5;
+    garden.editorMode = (flags >> 3) % 3;
+    garden.mainMenuMode = (flags & 0x20) != 0;
+    gameInfo.SetScreenSaverMode((flags & 0x40) != 0);
+    gameInfo.setGlobalBool("ScreensaverFromGame", (flags & 0x80) != 0);
+    Core::InputState::SetKeyDown(16, (kind & 0x10) != 0);
+    Core::InputState::SetKeyDown(17, (kind & 0x20) != 0);
+    Core::InputState::rightDown = (kind & 0x40) != 0;
+    garden.idleTime = static_cast<float>(in.Byte()) / 1000.0f;
+    switch (kind % 5) {
+    case 0: garden.MouseDown(point); break;
+    case 1: garden.MouseUp(point); break;
+    case 2: garden.MouseMove(point); break;
+    case 3: garden.MouseWheel(static_cast<int8_t>(in.Byte())); break;
+    default: garden.MouseDoubleClick(point); break;
+    }
+    garden.QueryState(Message("GetDesignActiveObject"));
+    garden.QueryState(Message("GetDesignActivePerchase"));
+    garden.QueryState(Message("GetHintPosition"));
+}
+
+void ProgressStep(Garden& garden, Reader& in)
+{
+    gameInfo.SetGardenProgress(in.Text());
+    GameInfo::PurchaseList pairs;
+    for (int n = in.Byte() % 12; n > 0; --n)
+        pairs.push_back(PurchaseState{static_cast<int8_t>(in.Byte()), static_cast<int8_t>(in.Byte())});
+    gameInfo.SetPurchase("Lantern", pairs);
+    garden.LoadProgress();
+    garden.designChoices["Lantern"] = pairs;
+    garden.rainCurrentStrength = static_cast<float>(in.Byte()) / 100.0f;
+    garden.SaveGarden();
+    garden.LoadProgress();
+}
+
+void BuyStep(Garden& garden, Reader& in)
+{
+    garden.activeKind = static_cast<int8_t>(in.Byte()) % 8;
+    garden.selectedChoice = DesignChoice(static_cast<int8_t>(in.Byte()) % 4, static_cast<int8_t>(in.Byte()) % 4);
+    garden.raining = (in.Byte() & 1) != 0;
+    garden.rainStrength = 1.0f;
+    garden.BeginShopping();
+    garden.IsBuy(static_cast<float>(in.Byte()) / 7.0f);
+    garden.EndBuy();
+    const std::string name = in.Text();
+    garden.SetBirdPerchesForPurchase(true, 1, name);
+    garden.SetBirdPerchesForPurchase(false, 0, name);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static World world;
+    if (size > 4096)
+        return 0;
+    gameInfo.SetGardenProgress("");
+    gameInfo.ClearPurchases();
+    // The scene reads its files from the working folder; the fuzzer's own
+    // paths are relative to the folder it started in.
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(world.folder);
+    {
+        Garden garden("Garden");
+        Reader in(data, size);
+        for (int steps = 0; in.More() && steps < 64; ++steps) {
+            switch (in.Byte() % 4) {
+            case 0: MessageStep(garden, in); break;
+            case 1: MouseStep(garden, in); break;
+            case 2: ProgressStep(garden, in); break;
+            default: BuyStep(garden, in); break;
+            }
+        }
+    }
+    std::filesystem::current_path(started);
+    Core::InputState::Clear();
+    gameInfo.SetScreenSaverMode(false);
+    gameInfo.globals.erase("DevMode");
+    gameInfo.globals.erase("ScreensaverFromGame");
+    return 0;
+}
