@@ -1,6 +1,8 @@
 // The game program started as its own process, offscreen with null sound,
 // with the user folders in a temporary place. The test content notes every
 // script it runs; its start script closes the game shortly after.
+#include "E2eRun.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,13 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using e2erun::ReadText;
 
 void WriteText(const fs::path& path, const std::string& text)
 {
@@ -156,21 +152,7 @@ protected:
     }
 
     // Exit code, or -1 when it did not end in time (it is then killed).
-    static int Wait(pid_t pid, int seconds)
-    {
-        if (pid <= 0)
-            return -1;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        int status = 0;
-        while (std::chrono::steady_clock::now() < until) {
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
+    static int Wait(pid_t pid, int seconds) { return e2erun::Wait(pid, seconds); }
 
     // Waits until the log holds `text`; false after `seconds`.
     bool WaitForLog(const std::string& text, int seconds) const

@@ -2,6 +2,8 @@
 // null sound: a script added to a copy of the content opens the intro, sends
 // the skip button's press once the subtitles have run, and notes the
 // cross-fades' ends; the game closes itself after the way back.
+#include "E2eRun.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,13 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using e2erun::ReadText;
 
 const char* const kDriver = R"lua(
 -- Added by the test: open the intro, skip it, note the ends, close.

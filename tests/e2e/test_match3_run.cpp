@@ -2,6 +2,8 @@
 // a content folder made of the game's match-3 files: the first level starts,
 // and its cells and chips are on the screenshot; a new player meets the
 // tutorial's first step.
+#include "E2eRun.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,28 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using e2erun::ReadText;
 
-// Exit code, or -1 when it did not end in time (it is then killed).
-int Wait(pid_t pid, int seconds)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
+using e2erun::Wait;
 
 // A binary PPM, top row first.
 struct Picture {
