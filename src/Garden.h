@@ -462,6 +462,12 @@ protected:
 private:
     typedef void (*MessageHandler)(Garden& garden, const Message& message);
     static const std::unordered_map<std::string, MessageHandler>& MessageTable();
+    typedef std::vector<std::pair<const char*, MessageHandler>> MessageRows;
+    // The rows kept beside the lifecycle ones, each group in its own file:
+    // purchases, quests and stories, characters and ranch objects.
+    static void AddPurchaseRows(MessageRows& rows);
+    static void AddQuestRows(MessageRows& rows);
+    static void AddCharacterRows(MessageRows& rows);
     void RouteByDefault(const Message& message);
     // The developer's keys (none yet).
     void DeveloperKey(const Message& message);

@@ -30,7 +30,8 @@ const char* Garden::BreakableHouse(int level)
 
 const std::unordered_map<std::string, Garden::MessageHandler>& Garden::MessageTable()
 {
-    static const std::unordered_map<std::string, MessageHandler> table = {
+    static const std::unordered_map<std::string, MessageHandler> table = [] {
+    std::unordered_map<std::string, MessageHandler> table = {
         {"ActiveLinda", [](Garden& g, const Message&) { g.lindaActive = true; }},
         {"SetTalkActivePerson", [](Garden& g, const Message& m) { g.talkActivePerson = m.getData(); }},
         {"DeleteKost",
@@ -127,6 +128,15 @@ const std::unordered_map<std::string, Garden::MessageHandler>& Garden::MessageTa
         {"HelpMode", [](Garden& g, const Message&) { g.updateFrozen = true; }},
         {"EndHelpMode", [](Garden& g, const Message&) { g.updateFrozen = false; }},
     };
+    MessageRows rows;
+    AddPurchaseRows(rows);
+    AddQuestRows(rows);
+    AddCharacterRows(rows);
+    for (const auto& row : rows)
+        if (!table.emplace(row.first, row.second).second)
+            appLog.LogError("Garden: two handlers for the message " + std::string(row.first));
+    return table;
+    }();
     return table;
 }
 
