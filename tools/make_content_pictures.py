@@ -1638,6 +1638,41 @@ def puddle_pictures(root):
     write_png(os.path.join(out, "puddle1.png"), 84, 36, oval(84, 36))
 
 
+def flying_pictures(root):
+    """What flies over the ranch or lies on it: a dart with a red tail, a
+    grey pebble and the dog's bone."""
+    out = os.path.join(root, "ranch")
+
+    def dart(x, y):
+        if 7 <= y <= 8 and 2 <= x <= 21:
+            return (120, 90, 60, 255)
+        if 22 <= x <= 25 and abs(y + 0.5 - 8) <= (26 - x) * 0.6:
+            return (200, 200, 210, 255)
+        if x <= 5 and abs(y + 0.5 - 8) <= 4 - x * 0.5:
+            return (210, 40, 40, 255)
+        return (0, 0, 0, 0)
+
+    def pebble(x, y):
+        dx = (x + 0.5 - 7) / 7
+        dy = (y + 0.5 - 6) / 6
+        d = dx * dx + dy * dy
+        if d >= 1.0:
+            return (0, 0, 0, 0)
+        shade = 150 - int(40 * d)
+        return (shade, shade, shade - 8, 255)
+
+    def bone(x, y):
+        def knob(cx, cy):
+            return (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= 12
+        if 6 <= x <= 25 and 5 <= y <= 10 or any(knob(cx, cy) for cx in (4, 27) for cy in (5, 11)):
+            return (240, 232, 210, 255)
+        return (0, 0, 0, 0)
+
+    write_png(os.path.join(out, "dart.png"), 28, 16, dart)
+    write_png(os.path.join(out, "stone.png"), 14, 12, pebble)
+    write_png(os.path.join(out, "bone.png"), 32, 16, bone)
+
+
 def match3_tutorial_pictures(root):
     """The match-3 tutorial: the window frame, the arrow with its shadow, the
     hint's glow, the plain-cell highlight, the check box and the button."""
@@ -2520,6 +2555,7 @@ def main():
     match3_tutorial_pictures(root)
     ranch_pictures(root)
     puddle_pictures(root)
+    flying_pictures(root)
     ranch_object_pictures()
     match3_presentation_pictures(root)
     vegetable_table_pictures(root)
