@@ -1127,6 +1127,13 @@ void GameInfo::BuildDocument(TiXmlDocument& doc)
     AddChild(root, "ActivePlayer")->SetAttribute("name", activeToWrite);
 }
 
+void GameInfo::StoreGardenState()
+{
+    if (screenSaver)
+        return;
+    SaveGardenState();
+}
+
 bool GameInfo::Save()
 {
     if (screenSaver)

@@ -333,6 +333,10 @@ public:
     // the old file is kept as "GameInfo.xml.bak". False when the file could
     // not be written, in which case the old one is untouched.
     bool Save();
+    // The living ranch scene writes its state into the active profile, as
+    // Save does first; nothing in screensaver mode. Nothing is written to
+    // the file.
+    void StoreGardenState();
     // Reads the five stage values ("LoadGarden_" 1 to 5, 120 when missing).
     void LoadGardenState();
     const std::vector<int>& GetStageValues() const { return stageValues; }

@@ -80,6 +80,12 @@ MyApplication::~MyApplication()
         SetResourceFactory(nullptr);
 }
 
+void MyApplication::Shutdown()
+{
+    gameInfo.StoreGardenState();
+    Core::Application::Shutdown();
+}
+
 // ---- start-up ----------------------------------------------------------------------------
 
 void MyApplication::Update(float) {}

@@ -46,6 +46,10 @@ public:
     void DrawPause() override;
     void DrawDebugInfo() override;
     void SetPause(bool pause) override;
+    // The engine's shut-down, with the ranch's state stored in the player
+    // data first: the shut-down deletes the layers, the ranch's among them,
+    // before the destructor saves.
+    void Shutdown();
 
     // The scripts LoadScripts runs, in order.
     static std::vector<std::string> GameScripts(bool screenSaver);

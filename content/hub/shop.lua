@@ -58,14 +58,21 @@ function Match3Left()
 end
 
 -- Play: from the main menu to the ranch shop, from the shop to the next
--- level. Escape leaves the hub and the ranch under it; every other message
--- is the hub's.
+-- level. Escape leaves the hub and the ranch under it, the ranch saved;
+-- every other message is the hub's.
 function ShopLayerMessage(message)
 	if message:is("Layer", "Init") then
 		StartHub()
 	elseif message:is("Layer", "Deinit") then
 		return
 	elseif message:is("KeyPress", "-27") then
+		-- The ranch under the hub keeps its progress in the profile before
+		-- both go.
+		local garden = hubOverRanch and RanchScene and RanchScene("Garden")
+		if garden then
+			garden:AcceptMessage(Message("SaveGarden"))
+			garden:AcceptMessage(Message("ReleaseResources"))
+		end
 		Screen:popLayer()
 		if hubOverRanch then
 			hubOverRanch = false

@@ -62,6 +62,9 @@ void PostRaiseRequest();
 
 // Virtual-key code of an SDL key code (SDL_Keycode); 0 for keys without one.
 int KeyCodeOf(int sdlKey);
+// The SDL key code (SDL_Keycode) a virtual-key code stands for, so that
+// KeyCodeOf gives the code back; 0 for codes without a key.
+int SdlKeyOf(int keyCode);
 
 // Unicode code point to a character code of the code page (0 or 1252:
 // Windows-1252; 65001: the code point itself). 0 when it has none.

@@ -1,6 +1,7 @@
 #include "platform/InputFeed.h"
 
 #include "core/Log.h"
+#include "platform/Events.h"
 
 #include <SDL.h>
 
@@ -21,6 +22,7 @@ constexpr std::size_t kMaxFeedEvents = 100000;
 constexpr long kMaxFrame = 10000000;
 constexpr int kMaxCoordinate = 100000;
 constexpr int kMaxNotches = 1000;
+constexpr int kMaxKeyCode = 255;
 
 struct FeedState
 {
@@ -52,6 +54,17 @@ SDL_Event MouseMotion(int x, int y)
     e.type = SDL_MOUSEMOTION;
     e.motion.x = x;
     e.motion.y = y;
+    return e;
+}
+
+SDL_Event KeyEvent(bool down, int code)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = SdlKeyOf(code);
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
     return e;
 }
 
@@ -103,6 +116,10 @@ void PushEvent(const FeedEvent& event, const FeedPointMapper& toWindow)
         Push(e);
         break;
     }
+    case FeedEvent::Key:
+        Push(KeyEvent(true, event.key));
+        Push(KeyEvent(false, event.key));
+        break;
     case FeedEvent::Quit: {
         SDL_Event e;
         SDL_zero(e);
@@ -152,7 +169,7 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
             FeedEvent::Kind kind;
         } kinds[] = {{"move", FeedEvent::Move},   {"down", FeedEvent::Down},       {"up", FeedEvent::Up},
                      {"rdown", FeedEvent::RightDown}, {"rup", FeedEvent::RightUp}, {"wheel", FeedEvent::Wheel},
-                     {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit}};
+                     {"key", FeedEvent::Key},     {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit}};
         bool known = false;
         for (const auto& k : kinds)
             if (what == k.word) {
@@ -169,6 +186,11 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
         case FeedEvent::Wheel:
             ok = ReadInt(in, -kMaxNotches, kMaxNotches, a);
             event.notches = static_cast<int>(a);
+            break;
+        case FeedEvent::Key:
+            // Only a code some key gives.
+            ok = ReadInt(in, 1, kMaxKeyCode, a) && SdlKeyOf(static_cast<int>(a)) != 0;
+            event.key = static_cast<int>(a);
             break;
         case FeedEvent::Shot:
             ok = static_cast<bool>(in >> event.file);

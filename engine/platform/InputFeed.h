@@ -1,8 +1,8 @@
-// Mouse input from a file, for runs of the program that nobody plays: when
-// the environment variable HM_INPUT_FEED names a file, its lines are moves,
-// presses and releases stamped with the frame they belong to, pushed into
-// the event queue as the mouse would make them. Without the variable the
-// feed is off and costs nothing.
+// Mouse and key input from a file, for runs of the program that nobody
+// plays: when the environment variable HM_INPUT_FEED names a file, its lines
+// are moves, presses, releases and keys stamped with the frame they belong
+// to, pushed into the event queue as the mouse and the keyboard would make
+// them. Without the variable the feed is off and costs nothing.
 //
 // A line is "FRAME WHAT [ARGUMENTS]"; '#' starts a comment:
 //   120 move X Y        the mouse moves to the logical point (X, Y)
@@ -11,6 +11,10 @@
 //   130 rdown X Y       the right button, likewise
 //   131 rup X Y
 //   140 wheel N         the wheel turns N notches (negative: towards the user)
+//   145 key CODE        the key of the virtual-key code CODE (27 Escape, 13
+//                       Enter, 65 A...) is pressed and released; like the
+//                       keyboard it types no character but Enter, Escape
+//                       and Backspace
 //   150 shot FILE       the picture of this frame is saved (binary PPM)
 //   200 quit            the window is closed
 // Frames count from the first frame after loading (0). Points are logical
@@ -28,11 +32,12 @@ namespace Platform {
 
 struct FeedEvent
 {
-    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Shot, Quit };
+    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Key, Shot, Quit };
     long frame = 0;
     Kind kind = Move;
     int x = 0, y = 0;   // Move, Down, Up, RightDown, RightUp
     int notches = 0;    // Wheel
+    int key = 0;        // Key: virtual-key code
     std::string file;   // Shot
 };
 

@@ -53,6 +53,26 @@ TEST_F(InputEvents, KeysUseVirtualKeyCodes)
         EXPECT_EQ(Platform::KeyCodeOf(c.key), c.code) << SDL_GetKeyName(c.key);
 }
 
+// Every code a key gives leads back to a key that gives it, and a code no
+// key gives has none.
+TEST_F(InputEvents, CodesLeadBackToTheirKeys)
+{
+    int withKey = 0;
+    for (int code = -1; code <= 256; ++code) {
+        const int key = Platform::SdlKeyOf(code);
+        if (key == 0)
+            continue;
+        ++withKey;
+        EXPECT_EQ(Platform::KeyCodeOf(key), code) << code;
+    }
+    EXPECT_GT(withKey, 100);
+    for (int code : {-27, 0, 1, 7, 255, 256})
+        EXPECT_EQ(Platform::SdlKeyOf(code), 0) << code;
+    EXPECT_EQ(Platform::SdlKeyOf(27), SDLK_ESCAPE);
+    EXPECT_EQ(Platform::SdlKeyOf(13), SDLK_RETURN);
+    EXPECT_EQ(Platform::SdlKeyOf(65), SDLK_a);
+}
+
 TEST_F(InputEvents, EnterEscapeAndBackspaceAlsoArriveAsCharacters)
 {
     for (int code : {13, 27, 8}) {

@@ -1,5 +1,6 @@
-// Mouse input read from a feed file: its lines, the frames its events come
-// in, the points mapped to window pixels, and the pictures it asks for.
+// Mouse and key input read from a feed file: its lines, the frames its
+// events come in, the points mapped to window pixels, and the pictures it
+// asks for.
 #include "platform/Events.h"
 #include "platform/InputFeed.h"
 
@@ -120,6 +121,47 @@ TEST_F(InputFeed, EventsComeInTheirFrameAtTheMappedPixels)
     EXPECT_EQ(frames[4][0].delta, 240);
     ASSERT_EQ(frames[5].size(), 1u);
     EXPECT_EQ(frames[5][0].type, WindowMessageType::Close);
+}
+
+TEST_F(InputFeed, KeysArePressedAndReleasedAsTheKeyboardDoes)
+{
+    std::vector<std::string> errors;
+    const auto events = Platform::ParseInputFeed("3 key 27\n"
+                                                 "3 key 65   # A\n"
+                                                 "4 key\n"
+                                                 "4 key 0\n"
+                                                 "4 key 7\n"
+                                                 "4 key 256\n"
+                                                 "4 key -27\n"
+                                                 "4 key 27 1\n"
+                                                 "4 key Escape\n",
+                                                 &errors);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, FeedEvent::Key);
+    EXPECT_EQ(events[0].key, 27);
+    EXPECT_EQ(events[1].key, 65);
+    ASSERT_EQ(errors.size(), 7u);
+    for (std::size_t i = 0; i < errors.size(); ++i)
+        EXPECT_EQ(errors[i], "line " + std::to_string(i + 3) + ": bad arguments of \"key\"");
+
+    // Escape comes as its key and its character, a letter as its key only.
+    Platform::StartInputFeedFromText("1 key 27\n1 key 65\n", nullptr);
+    Platform::FeedInputFrame();
+    EXPECT_TRUE(Drain().empty());
+    Platform::FeedInputFrame();
+    const auto got = Drain();
+    struct Expect {
+        WindowMessageType type;
+        int code;
+    };
+    const Expect expected[] = {{WindowMessageType::KeyDown, 27}, {WindowMessageType::Char, 27},
+                               {WindowMessageType::KeyUp, 27},   {WindowMessageType::KeyDown, 65},
+                               {WindowMessageType::KeyUp, 65}};
+    ASSERT_EQ(got.size(), std::size(expected));
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].type, expected[i].type) << i;
+        EXPECT_EQ(got[i].code, expected[i].code) << i;
+    }
 }
 
 TEST_F(InputFeed, AShotIsTakenOnceInItsFrame)
