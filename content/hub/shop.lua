@@ -65,7 +65,7 @@ function ShopLayerMessage(message)
 		StartHub()
 	elseif message:is("Layer", "Deinit") then
 		return
-	elseif message:is("KeyPress", "-27") then
+	elseif message:is("Escape") then
 		-- The ranch under the hub keeps its progress in the profile before
 		-- both go.
 		local garden = hubOverRanch and RanchScene and RanchScene("Garden")
@@ -73,6 +73,7 @@ function ShopLayerMessage(message)
 			garden:AcceptMessage(Message("SaveGarden"))
 			garden:AcceptMessage(Message("ReleaseResources"))
 		end
+		Log_WriteMessage("The hub is left")
 		Screen:popLayer()
 		if hubOverRanch then
 			hubOverRanch = false

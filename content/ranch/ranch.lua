@@ -8,7 +8,7 @@ function RanchScene(layer)
 end
 
 function GardenLayerMessage(message)
-	if message:is("KeyPress", "-27") then
+	if message:is("Escape") then
 		-- Leaving keeps the ranch's progress in the profile.
 		local garden = RanchScene("Garden")
 		if garden then

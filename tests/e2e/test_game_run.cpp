@@ -540,6 +540,119 @@ TEST_F(GameRun, AMatch3LevelLeftByQuittingIsSavedAndResumed)
     EXPECT_EQ(Log().find("The saved level is not played"), std::string::npos) << Log();
 }
 
+// ---- the ranch's progress kept across runs ---------------------------------------------
+
+namespace {
+
+// The text of the attribute `attribute` of the first element that starts
+// with `element` after `from`; "" when there is none.
+std::string AttributeAfter(const std::string& text, const std::string& element, const std::string& attribute,
+                           size_t from = 0)
+{
+    const size_t at = text.find(element, from);
+    if (at == std::string::npos)
+        return "";
+    const size_t value = text.find(attribute + "=\"", at);
+    if (value == std::string::npos)
+        return "";
+    const size_t begin = value + attribute.size() + 2;
+    return text.substr(begin, text.find('"', begin) - begin);
+}
+
+// The design choices of one purchase as "progress/num" pairs.
+std::vector<std::string> DesignChoices(const std::string& profile, const std::string& purchase)
+{
+    std::vector<std::string> pairs;
+    const size_t begin = profile.find("<NewPurchase name=\"" + purchase + "\">");
+    const size_t end = profile.find("</NewPurchase>", begin);
+    if (begin == std::string::npos || end == std::string::npos)
+        return pairs;
+    for (size_t at = profile.find("<Object ", begin); at < end; at = profile.find("<Object ", at + 1))
+        pairs.push_back(AttributeAfter(profile, "<Object ", "progress", at) + "/" +
+                        AttributeAfter(profile, "<Object ", "num", at));
+    return pairs;
+}
+
+std::string GardenRain(const std::string& profile)
+{
+    return AttributeAfter(profile, "<DataElem name=\"GardenRain\"", "value");
+}
+
+// Replaces the one `from` in `text`; false when it is not there.
+bool ReplaceOnce(std::string& text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos)
+        return false;
+    text.replace(at, from.size(), to);
+    return true;
+}
+
+} // namespace
+
+// The shipped game keeps the ranch's progress in the profile whichever way
+// the ranch is left: by Escape in the hub over it, and by quitting while it
+// is shown. The first run leaves by Escape, the second quits from the ranch
+// and so also shows that the first run's progress came back.
+TEST_F(GameRun, TheRanchIsSavedWhenLeftAndRestartsWithTheSameProgress)
+{
+    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    // The template profile with other levels (the hive's and the lantern's
+    // are 2), the lantern's design choice unset, the hive's at 1, and a rain
+    // strength the ranch never has.
+    const std::string progress = "21302100200000002000";
+    std::string profile = ReadText(fs::path(HM_SOURCE_DIR) / "content" / "GameInfo.xml");
+    ASSERT_TRUE(ReplaceOnce(profile, "<GardenProgress value=\"" + AttributeAfter(profile, "<GardenProgress", "value"),
+                            "<GardenProgress value=\"" + progress));
+    const size_t lantern = profile.find("<NewPurchase name=\"Lantern\">");
+    ASSERT_NE(lantern, std::string::npos);
+    const std::string lanternChoice = "progress=\"" + AttributeAfter(profile, "<Object ", "progress", lantern) + "\"";
+    ASSERT_NE(profile.find(lanternChoice, lantern), std::string::npos);
+    profile.replace(profile.find(lanternChoice, lantern), lanternChoice.size(), "progress=\"0\"");
+    const std::string marker = "name=\"GardenRain\" type=\"float\" value=\"0.77\"";
+    ASSERT_TRUE(ReplaceOnce(profile, "name=\"GardenRain\" type=\"float\" value=\"" + GardenRain(profile) + "\"",
+                            marker));
+    WriteText(userFolder / "GameInfo.xml", profile);
+    ASSERT_EQ(DesignChoices(profile, "Lantern"), std::vector<std::string>{"0/0"});
+    ASSERT_EQ(DesignChoices(profile, "Hive"), std::vector<std::string>{"1/0"});
+
+    // The hub is up in its main menu well before frame 90 (see kPlayTwice).
+    struct Run {
+        const char* how;
+        const char* feed;
+        bool escape;
+    } runs[] = {{"Escape in the hub, then quit", "90 key 27\n100 quit\n", true},
+                {"quit in the ranch", "100 quit\n", false}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.how);
+        fs::remove(userFolder / "log.htm");
+        Feed(run.feed);
+        ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+        const std::string log = Log();
+        EXPECT_NE(log.find("Loading ranch/layers.xml"), std::string::npos) << log;
+        EXPECT_EQ(log.find("The hub is left") != std::string::npos, run.escape) << log;
+        EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+        EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+
+        const std::string saved = ReadText(userFolder / "GameInfo.xml");
+        EXPECT_EQ(AttributeAfter(saved, "<GardenProgress", "value"), progress) << saved;
+        // A set choice stays; an unset one takes its purchase's level.
+        EXPECT_EQ(DesignChoices(saved, "Lantern"), std::vector<std::string>{"2/0"}) << saved;
+        EXPECT_EQ(DesignChoices(saved, "Hive"), std::vector<std::string>{"1/0"}) << saved;
+        // The ranch wrote its own rain strength.
+        const std::string rain = GardenRain(saved);
+        EXPECT_NE(rain, "") << saved;
+        EXPECT_NE(rain, "0.77") << saved;
+
+        // The next run must write the rain again to pass.
+        std::string again = saved;
+        ASSERT_TRUE(ReplaceOnce(again, "name=\"GardenRain\" type=\"float\" value=\"" + rain + "\"", marker));
+        WriteText(userFolder / "GameInfo.xml", again);
+    }
+}
+
 // ---- the hub -------------------------------------------------------------------------------
 
 namespace {
