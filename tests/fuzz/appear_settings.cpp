@@ -2,15 +2,16 @@
 // written as AppearObject_Settings.xml (its first byte picks the building
 // name the layers are read for) and is also read as a file of `Object`
 // elements of any type. The nine building kinds are made under the picked
-// name, started appearing, updated 400 times with mixed steps, sent their
-// messages and drawn on an offscreen display. Pictures "Box", "Half" and
+// name, each on a ranch that shows it, started appearing, updated 400 times
+// with mixed steps, sent their messages and drawn by the ranch on an
+// offscreen display; the input's own objects go onto a ranch of their own. Pictures "Box", "Half" and
 // "Glow" stand for any named picture.
 #include "GameSounds.h"
 #include "Garden.h"
 #include "GardenObjects.h"
 
 #include "../game/ControlsTestSupport.h"
-#include "../support/RanchTestScene.h"
+#include "../support/RanchObjectFile.h"
 
 #include "core/Log.h"
 #include "gui/EffectLibrary.h"
@@ -70,36 +71,43 @@ struct World {
         std::ofstream("fx.xml") << "<Effects version=\"1\"><Effect name=\"Sparks\"/><Effect name=\"Fish\"/>"
                                    "<Effect name=\"ClickOnWater\"/><Effect name=\"BuildDust\"/><Effect name=\"BuildStars\"/></Effects>";
         LoadEffectLibrary("fx.xml", "Common");
-        // The children of the objects reach the factory through the scene.
-        garden = std::make_unique<Garden>("Garden");
     }
     Platform::GlWindow window;
     controlstest::PictureShelf shelf;
     Silence sounds;
     std::filesystem::path folder;
-    std::unique_ptr<Garden> garden;
 };
 
-void Drive(ranchtest::RanchTestScene& scene)
+void Drive(Garden& garden)
 {
     int n = 0;
-    for (auto& entry : scene.objects)
+    for (auto& entry : garden.objects)
         entry.second->SetHighlight(1, static_cast<float>(n++));
     for (int step = 0; step < 400; ++step) {
-        scene.Update(step % 7 == 3 ? 0.9f : step % 5 == 0 ? 0.0f : 0.03f);
+        garden.Update(step % 7 == 3 ? 0.9f : step % 5 == 0 ? 0.0f : 0.03f);
         if (step % 25 == 0)
-            for (auto& entry : scene.objects)
+            for (auto& entry : garden.objects)
                 entry.second->AcceptMessage(Message(kMessages[(step / 25 + n) % 6], "-37"));
         if (step % 100 == 50) {
             renderDevice.BeginScene();
             renderDevice.Begin2D();
-            scene.Draw();
+            garden.DrawObjects();
             renderDevice.EndScene();
         }
         if (step == 200)
-            for (auto& entry : scene.objects)
+            for (auto& entry : garden.objects)
                 entry.second->SetHighlight(1, 0.0f);
     }
+}
+
+// A fresh ranch (the children of the objects reach the factory through it)
+// with the objects of the text, all shown.
+void LoadAndDrive(const std::string& text)
+{
+    Garden garden("Garden");
+    ranchtest::LoadObjectFile(garden, text);
+    ranchtest::ShowEveryObject(garden);
+    Drive(garden);
 }
 
 } // namespace
@@ -114,19 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::ofstream(world.folder / "AppearObject_Settings.xml", std::ios::binary | std::ios::trunc) << text;
     std::filesystem::current_path(world.folder);
 
-    ranchtest::RanchTestScene scene;
-    // Every kind under one name would replace the one before: one scene each.
-    for (const char* type : kTypes) {
-        ranchtest::RanchTestScene one;
-        const std::string single = std::string("<R><Objects><Object name='") + name + "' type='" + type +
-                                   "' x='10' y='20' yBound='0' buyPause='0.2' texID='Box' texAuraID='Glow'>"
-                                   "<posBuy x='5' y='6'/><PosAnim x='1' y='2'/><AdditionalParams timeWork='0.5'/>"
-                                   "</Object></Objects></R>";
-        one.Load(single);
-        Drive(one);
-    }
-    scene.Load(text);
-    Drive(scene);
+    // Every kind under one name would replace the one before: one ranch each.
+    for (const char* type : kTypes)
+        LoadAndDrive(std::string("<R><Objects><Object name='") + name + "' type='" + type +
+                     "' x='10' y='20' yBound='0' buyPause='0.2' texID='Box' texAuraID='Glow'>"
+                     "<posBuy x='5' y='6'/><PosAnim x='1' y='2'/><AdditionalParams timeWork='0.5'/>"
+                     "</Object></Objects></R>");
+    LoadAndDrive(text);
     Core::effectObserver().Update(0.0f);
     return 0;
 }

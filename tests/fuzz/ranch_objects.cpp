@@ -1,9 +1,10 @@
 // Ranch objects from outside: the input is a file of `Object` elements of
 // any type (the textured kinds and "GardenObjectWithEffect" are the ones
-// that exist). Every object made is saved, read again from its saved
-// element, started appearing, updated 100 times, given moves and presses
-// over a grid, and drawn on an offscreen display with its aura and blinking
-// marks. Pictures "Box" (opaque), "Half" (its left half clear) and "Glow"
+// that exist), loaded onto a fresh ranch that shows every object it holds.
+// Every object made is saved, read again from its saved element by another
+// ranch, started appearing, updated 100 times with the ranch, given moves
+// and presses over a grid, and drawn by the ranch on an offscreen display
+// plain, with the editor's auras and with its blinking marks. Pictures "Box" (opaque), "Half" (its left half clear) and "Glow"
 // stand for any named picture; the effects "Sparks", "Fish" and
 // "ClickOnWater" exist.
 #include "GameSounds.h"
@@ -11,7 +12,7 @@
 #include "GardenObjects.h"
 
 #include "../game/ControlsTestSupport.h"
-#include "../support/RanchTestScene.h"
+#include "../support/RanchObjectFile.h"
 
 #include "core/Log.h"
 #include "gui/EffectLibrary.h"
@@ -61,52 +62,53 @@ struct World {
         const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
         folder = base + "/hm_fuzz_ranch_objects_" + std::to_string(::getpid());
         std::filesystem::create_directories(folder);
-        const std::filesystem::path started = std::filesystem::current_path();
+        // Each input's ranch starts from an empty purchase file here.
         std::filesystem::current_path(folder);
         std::ofstream("Purchases.xml") << "<R><Objects/><Purchases/></R>";
         std::ofstream("fx.xml") << "<Effects version=\"1\"><Effect name=\"Sparks\"/><Effect name=\"Fish\"/>"
                                    "<Effect name=\"ClickOnWater\"/></Effects>";
         LoadEffectLibrary("fx.xml", "Common");
-        // The children of the objects reach the factory through the scene.
-        garden = std::make_unique<Garden>("Garden");
-        std::filesystem::current_path(started);
     }
     Platform::GlWindow window;
     controlstest::PictureShelf shelf;
     Silence sounds;
     std::filesystem::path folder;
-    std::unique_ptr<Garden> garden;
 };
 
-void Drive(ranchtest::RanchTestScene& scene)
+void Drive(Garden& garden)
 {
     int n = 0;
-    for (auto& entry : scene.objects) {
+    garden.editorSelection.clear();
+    for (auto& entry : garden.objects) {
         entry.second->SetHighlight(1, n % 3 == 0 ? -1000.0f : 0.5f * static_cast<float>(n));
-        scene.marks[entry.first] = static_cast<ranchtest::RanchTestScene::Mark>(n % 3);
+        if (n % 2)
+            garden.editorSelection.push_back(entry.second);
         ++n;
     }
     for (int step = 0; step < 100; ++step) {
-        scene.Update(step % 10 == 9 ? 0.7f : 0.02f);
+        garden.Update(step % 10 == 9 ? 0.7f : 0.02f);
         if (step % 20 != 0)
             continue;
-        if (step % 60 == 0) {
+        if (step % 40 == 0) {
+            // Plain, then the editor's auras, then its blinking marks.
+            garden.editorMode = step / 40;
             renderDevice.BeginScene();
             renderDevice.Begin2D();
-            scene.Draw();
+            garden.DrawObjects();
             renderDevice.EndScene();
+            garden.editorMode = 0;
         }
         for (int x = -64; x < 1088; x += 96)
             for (int y = -64; y < 832; y += 96) {
-                scene.MouseMove(IPoint(x + step, y + step / 2));
-                scene.MouseDown(IPoint(x + step, y + step / 2));
-                scene.MouseUp(IPoint(x + step, y + step / 2));
+                garden.MouseMove(IPoint(x + step, y + step / 2));
+                garden.MouseDown(IPoint(x + step, y + step / 2));
+                garden.MouseUp(IPoint(x + step, y + step / 2));
             }
-        for (auto& entry : scene.objects) {
+        for (auto& entry : garden.objects) {
             entry.second->AcceptMessage(Message("SetTexture", step % 40 ? "#Half" : "#Missing"));
             entry.second->QueryState(Message("IsDart"));
             entry.second->GetRect();
-            Garden::CompareDepth(entry.second.get(), scene.objects.begin()->second.get());
+            Garden::CompareDepth(entry.second, garden.objects.begin()->second);
         }
     }
 }
@@ -117,23 +119,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static World world;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    ranchtest::RanchTestScene scene;
-    scene.Load(text);
+    std::filesystem::current_path(world.folder);
 
     // Saved, then read again from what was saved.
     std::string saved = "<R><Objects>";
-    for (auto& entry : scene.objects) {
-        TiXmlElement element("Object");
-        entry.second->SaveToXml(&element);
-        TiXmlPrinter printer;
-        element.Accept(&printer);
-        saved += printer.CStr();
+    {
+        // The children of the objects reach the factory through this ranch.
+        Garden garden("Garden");
+        ranchtest::LoadObjectFile(garden, text);
+        ranchtest::ShowEveryObject(garden);
+        for (auto& entry : garden.objects) {
+            TiXmlElement element("Object");
+            entry.second->SaveToXml(&element);
+            TiXmlPrinter printer;
+            element.Accept(&printer);
+            saved += printer.CStr();
+        }
+        Drive(garden);
     }
     saved += "</Objects></R>";
-    ranchtest::RanchTestScene again;
-    again.Load(saved);
-
-    Drive(scene);
+    Garden again("Garden");
+    ranchtest::LoadObjectFile(again, saved);
+    ranchtest::ShowEveryObject(again);
     Drive(again);
     Core::effectObserver().Update(0.0f);
     return 0;

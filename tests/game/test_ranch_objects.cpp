@@ -2,11 +2,11 @@
 // elements, children through the scene's factory, the appearance timing,
 // the aura hit test, the depth order and the effect spawner.
 #include "EffectSpawner.h"
+#include "GameGlobals.h"
 #include "GameSounds.h"
 #include "Garden.h"
 #include "GardenObjects.h"
 #include "RanchTestObjects.h"
-#include "RanchTestScene.h"
 
 #include "GameTestSupport.h"
 
@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <algorithm>
@@ -534,7 +535,7 @@ TEST_F(RanchObjects, SpawnerFish)
 class MarkedObject : public ranchtest::TestObject
 {
 public:
-    MarkedObject(const std::string& objectName, float depth) : TestObject(nullptr, objectName) { y = depth; }
+    using TestObject::TestObject;
     void DrawAura(float time) override { ranchtest::Journal().push_back("Aura " + name + " " + GardenFloatText(time)); }
     void DrawBlinking() override { ranchtest::Journal().push_back("Blink " + name); }
     bool MouseDown(const IPoint&) override
@@ -546,63 +547,106 @@ public:
     bool takes = false;
 };
 
-TEST_F(RanchObjects, SceneFrameDrawsInDepthOrderWithMarksAndRoutesTheMouseToDrawnObjects)
+GardenObject* CreateMarkedObject(const GardenXmlNode* element, const std::string& name)
 {
-    ranchtest::ScopedCreators creators{"Chicken"};
-    ranchtest::RanchTestScene scene;
-    ASSERT_EQ(scene.Load("<R><Objects><Object name='P' type='Chicken' x='0' y='0' yBound='0'><Children>"
-                         "<Child name='Kid' type='Chicken' x='0' y='0' yBound='0'/></Children></Object>"
-                         "</Objects></R>"),
-              1);
-    for (auto [name, depth] : {std::pair{"A", 100.0f}, {"B", 300.0f}, {"C", 200.0f}, {"D", 50.0f}, {"E", 10.0f},
-                               {"H", 999.0f}})
-        scene.Add(new MarkedObject(name, depth));
-    auto* flying = new MarkedObject("T", 150.0f);
-    scene.AddTransient(flying);
-    scene.hidden = {"H"};
-    scene.marks = {{"C", ranchtest::RanchTestScene::Blinking}, {"D", ranchtest::RanchTestScene::Aura}};
-    scene.auraNames = {"E"};
-    scene.time = 0.5f;
+    return new MarkedObject(element, name);
+}
+
+// The tutorial's glint list is the program's; each test leaves it as it was.
+struct GlintNamesKept
+{
+    std::map<std::string, int> saved = GlintNames;
+    ~GlintNamesKept() { GlintNames = saved; }
+};
+
+TEST_F(RanchObjects, FrameDrawsInDepthOrderWithMarksAndRoutesTheMouseToDrawnObjects)
+{
+    ranchtest::ScopedCreators plain{"Chicken", "littlePeople"};
+    ranchtest::ScopedCreators marked({"Cow"}, &CreateMarkedObject);
+    GlintNamesKept glints;
+    // A yard at level 0 and a barn bought at level 1; H belongs to neither.
+    garden.reset();
+    filestest::WriteFile(folder.path / "Purchases.xml", R"(<Ranch><Objects>
+  <Object name="LittlePeople" type="littlePeople" x="0" y="5" yBound="0"/>
+  <Object name="A" type="Cow" x="0" y="100" yBound="0"/>
+  <Object name="B" type="Cow" x="0" y="300" yBound="0"/>
+  <Object name="C" type="Cow" x="0" y="200" yBound="0"/>
+  <Object name="D" type="Cow" x="0" y="50" yBound="0"/>
+  <Object name="E" type="Cow" x="0" y="10" yBound="0"/>
+  <Object name="H" type="Cow" x="0" y="999" yBound="0"/>
+  <Object name="P" type="Chicken" x="0" y="77" yBound="0">
+    <Children><Child name="Kid" type="Chicken" x="0" y="0" yBound="0"/></Children>
+  </Object>
+</Objects><Purchases>
+  <Purchase name="Yard"><Specimen><Object name="A"/><Object name="B"/><Object name="C"/><Object name="E"/>
+    <Object name="P"/></Specimen></Purchase>
+  <Purchase name="Barn"><Specimen/><Specimen><Object name="D"/></Specimen></Purchase>
+</Purchases></Ranch>)");
+    garden = std::make_unique<Garden>("Garden");
+    for (const char* name : {"LittlePeople", "A", "B", "C", "D", "E", "H", "P"})
+        ASSERT_EQ(garden->objects.count(name), 1u) << name;
+    garden->SetPurchaseLevel(1, 1);
+    // A dart in flight: drawn while the ranch hand shows, never in `objects`.
+    auto* flying = new MarkedObject(nullptr, "T");
+    flying->y = 150.0f;
+    garden->flyingObjects.push_back(flying);
+    // C is the editor's selection, the bought barn is the active purchase
+    // (aura on D) and E glints for the tutorial.
+    garden->editorMode = 2;
+    garden->editorSelection = {garden->objects.at("C")};
+    garden->activeKind = 1;
+    GlintNames = {{"E", 1}};
+    garden->clock = 0.5f;
 
     ranchtest::Journal().clear();
-    scene.Draw();
-    const std::vector<std::string> drawn{"Draw B",   "Blink C",   "Draw T",    "Draw A",    "Draw P",
-                                         "Draw Kid", "Draw D",    "Aura D 0.5", "Draw E",    "Aura E 0.5",
-                                         "Overlay B", "Overlay C", "Overlay T", "Overlay A", "Overlay P",
-                                         "Overlay Kid", "Overlay D", "Overlay E"};
+    garden->DrawObjects();
+    const std::vector<std::string> drawn{
+        "Draw B",      "Blink C",   "Draw T",    "Draw A",    "Draw P",    "Draw Kid",    "Draw D",
+        "Aura D 0.5",  "Draw E",    "Aura E 0.5", "Draw LittlePeople", "Overlay B", "Overlay C", "Overlay T",
+        "Overlay A",   "Overlay P", "Overlay Kid", "Overlay D", "Overlay E", "Overlay LittlePeople"};
     EXPECT_EQ(ranchtest::Journal(), drawn);
-    EXPECT_FALSE(scene.Find("H")->IsActive());
-    EXPECT_TRUE(scene.Find("P")->children[0]->IsActive());
-
-    // Presses go to drawn objects only, in the scene's order, until one
-    // takes it; its click sound follows its flag.
-    static_cast<MarkedObject*>(scene.Find("H"))->takes = true;
-    static_cast<MarkedObject*>(scene.Find("B"))->takes = true;
+    EXPECT_FALSE(garden->objects.at("H")->IsActive());
+    EXPECT_TRUE(garden->objects.at("P")->children[0]->IsActive());
+    // The other editor mode draws the selection with its aura.
+    garden->editorMode = 1;
     ranchtest::Journal().clear();
-    EXPECT_TRUE(scene.MouseDown(IPoint(1, 1)));
-    EXPECT_EQ(ranchtest::Journal(), (std::vector<std::string>{"Down A", "Down B"}));
-    scene.Find("B")->sampleClickEnable = false;
-    scene.MouseDown(IPoint(1, 1));
-    EXPECT_EQ(scene.clickSounds, (std::vector<std::string>{"Click B", "NoPlaySample"}));
+    garden->DrawObjects();
+    const auto& frame = ranchtest::Journal();
+    const auto drawC = std::find(frame.begin(), frame.end(), "Draw C");
+    ASSERT_NE(drawC, frame.end());
+    ASSERT_NE(drawC + 1, frame.end());
+    EXPECT_EQ(*(drawC + 1), "Aura C 0.5");
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), "Blink C"), 0);
+    garden->editorMode = 0;
+
+    // A press reaches every drawn object, in name order, whichever takes
+    // it; H, not drawn, never hears it, nor does the dart.
+    static_cast<MarkedObject*>(garden->objects.at("H"))->takes = true;
+    static_cast<MarkedObject*>(garden->objects.at("B"))->takes = true;
+    ranchtest::Journal().clear();
+    EXPECT_FALSE(garden->MouseDown(IPoint(1, 1)));
+    EXPECT_EQ(ranchtest::Journal(), (std::vector<std::string>{"Down A", "Down B", "Down C", "Down D", "Down E"}));
     // A plain parent never takes the press for a child that does.
     GardenObject parent("Parent");
-    auto* taker = new MarkedObject("Taker", 0.0f);
+    auto* taker = new MarkedObject(nullptr, "Taker");
     taker->takes = true;
     parent.children.push_back(taker);
     EXPECT_FALSE(parent.MouseDown(IPoint(1, 1)));
     ranchtest::Journal().clear();
-    scene.MouseMove(IPoint(1, 1));
-    EXPECT_EQ(std::count(ranchtest::Journal().begin(), ranchtest::Journal().end(), "Move H"), 0);
-    EXPECT_EQ(std::count(ranchtest::Journal().begin(), ranchtest::Journal().end(), "Move T"), 1);
+    garden->MouseMove(IPoint(1, 1));
+    EXPECT_EQ(ranchtest::Journal(), (std::vector<std::string>{"Move A", "Move B", "Move C", "Move D", "Move E"}));
 
-    // Every object is updated; a finished transient one is deleted.
+    // The objects that show the purchases, their children, the ranch hand
+    // and the dart are updated; the finished dart is deleted.
     flying->finished = true;
     ranchtest::Journal().clear();
-    scene.Update(0.1f);
-    EXPECT_TRUE(scene.transients.empty());
+    garden->Update(0.1f);
+    EXPECT_TRUE(garden->flyingObjects.empty());
     const auto& journal = ranchtest::Journal();
-    for (const char* line : {"Update A", "Update H", "Update P", "Update Kid", "Update T", "Delete T"})
+    for (const char* line : {"Update A", "Update D", "Update P", "Update Kid", "Update LittlePeople", "Update T",
+                             "Delete T"})
         EXPECT_EQ(std::count(journal.begin(), journal.end(), line), 1) << line;
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "Update H"), 0);
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // objects on the shipped pictures, drawn in depth order to a PNG.
 #include "Garden.h"
 #include "GardenObjects.h"
-#include "RanchTestScene.h"
+#include "GameGlobals.h"
+#include "RanchObjectFile.h"
 
 #include "../render/RenderFixture.h"
 #include "../core/FilesTestUtil.h"
@@ -24,6 +25,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -216,9 +218,11 @@ protected:
         manager.UploadGroup("Ranch");
         ASSERT_TRUE(LoadEffectLibrary("ranch/RanchEffects.xml", "Ranch"));
         garden = std::make_unique<Garden>("Garden");
+        glints = GlintNames;
     }
     void TearDown() override
     {
+        GlintNames = glints;
         garden.reset();
         Core::effectObserver().DeleteAll();
         ClearEffectLibrary();
@@ -231,6 +235,7 @@ protected:
     std::filesystem::path previous;
     Core::ResourceManagerImpl manager;
     std::unique_ptr<Garden> garden;
+    std::map<std::string, int> glints;
 };
 
 // The back buffer as a PNG, top row first.
@@ -261,29 +266,44 @@ TEST_F(RanchContentDrawn, TheShippedRanchFindsItsPicturesAndTheTestFileDrawsInDe
         }
     EXPECT_EQ(textured, 25);
 
-    ranchtest::RanchTestScene scene;
-    ASSERT_EQ(scene.LoadFile(std::string(HM_TEST_DATA) + "/ranch/objects.xml"), 7);
-    ASSERT_EQ(scene.Find("House")->children.size(), 1u);
-    scene.auraNames = {"House"};
-    scene.marks = {{"Mill", ranchtest::RanchTestScene::Aura}};
-    scene.time = 0.3f;
-    scene.Find("Flowers")->SetHighlight(1, -1000.0f);
-    scene.Find("Mill")->SetHighlight(1, 0.0f);
+    // The test file on a ranch of its own that shows every object; the
+    // pictures stay those of the shipped ranch.
+    filestest::ScratchFolder folder;
+    filestest::WriteFile(folder.path / "Purchases.xml", "<Ranch><Objects/><Purchases/></Ranch>");
+    garden.reset();
+    garden = std::make_unique<Garden>("Garden");
+    const std::string file = std::string(HM_TEST_DATA) + "/ranch/objects.xml";
+    ASSERT_EQ(ranchtest::LoadObjectFile(*garden, filestest::ReadText(file)), 7);
+    ranchtest::ShowEveryObject(*garden);
+    auto find = [&](const char* name) { return garden->objects.at(name); };
+    ASSERT_EQ(find("House")->children.size(), 1u);
+    // The house glints; the mill is the editor's selection, drawn with its
+    // aura while the editor shows auras.
+    GlintNames = {{"House", 1}};
+    garden->editorSelection = {find("Mill")};
+    const auto drawMarked = [&] {
+        garden->editorMode = 1;
+        garden->DrawObjects();
+        garden->editorMode = 0;
+    };
+    garden->clock = 0.3f;
+    find("Flowers")->SetHighlight(1, -1000.0f);
+    find("Mill")->SetHighlight(1, 0.0f);
     for (int i = 0; i < 25; ++i)
-        scene.Update(0.05f);
-    EXPECT_EQ(static_cast<GardenObjectWithEffect*>(scene.Find("Mill"))->frontEffects.Size(), 1u);
-    EXPECT_EQ(static_cast<GardenObjectWithEffect*>(scene.Find("Mill"))->backEffects.Size(), 1u);
+        garden->Update(0.05f);
+    EXPECT_EQ(static_cast<GardenObjectWithEffect*>(find("Mill"))->frontEffects.Size(), 1u);
+    EXPECT_EQ(static_cast<GardenObjectWithEffect*>(find("Mill"))->backEffects.Size(), 1u);
 
     // A click on the spring starts its sparks; the aura says it is over it.
-    scene.Draw();
-    scene.MouseMove(IPoint(475, 270));
-    EXPECT_TRUE(scene.Find("Spring")->IsMouseOver());
-    EXPECT_FALSE(scene.MouseDown(IPoint(475, 270)));
-    EXPECT_EQ(static_cast<GardenStandartObject*>(scene.Find("Spring"))->clickEffectsContainer.Size(), 1u);
-    scene.Update(0.1f);
+    drawMarked();
+    garden->MouseMove(IPoint(475, 270));
+    EXPECT_TRUE(find("Spring")->IsMouseOver());
+    EXPECT_FALSE(garden->MouseDown(IPoint(475, 270)));
+    EXPECT_EQ(static_cast<GardenStandartObject*>(find("Spring"))->clickEffectsContainer.Size(), 1u);
+    garden->Update(0.1f);
 
     renderDevice.BeginScene();
-    scene.Draw();
+    drawMarked();
     SaveFrame(std::string(HM_BINARY_DIR) + "/ranch_objects.png");
     // The bush, nearer, covers the spring where they overlap; the grass
     // covers the road, which lies furthest back.
@@ -292,19 +312,28 @@ TEST_F(RanchContentDrawn, TheShippedRanchFindsItsPicturesAndTheTestFileDrawsInDe
     const rtest::Rgba grass = rtest::PixelRgba(350, 25);
     EXPECT_GT(grass.g, grass.r + 20) << grass.r << " " << grass.g << " " << grass.b;
 
-    // Saved and read again, every object writes the same element.
-    for (const auto& entry : scene.objects) {
-        TiXmlElement first("Object");
-        entry.second->SaveToXml(&first);
+    // Saved and read again by a new ranch, every object writes the same
+    // element.
+    std::map<std::string, std::string> saved;
+    std::string list = "<Ranch><Objects>";
+    for (const auto& entry : garden->objects) {
+        TiXmlElement element("Object");
+        entry.second->SaveToXml(&element);
         TiXmlPrinter printer;
-        first.Accept(&printer);
-        ranchtest::RanchTestScene again;
-        ASSERT_EQ(again.Load("<R><Objects>" + std::string(printer.CStr()) + "</Objects></R>"), 1) << entry.first;
-        TiXmlElement second("Object");
-        again.Find(entry.first)->SaveToXml(&second);
-        TiXmlPrinter reprinted;
-        second.Accept(&reprinted);
-        EXPECT_EQ(std::string(reprinted.CStr()), printer.CStr());
+        element.Accept(&printer);
+        saved[entry.first] = printer.CStr();
+        list += printer.CStr();
+    }
+    list += "</Objects></Ranch>";
+    garden.reset();
+    garden = std::make_unique<Garden>("Garden");
+    ASSERT_EQ(ranchtest::LoadObjectFile(*garden, list), 7);
+    for (const auto& entry : saved) {
+        TiXmlElement element("Object");
+        find(entry.first.c_str())->SaveToXml(&element);
+        TiXmlPrinter printer;
+        element.Accept(&printer);
+        EXPECT_EQ(std::string(printer.CStr()), entry.second) << entry.first;
     }
 }
 

@@ -83,15 +83,15 @@ inline GardenObject* CreateTestObject(const GardenXmlNode* element, const std::s
     return new TestObject(element, name);
 }
 
-// Gives rows of the factory the test object while it lives and puts their
-// creators back afterwards.
+// Gives rows of the factory the test object (or another creator) while it
+// lives and puts their creators back afterwards.
 class ScopedCreators
 {
 public:
-    ScopedCreators(std::initializer_list<const char*> types)
+    ScopedCreators(std::initializer_list<const char*> types, GardenObjectCreator creator = &CreateTestObject)
     {
         for (const char* type : types)
-            saved.emplace_back(type, Garden::SetObjectCreator(type, &CreateTestObject));
+            saved.emplace_back(type, Garden::SetObjectCreator(type, creator));
     }
     ~ScopedCreators()
     {
