@@ -12,10 +12,18 @@ function EndRain()
 	RanchRain.raining = false
 end
 
--- A click on the ranch with its sound (the text may be empty).
+-- A click on the ranch with its sound text: "Megatree" for the mega tree,
+-- else the name of the purchase clicked; the empty text (empty ground)
+-- plays nothing.
+RanchClickSamples = { Megatree = "ClickMegatree" }
+
 function CheckSound(sound)
-	if Sound and sound ~= nil and sound ~= "" then
-		Sound:PlaySample(sound, false)
+	if sound == nil or sound == "" then
+		return
+	end
+	LastClickSample = RanchClickSamples[sound] or "ClickPurchase"
+	if Sound then
+		Sound:PlaySample(LastClickSample, false)
 	end
 end
 

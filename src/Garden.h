@@ -128,11 +128,34 @@ public:
     // The move over the active objects, the tree, the butterflies in play and
     // the bees, unless a bird is under the mouse.
     void MouseMoveObjects(const IPoint& point);
-    // A click on the ranch itself: design mode takes the hovered choice; in
-    // mode 0 every active object gets the click, in name order.
+    // A click on the ranch itself: design mode takes the hovered choice;
+    // otherwise the ranch hand and the birds may take it, then the purchase
+    // under the mouse (or, on empty ground, every active object), and the
+    // people react; "CheckSound" hears the click's sound text.
     virtual void ClickScene(const IPoint& point);
     // Writes the editor's purchase file.
     void SavePurchaseFile();
+
+    // ---- clicks, slingshot hits and hen feeding -----------------------------------
+    // The people's reaction to a click on a purchase (none in modes 2 and 3).
+    void RunPurchaseReaction(const std::string& purchase);
+    // What a slingshot stone did where it fell: a splash, a broken window,
+    // a knock on a windmill, chair, lantern or sprinkler.
+    void OnSlingshotHit(const std::string& outcome, const IPoint& point);
+    // The two hens go and eat beside the message's "pos", turned by its
+    // "arrow".
+    void StartFeedHen(const Message& message);
+    // "Chicken2" when it is strictly nearer to (x, y), else "Chicken1"; a
+    // hen that is missing counts as the farther one.
+    std::string FindNearestChicken(int x, int y);
+    // Whether the person is there; when not, one log line per person and
+    // call.
+    bool HasPerson(const void* person, const char* personName, const std::string& call);
+    // The click's walk through the purchases: the one whose object is
+    // `hovered` takes it and its people react; `sound` becomes its sound.
+    void ClickPurchase(const IPoint& point, const std::string& hovered, std::string& sound);
+    // The message to every object of the house's bought level, in order.
+    void SendToHouseObjects(const Message& message);
 
     // ---- progress --------------------------------------------------------------
     // One digit per purchase kind, in catalogue order.

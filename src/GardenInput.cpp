@@ -124,26 +124,6 @@ void Garden::FindEditorHovered(const IPoint& point)
 
 // ---- the events ---------------------------------------------------------------------------------
 
-void Garden::ClickScene(const IPoint& point)
-{
-    if (mode == 1) {
-        if (IsPositionSet(hoveredChoice))
-            selectedChoice = hoveredChoice;
-        return;
-    }
-    if (mode != 0)
-        return;
-    std::vector<std::string> names;
-    for (const auto& entry : objects)
-        if (entry.second && entry.second->IsActive())
-            names.push_back(entry.first);
-    for (const std::string& name : names) {
-        auto found = objects.find(name);
-        if (found != objects.end() && found->second)
-            found->second->MouseDown(point);
-    }
-}
-
 bool Garden::MouseDown(const IPoint& point)
 {
     if (editorMode != 0) {

@@ -5,6 +5,8 @@
 #include "LittlePeople.h"
 #include "Tom.h"
 
+#include "core/Log.h"
+
 void PersController::LoadDialogs(Tom* t, LittlePeople* h, Dog* d, Linda* l)
 {
     tom = t;
@@ -33,3 +35,10 @@ void PersController::SetFlagAll(bool on)
 }
 
 bool PersController::EditorMouseDown(const IPoint&) { return false; }
+
+void PersController::AcceptMessage(const Message& message)
+{
+    appLog.Write("PersController: " + message.getPublisher(), "Gray");
+}
+
+void PersController::EndPairDialog() { appLog.Write("PersController: EndPairDialog", "Gray"); }

@@ -2,6 +2,7 @@
 // and Linda) and the developer's dialogue editor. The ranch scene owns one.
 #pragma once
 
+#include "core/Message.h"
 #include "core/Types.h"
 
 #include <string>
@@ -28,6 +29,14 @@ public:
     virtual void SetFlagAll(bool on);
     // Whether the dialogue editor takes the click.
     virtual bool EditorMouseDown(const IPoint& point);
+
+    // ---- what the ranch passes on about the persons' dialogues ------------
+    // (The same two members are wanted by the quest rows: keep one copy.)
+    // "FinishDialogAction", "UpdateDialogState", "PersReadyToDialog",
+    // "ShowEditor": logged until the dialogues are in.
+    virtual void AcceptMessage(const Message& message);
+    // Ends the running pair dialogue: logged until the dialogues are in.
+    virtual void EndPairDialog();
 
     // The dialogue editor is shown, and the first row of its list.
     bool editorShown = false;

@@ -1,5 +1,8 @@
 #include "RanchCreatures.h"
 
+#include "GardenObjects.h"
+
+#include "core/Log.h"
 #include "core/Random.h"
 
 #include <rapidxml.hpp>
@@ -143,3 +146,32 @@ void BirdFlock::SetFlagForObject(int flag, int group) { groupFlags.push_back(std
 void BirdFlock::SendMessage(const std::string& setName, int flag) { setMessages.push_back(std::make_pair(setName, flag)); }
 
 void BeeSwarm::MouseMove(const IPoint&) {}
+
+// ---- called flights and clicks on birds ------------------------------------------------------
+
+void Butterfly::FlyToPoint(const IPoint& point, int flag, bool)
+{
+    if (calledFlag != 0)
+        return;
+    calledFlag = flag;
+    calledPoint = point;
+    ordered = true;
+    appLog.Write(name + ": FlyToPoint " + std::to_string(point.x) + " " + std::to_string(point.y), "Gray");
+}
+
+void Butterfly::CancelFlight(int flag)
+{
+    if (calledFlag == 0 || calledFlag != flag)
+        return;
+    calledFlag = 0;
+    ordered = false;
+    appLog.Write(name + ": CancelFlight", "Gray");
+}
+
+bool BirdFlock::MouseDown(const IPoint& point)
+{
+    for (GardenObject* bird : birds)
+        if (bird && bird->IsActive() && bird->HitTest(point))
+            return true;
+    return false;
+}

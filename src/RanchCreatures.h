@@ -64,6 +64,17 @@ public:
     // The set the butterfly is at or flying to; none when there is no set.
     const PurchasePoints* CurrentSet() const;
 
+    // ---- called flights (the persons call and scare butterflies) ----------
+    // Unless a called flight is under way, one starts to the point; `flag`
+    // marks it for CancelFlight. (A least form: the flight is noted and
+    // logged; the flying itself comes with the butterflies' own work.)
+    virtual void FlyToPoint(const IPoint& point, int flag, bool value);
+    // Ends a called flight that was started with the flag.
+    virtual void CancelFlight(int flag);
+    // The flag of the called flight under way, 0 for none, and its point.
+    int calledFlag = 0;
+    IPoint calledPoint;
+
     enum { Resting = 0, Flying = 1, TakingOff = 2, Dancing = 4 };
 
     std::string name;
@@ -95,6 +106,8 @@ public:
     virtual void SetAlpha(float value);
     // Whether a bird is under the mouse.
     virtual bool IsUnderMouse();
+    // A click: true when a shown bird under the point took it.
+    virtual bool MouseDown(const IPoint& point);
     // Strong rain scares the birds home; they calm when it ends.
     virtual void SetScared(bool on) { scared = on; }
     bool IsScared() const { return scared; }

@@ -155,6 +155,18 @@ s -n -r 44100 -c 1 "$ranch/thunder1.ogg" synth 1.6 brownnoise lowpass 180 fade q
 s -n -r 44100 -c 1 "$ranch/thunder2.ogg" synth 2.2 brownnoise lowpass 140 tremolo 3 60 fade q 0.05 2.2 1.6 vol 0.9
 s -n -r 44100 -c 1 "$ranch/thunder3.ogg" synth 0.3 whitenoise lowpass 900 fade q 0.005 0.3 0.25 : \
   synth 1.8 brownnoise lowpass 160 fade q 0.05 1.8 1.4 vol 0.9
+# The slingshot's stones: a wet plop in the pond, a window's glassy
+# crack and a dull wooden knock.
+s -n -r 44100 -c 1 "$ranch/rogatka_pluh.ogg" synth 0.05 sine 900-250 fade q 0.002 0.05 0.02 : \
+  synth 0.25 pinknoise lowpass 1400 fade q 0.005 0.25 0.2 vol 0.6
+s -n -r 44100 -c 1 "$ranch/rogatka_window.ogg" synth 0.03 whitenoise highpass 3000 fade q 0.001 0.03 0.02 : \
+  synth 0.35 pluck C7 pluck F7 tremolo 25 40 fade q 0.002 0.35 0.3 vol 0.5
+s -n -r 44100 -c 1 "$ranch/rogatka_styk.ogg" synth 0.08 brownnoise bandpass 700 400 fade q 0.001 0.08 0.07 vol 0.7
+# A click on the ranch: a soft wooden tap on a purchase, and a leafy
+# rustle on the mega tree.
+s -n -r 44100 -c 1 "$ranch/click_purchase.ogg" synth 0.06 pluck D5 fade q 0.001 0.06 0.05 vol 0.5
+s -n -r 44100 -c 1 "$ranch/click_megatree.ogg" synth 0.4 pinknoise highpass 2500 tremolo 14 60 \
+  fade q 0.05 0.4 0.3 vol 0.35
 
 # --- test files ----------------------------------------------------------
 s -n -r 22050 -c 1 "$data/mono22050.ogg" synth 2.5 sine 440 vol 0.5

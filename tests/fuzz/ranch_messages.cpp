@@ -2,27 +2,35 @@
 // each step's first byte chooses what it does:
 //   0: a message, its name picked from the handled names and others by the
 //      next byte, its text the following bytes up to a zero byte, with or
-//      without "start_debug" (as a string or a number);
+//      without "start_debug" (as a string or a number), and with bit 8 of
+//      the flags the values the character rows read, each of any kind;
 //   1: a mouse event (down, up, move, wheel, double click) at a point from
 //      the next bytes, in a mode 0..4, with the editor on or off, in or out
-//      of the screensaver and the main menu;
+//      of the screensaver and the main menu, and with the kind's high bit a
+//      name under the mouse and rain;
 //   2: a progress string (the bytes up to a zero byte) and design pairs
 //      from the next bytes, then LoadProgress, SaveGarden, and the player's
 //      record read back through LoadProgress once more;
 //   3: the buying notifications and the birds' perches.
 // The scene is built once per input from a small catalogue and destroyed at
-// the end.
+// the end; the first byte's high bit brings the persons and butterflies.
+#include "Dog.h"
 #include "GameInfo.h"
 #include "Garden.h"
+#include "Linda.h"
+#include "LittlePeople.h"
+#include "Tom.h"
 
 #include "../support/RanchTestObjects.h"
 
 #include "app/Input.h"
 #include "core/Log.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -51,6 +59,29 @@ const char* const kNames[] = {
     "EndHelpMode",       "KeyPress",         "DeleteKost",      "ActiveLinda",         "SetTalkActivePerson",
     "ClearPuddle",       "ChangeQuest",      "PersSkipCurrentPhrase", "Unknown",        ""};
 const int kNameCount = sizeof(kNames) / sizeof(kNames[0]);
+
+// The rows about characters, animals and objects (picked after kNames), the
+// values they read, the slingshot's outcomes, and what a click lands on.
+const char* const kCharacterNames[] = {
+    "SkipPhrase",        "LP_EndMultMode",     "TomClearAction",      "VurirClearAction",  "DogClearAction",
+    "ToAllClearAction",  "ToTomFinishOnlyCurAction", "ToVurirFinishOnlyCurAction", "ToDogFinishOnlyCurAction",
+    "NotActiveLinda",    "TomTakeBall",        "TomStopWaitDog",      "StartTomPlayDog",   "DogGoToPoint",
+    "FinishDialogAction", "UpdateDialogState", "PersReadyToDialog",   "AllFinishDialog",   "FlyBallToDog",
+    "KickBall",          "ShowBall",           "HideBall",            "TomTalkWithChicken", "ChickenGoToPoint",
+    "FinishTalkChicken", "TomCatchChicken",    "StartFeedHen",        "ToDog_GoEat",       "ToDog_StartFeedDog",
+    "StartEatKost",      "ToDog_StayWithMan",  "ToDog_TalkWithMan",   "OpenHive",          "CloseHive",
+    "StartSprinkler",    "LightOnWindow",      "LightOffWindow",      "GetChair",          "SitChair",
+    "StandChair",        "GetGamak",           "SitGamak",            "StandGamak",        "StartShoot",
+    "RogatkaHappend",    "AddDart",            "DeleteDart",          "PeopleCallButterfly", "PeopleScareButterfly"};
+const int kCharacterNameCount = sizeof(kCharacterNames) / sizeof(kCharacterNames[0]);
+const char* const kCharacterValues[] = {"pos",      "arrow",    "timeScale", "num",       "whatHappend",
+                                        "startPos", "endPos",   "arrowDog",  "posChicken", "posStone",
+                                        "posStart", "posDrop",  "pos1",      "pos2",      "posDog"};
+const char* const kOutcomes[] = {"Pluh",     "Window",   "Windmill", "Kreslo",   "Lantern",
+                                 "Lantern0", "Lantern1", "Lantern9x", "Sprinkler", ""};
+const char* const kClickNames[] = {"",        "Megatree1", "Gamak",  "Ball",     "Tom",      "LittlePeople",
+                                   "Linda",   "Dog",       "Cow",    "BedsMex",  "LanternA", "Unvisible",
+                                   "Phone1",  "Kreslo",    "Chicken1", "StoreMex", "BowerMex"};
 
 void NoBox(const std::string&, const std::string&) {}
 
@@ -106,16 +137,44 @@ private:
     size_t at = 0;
 };
 
+// Values of every kind, missing ones and odd numbers among them.
+void CharacterValues(Message& message, Reader& in)
+{
+    static const float kFloats[] = {0.0f, -1.0f, 0.5f, 2.0f, 1e-39f, 1e30f, INFINITY, NAN};
+    for (const char* name : kCharacterValues) {
+        const int kind = in.Byte();
+        const int8_t a = static_cast<int8_t>(in.Byte());
+        switch (kind % 6) {
+        case 0: break;
+        case 1: message.getVariables().setInt(name, a == -128 ? INT32_MIN : a == 127 ? INT32_MAX : a); break;
+        case 2: message.getVariables().setFloat(name, kFloats[a & 7]); break;
+        case 3:
+            message.getVariables().setString(name, kOutcomes[static_cast<uint8_t>(a) % (sizeof(kOutcomes) / sizeof(kOutcomes[0]))]);
+            break;
+        case 4: message.getVariables().setPoint(name, IPoint(a * 9, static_cast<int8_t>(in.Byte()) * 9)); break;
+        default: message.getVariables().setBool(name, a & 1); break;
+        }
+    }
+}
+
 void MessageStep(Garden& garden, Reader& in)
 {
     const int pick = in.Byte();
-    const std::string name = pick < kNameCount ? kNames[pick] : std::string(1, static_cast<char>(pick));
+    std::string name;
+    if (pick < kNameCount)
+        name = kNames[pick];
+    else if (pick - kNameCount < kCharacterNameCount)
+        name = kCharacterNames[pick - kNameCount];
+    else
+        name = std::string(1, static_cast<char>(pick));
     const int extra = in.Byte();
     Message message(name, in.Text());
     if (extra & 1)
         message.getVariables().setString("start_debug", "x");
     else if (extra & 2)
         message.getVariables().setInt("start_debug", extra);
+    if (extra & 8)
+        CharacterValues(message, in);
     gameInfo.setGlobalBool("DevMode", (extra & 4) != 0);
     garden.AcceptMessage(message);
 }
@@ -134,6 +193,11 @@ void MouseStep(Garden& garden, Reader& in)
     Core::InputState::SetKeyDown(17, (kind & 0x20) != 0);
     Core::InputState::rightDown = (kind & 0x40) != 0;
     garden.idleTime = static_cast<float>(in.Byte()) / 1000.0f;
+    if (kind & 0x80) {
+        const int click = in.Byte();
+        garden.hoveredName = kClickNames[(click & 0x7F) % (sizeof(kClickNames) / sizeof(kClickNames[0]))];
+        garden.raining = (click & 0x80) != 0;
+    }
     switch (kind % 5) {
     case 0: garden.MouseDown(point); break;
     case 1: garden.MouseUp(point); break;
@@ -189,6 +253,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::filesystem::current_path(world.folder);
     {
         Garden garden("Garden");
+        // With the first byte's high bit: the four persons and three
+        // butterflies; otherwise none of them.
+        std::unique_ptr<Tom> tom;
+        std::unique_ptr<Dog> dog;
+        std::unique_ptr<LittlePeople> hand;
+        std::unique_ptr<Linda> linda;
+        if (size > 0 && (data[0] & 0x80) != 0) {
+            tom.reset(new Tom);
+            dog.reset(new Dog);
+            hand.reset(new LittlePeople);
+            linda.reset(new Linda);
+            garden.butterflies.assign(3, Butterfly());
+            for (int i = 0; i < 3; ++i)
+                garden.butterflies[static_cast<std::size_t>(i)].x = 100.0f * static_cast<float>(i);
+        }
         Reader in(data, size);
         for (int steps = 0; in.More() && steps < 64; ++steps) {
             switch (in.Byte() % 4) {

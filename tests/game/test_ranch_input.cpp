@@ -59,7 +59,10 @@ TEST_F(RanchInput, ClicksByMode)
     garden.mode = 2;
     Journal().clear();
     EXPECT_FALSE(garden.MouseDown(IPoint(5, 5)));
-    EXPECT_EQ(Lines("Message Tom"), std::vector<std::string>{"Message Tom PersSkipCurrentPhrase"});
+    // (The phrase goes to the current Tom and ranch hand; there are none
+    // here, so the log says so.)
+    EXPECT_TRUE(Lines("Message Tom").empty());
+    EXPECT_EQ(LogCount("no Tom for the message SkipCurrentPhrase"), 1);
     EXPECT_EQ(garden.questController.heard.back(), "Down");
     EXPECT_EQ(Lines("ClickScene").size(), 1u);
     // Persons first when the quest considers the mouse.
