@@ -259,7 +259,9 @@ TEST_F(RanchContentDrawn, TheShippedRanchFindsItsPicturesAndTheTestFileDrawsInDe
             EXPECT_NE(entry.second->texture, nullptr) << entry.first;
             EXPECT_EQ(entry.second->auraTexture != nullptr, !entry.second->texAuraID.empty()) << entry.first;
         }
-    EXPECT_EQ(textured, 25);
+    // The unbought looks and the bought looks of the beds, the spring and the
+    // fence.
+    EXPECT_EQ(textured, 34);
 
     ranchtest::RanchTestScene scene;
     ASSERT_EQ(scene.LoadFile(std::string(HM_TEST_DATA) + "/ranch/objects.xml"), 7);
