@@ -1,8 +1,15 @@
 -- The trophy room. Each trophy has its place in the player's trophy
--- progress (21 digits, one per trophy).
+-- progress (21 digits, one per trophy): the three frames of finished
+-- ranches first, then the match-3 trophies.
 
-TrophyIds = { Frame1 = 0, Frame2 = 1, Frame3 = 2 }
+TrophyIds = {
+	Frame1 = 0, Frame2 = 1, Frame3 = 2,
+	videoclip = 3, Frame4 = 4, Chemistry = 5, Magic = 6, Sweet = 7, Globe = 8, Clock = 9,
+	Fruits1 = 10, Fruits2 = 11, Fruits3 = 12, plate_bee = 13, plate_bomb = 14, plate_fireworks = 15,
+	Gold1 = 16, Goldpot = 17, Chest = 18, TomatoGold = 19,
+}
 
+-- The place of a trophy; nil for a name the room does not have.
 function GetTrophyIdByName(name)
-	return TrophyIds[name] or -1
+	return TrophyIds[name]
 end

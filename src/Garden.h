@@ -503,6 +503,24 @@ private:
     // Tells "LittlePeople", "Tom" and (kennel bought) "Dog".
     void TellBuyers(const Message& message);
     void StartRanchISpyLevel(const Message& message);
+    // ---- purchases: the rows of the purchase messages -------------------------------------
+    void SetActivePurchase(const Message& message);
+    void SetDisActivePurchase();
+    void SellActivePurchase();
+    void BuyActivePurchase(const Message& message);
+    void ChangeTexOfPurchase(const Message& message);
+    // The butterflies', birds' and bees' sets of a purchase (the active
+    // kind's for "") close (`changing`) or open, then the sets of every kind
+    // not bought go back to level 0.
+    void UpdatePurchasePerches(bool changing, int birdFlag, const std::string& name);
+    // The objects of the level just bought light up, and the hub and the
+    // persons hear of it.
+    void ShowBoughtPurchase(const PurchaseRecord& kind, int level);
+    // The frame trophy of a finished ranch.
+    void GrantRanchTrophy();
+    // A level of the kind within its specimen lists (and one digit of the
+    // progress).
+    int ClampPurchaseLevel(const PurchaseRecord& kind, long long level) const;
     // The mouse for the persons, in their order.
     bool PersonsMouseDown(const IPoint& point);
     void PersonsMouseUp(const IPoint& point);

@@ -115,6 +115,14 @@ void Butterfly::ResetTarget()
     state = Resting;
 }
 
+void Butterfly::StopAtPosition()
+{
+    state = Resting;
+    ordered = false;
+    fleeing = false;
+    restTimer = 0.0f;
+}
+
 // ---- birds and bees -------------------------------------------------------------------------
 
 void BirdFlock::LoadFromXml(const rapidxml::xml_node<char>*, CreaturePoints* sets, std::vector<GardenObject*>* boxes)

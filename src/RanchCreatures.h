@@ -60,6 +60,9 @@ public:
     virtual void ResetTarget();
     // The mouse near the butterfly.
     virtual void MouseMove(const IPoint& point);
+    // ---- purchases
+    // Stops where it is, at rest, ending any flight it was on.
+    virtual void StopAtPosition();
 
     // The set the butterfly is at or flying to; none when there is no set.
     const PurchasePoints* CurrentSet() const;

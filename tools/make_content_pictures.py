@@ -1826,6 +1826,25 @@ def ranch_object_pictures():
                       ranch_aura(kind, width, height))
 
 
+# The bought looks of the beds, the spring and the fence: the unbought
+# outline in the colours of the three styles.
+BOUGHT_GROUND = [("Beds", 150, 70, "beds"), ("Spring", 110, 80, "well"), ("Fence", 300, 60, "fence")]
+BOUGHT_STYLES = [("P1Mex", (214, 150, 84)), ("P2Eur", (132, 150, 196)), ("P3Amer", (190, 70, 60))]
+
+
+def bought_ground_pictures():
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "ranch", "bought")
+    for name, width, height, kind in BOUGHT_GROUND:
+        plain = ranch_object(kind, width, height)
+        for style, colour in BOUGHT_STYLES:
+            def pixel(x, y, plain=plain, colour=colour):
+                p = plain(x, y)
+                if p[3] == 0:
+                    return p
+                return bytes(mix(tuple(p[:3]), colour, 0.55)) + p[3:4]
+            write_png(os.path.join(out, name + style + ".png"), width, height, pixel)
+
+
 def match3_presentation_pictures(root):
     """The explosion streak's badge and the bee that carries chips off (body
     left, wings right), in content/match3."""
@@ -2557,6 +2576,7 @@ def main():
     puddle_pictures(root)
     flying_pictures(root)
     ranch_object_pictures()
+    bought_ground_pictures()
     match3_presentation_pictures(root)
     vegetable_table_pictures(root)
     shop_pictures(root)

@@ -149,6 +149,16 @@ s -n -r 44100 -c 2 "$ranch/build_sprinkler.ogg" synth 0.2 sine 523 : synth 0.2 s
   fade q 0.01 0.5 0.3 vol 0.5
 s -n -r 44100 -c 2 "$ranch/build_windmill.ogg" synth 0.25 sine 392 : synth 0.25 sine 494 : synth 0.6 sine 587 \
   fade q 0.01 0.6 0.3 vol 0.5
+# The jingles of bought purchases: the lantern (a brighter one for its new
+# look), the bush and the fruit garden.
+s -n -r 44100 -c 2 "$ranch/build_lantern.ogg" synth 0.18 pluck E5 : synth 0.18 pluck G5 : synth 0.5 pluck B5 \
+  fade q 0.01 0.86 0.3 vol 0.5
+s -n -r 44100 -c 2 "$ranch/build_lantern_new.ogg" synth 0.15 pluck G5 : synth 0.15 pluck B5 : synth 0.15 pluck D6 : \
+  synth 0.5 pluck G6 fade q 0.01 0.95 0.3 vol 0.5
+s -n -r 44100 -c 2 "$ranch/build_bush.ogg" synth 0.2 sine 440 : synth 0.2 sine 554 : synth 0.45 sine 659 \
+  fade q 0.01 0.85 0.3 vol 0.45
+s -n -r 44100 -c 2 "$ranch/build_fruit_garden.ogg" synth 0.2 pluck C5 : synth 0.2 pluck F5 : synth 0.2 pluck A5 : \
+  synth 0.5 pluck C6 fade q 0.01 1.1 0.35 vol 0.5
 # The ranch's rain: a loop of soft hiss, and three rolls of thunder.
 s -n -r 44100 -c 2 "$ranch/rain.ogg" synth 3 pinknoise highpass 1200 tremolo 11 15 vol 0.3
 s -n -r 44100 -c 1 "$ranch/thunder1.ogg" synth 1.6 brownnoise lowpass 180 fade q 0.02 1.6 1.2 vol 0.9

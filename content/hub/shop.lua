@@ -50,10 +50,20 @@ local function StartHub()
 	hub:AcceptMessage(Message("StartMainMenuPanel"))
 end
 
+-- The player's money and the hub's state in the log, at each Play and on
+-- the way back from a level.
+local function LogHubState()
+	Log_WriteMessage("Cash " .. (gameInfo and gameInfo:getLocalInt("Cash", 0) or 0))
+	local state = Hub():QueryState(Message("GetState")):getIntegerParam()
+	Log_WriteMessage("GetState " .. state)
+	return state
+end
+
 -- Back from a level the hub opened: the shop starts again.
 function Match3Left()
 	if Screen:getMainLayerName() == "Shop" then
 		Hub():AcceptMessage(Message("InitShop"))
+		LogHubState()
 	end
 end
 
@@ -80,8 +90,7 @@ function ShopLayerMessage(message)
 			Screen:popLayer()
 		end
 	elseif message:is("StartGame", "press") then
-		local state = Hub():QueryState(Message("GetState")):getIntegerParam()
-		Log_WriteMessage("GetState " .. state)
+		local state = LogHubState()
 		if state == 3 then
 			Hub():AcceptMessage(Message("FromMainMenuToShop"))
 		elseif OpenMatch3Level then

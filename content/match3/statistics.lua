@@ -23,12 +23,15 @@ function getMoneyFor(what)
   return prices[what] or 0
 end
 
-local trophyIds = {
-  videoclip = 0, Frame4 = 1, Chemistry = 2, Magic = 3, Sweet = 4, Globe = 5, Clock = 6,
-  Fruits1 = 7, Fruits2 = 8, Fruits3 = 9, plate_bee = 10, plate_bomb = 11, plate_fireworks = 12,
-  Gold1 = 13, Goldpot = 14, Chest = 15, TomatoGold = 16,
-}
-
-function GetTrophyIdByName(name)
-  return trophyIds[name]
+-- The trophy numbers are the trophy room's (TrophyRoom.lua, read at the
+-- start); where it is not read, the match-3 trophies keep the same places.
+if not GetTrophyIdByName then
+  local trophyIds = {
+    videoclip = 3, Frame4 = 4, Chemistry = 5, Magic = 6, Sweet = 7, Globe = 8, Clock = 9,
+    Fruits1 = 10, Fruits2 = 11, Fruits3 = 12, plate_bee = 13, plate_bomb = 14, plate_fireworks = 15,
+    Gold1 = 16, Goldpot = 17, Chest = 18, TomatoGold = 19,
+  }
+  function GetTrophyIdByName(name)
+    return trophyIds[name]
+  end
 end

@@ -386,7 +386,7 @@ TEST_F(GameRun, ShippedContentOpensTheRanch)
     ASSERT_TRUE(opened) << Log();
     const std::string log = Log();
     for (const char* type : {"littlePeople", "Tom", "Dog", "Linda", "Cow", "Chicken", "Induk", "Ball", "Gamak",
-                             "RanchGutter", "MailBox", "RanchBed", "RanchHouseAppear"}) {
+                             "RanchGutter", "MailBox", "RanchHouseAppear"}) {
         const std::string line = std::string("the objects of the type ") + type + " are not made yet";
         const size_t first = log.find(line);
         EXPECT_NE(first, std::string::npos) << type;

@@ -12,6 +12,8 @@
 //      from the next bytes, then LoadProgress, SaveGarden, and the player's
 //      record read back through LoadProgress once more;
 //   3: the buying notifications and the birds' perches.
+// Whatever the steps, the kind under work stays one of the catalogue's or
+// none, and the levels stay digits of the progress string.
 // The scene is built once per input from a small catalogue and destroyed at
 // the end; the first byte's high bit brings the persons and butterflies.
 #include "Dog.h"
@@ -48,7 +50,10 @@ const char* const kPurchases =
     "<Purchase name=\"Lantern\" buyPause=\"2\"><Specimen/><Specimen><Object name=\"LanternA\"/>"
     "<Object name=\"Unvisible\"/></Specimen></Purchase>"
     "<Purchase name=\"Hive\" buyPause=\"2\"><Specimen/></Purchase>"
-    "<Purchase name=\"Bush\" buyPause=\"2\"><Specimen/></Purchase></Purchases></R>";
+    "<Purchase name=\"Bush\" buyPause=\"2\"><Specimen/></Purchase>"
+    "<Purchase name=\"Dartboard\" buyPause=\"1\"><Specimen/><Specimen/></Purchase>"
+    "<Purchase name=\"Store\" buyPause=\"1e30\"><Specimen/><Specimen><Object name=\"Gamak\"/></Specimen>"
+    "</Purchase></Purchases></R>";
 const char* const kNewPurchases = "<N><Purchases name=\"Lantern\"/></N>";
 
 const char* const kNames[] = {
@@ -59,6 +64,11 @@ const char* const kNames[] = {
     "EndHelpMode",       "KeyPress",         "DeleteKost",      "ActiveLinda",         "SetTalkActivePerson",
     "ClearPuddle",       "ChangeQuest",      "PersSkipCurrentPhrase", "Unknown",        ""};
 const int kNameCount = sizeof(kNames) / sizeof(kNames[0]);
+// The purchase messages, picked by bytes from 0x80 on.
+const char* const kPurchaseNames[] = {"SetActivePurchase", "SetDisActivePurchase", "Sell",
+                                      "Buy",               "ChangeTexOfPurchase",  "ScareButterflies",
+                                      "UnScareButterflies", "InitMegatree"};
+const int kPurchaseNameCount = sizeof(kPurchaseNames) / sizeof(kPurchaseNames[0]);
 
 // The rows about characters, animals and objects (picked after kNames), the
 // values they read, the slingshot's outcomes, and what a click lands on.
@@ -167,6 +177,8 @@ void MessageStep(Garden& garden, Reader& in)
         name = kCharacterNames[pick - kNameCount];
     else
         name = std::string(1, static_cast<char>(pick));
+    if (pick >= 0x80 && pick - 0x80 < kPurchaseNameCount)
+        name = kPurchaseNames[pick - 0x80];
     const int extra = in.Byte();
     Message message(name, in.Text());
     if (extra & 1)
@@ -175,6 +187,11 @@ void MessageStep(Garden& garden, Reader& in)
         message.getVariables().setInt("start_debug", extra);
     if (extra & 8)
         CharacterValues(message, in);
+    // A buy from the design strip, or the flag as a value of another kind.
+    if (extra & 32)
+        message.getVariables().setBool("from_designe", (extra & 16) != 0);
+    else if (extra & 16)
+        message.getVariables().setString("from_designe", "true");
     gameInfo.setGlobalBool("DevMode", (extra & 4) != 0);
     garden.AcceptMessage(message);
 }
@@ -226,7 +243,7 @@ void ProgressStep(Garden& garden, Reader& in)
 
 void BuyStep(Garden& garden, Reader& in)
 {
-    garden.activeKind = static_cast<int8_t>(in.Byte()) % 8;
+    garden.activeKind = in.Byte() % 9 - 1;
     garden.selectedChoice = DesignChoice(static_cast<int8_t>(in.Byte()) % 4, static_cast<int8_t>(in.Byte()) % 4);
     garden.raining = (in.Byte() & 1) != 0;
     garden.rainStrength = 1.0f;
@@ -276,7 +293,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 2: ProgressStep(garden, in); break;
             default: BuyStep(garden, in); break;
             }
+            if (garden.activeKind < -1 || garden.activeKind > 19)
+                __builtin_trap();
         }
+        // The purchases' levels survive the round trip through the player's
+        // record as digits.
+        garden.SaveGarden();
+        garden.LoadProgress();
+        for (const PurchaseRecord& record : garden.purchaseKinds)
+            if (record.level < 0 || record.level > 9)
+                __builtin_trap();
+        if (garden.activeKind < -1 || garden.activeKind > 19)
+            __builtin_trap();
     }
     std::filesystem::current_path(started);
     Core::InputState::Clear();
