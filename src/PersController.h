@@ -2,8 +2,10 @@
 // and Linda) and the developer's dialogue editor. The ranch scene owns one.
 #pragma once
 
+#include "core/Message.h"
 #include "core/Types.h"
 
+#include <set>
 #include <string>
 
 class Dog;
@@ -29,6 +31,28 @@ public:
     // Whether the dialogue editor takes the click.
     virtual bool EditorMouseDown(const IPoint& point);
 
+    // ---- what the ranch's quests and stories ask of the persons ------------
+    // The dialogue state of the persons there: 7 (on) or 0, Tom, Vurir,
+    // Linda and the dog in this order.
+    virtual void SetDialogModeAll(bool on);
+    // "Tom" makes Tom the talking person and quiets Vurir and Linda;
+    // "NoBody" quiets all three; any other name is reported and changes
+    // nobody.
+    virtual void SetActivePerson(const std::string& name);
+    // "Tom", "Vurir" or "Linda" ends that person's behaviour at once; any
+    // other name does nothing.
+    virtual void FinishBehaviourOf(const std::string& name);
+    // A click on a person during a dialogue; logged while no dialogue runs
+    // here.
+    virtual void OnPersonClick(const std::string& name);
+    // Ends the running pair dialogue; logged while no dialogue runs here.
+    virtual void EndPairDialog();
+    // "ShowEditor" shows or hides the dialogue editor; the dialogue's own
+    // messages are logged once per name while no dialogue runs here.
+    virtual void AcceptMessage(const Message& message);
+    // The talking person last accepted; empty before any.
+    std::string activePerson;
+
     // The dialogue editor is shown, and the first row of its list.
     bool editorShown = false;
     int editorListOffset = 0;
@@ -37,4 +61,7 @@ public:
     LittlePeople* hand = nullptr;
     Dog* dog = nullptr;
     Linda* linda = nullptr;
+
+private:
+    std::set<std::string> loggedMessages;
 };

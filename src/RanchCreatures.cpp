@@ -1,5 +1,6 @@
 #include "RanchCreatures.h"
 
+#include "core/Log.h"
 #include "core/Random.h"
 
 #include <rapidxml.hpp>
@@ -143,3 +144,12 @@ void BirdFlock::SetFlagForObject(int flag, int group) { groupFlags.push_back(std
 void BirdFlock::SendMessage(const std::string& setName, int flag) { setMessages.push_back(std::make_pair(setName, flag)); }
 
 void BeeSwarm::MouseMove(const IPoint&) {}
+
+// ---- the letter bird ------------------------------------------------------------------------
+
+void BirdFlock::StartLetterBird()
+{
+    ++letterBirdRequests;
+    // The flock's birds sit and fly once they are made; until then none sits.
+    appLog.Write("BirdFlock: no sitting bird brings the letter", "Gray");
+}

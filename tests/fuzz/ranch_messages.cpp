@@ -2,7 +2,8 @@
 // each step's first byte chooses what it does:
 //   0: a message, its name picked from the handled names and others by the
 //      next byte, its text the following bytes up to a zero byte, with or
-//      without "start_debug" (as a string or a number);
+//      without "start_debug" (as a string or a number), with the quest
+//      items' values of the right kind or another, and a player's quest;
 //   1: a mouse event (down, up, move, wheel, double click) at a point from
 //      the next bytes, in a mode 0..4, with the editor on or off, in or out
 //      of the screensaver and the main menu;
@@ -11,9 +12,13 @@
 //      record read back through LoadProgress once more;
 //   3: the buying notifications and the birds' perches.
 // The scene is built once per input from a small catalogue and destroyed at
-// the end.
+// the end; with the first byte's high bit set the persons are there too.
+#include "Dog.h"
 #include "GameInfo.h"
 #include "Garden.h"
+#include "Linda.h"
+#include "LittlePeople.h"
+#include "Tom.h"
 
 #include "../support/RanchTestObjects.h"
 
@@ -23,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -51,6 +57,17 @@ const char* const kNames[] = {
     "EndHelpMode",       "KeyPress",         "DeleteKost",      "ActiveLinda",         "SetTalkActivePerson",
     "ClearPuddle",       "ChangeQuest",      "PersSkipCurrentPhrase", "Unknown",        ""};
 const int kNameCount = sizeof(kNames) / sizeof(kNames[0]);
+
+// Quests, stories and the persons' dialogues; picked after kNames.
+const char* const kQuestNames[] = {
+    "StartQuest", "FinishQuest", "ChangeQuest", "GoToFindItem", "GoToUseItem", "OnEndFlyFindedQuestItem",
+    "Set Status To Item", "Sent Message To Script", "Quest Command", "Find Quest Item", "Script Quest Command",
+    "Use Quest Item", "HideAllQuestToolTips", "HideAllQuestToolTipsNow", "SaveQuestProgress", "ConsiderMouse",
+    "QuestUpdateTimer", "ShopStartQuest", "SetShowQuestHelp", "SetNotShowQuestHelp", "QuestKuricaJump",
+    "BenchStartAction", "StartHistory", "EndHistory", "StartNewspaper", "StartQuestNewspaper", "FinishLetter",
+    "LetterReady", "PhoneCall", "TakePhone", "DropPhone", "SetTalkActivePerson", "EndWaitPerson", "ClickInDialog"};
+const int kQuestNameCount = sizeof(kQuestNames) / sizeof(kQuestNames[0]);
+const char* const kQuests[] = {"Iter1History2", "Iter2History1", "Iter3History1", "Iter4History1", "Iter5History1"};
 
 void NoBox(const std::string&, const std::string&) {}
 
@@ -109,13 +126,25 @@ private:
 void MessageStep(Garden& garden, Reader& in)
 {
     const int pick = in.Byte();
-    const std::string name = pick < kNameCount ? kNames[pick] : std::string(1, static_cast<char>(pick));
+    std::string name = pick < kNameCount ? kNames[pick] : std::string(1, static_cast<char>(pick));
+    if (pick >= kNameCount && pick - kNameCount < kQuestNameCount)
+        name = kQuestNames[pick - kNameCount];
     const int extra = in.Byte();
     Message message(name, in.Text());
     if (extra & 1)
         message.getVariables().setString("start_debug", "x");
     else if (extra & 2)
         message.getVariables().setInt("start_debug", extra);
+    // The quest items' values, of the right kind or not, and the player's quest.
+    if (extra & 8) {
+        message.getVariables().setString("from", (extra & 16) ? "MagnitNaVerevke" : message.getData());
+        message.getVariables().setString("to", "Rodnik");
+    } else if (extra & 16) {
+        message.getVariables().setInt("from", extra);
+        message.getVariables().setFloat("to", 1.5f);
+    }
+    if (extra & 32)
+        gameInfo.setLocalString("QuestName", kQuests[(extra >> 6) % 5]);
     gameInfo.setGlobalBool("DevMode", (extra & 4) != 0);
     garden.AcceptMessage(message);
 }
@@ -187,6 +216,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // paths are relative to the folder it started in.
     const std::filesystem::path started = std::filesystem::current_path();
     std::filesystem::current_path(world.folder);
+    // The persons, made before the scene so that its dialogues know them, or
+    // none (the high bit of the first byte).
+    std::unique_ptr<Tom> tom;
+    std::unique_ptr<LittlePeople> hand;
+    std::unique_ptr<Linda> linda;
+    std::unique_ptr<Dog> dog;
+    if (size > 0 && (data[0] & 0x80)) {
+        tom.reset(new Tom);
+        hand.reset(new LittlePeople);
+        linda.reset(new Linda);
+        dog.reset(new Dog);
+    }
     {
         Garden garden("Garden");
         Reader in(data, size);
@@ -204,5 +245,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gameInfo.SetScreenSaverMode(false);
     gameInfo.globals.erase("DevMode");
     gameInfo.globals.erase("ScreensaverFromGame");
+    gameInfo.setLocalString("QuestName", "");
     return 0;
 }

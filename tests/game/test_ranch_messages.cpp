@@ -290,8 +290,9 @@ TEST_F(RanchControl, TheResetClearsTheChoicesTellsTheHubAndDeletesTheFlyingObjec
     EXPECT_TRUE(garden.flyingObjects.empty());
     EXPECT_EQ(Lines("Hub "), std::vector<std::string>{"Hub ClearShop"});
     EXPECT_EQ(Lines("Delete "), std::vector<std::string>{"Delete Dart"});
-    // "ClearPuddle" and "ChangeQuest" take the route to the objects.
-    EXPECT_EQ(Lines("Message A ").size(), 2u);
+    // "ChangeQuest" is a row of the quest messages: it does not reach the
+    // objects.
+    EXPECT_TRUE(Lines("Message A ChangeQuest").empty());
 
     // Without a hub the message is dropped and reported once.
     this->garden->hub = nullptr;
