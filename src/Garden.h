@@ -482,6 +482,9 @@ private:
     // The quest openings of the walk grid: open those of the quest, or close
     // them all (false, -1).
     void SetQuestWalkOpenings(bool open, int quest, const std::string& messageName);
+    // A quest is finishing: the hub passes the names it does not handle back
+    // to the ranch, and a "FinishQuest" that comes back meanwhile is dropped.
+    bool finishingQuest = false;
     void RouteByDefault(const Message& message);
     // The developer's keys (none yet).
     void DeveloperKey(const Message& message);

@@ -132,7 +132,18 @@ void Garden::AddQuestRows(MessageRows& rows)
         }
         GlintNames.clear();
     });
-    rows.emplace_back("FinishQuest", [](Garden& g, const Message&) {
+    rows.emplace_back("FinishQuest", [](Garden& g, const Message& m) {
+        if (g.finishingQuest) {
+            if (g.reportedNames.insert("returned:" + m.getPublisher()).second)
+                appLog.Write("Garden: FinishQuest came back from the hub while the quest was finishing; dropped",
+                             "Gray");
+            return;
+        }
+        struct Finishing {
+            bool& flag;
+            explicit Finishing(bool& f) : flag(f) { flag = true; }
+            ~Finishing() { flag = false; }
+        } finishing(g.finishingQuest);
         g.questController.ClearQuest();
         g.SendToHub(Message("FinishQuest"));
         g.mode = 0;

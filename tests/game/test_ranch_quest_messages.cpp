@@ -106,6 +106,21 @@ public:
     Garden* garden = nullptr;
 };
 
+// A hub that, like the game's, passes what it does not handle back to the
+// ranch.
+class EchoHub : public GUI::Widget
+{
+public:
+    EchoHub() : GUI::Widget("Shop") {}
+    void AcceptMessage(const Message& m) override
+    {
+        Note("Hub " + m.getPublisher());
+        if (garden)
+            garden->AcceptMessage(m);
+    }
+    Garden* garden = nullptr;
+};
+
 // The objects the quest and story rows address.
 const char* const kQuestObjects[] = {"DoorOldLeft", "DoorOldRight", "Bed0Mex", "Bed0Amer", "Bed1Mex", "Bed1Amer",
                                      "Bed1Eur",     "Chicken1",     "Chicken2", "Induk",   "BenchP0Mex",
@@ -280,6 +295,23 @@ TEST_F(RanchQuest, FinishQuestLeavesQuestModeAndChangeQuestStaysInIt)
     // The next quest loads in quest mode.
     g.AcceptMessage(Message("StartQuest", "Iter4History1"));
     EXPECT_EQ(g.questController.questName, "Iter4History1");
+}
+
+TEST_F(RanchQuest, AFinishQuestThatTheHubPassesBackIsDropped)
+{
+    TestGarden& g = BuildQuestRanch();
+    EchoHub hub;
+    hub.garden = &g;
+    g.hub = &hub;
+    for (int round = 0; round < 2; ++round) {
+        g.AcceptMessage(Message("StartQuest", "Iter3History1"));
+        Journal().clear();
+        g.AcceptMessage(Message("FinishQuest"));
+        EXPECT_EQ(Lines("Hub "), Strings{"Hub FinishQuest"});
+        EXPECT_EQ(Lines("Message Gamak"), Strings{"Message Gamak Init"});
+        EXPECT_EQ(g.mode, 0);
+    }
+    EXPECT_EQ(LogCount("FinishQuest came back from the hub"), 1);
 }
 
 // ---- Tom and the quest items -------------------------------------------------------------------
