@@ -470,9 +470,6 @@ public:
     float rainDarkness = 0.5f;
     bool raining = false;
 
-    // The talking person named by "SetTalkActivePerson".
-    std::string talkActivePerson;
-
     // The purchase file's largest size and nesting.
     static const std::size_t kMaxPurchaseFileSize = 4 << 20;
     static const int kMaxPurchaseFileDepth = 64;
@@ -491,6 +488,26 @@ private:
     static void AddPurchaseRows(MessageRows& rows);
     static void AddQuestRows(MessageRows& rows);
     static void AddCharacterRows(MessageRows& rows);
+
+    // ---- quests and stories ----------------------------------------------------
+    // The number 0..4 of a quest by its name ("Iter1History2",
+    // "Iter2History1", "Iter3History1", "Iter4History1", "Iter5History1");
+    // -1 for any other name.
+    static int QuestNumber(const std::string& questName);
+    // Whether the person is there; when not, one log line per person and
+    // message name.
+    bool PersonPresent(const GardenObject* person, const char* personName, const std::string& messageName);
+    // Tom ends what he does at once and answers the number of the player's
+    // quest ("QuestName"); -1, reported, when it names none of the five.
+    int PrepareTomForQuestItem(const Message& message);
+    // The phone of the house's bought level: "Phone" + the level.
+    std::string CurrentPhoneName() const;
+    // The quest openings of the walk grid: open those of the quest, or close
+    // them all (false, -1).
+    void SetQuestWalkOpenings(bool open, int quest, const std::string& messageName);
+    // A quest is finishing: the hub passes the names it does not handle back
+    // to the ranch, and a "FinishQuest" that comes back meanwhile is dropped.
+    bool finishingQuest = false;
     void RouteByDefault(const Message& message);
     // The developer's keys (none yet).
     void DeveloperKey(const Message& message);

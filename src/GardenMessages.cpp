@@ -33,7 +33,6 @@ const std::unordered_map<std::string, Garden::MessageHandler>& Garden::MessageTa
     static const std::unordered_map<std::string, MessageHandler> table = [] {
     std::unordered_map<std::string, MessageHandler> table = {
         {"ActiveLinda", [](Garden& g, const Message&) { g.lindaActive = true; }},
-        {"SetTalkActivePerson", [](Garden& g, const Message& m) { g.talkActivePerson = m.getData(); }},
         {"DeleteKost",
          [](Garden& g, const Message&) {
              delete g.bone;

@@ -1,5 +1,6 @@
 #include "LittlePeople.h"
 
+#include "core/Log.h"
 #include "platform/ProcessMemory.h"
 
 #include <cstdio>
@@ -29,6 +30,11 @@ void LittlePeople::RunFeedHen(const std::string&, const std::string&) {}
 void LittlePeople::RunTalkWithDog(const std::string&, const std::string&) {}
 void LittlePeople::RunHoney(const std::string&, const std::string&) {}
 void LittlePeople::RunShears(const std::string&, const std::string&) {}
+
+// The newspaper behaviours come with his animations; until then the order is
+// logged.
+void LittlePeople::TakeNewspaper() { appLog.Write("Vurir: take the newspaper", "Gray"); }
+void LittlePeople::ReadNewspaper() { appLog.Write("Vurir: read the newspaper", "Gray"); }
 
 std::string FormatUsedMemory(std::uint64_t bytes)
 {

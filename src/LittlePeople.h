@@ -30,6 +30,12 @@ public:
     virtual void RunHoney(const std::string& first, const std::string& second);
     virtual void RunShears(const std::string& first, const std::string& second);
 
+    // ---- the newspaper ------------------------------------------------------------
+    // Takes the newspaper, reads it and hands it up.
+    virtual void TakeNewspaper();
+    // Reads the newspaper ten times, then waits.
+    virtual void ReadNewspaper();
+
     // Busy in the main menu, or while his behaviour number is 12.
     bool IsBusy() const { return dialogState == 3 || behaviourNumber == 12; }
 

@@ -10,7 +10,7 @@ MegaTree::~MegaTree()
 
 void MegaTree::Load(const std::string& name) { fileName = name; }
 
-void MegaTree::ChooseState() {}
+void MegaTree::ChooseState() { ++stateChoices; }
 
 void MegaTree::Update(float dt)
 {

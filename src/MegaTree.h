@@ -29,8 +29,11 @@ public:
     void GetObjects(std::vector<GardenObject*>& list);
 
     const std::string& FileName() const { return fileName; }
+    // How often a state was chosen.
+    int StateChoices() const { return stateChoices; }
 
 private:
     std::string fileName;
     std::vector<GardenObject*> branches;
+    int stateChoices = 0;
 };

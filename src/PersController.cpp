@@ -5,6 +5,8 @@
 #include "LittlePeople.h"
 #include "Tom.h"
 
+#include "CrashReport.h"
+
 #include "core/Log.h"
 
 void PersController::LoadDialogs(Tom* t, LittlePeople* h, Dog* d, Linda* l)
@@ -36,9 +38,63 @@ void PersController::SetFlagAll(bool on)
 
 bool PersController::EditorMouseDown(const IPoint&) { return false; }
 
-void PersController::AcceptMessage(const Message& message)
+// ---- what the ranch's quests and stories ask of the persons -------------------------------
+
+void PersController::SetDialogModeAll(bool on)
 {
-    appLog.Write("PersController: " + message.getPublisher(), "Gray");
+    for (PeopleParent* person : {static_cast<PeopleParent*>(tom), static_cast<PeopleParent*>(hand),
+                                 static_cast<PeopleParent*>(linda), static_cast<PeopleParent*>(dog)})
+        if (person)
+            person->SetDialogMode(on);
 }
 
-void PersController::EndPairDialog() { appLog.Write("PersController: EndPairDialog", "Gray"); }
+void PersController::SetActivePerson(const std::string& name)
+{
+    if (name == "Tom") {
+        if (tom)
+            tom->SetTalkActive(true, false);
+        for (PeopleParent* person : {static_cast<PeopleParent*>(hand), static_cast<PeopleParent*>(linda)})
+            if (person)
+                person->SetTalkActive(false, false);
+    } else if (name == "NoBody") {
+        for (PeopleParent* person : {static_cast<PeopleParent*>(tom), static_cast<PeopleParent*>(hand),
+                                     static_cast<PeopleParent*>(linda)})
+            if (person)
+                person->SetTalkActive(true, true);
+    } else {
+        ReportAssertion("Assertion failed", "We can't set Active Person " + name, "PersController", __LINE__);
+        return;
+    }
+    activePerson = name;
+}
+
+void PersController::FinishBehaviourOf(const std::string& name)
+{
+    PeopleParent* person = nullptr;
+    if (name == "Tom")
+        person = tom;
+    else if (name == "Vurir")
+        person = hand;
+    else if (name == "Linda")
+        person = linda;
+    if (person)
+        person->FastFinishCurrentBehaviuor(false);
+}
+
+void PersController::OnPersonClick(const std::string& name)
+{
+    appLog.Write("PersController: a click on " + name + " outside a dialogue", "Gray");
+}
+
+void PersController::EndPairDialog() { appLog.Write("PersController: no pair dialogue to end", "Gray"); }
+
+void PersController::AcceptMessage(const Message& message)
+{
+    const std::string name = message.getPublisher();
+    if (name == "ShowEditor") {
+        editorShown = !editorShown;
+        return;
+    }
+    if (loggedMessages.insert(name).second)
+        appLog.Write("PersController: no dialogue for the message " + name, "Gray");
+}

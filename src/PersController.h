@@ -5,6 +5,7 @@
 #include "core/Message.h"
 #include "core/Types.h"
 
+#include <set>
 #include <string>
 
 class Dog;
@@ -30,13 +31,27 @@ public:
     // Whether the dialogue editor takes the click.
     virtual bool EditorMouseDown(const IPoint& point);
 
-    // ---- what the ranch passes on about the persons' dialogues ------------
-    // (The same two members are wanted by the quest rows: keep one copy.)
-    // "FinishDialogAction", "UpdateDialogState", "PersReadyToDialog",
-    // "ShowEditor": logged until the dialogues are in.
-    virtual void AcceptMessage(const Message& message);
-    // Ends the running pair dialogue: logged until the dialogues are in.
+    // ---- what the ranch's quests and stories ask of the persons ------------
+    // The dialogue state of the persons there: 7 (on) or 0, Tom, Vurir,
+    // Linda and the dog in this order.
+    virtual void SetDialogModeAll(bool on);
+    // "Tom" makes Tom the talking person and quiets Vurir and Linda;
+    // "NoBody" quiets all three; any other name is reported and changes
+    // nobody.
+    virtual void SetActivePerson(const std::string& name);
+    // "Tom", "Vurir" or "Linda" ends that person's behaviour at once; any
+    // other name does nothing.
+    virtual void FinishBehaviourOf(const std::string& name);
+    // A click on a person during a dialogue; logged while no dialogue runs
+    // here.
+    virtual void OnPersonClick(const std::string& name);
+    // Ends the running pair dialogue; logged while no dialogue runs here.
     virtual void EndPairDialog();
+    // "ShowEditor" shows or hides the dialogue editor; the dialogue's own
+    // messages are logged once per name while no dialogue runs here.
+    virtual void AcceptMessage(const Message& message);
+    // The talking person last accepted; empty before any.
+    std::string activePerson;
 
     // The dialogue editor is shown, and the first row of its list.
     bool editorShown = false;
@@ -46,4 +61,7 @@ public:
     LittlePeople* hand = nullptr;
     Dog* dog = nullptr;
     Linda* linda = nullptr;
+
+private:
+    std::set<std::string> loggedMessages;
 };

@@ -19,3 +19,14 @@ void QuestController::MouseWheel(int steps) { heard.push_back("Wheel " + std::to
 void QuestController::MouseDoubleClick(const IPoint&) { heard.push_back("Double"); }
 bool QuestController::IsCursorDisabled() const { return cursorDisabled; }
 bool QuestController::ConsidersMouse() const { return considerMouse; }
+
+void QuestController::LoadQuest(const std::string& name)
+{
+    questName = name;
+    heard.push_back("LoadQuest " + name);
+}
+void QuestController::ClearQuest() { heard.push_back("ClearQuest"); }
+void QuestController::HideAllToolTips() { heard.push_back("HideAllToolTips"); }
+void QuestController::HideAllToolTipsNow() { heard.push_back("HideAllToolTipsNow"); }
+void QuestController::SaveQuest() { heard.push_back("SaveQuest"); }
+void QuestController::MovePersons() { heard.push_back("MovePersons"); }

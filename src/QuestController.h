@@ -35,6 +35,20 @@ public:
     virtual Message QueryState(const Message& query);
     virtual void AcceptMessage(const Message& message);
 
+    // ---- the quest's course, as the ranch asks for it --------------------------
+    // Reads the named quest and places its items; it becomes `questName`.
+    virtual void LoadQuest(const std::string& name);
+    // Ends the quest: its items go; `questName` stays until the next quest.
+    virtual void ClearQuest();
+    // Hides the items' tool-tips fading, or at once, and resets the cursor.
+    virtual void HideAllToolTips();
+    virtual void HideAllToolTipsNow();
+    // Writes the quest's state into the player's record.
+    virtual void SaveQuest();
+    // Takes the mouse again and walks the persons back to a stored quest's
+    // points.
+    virtual void MovePersons();
+
     // The quest's items on the ranch.
     int ItemCount() const { return static_cast<int>(items.size()); }
     GardenObject* Item(int i) const { return items[i]; }
@@ -45,7 +59,9 @@ public:
     bool cursorDisabled = false;
     bool considerMouse = false;
     // What the quest was given until quests run here: message names and
-    // "Down", "Up", "Move", "Wheel N", "Double" for the mouse.
+    // "Down", "Up", "Move", "Wheel N", "Double" for the mouse; "LoadQuest
+    // Name", "ClearQuest", "HideAllToolTips", "HideAllToolTipsNow",
+    // "SaveQuest" and "MovePersons" for the ranch's calls.
     std::vector<std::string> heard;
 
 protected:

@@ -183,3 +183,12 @@ bool BirdFlock::MouseDown(const IPoint& point)
             return true;
     return false;
 }
+
+// ---- the letter bird ------------------------------------------------------------------------
+
+void BirdFlock::StartLetterBird()
+{
+    ++letterBirdRequests;
+    // The flock's birds sit and fly once they are made; until then none sits.
+    appLog.Write("BirdFlock: no sitting bird brings the letter", "Gray");
+}

@@ -127,6 +127,13 @@ public:
     CreaturePoints* Points() const { return points; }
     std::vector<GardenObject*>* MailBoxes() const { return mailBoxes; }
 
+    // ---- the letter bird ----------------------------------------------------------
+    // The first sitting bird flies in with the letter; nothing happens when
+    // no bird sits.
+    virtual void StartLetterBird();
+    // How often a letter bird was asked for.
+    int LetterBirdRequests() const { return letterBirdRequests; }
+
 protected:
     std::vector<GardenObject*> birds;
     CreaturePoints* points = nullptr;
@@ -134,6 +141,7 @@ protected:
     bool scared = false;
     std::vector<std::pair<int, int>> groupFlags;
     std::vector<std::pair<std::string, int>> setMessages;
+    int letterBirdRequests = 0;
 };
 
 class BeeSwarm

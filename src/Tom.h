@@ -22,6 +22,12 @@ public:
     virtual void RunTo(const IPoint& point, int pathFlag, float speed);
     virtual void SlinkTo(const IPoint& point, int pathFlag, float speed);
     virtual void RunChickenTo(const IPoint& point, int pathFlag, float speed);
+
+    // ---- quest items ------------------------------------------------------------
+    // Tom walks to the point of the quest (0..4) where the item is and talks.
+    virtual void FindQuestItem(int quest, const std::string& item);
+    // Tom walks to the point where `from` is used on `to` in the quest (0..4).
+    virtual void UseQuestItem(int quest, const std::string& to, const std::string& from);
 };
 
 // The living Tom, or null.

@@ -2,8 +2,10 @@
 // each step's first byte chooses what it does:
 //   0: a message, its name picked from the handled names and others by the
 //      next byte, its text the following bytes up to a zero byte, with or
-//      without "start_debug" (as a string or a number), and with bit 8 of
-//      the flags the values the character rows read, each of any kind;
+//      without "start_debug" (as a string or a number), and with bits of
+//      the flags the values the character rows read, each of any kind, the
+//      quest items' values of the right kind or another, and a player's
+//      quest;
 //   1: a mouse event (down, up, move, wheel, double click) at a point from
 //      the next bytes, in a mode 0..4, with the editor on or off, in or out
 //      of the screensaver and the main menu, and with the kind's high bit a
@@ -93,6 +95,18 @@ const char* const kClickNames[] = {"",        "Megatree1", "Gamak",  "Ball",    
                                    "Linda",   "Dog",       "Cow",    "BedsMex",  "LanternA", "Unvisible",
                                    "Phone1",  "Kreslo",    "Chicken1", "StoreMex", "BowerMex"};
 
+// Quests, stories and the persons' dialogues; picked after kNames.
+const char* const kQuestNames[] = {
+    "StartQuest", "FinishQuest", "ChangeQuest", "GoToFindItem", "GoToUseItem", "OnEndFlyFindedQuestItem",
+    "Set Status To Item", "Sent Message To Script", "Quest Command", "Find Quest Item", "Script Quest Command",
+    "Use Quest Item", "HideAllQuestToolTips", "HideAllQuestToolTipsNow", "SaveQuestProgress", "ConsiderMouse",
+    "QuestUpdateTimer", "ShopStartQuest", "SetShowQuestHelp", "SetNotShowQuestHelp", "QuestKuricaJump",
+    "BenchStartAction", "StartHistory", "EndHistory", "StartNewspaper", "StartQuestNewspaper", "FinishLetter",
+    "LetterReady", "PhoneCall", "TakePhone", "DropPhone", "SetTalkActivePerson", "EndWaitPerson", "ClickInDialog"};
+const int kQuestNameCount = sizeof(kQuestNames) / sizeof(kQuestNames[0]);
+static_assert(kNameCount + kCharacterNameCount + kQuestNameCount <= 0x80, "the purchase names start at 0x80");
+const char* const kQuests[] = {"Iter1History2", "Iter2History1", "Iter3History1", "Iter4History1", "Iter5History1"};
+
 void NoBox(const std::string&, const std::string&) {}
 
 bool WriteText(const std::string& name, const char* text)
@@ -170,13 +184,14 @@ void CharacterValues(Message& message, Reader& in)
 void MessageStep(Garden& garden, Reader& in)
 {
     const int pick = in.Byte();
-    std::string name;
-    if (pick < kNameCount)
-        name = kNames[pick];
-    else if (pick - kNameCount < kCharacterNameCount)
-        name = kCharacterNames[pick - kNameCount];
-    else
-        name = std::string(1, static_cast<char>(pick));
+    std::string name(1, static_cast<char>(pick));
+    int index = pick;
+    if (index < kNameCount)
+        name = kNames[index];
+    else if ((index -= kNameCount) < kCharacterNameCount)
+        name = kCharacterNames[index];
+    else if ((index -= kCharacterNameCount) < kQuestNameCount)
+        name = kQuestNames[index];
     if (pick >= 0x80 && pick - 0x80 < kPurchaseNameCount)
         name = kPurchaseNames[pick - 0x80];
     const int extra = in.Byte();
@@ -192,6 +207,18 @@ void MessageStep(Garden& garden, Reader& in)
         message.getVariables().setBool("from_designe", (extra & 16) != 0);
     else if (extra & 16)
         message.getVariables().setString("from_designe", "true");
+    // The quest items' values, of the right kind or not, and the player's quest.
+    if (extra & 64) {
+        if (extra & 48) {
+            message.getVariables().setString("from", (extra & 16) ? "MagnitNaVerevke" : message.getData());
+            message.getVariables().setString("to", "Rodnik");
+        } else {
+            message.getVariables().setInt("from", extra);
+            message.getVariables().setFloat("to", 1.5f);
+        }
+    }
+    if (extra & 128)
+        gameInfo.setLocalString("QuestName", kQuests[(extra >> 4) % 5]);
     gameInfo.setGlobalBool("DevMode", (extra & 4) != 0);
     garden.AcceptMessage(message);
 }
@@ -268,19 +295,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // paths are relative to the folder it started in.
     const std::filesystem::path started = std::filesystem::current_path();
     std::filesystem::current_path(world.folder);
+    // The persons, made before the scene so that its dialogues know them, or
+    // none (the high bit of the first byte).
+    std::unique_ptr<Tom> tom;
+    std::unique_ptr<LittlePeople> hand;
+    std::unique_ptr<Linda> linda;
+    std::unique_ptr<Dog> dog;
+    if (size > 0 && (data[0] & 0x80)) {
+        tom.reset(new Tom);
+        hand.reset(new LittlePeople);
+        linda.reset(new Linda);
+        dog.reset(new Dog);
+    }
     {
         Garden garden("Garden");
-        // With the first byte's high bit: the four persons and three
-        // butterflies; otherwise none of them.
-        std::unique_ptr<Tom> tom;
-        std::unique_ptr<Dog> dog;
-        std::unique_ptr<LittlePeople> hand;
-        std::unique_ptr<Linda> linda;
+        // With the first byte's high bit: three butterflies too.
         if (size > 0 && (data[0] & 0x80) != 0) {
-            tom.reset(new Tom);
-            dog.reset(new Dog);
-            hand.reset(new LittlePeople);
-            linda.reset(new Linda);
             garden.butterflies.assign(3, Butterfly());
             for (int i = 0; i < 3; ++i)
                 garden.butterflies[static_cast<std::size_t>(i)].x = 100.0f * static_cast<float>(i);
@@ -311,5 +341,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gameInfo.SetScreenSaverMode(false);
     gameInfo.globals.erase("DevMode");
     gameInfo.globals.erase("ScreensaverFromGame");
+    gameInfo.setLocalString("QuestName", "");
     return 0;
 }

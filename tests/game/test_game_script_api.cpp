@@ -359,7 +359,7 @@ protected:
             lua_pushnumber(L, t.hand->notShowPhraseTime);
             return 1;
         } else if (what == "gardenTalker") {
-            lua_pushstring(L, t.garden->talkActivePerson.c_str());
+            lua_pushstring(L, t.garden->persController.activePerson.c_str());
             return 1;
         } else if (what == "addPlayer") {
             const std::string name = luaL_checkstring(L, 2);

@@ -290,10 +290,10 @@ TEST_F(RanchControl, TheResetClearsTheChoicesTellsTheHubAndDeletesTheFlyingObjec
     EXPECT_TRUE(garden.flyingObjects.empty());
     EXPECT_EQ(Lines("Hub "), std::vector<std::string>{"Hub ClearShop"});
     EXPECT_EQ(Lines("Delete "), std::vector<std::string>{"Delete Dart"});
-    // "ClearPuddle" is a row of its own (no puddles here); "ChangeQuest"
-    // takes the route to the objects.
+    // "ClearPuddle" (no puddles here) and "ChangeQuest" are rows of their
+    // own: neither reaches the objects.
     EXPECT_TRUE(Lines("Message A ClearPuddle").empty());
-    EXPECT_EQ(Lines("Message A ChangeQuest").size(), 1u);
+    EXPECT_TRUE(Lines("Message A ChangeQuest").empty());
 
     // Without a hub the message is dropped and reported once.
     this->garden->hub = nullptr;
