@@ -6,6 +6,7 @@
 #include "CrashReport.h"
 #include "GameInfo.h"
 #include "GardenFlying.h"
+#include "GardenValues.h"
 #include "JingleController.h"
 #include "LittlePeople.h"
 #include "LuaCalls.h"
@@ -13,8 +14,6 @@
 
 #include "core/Log.h"
 #include "core/Random.h"
-
-#include <boost/variant/get.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,15 +45,7 @@ long long ReadNumber(const std::string& text)
 }
 
 // A bool of the message's values; missing, or of another kind, reads false.
-bool ReadBool(const Message& message, const char* name)
-{
-    const auto& values = message.getVariables().values();
-    auto found = values.find(name);
-    if (found == values.end())
-        return false;
-    const bool* value = boost::get<bool>(&found->second);
-    return value && *value;
-}
+bool ReadBool(const Message& message, const char* name) { return ReadGardenValue<bool>(message, name, false); }
 
 // A float as the persons and the hub read it: "2.5", "3", "0.333333".
 std::string PauseText(float pause)

@@ -8,6 +8,7 @@
 
 #include "CrashReport.h"
 #include "GameGlobals.h"
+#include "GardenValues.h"
 #include "Linda.h"
 #include "LittlePeople.h"
 #include "LuaCalls.h"
@@ -15,8 +16,6 @@
 
 #include "core/Log.h"
 #include "core/Random.h"
-
-#include <boost/variant/get.hpp>
 
 namespace {
 
@@ -26,15 +25,7 @@ const int kBenchKind = 9;
 const int kHouseKind = 19;
 
 // A string value of the message; empty when it is missing or of another kind.
-std::string StringValue(const Message& message, const char* name)
-{
-    const auto& values = message.getVariables().values();
-    const auto found = values.find(name);
-    if (found == values.end())
-        return std::string();
-    const std::string* text = boost::get<std::string>(&found->second);
-    return text ? *text : std::string();
-}
+std::string StringValue(const Message& message, const char* name) { return ReadGardenValue<std::string>(message, name); }
 
 Message WithPause(const char* name, float pause)
 {

@@ -5,6 +5,8 @@
 
 #include "core/Message.h"
 
+#include <boost/variant/get.hpp>
+
 #include <string>
 
 template <class T>
