@@ -230,8 +230,10 @@ std::string EverySwap(int frame)
     std::ostringstream feed;
     auto click = [&](int column, int row) {
         const int x = 487 + 45 * column, y = 348 + 45 * row;
-        feed << frame << " down " << x << ' ' << y << '\n' << frame + 1 << " up " << x << ' ' << y << '\n';
-        frame += 2;
+        feed << frame << " move " << x << ' ' << y << '\n'
+             << frame + 1 << " down " << x << ' ' << y << '\n'
+             << frame + 2 << " up " << x << ' ' << y << '\n';
+        frame += 3;
     };
     for (int first : {0, 1})
         for (int row = 0; row < 6; ++row)
@@ -249,8 +251,8 @@ std::string EverySwap(int frame)
 }
 
 // The whole road from too little money: the store stays shut, Play starts
-// the first level, the fed swaps start its clock (cut to 7 % of the level's
-// time) and it runs out; the statistics screen pays the level and its
+// the first level, the fed swaps make matches and start its clock (cut to
+// 9 % of the level's 120 s) and it runs out once they are done; the statistics screen pays the level and its
 // button leads back to the shop, where the store's slot now opens buy mode,
 // the first cell buys the store, the ranch puts it up and the shop comes
 // back after the store's buy pause. The saved profile holds the money left
@@ -261,19 +263,19 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
     const std::string feed = std::string(kToTheShop) + kStoreSlot + "200 move 890 50\n202 down 890 50\n204 up 890 50\n" +
                              // The board has dealt its chips after about 4 s.
                              EverySwap(460) +
-                             // The clock runs out near frame 1000; the
-                             // statistics' button can be pressed from about
-                             // frame 1380.
-                             "1480 move 512 556\n1482 down 512 556\n1484 up 512 556\n" +
+                             // The swaps end at frame 886, the clock near
+                             // frame 1140; the statistics' button can be
+                             // pressed before frame 1545.
+                             "1640 move 512 556\n1642 down 512 556\n1644 up 512 556\n" +
                              // Back in the shop.
-                             "1530 shot " + before.string() + "\n" +
-                             "1540 move 722 48\n1542 down 722 48\n1544 up 722 48\n" +
+                             "1690 shot " + before.string() + "\n" +
+                             "1700 move 722 48\n1702 down 722 48\n1704 up 722 48\n" +
                              // The first of the three cells once they stand.
-                             "1660 move 407 301\n1662 down 407 301\n1664 up 407 301\n" +
+                             "1820 move 407 301\n1822 down 407 301\n1824 up 407 301\n" +
                              // The buy pause (4 s) and the panels' slide.
-                             "1990 shot " + after.string() + "\n" +
-                             "2000 move 890 50\n2002 down 890 50\n2004 up 890 50\n2070 quit\n";
-    ASSERT_EQ(Run(150, feed, 0.07f), 0) << ReadText(home / "stderr.txt");
+                             "2150 shot " + after.string() + "\n" +
+                             "2160 move 890 50\n2162 down 890 50\n2164 up 890 50\n2230 quit\n";
+    ASSERT_EQ(Run(150, feed, 0.09f), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log();
     // Play in the menu and in the shop, back from the level, Play after the
     // buy.
@@ -286,6 +288,18 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
     // look: 90, five times over.
     EXPECT_GE(cash[2], 503) << log;
     EXPECT_EQ(cash[3], cash[2] - 450) << log;
+    // The level's line in the statistics file (the profile has no player
+    // number): the swaps matched chips.
+    const std::string stat = ReadText(userFolder / "Log" / "old" / "Match3Stat.ods");
+    const size_t header = stat.find("\r\n");
+    ASSERT_NE(header, std::string::npos) << stat;
+    std::istringstream names(stat.substr(0, header)), values(stat.substr(header + 2));
+    std::string name, value;
+    int chips = -1;
+    while (std::getline(names, name, ';') && std::getline(values, value, ';'))
+        if (name == "countChips")
+            chips = std::atoi(value.c_str());
+    EXPECT_GT(chips, 0) << stat;
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
     EXPECT_EQ(SavedCash(), cash[3]);
     const std::string progress = SavedProgress();
