@@ -71,6 +71,35 @@ function OpenMatch3Level()
 		match3Opened = true
 		Match3Screen():AcceptMessage(Message("FirstStartLayer"))
 		Match3Screen():AcceptMessage(Message("start level"))
+	elseif match3NextLevelWaits then
+		-- The last level ended on its statistics screen: the next one.
+		match3NextLevelWaits = false
+		Match3Screen():AcceptMessage(Message("start next level"))
+	end
+end
+
+-- Back to the screen that opened the level.
+local function LeaveMatch3Screen()
+	Screen:popLayer()
+	if match3BackGroundLayer then
+		Screen:popLayer()
+	end
+	-- The screen that opened the level hears of it (hub/shop.lua).
+	if Match3Left then
+		Match3Left()
+	end
+end
+
+-- The statistics screen has settled the level and closed
+-- (match3/statistics_layer.lua). A level the hub opened goes back to the
+-- hub, whose Play starts the next one; elsewhere the next level follows at
+-- once.
+function Match3StatisticClosed()
+	if Match3Left then
+		match3NextLevelWaits = true
+		LeaveMatch3Screen()
+	else
+		Match3Screen():AcceptMessage(Message("start next level"))
 	end
 end
 
@@ -84,18 +113,18 @@ function Match3LayerMessage(message)
 			Match3Screen():AcceptMessage(Message("start next level"))
 		end
 	elseif message:is("TimeOutPush") then
-		-- The time ran out: the same level again.
-		Match3Screen():AcceptMessage(Message("restart level"))
+		-- The time ran out: the level is over all the same (the board has
+		-- set "LevelComplete"), and the statistics screen settles it as it
+		-- settles a won one; the level's number stays, so the next level is
+		-- this one again.
+		if match3StatisticLayer then
+			ShowMatch3Statistic()
+		else
+			Match3Screen():AcceptMessage(Message("restart level"))
+		end
 	elseif message:is("Escape") then
 		-- Leaving keeps the level for later.
 		Match3Screen():AcceptMessage(Message("SaveLevel"))
-		Screen:popLayer()
-		if match3BackGroundLayer then
-			Screen:popLayer()
-		end
-		-- The screen that opened the level hears of it (hub/shop.lua).
-		if Match3Left then
-			Match3Left()
-		end
+		LeaveMatch3Screen()
 	end
 end

@@ -1,7 +1,9 @@
--- The script of the statistics layers. A won level pushes the statistics
--- layer over the board and shows the level's figures; the "next" button
--- settles the level (the money is paid and the statistics file written) and
--- the next level follows once the screen has closed.
+-- The script of the statistics layers. A won level, and one whose time ran
+-- out, pushes the statistics layer over the board and shows the level's
+-- figures; the "next" button settles the level (the money is paid and the
+-- statistics file written). Once the screen has closed the match-3 screen
+-- goes on (Match3StatisticClosed, match3/match3.lua), or the next level
+-- follows at once where that script is not read.
 
 match3StatisticLayer = true
 
@@ -36,7 +38,11 @@ function Match3StatisticMessage(message)
 		statistic:AcceptMessage(Message("Hide"))
 	elseif message:is("End statistic") then
 		Screen:popLayer()
-		GUI:getLayer("Match3"):getWidget("Match3"):AcceptMessage(Message("start next level"))
+		if Match3StatisticClosed then
+			Match3StatisticClosed()
+		else
+			GUI:getLayer("Match3"):getWidget("Match3"):AcceptMessage(Message("start next level"))
+		end
 	elseif message:is("Stat_Left_Arrow", "press") then
 		statistic:AcceptMessage(Message("Left_Arrow_Press"))
 	elseif message:is("Stat_Right_Arrow", "press") then

@@ -1,12 +1,14 @@
 // The player's main road through the shipped game, driven by fed mouse
 // input in a fresh user folder whose profile is in the first iteration with
 // nothing bought: the menu, the ranch shop, the store's slot, a match-3
-// level, and the store bought in the shop. The hub's layer script logs the
-// money and the hub's state at each Play.
+// level that runs out of time and is paid on its statistics screen, and the
+// store bought in the shop. The hub's layer script logs the money and the
+// hub's state at each Play and on the way back from the level.
 #include "E2eRun.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -33,10 +35,13 @@ void WriteText(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A profile in the first iteration: no purchase bought, the money given.
-std::string ProfileText(int cash)
+// A profile in the first iteration: no purchase bought, the money given;
+// the level clocks run at the given share of their time.
+std::string ProfileText(int cash, float timeMult = 1.0f)
 {
     const std::string c = std::to_string(cash);
+    char mult[32];
+    std::snprintf(mult, sizeof mult, "%.3f", timeMult);
     return "<root>\n  <GameInfo version=\"1\">\n"
            "    <DataElem name=\"StartCash\" type=\"int\" value=\"" + c + "\" />\n"
            "  </GameInfo>\n  <Players>\n    <Player name=\"Player\" TotalTime=\"0\">\n"
@@ -45,6 +50,7 @@ std::string ProfileText(int cash)
            "      <DataElem name=\"Cash\" type=\"int\" value=\"" + c + "\" />\n"
            "      <DataElem name=\"GardenLevelNumber\" type=\"int\" value=\"0\" />\n"
            "      <DataElem name=\"next level type\" type=\"string\" value=\"match3\" />\n"
+           "      <DataElem name=\"TimeMult\" type=\"float\" value=\"" + std::string(mult) + "\" />\n"
            "      <Lua_Info />\n      <ShowedHints />\n      <HistoryInfo />\n      <Bonuses />\n"
            "      <Ranches>\n        <OneRanch ranchId=\"0\">\n"
            "          <GardenProgress value=\"00000000000000000000\" />\n"
@@ -129,9 +135,9 @@ protected:
 
     // Runs the game on the profile with the feed until it quits; its exit
     // code.
-    int Run(int cash, const std::string& feed)
+    int Run(int cash, const std::string& feed, float timeMult = 1.0f)
     {
-        WriteText(userFolder / "GameInfo.xml", ProfileText(cash));
+        WriteText(userFolder / "GameInfo.xml", ProfileText(cash, timeMult));
         WriteText(home / "feed.txt", feed);
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -213,26 +219,89 @@ TEST_F(MainRoad, WithoutTheMoneyTheStoreStaysShutAndPlayStartsALevel)
     EXPECT_EQ(SavedProgress(), "00000000000000000000");
 }
 
-// With the money a level would have paid: the store's slot opens buy mode,
+// Every swap of two neighbouring cells on the first level's board (7 x 6
+// cells of 45 pixels about (622, 460)), each as two clicks, from frame
+// `frame` on. A swap that makes no match swaps back and leaves the board as
+// it was, so one of them makes a match whatever the deal. Within each of
+// the four rounds no cell is clicked twice, and a round comes back to a
+// cell only after its swap has ended. The first swap starts the clock.
+std::string EverySwap(int frame)
+{
+    std::ostringstream feed;
+    auto click = [&](int column, int row) {
+        const int x = 487 + 45 * column, y = 348 + 45 * row;
+        feed << frame << " move " << x << ' ' << y << '\n'
+             << frame + 1 << " down " << x << ' ' << y << '\n'
+             << frame + 2 << " up " << x << ' ' << y << '\n';
+        frame += 3;
+    };
+    for (int first : {0, 1})
+        for (int row = 0; row < 6; ++row)
+            for (int column = first; column + 1 < 7; column += 2) {
+                click(column, row);
+                click(column + 1, row);
+            }
+    for (int first : {0, 1})
+        for (int column = 0; column < 7; ++column)
+            for (int row = first; row + 1 < 6; row += 2) {
+                click(column, row);
+                click(column, row + 1);
+            }
+    return feed.str();
+}
+
+// The whole road from too little money: the store stays shut, Play starts
+// the first level, the fed swaps make matches and start its clock (cut to
+// 9 % of the level's 120 s) and it runs out once they are done; the statistics screen pays the level and its
+// button leads back to the shop, where the store's slot now opens buy mode,
 // the first cell buys the store, the ranch puts it up and the shop comes
 // back after the store's buy pause. The saved profile holds the money left
 // and the store's level.
-TEST_F(MainRoad, WithTheMoneyTheStoreIsBoughtAndStandsOnTheRanch)
+TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
 {
     const fs::path before = home / "before.ppm", after = home / "after.ppm";
-    const std::string feed = std::string(kToTheShop) + "140 shot " + before.string() + "\n" + kStoreSlot +
+    const std::string feed = std::string(kToTheShop) + kStoreSlot + "200 move 890 50\n202 down 890 50\n204 up 890 50\n" +
+                             // The board has dealt its chips after about 4 s.
+                             EverySwap(460) +
+                             // The swaps end at frame 886, the clock near
+                             // frame 1140; the statistics' button can be
+                             // pressed before frame 1545.
+                             "1640 move 512 556\n1642 down 512 556\n1644 up 512 556\n" +
+                             // Back in the shop.
+                             "1690 shot " + before.string() + "\n" +
+                             "1700 move 722 48\n1702 down 722 48\n1704 up 722 48\n" +
                              // The first of the three cells once they stand.
-                             "270 move 407 301\n272 down 407 301\n274 up 407 301\n" +
+                             "1820 move 407 301\n1822 down 407 301\n1824 up 407 301\n" +
                              // The buy pause (4 s) and the panels' slide.
-                             "600 shot " + after.string() + "\n" +
-                             "610 move 890 50\n612 down 890 50\n614 up 890 50\n680 quit\n";
-    ASSERT_EQ(Run(600, feed), 0) << ReadText(home / "stderr.txt");
+                             "2150 shot " + after.string() + "\n" +
+                             "2160 move 890 50\n2162 down 890 50\n2164 up 890 50\n2230 quit\n";
+    ASSERT_EQ(Run(150, feed, 0.09f), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log();
-    EXPECT_EQ(Values(log, "GetState"), (std::vector<int>{3, 1})) << log;
-    // 90 for the store's first look, five times over.
-    EXPECT_EQ(Values(log, "Cash"), (std::vector<int>{600, 150})) << log;
+    // Play in the menu and in the shop, back from the level, Play after the
+    // buy.
+    EXPECT_EQ(Values(log, "GetState"), (std::vector<int>{3, 1, 1, 1})) << log;
+    const std::vector<int> cash = Values(log, "Cash");
+    ASSERT_EQ(cash.size(), 4u) << log;
+    EXPECT_EQ(cash[0], 150);
+    EXPECT_EQ(cash[1], 150);
+    // The level is paid at least up to 503, enough for the store's first
+    // look: 90, five times over.
+    EXPECT_GE(cash[2], 503) << log;
+    EXPECT_EQ(cash[3], cash[2] - 450) << log;
+    // The level's line in the statistics file (the profile has no player
+    // number): the swaps matched chips.
+    const std::string stat = ReadText(userFolder / "Log" / "old" / "Match3Stat.ods");
+    const size_t header = stat.find("\r\n");
+    ASSERT_NE(header, std::string::npos) << stat;
+    std::istringstream names(stat.substr(0, header)), values(stat.substr(header + 2));
+    std::string name, value;
+    int chips = -1;
+    while (std::getline(names, name, ';') && std::getline(values, value, ';'))
+        if (name == "countChips")
+            chips = std::atoi(value.c_str());
+    EXPECT_GT(chips, 0) << stat;
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
-    EXPECT_EQ(SavedCash(), 150);
+    EXPECT_EQ(SavedCash(), cash[3]);
     const std::string progress = SavedProgress();
     ASSERT_EQ(progress.size(), 20u) << Profile();
     EXPECT_EQ(progress[3], '1') << progress;
