@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::Picture;
+using e2erun::ReadPicture;
 using e2erun::ReadText;
 
 void WriteText(const fs::path& path, const std::string& text)
@@ -367,7 +369,6 @@ TEST_F(GameRun, ShippedContentShowsItsFirstLayerWithoutErrors)
     }
 }
 
-
 // The game on the shipped content opens the ranch over its first screens
 // and runs it: every object type of the ranch's file whose class is not in
 // the program yet is named once, and nothing is reported.
@@ -656,39 +657,6 @@ TEST_F(GameRun, TheRanchIsSavedWhenLeftAndRestartsWithTheSameProgress)
 // ---- the hub -------------------------------------------------------------------------------
 
 namespace {
-
-// A binary PPM picture, top row first.
-struct Picture {
-    int width = 0, height = 0;
-    std::string pixels;
-    // The colour at a logical point (y up) as 0xRRGGBB; -1 outside.
-    long At(int x, int y) const
-    {
-        const int row = height - 1 - y;
-        if (x < 0 || row < 0 || x >= width || row >= height)
-            return -1;
-        const size_t at = (static_cast<size_t>(row) * width + x) * 3;
-        return static_cast<unsigned char>(pixels[at]) << 16 | static_cast<unsigned char>(pixels[at + 1]) << 8 |
-               static_cast<unsigned char>(pixels[at + 2]);
-    }
-};
-
-Picture ReadPicture(const fs::path& path)
-{
-    Picture picture;
-    const std::string bytes = ReadText(path);
-    std::istringstream in(bytes);
-    std::string magic;
-    int depth = 0;
-    in >> magic >> picture.width >> picture.height >> depth;
-    in.get();
-    if (magic != "P6" || depth != 255)
-        return Picture();
-    picture.pixels = bytes.substr(static_cast<size_t>(in.tellg()));
-    if (picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height * 3)
-        return Picture();
-    return picture;
-}
 
 } // namespace
 

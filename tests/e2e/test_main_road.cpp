@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::Picture;
+using e2erun::ReadPicture;
 using e2erun::ReadText;
 
 void WriteText(const fs::path& path, const std::string& text)
@@ -72,39 +74,6 @@ std::vector<int> Values(const std::string& text, const std::string& word)
     return values;
 }
 
-// A binary PPM picture, top row first.
-struct Picture {
-    int width = 0, height = 0;
-    std::string pixels;
-    // The colour at a logical point (y up) as 0xRRGGBB; -1 outside.
-    long At(int x, int y) const
-    {
-        const int row = height - 1 - y;
-        if (x < 0 || row < 0 || x >= width || row >= height)
-            return -1;
-        const size_t at = (static_cast<size_t>(row) * width + x) * 3;
-        return static_cast<unsigned char>(pixels[at]) << 16 | static_cast<unsigned char>(pixels[at + 1]) << 8 |
-               static_cast<unsigned char>(pixels[at + 2]);
-    }
-};
-
-Picture ReadPicture(const fs::path& path)
-{
-    Picture picture;
-    const std::string bytes = ReadText(path);
-    std::istringstream in(bytes);
-    std::string magic;
-    int depth = 0;
-    in >> magic >> picture.width >> picture.height >> depth;
-    in.get();
-    if (magic != "P6" || depth != 255)
-        return Picture();
-    picture.pixels = bytes.substr(static_cast<size_t>(in.tellg()));
-    if (picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height * 3)
-        return Picture();
-    return picture;
-}
-
 class MainRoad : public ::testing::Test
 {
 protected:
@@ -139,19 +108,7 @@ protected:
     {
         WriteText(userFolder / "GameInfo.xml", ProfileText(cash, timeMult));
         WriteText(home / "feed.txt", feed);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HM_", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
-                entry.rfind("SDL_", 0) == 0)
-                continue;
-            env.push_back(entry);
-        }
-        env.push_back("HOME=" + home.string());
-        env.push_back("XDG_DATA_HOME=" + (home / "data").string());
-        env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
-        env.push_back("SDL_VIDEODRIVER=offscreen");
-        env.push_back("ALSOFT_DRIVERS=null");
+        std::vector<std::string> env = e2erun::ProgramEnvironment(home);
         env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
         std::vector<char*> envp;
         for (std::string& s : env)

@@ -70,19 +70,7 @@ TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
     const fs::path home = made;
     const fs::path shot = home / "shot.ppm";
 
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HM_", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
-            entry.rfind("SDL_", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    env.push_back("HOME=" + home.string());
-    env.push_back("XDG_DATA_HOME=" + (home / "data").string());
-    env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
-    env.push_back("SDL_VIDEODRIVER=offscreen");
-    env.push_back("ALSOFT_DRIVERS=null");
+    std::vector<std::string> env = e2erun::ProgramEnvironment(home);
     std::vector<char*> envp;
     for (std::string& s : env)
         envp.push_back(&s[0]);
@@ -142,19 +130,7 @@ TEST(ScreensaverRun, AFastMoveEndsTheScreensaver)
     const char* made = mkdtemp(pattern);
     ASSERT_NE(made, nullptr);
     const fs::path home = made;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HM_", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
-            entry.rfind("SDL_", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    env.push_back("HOME=" + home.string());
-    env.push_back("XDG_DATA_HOME=" + (home / "data").string());
-    env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
-    env.push_back("SDL_VIDEODRIVER=offscreen");
-    env.push_back("ALSOFT_DRIVERS=null");
+    std::vector<std::string> env = e2erun::ProgramEnvironment(home);
     std::vector<char*> envp;
     for (std::string& s : env)
         envp.push_back(&s[0]);
