@@ -216,8 +216,9 @@ std::string EverySwap(int frame)
 // and the store's level.
 TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
 {
-    const fs::path before = home / "before.ppm", after = home / "after.ppm";
-    const std::string feed = std::string(kToTheShop) + kStoreSlot + "200 move 890 50\n202 down 890 50\n204 up 890 50\n" +
+    const fs::path start = home / "start.ppm", before = home / "before.ppm", after = home / "after.ppm";
+    const std::string feed = std::string(kToTheShop) + "140 shot " + start.string() + "\n" + kStoreSlot +
+                             "200 move 890 50\n202 down 890 50\n204 up 890 50\n" +
                              // The board has dealt its chips after about 4 s.
                              EverySwap(460) +
                              // The swaps end at frame 886, the clock near
@@ -273,6 +274,20 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
         for (int x = 780; x < 920; x += 4)
             changed += shop.At(x, y) != bought.At(x, y);
     EXPECT_GT(changed, 100);
+
+    // Back in the shop the money counter on the left board counts up to the
+    // level's pay: its white figures no longer read "$150" (the ranch behind
+    // them changes its light meanwhile, so only white points count).
+    const Picture poor = ReadPicture(start);
+    ASSERT_EQ(poor.width, 1024);
+    auto white = [](long colour) {
+        return colour >= 0 && (colour >> 16) > 200 && ((colour >> 8) & 255) > 200 && (colour & 255) > 200;
+    };
+    int figures = 0;
+    for (int y = 8; y < 30; ++y)
+        for (int x = 250; x < 300; ++x)
+            figures += white(poor.At(x, y)) != white(shop.At(x, y));
+    EXPECT_GT(figures, 20);
 }
 
 } // namespace
