@@ -126,10 +126,7 @@ protected:
         env.push_back("HM_E2E_CLOSE_MS=" + std::to_string(closeAfterMs));
         if (!feed.empty())
             env.push_back("HM_INPUT_FEED=" + feed.string());
-        std::vector<char*> envp;
-        for (std::string& s : env)
-            envp.push_back(&s[0]);
-        envp.push_back(nullptr);
+        std::vector<char*> envp = e2erun::PointersTo(env);
 
         std::vector<std::string> args = {std::string(HM_BINARY_DIR) + "/Hollowmere"};
         args.insert(args.end(), arguments.begin(), arguments.end());

@@ -68,10 +68,7 @@ TEST(IntroRun, TheIntroPlaysItsSubtitlesAndASkipFadesBack)
 
     std::vector<std::string> env = e2erun::ProgramEnvironment(home);
     env.push_back("HM_E2E_NOTES=" + notes.string());
-    std::vector<char*> envp;
-    for (std::string& s : env)
-        envp.push_back(&s[0]);
-    envp.push_back(nullptr);
+    std::vector<char*> envp = e2erun::PointersTo(env);
     std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
     char* argv[] = {&program[0], nullptr};
 

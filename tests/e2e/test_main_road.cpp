@@ -110,10 +110,7 @@ protected:
         WriteText(home / "feed.txt", feed);
         std::vector<std::string> env = e2erun::ProgramEnvironment(home);
         env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
-        std::vector<char*> envp;
-        for (std::string& s : env)
-            envp.push_back(&s[0]);
-        envp.push_back(nullptr);
+        std::vector<char*> envp = e2erun::PointersTo(env);
         std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
         char* argv[] = {&program[0], nullptr};
         posix_spawn_file_actions_t actions;

@@ -71,10 +71,7 @@ TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
     const fs::path shot = home / "shot.ppm";
 
     std::vector<std::string> env = e2erun::ProgramEnvironment(home);
-    std::vector<char*> envp;
-    for (std::string& s : env)
-        envp.push_back(&s[0]);
-    envp.push_back(nullptr);
+    std::vector<char*> envp = e2erun::PointersTo(env);
     // The maker's logo starts sliding two seconds after the ranch opens and
     // is in place a second later.
     std::vector<std::string> args{std::string(HM_BINARY_DIR) + "/tests/hm_screensaver_run",
@@ -131,10 +128,7 @@ TEST(ScreensaverRun, AFastMoveEndsTheScreensaver)
     ASSERT_NE(made, nullptr);
     const fs::path home = made;
     std::vector<std::string> env = e2erun::ProgramEnvironment(home);
-    std::vector<char*> envp;
-    for (std::string& s : env)
-        envp.push_back(&s[0]);
-    envp.push_back(nullptr);
+    std::vector<char*> envp = e2erun::PointersTo(env);
     std::vector<std::string> args{std::string(HM_BINARY_DIR) + "/tests/hm_screensaver_run",
                                   std::string(HM_SOURCE_DIR) + "/content", "--shot", (home / "shot.ppm").string(),
                                   "--shot-after", "1000", "--frames", "100000", "--fast-move-at", "2"};

@@ -45,6 +45,17 @@ inline std::vector<std::string> ProgramEnvironment(const std::filesystem::path& 
     return env;
 }
 
+// The entries as the null-ended list a started program takes; they point
+// into `env`, which must outlive the list.
+inline std::vector<char*> PointersTo(std::vector<std::string>& env)
+{
+    std::vector<char*> pointers;
+    for (std::string& entry : env)
+        pointers.push_back(&entry[0]);
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // Exit code (128 + signal when killed by one), or -1 when it did not end in
 // time (it is then killed) or there is no process.
 inline int Wait(pid_t pid, int seconds)
