@@ -22,7 +22,10 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=De
   -DHM_FUZZ=ON -DHM_TESTS=ON -DHM_BENCH=OFF >/dev/null
 names=()
 for t in "${targets[@]}"; do names+=("fuzz_$(basename "$t" .cpp)"); done
+fuzz_start=$(date +%s)
 cmake --build "$build" -j"$(nproc)" --target "${names[@]}" test_core test_platform test_render test_gui
+if [ -n "${HM_FUZZ_PHASES:-}" ]; then echo "phase: sanitizer-build $(( $(date +%s) - fuzz_start ))"; fi
+fuzz_start=$(date +%s)
 # shellcheck source=sanitizers/env.sh
 . "$here/tools/sanitizers/env.sh"
 for t in "${targets[@]}"; do
@@ -34,3 +37,4 @@ for t in "${targets[@]}"; do
       -rss_limit_mb=2048 -print_final_stats=0 "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 3 )
 done
 echo "fuzz: all targets ran without a finding"
+if [ -n "${HM_FUZZ_PHASES:-}" ]; then echo "phase: fuzz $(( $(date +%s) - fuzz_start ))"; fi

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test; ends with CTest's summary line.
+# Each phase ends with a line "phase: NAME SECONDS" (tools/ci_time.sh reads them).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${HM_BUILD_DIR:-$here/build}"
-"$here/tools/setup.sh"
-"$here/tools/build.sh"
+phase_start=$(date +%s)
+phase() { local now; now=$(date +%s); echo "phase: $1 $((now - phase_start))"; phase_start=$now; }
+"$here/tools/setup.sh"; phase setup
+"$here/tools/build.sh"; phase build
 # The sanitizer build: fuzz targets first, then the test suite under the
 # sanitizers; the ordinary build's test run comes last.
-if [ -x "$here/tools/fuzz.sh" ]; then "$here/tools/fuzz.sh"; "$here/tools/sanitize.sh"; fi
+if [ -x "$here/tools/fuzz.sh" ]; then
+  HM_FUZZ_PHASES=1 "$here/tools/fuzz.sh"; phase_start=$(date +%s)   # fuzz.sh writes its own two phases
+  "$here/tools/sanitize.sh"; phase sanitizer-tests
+fi
 cd "$build"
 # The match-3 statistics file benchmark (a few rounds; it prints its ratios).
 if [ -x tests/bench_match3_stat_file ]; then tests/bench_match3_stat_file 3; fi
@@ -17,4 +23,6 @@ if [ -x tests/bench_statistics_screen ]; then tests/bench_statistics_screen 300;
 if [ -x tests/bench_ranch_frame ]; then tests/bench_ranch_frame 11; fi
 # The ranch scene's message table and default route against a look-up and 400 calls.
 if [ -x tests/bench_ranch_messages ]; then tests/bench_ranch_messages 3; fi
+phase benchmarks
 ctest --output-on-failure -j"$(nproc)" --timeout 300
+phase tests
