@@ -50,9 +50,9 @@ target_link_options(hm_app INTERFACE "LINKER:--undefined=hm_program_resource_man
 add_library(hm_engine INTERFACE)
 target_link_libraries(hm_engine INTERFACE hm_app)
 
-# The game's own sources: src/ holds only the game (program, game widgets,
-# game script API), on top of every engine layer.
-file(GLOB _game_src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+# The game's own sources: src/ holds only the game, one folder per part of
+# it (includes name the folder: "ranch/Garden.h"), on top of every engine layer.
+file(GLOB_RECURSE _game_src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(FILTER _game_src EXCLUDE REGEX "/main\\.cpp$")
 if(_game_src)
   add_library(hm_game STATIC ${_game_src})
