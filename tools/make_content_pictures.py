@@ -1175,10 +1175,11 @@ def chicken_frame(fat, frame, kind):
     w, h = 130, 100
     body = (250, 246, 236) if fat else (200, 140, 80)
     rx, ry = (34, 26) if fat else (24, 30)
-    bob = int(3 * math.sin(frame * math.pi / 2))
+    bob = int(3 * math.sin(frame * math.pi / 2)) + (-8 * (frame % 2) if kind == "Jump" else 0)
     lean = {"Go": 4, "GoLeft": -6, "GoRight": 6, "See": 0, "Up": 0}.get(kind, 0) * (frame % 2)
     head_dx = {"SeeLeftStart": -10, "SeeLeftVersus1": -12, "SeeLeftVersus2": -14, "SeeRightStart": 10,
-               "SeeRightVersus1": 12, "SeeRightVersus2": 14, "Scratch": 6}.get(kind, 0)
+               "SeeRightVersus1": 12, "SeeRightVersus2": 14, "Scratch": 6,
+               "Look": (-8, 0, 8, 0)[frame % 4]}.get(kind, 0)
     head_dy = 8 if kind in ("See", "Up") else (-6 if kind == "Scratch" and frame % 2 else 0)
     ruffle = kind in ("Tousle", "Stroke") and frame % 2 == 1
     cx, cy = 65 + lean, 60 + bob
@@ -1269,7 +1270,9 @@ def hub_pictures(root):
                                                                                  mix(colour, (0, 0, 0), 0.5), 3))
     chickens = os.path.join(out, "chickens")
     for fat, who in ((True, "Fat"), (False, "Long")):
-        for kind in CHICKEN_KINDS:
+        # The long chicken also stands on the statistics panel, which has it
+        # jump and look about.
+        for kind in CHICKEN_KINDS + ([] if fat else ["Jump", "Look"]):
             k = kind.replace("Left", "Right") if (not fat and kind.startswith("See") and "Left" in kind) else kind
             chicken_sheet(chickens, "ChickenPanel%s_%s" % (who, k), fat, k)
 
@@ -1990,42 +1993,7 @@ def match3_statistics_pictures(root):
     os.makedirs(out, exist_ok=True)
     write_png(os.path.join(out, "bonus_star.png"), 64, 64, bonus_star)
     write_png(os.path.join(out, "panel.png"), 560, 420, plate(560, 420, 24, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK, 5))
-# ---- the statistics screen: the chicken on the panel, its arrows and buttons ----------
-
-STAT_CHICKEN_KINDS = ("Fall", "Scratch", "Go", "GoLeft", "GoRight", "See", "SeeRightStart", "SeeRightVersus1",
-                      "SeeRightVersus2", "Up", "Tousle", "Stroke", "Stand", "Jump", "Look")
-
-
-def stat_chicken(kind):
-    """The chicken on the statistics panel, 90 x 80 a frame: a round white
-    body, a red comb and a yellow beak; the kind moves its head, body and
-    feathers."""
-    w, h = 90, 80
-
-    def pixel(frame, x, y):
-        phase = math.sin(frame / 6.0 * 2 * math.pi)
-        lift = {"Jump": 10 * abs(phase), "Up": 6 * abs(phase), "Fall": -4 * phase}.get(kind, 0)
-        step = {"Go": 3 * phase, "GoLeft": -frame, "GoRight": frame}.get(kind, 0)
-        turn = {"Look": 6 * phase, "See": 8, "SeeRightStart": 4 * frame / 5.0, "SeeRightVersus1": 8 * phase,
-                "SeeRightVersus2": -8 * phase, "Scratch": 0}.get(kind, 0)
-        ruffle = 3 * abs(phase) if kind in ("Tousle", "Stroke") else 0
-        bx, by = 44 + step, 50 - lift
-        hx, hy = 62 + step + turn * 0.5, 26 - lift + (4 * abs(phase) if kind == "Scratch" else 0)
-        if (x - hx) ** 2 + (y - hy) ** 2 <= 81:
-            if abs(x - hx - 3) <= 1 and abs(y - hy + 1) <= 1:
-                return b"\x20\x18\x10\xff"
-            return b"\xf8\xf4\xe8\xff"
-        if 0 <= x - hx - 8 <= 7 and abs(y - hy - 1) <= 2:
-            return b"\xf0\xb0\x30\xff"
-        if abs(y - hy + 11) <= 3 and abs(x - hx + 1) <= 3:
-            return b"\xd8\x30\x28\xff"
-        if ((x - bx) / (26.0 + ruffle)) ** 2 + ((y - by) / (17.0 + ruffle)) ** 2 <= 1.0:
-            return bytes(mix((240, 234, 220), (196, 178, 150), (y - by + 17) / 40.0)) + b"\xff"
-        if y > by + 15 and y < by + 26 and (abs(x - bx + 8) <= 1 or abs(x - bx - 6) <= 1):
-            return b"\xf0\xb0\x30\xff"
-        return CLEAR
-    return pixel, w, h
-
+# ---- the statistics screen: its arrows and buttons ------------------------------------------
 
 def stat_arrow(colour, left):
     """A round arrow button, 40 x 40, pointing left or right."""
@@ -2043,14 +2011,10 @@ def stat_arrow(colour, left):
 
 
 def match3_statistics_screen_pictures(root):
-    """The statistics screen's chicken (15 animations), the tips' arrows and
-    the "next" button, in content/match3/statistics."""
+    """The statistics screen's tips' arrows and the "next" button, in
+    content/match3/statistics (its chicken is the hub's long chicken)."""
     out = os.path.join(root, "..", "match3", "statistics")
-    figures = os.path.join(out, "chicken")
-    os.makedirs(figures, exist_ok=True)
-    for kind in STAT_CHICKEN_KINDS:
-        pixel, w, h = stat_chicken(kind)
-        figure_sheet(figures, "ChickenPanelLong_" + kind, 6, pixel, w, h)
+    os.makedirs(out, exist_ok=True)
     looks = (("normal", PARCHMENT_TOP), ("active", (255, 236, 170)), ("pressed", PARCHMENT_BOTTOM))
     for look, colour in looks:
         write_png(os.path.join(out, "arrow_left_%s.png" % look), 40, 40, stat_arrow(colour, True))

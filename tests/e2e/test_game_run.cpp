@@ -751,7 +751,8 @@ TEST_F(GameRun, AWonMatch3LevelIsWrittenToTheStatisticsFileAndPaid)
 {
     const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
     const auto recursive = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-    for (const char* folder : {"match3", "controls", "textures/controls", "textures/particles", "font", "customers"}) {
+    for (const char* folder :
+         {"match3", "controls", "textures/controls", "textures/particles", "font", "customers", "hub", "textures/hub"}) {
         fs::create_directories(content / folder);
         fs::copy(game / folder, content / folder, recursive);
     }
