@@ -995,8 +995,14 @@ def eye_button(top, bottom, rim, pupil):
 
 
 def control_pictures(root):
-    """The pictures of the shared game controls, in textures/controls."""
+    """The pictures of the shared game controls, in textures/controls, and
+    the four wooden panels of the frame around every screen."""
     out = os.path.join(root, "controls")
+    wood = ((150, 104, 60), (110, 74, 40), (70, 46, 24))
+    write_png(os.path.join(out, "left_panel.png"), 28, 768, plate(28, 768, 6, *wood, 3))
+    write_png(os.path.join(out, "right_panel.png"), 28, 768, plate(28, 768, 6, *wood, 3))
+    write_png(os.path.join(out, "top_panel.png"), 968, 27, plate(968, 27, 6, *wood, 3))
+    write_png(os.path.join(out, "bottom_panel.png"), 968, 27, plate(968, 27, 6, *wood, 3))
     write_png(os.path.join(out, "button_normal.png"), 140, 44, plate(140, 44, 16, (150, 206, 110), (90, 150, 60),
                                                                        (52, 90, 34)))
     write_png(os.path.join(out, "button_active.png"), 140, 44, plate(140, 44, 16, (184, 232, 140), (120, 184, 80),
@@ -1277,19 +1283,6 @@ def hub_pictures(root):
             chicken_sheet(chickens, "ChickenPanel%s_%s" % (who, k), fat, k)
 
 
-def wood_strip(width, height, across):
-    """A frame strip of dark wood; `across` runs the grain along x."""
-    def pixel(x, y):
-        t = x if across else y
-        grain = 0.5 + 0.5 * math.sin(t / 17.0 + math.sin((y if across else x) / 3.0))
-        c = mix((92, 60, 32), (128, 88, 50), grain)
-        edge = min(y, height - 1 - y) if across else min(x, width - 1 - x)
-        if edge < 2:
-            c = (58, 38, 20)
-        return bytes(c) + b"\xff"
-    return pixel
-
-
 def strike_line(x, y):
     """A red ink stroke, slightly thicker in the middle."""
     half = 1.5 + 1.5 * math.sin(math.pi * x / 63.0)
@@ -1350,13 +1343,9 @@ def help_icon(top, bottom, rim):
 
 
 def ispy_screen_pictures(root):
-    """The frame, the shopping list, the panels and the hint jar of the
-    hidden-object screen, in textures/ispy_screen."""
+    """The shopping list, the panels and the hint jar of the hidden-object
+    screen, in textures/ispy_screen."""
     out = os.path.join(root, "ispy_screen")
-    write_png(os.path.join(out, "left_panel.png"), 28, 768, wood_strip(28, 768, False))
-    write_png(os.path.join(out, "right_panel.png"), 28, 768, wood_strip(28, 768, False))
-    write_png(os.path.join(out, "top_panel.png"), 968, 27, wood_strip(968, 27, True))
-    write_png(os.path.join(out, "bottom_panel.png"), 968, 14, wood_strip(968, 14, True))
     write_png(os.path.join(out, "list_panel.png"), 700, 100, plate(700, 100, 18, (122, 88, 54), (94, 64, 38),
                                                                      (60, 40, 22)))
     write_png(os.path.join(out, "strike.png"), 64, 8, strike_line)
@@ -1451,16 +1440,11 @@ INTERFACE_FARMER = ["Neytral", "Hlopaet", "Typing", "ToPole", "WatchPole", "Shop
 
 
 def match3_interface_pictures(root):
-    """The match-3 level interface: edge panels, the left panel and its
+    """The match-3 level interface: the left panel and its
     buttons, the vegetables panel, the tree leaves, the timer corner (backdrops,
     jar contents, marker, cap, plate) and the hen's and farmer's animations,
     in content/match3/interface."""
     out = os.path.join(root, "..", "match3", "interface")
-    wood = ((176, 124, 70), (128, 84, 44), (80, 52, 26))
-    write_png(os.path.join(out, "left_panel.png"), 28, 768, plate(28, 768, 4, *wood))
-    write_png(os.path.join(out, "right_panel.png"), 28, 768, plate(28, 768, 4, *wood))
-    write_png(os.path.join(out, "top_panel.png"), 968, 27, plate(968, 27, 4, *wood))
-    write_png(os.path.join(out, "bottom_panel.png"), 968, 24, plate(968, 24, 4, *wood))
     write_png(os.path.join(out, "left_up_panel.png"), 260, 110, plate(260, 110, 16, (196, 150, 96), (150, 104, 60),
                                                                        (92, 60, 30), 5))
     write_png(os.path.join(out, "left_up_add_panel.png"), 208, 110, plate(208, 110, 16, (170, 130, 84),
@@ -1551,9 +1535,8 @@ def editor_button(kind):
 
 
 def periphery_pictures(root):
-    """The level editor's toolbar (content/textures/match3/editor), the
-    intro movie's skip button and its letterbox strips
-    (content/textures/periphery)."""
+    """The level editor's toolbar (content/textures/match3/editor) and the
+    intro movie's skip button (content/textures/periphery)."""
     out = os.path.join(root, "match3", "editor")
     for kind in ("new", "open", "save", "delete", "clock", "blue", "golden", "silver", "born", "box",
                  "ace", "coin", "play", "chip1", "chip2", "chip3", "chip4", "chip5"):
@@ -1573,10 +1556,8 @@ def periphery_pictures(root):
                     c = (70, 40, 20)
             return c + (255,)
         write_png(os.path.join(out, "skip_%s.png" % state), 128, 48, skip)
-    strip = lambda x, y: (18, 14, 10, 255)
-    write_png(os.path.join(out, "letterbox_side.png"), 28, 768, strip)
-    write_png(os.path.join(out, "letterbox_top.png"), 968, 27, strip)
-    write_png(os.path.join(out, "letterbox_bottom.png"), 968, 4, strip)
+
+
 # ---- the ranch scene ------------------------------------------------------------------
 
 
@@ -1606,14 +1587,9 @@ def ranch_logo(x, y):
 
 
 def ranch_pictures(root):
-    """The ranch scene's own pictures in textures/ranch: the screensaver
-    frame's four panels, the two logos and the rain."""
+    """The ranch scene's own pictures in textures/ranch: the two logos and
+    the rain."""
     out = os.path.join(root, "ranch")
-    wood = ((150, 104, 60), (110, 74, 40), (70, 46, 24))
-    write_png(os.path.join(out, "left_panel.png"), 28, 768, plate(28, 768, 6, *wood, 3))
-    write_png(os.path.join(out, "right_panel.png"), 28, 768, plate(28, 768, 6, *wood, 3))
-    write_png(os.path.join(out, "top_panel.png"), 968, 27, plate(968, 27, 6, *wood, 3))
-    write_png(os.path.join(out, "bottom_panel.png"), 968, 27, plate(968, 27, 6, *wood, 3))
     write_png(os.path.join(out, "logo.png"), 200, 181, ranch_logo)
     write_png(os.path.join(out, "maker_logo.png"), 150, 60, plate(150, 60, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM,
                                                                  INK, 3))

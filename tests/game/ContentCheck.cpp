@@ -130,6 +130,7 @@ struct Facts
 {
     std::string root;                      // root element, "" when not read
     std::vector<std::string> declared;     // names: resources, texts, effects
+    std::vector<std::string> fonts;        // the names of declared fonts
     std::set<std::string> groups;
     std::vector<std::string> layers;       // layer files: layer names
     std::vector<std::string> includes;     // layer files: included scripts
@@ -184,6 +185,7 @@ void ReadResources(const TiXmlDocument& doc, Facts& facts)
                     if (name.empty())
                         continue;
                     facts.declared.push_back(name);
+                    facts.fonts.push_back(name);
                     if (!entry->Attribute("aliasOf")) {
                         facts.paths.emplace_back("font/" + name + ".txt", entry->Row());
                         facts.paths.emplace_back("font/" + name, entry->Row());
@@ -620,7 +622,7 @@ struct Context
 {
     std::string name;
     std::set<std::string> resources;
-    std::map<std::string, std::string> texts;                 // text -> the file that declared it
+    std::map<std::string, std::string> once;                  // "text NAME", "font NAME" -> its first file
     std::set<std::string> layers, groups = {"Common"};
     std::vector<Ref> later;                                   // checked when the context is complete
     std::vector<std::pair<std::shared_ptr<Chunk>, bool>> bodies;   // functions defined here
@@ -818,11 +820,13 @@ private:
             NamedFiles(refs);
             return;
         }
-        for (const std::string& name : f->declared) {
-            // The text table reports a second text of one name as an error.
-            if (what == "text" && !c.texts.emplace(name, file).second && c.texts[name] != file)
-                Report("", "the text \"" + name + "\" of " + file + " is declared before by " + c.texts[name]);
-            c.resources.insert(name);
+        c.resources.insert(f->declared.begin(), f->declared.end());
+        // The text table and the fonts report a second text or font of one
+        // name as an error (a file read twice too).
+        for (const std::string& name : what == "text" ? f->declared : f->fonts) {
+            const std::string key = (what == "text" ? "text " : "font ") + name;
+            if (!c.once.emplace(key, file).second)
+                Report("", "the " + key + " of " + file + " is declared before by " + c.once[key]);
         }
         c.groups.insert(f->groups.begin(), f->groups.end());
         if (checkedPaths.insert(file).second)

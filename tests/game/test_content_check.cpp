@@ -117,7 +117,7 @@ TEST_F(ContentCheckOnACopy, AFaultPutInIsNamed)
         {"a text declared twice", "ispy/texts.xml", ">ISpyOneItem<",
          "<Row><Cell><Data ss:Type=\"String\">PAUSED</Data></Cell><Cell><Data ss:Type=\"String\">font=arial"
          "</Data></Cell><Cell><Data ss:Type=\"String\">P</Data></Cell></Row>",
-         "\"PAUSED\"", "ispy/texts.xml"},
+         "text PAUSED", "ispy/texts.xml"},
         // A declared picture's file is gone.
         {"a declared file missing", "hub/resources.xml", "id=\"MoneySpace\"",
          "<texture id=\"MoneySpace\" path=\"textures/hub/gone.png\"/>", "textures/hub/gone.png",
