@@ -1,4 +1,4 @@
-#include "BoundedXml.h"
+#include "base/BoundedXml.h"
 
 #include "core/DiskFiles.h"
 #include "core/File.h"

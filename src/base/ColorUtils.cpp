@@ -1,4 +1,4 @@
-#include "ColorUtils.h"
+#include "base/ColorUtils.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ContentXml.h"
+#include "base/ContentXml.h"
 
 #include "core/File.h"
 #include "core/Log.h"

@@ -1,4 +1,4 @@
-#include "GameGlobals.h"
+#include "base/GameGlobals.h"
 
 std::string BlickButtonName;
 std::map<std::string, int> GlintNames;

@@ -1,8 +1,6 @@
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
-#include "Garden.h"
-
-#include "CrashReport.h"
+#include "base/CrashReport.h"
 #include "core/XmlDepth.h"
 
 #include "app/Application.h"
@@ -27,7 +25,6 @@
 #include <fstream>
 #include <iterator>
 
-Garden* gardenInstance = nullptr;
 std::string userFolder;
 GameInfo gameInfo;
 
@@ -253,18 +250,22 @@ void WriteSaved(TiXmlElement* parent, const char* tag, const std::unique_ptr<TiX
 // The ranch scene writes its state into the active ranch when it is told
 // "SaveGarden", and resets itself for a new player. Only a living ranch
 // scene is told.
+RanchHooks& ranchHooks()
+{
+    static RanchHooks hooks;
+    return hooks;
+}
+
 void SaveGardenState()
 {
-    if (!gardenInstance)
-        return;
-    gardenInstance->AcceptMessage(Message("SaveGarden"));
+    if (ranchHooks().storeState)
+        ranchHooks().storeState();
 }
 
 void ResetGardenForNewQuest()
 {
-    if (!gardenInstance)
-        return;
-    gardenInstance->ResetForNewQuest();
+    if (ranchHooks().resetForNewQuest)
+        ranchHooks().resetForNewQuest();
 }
 
 void SendToWidget(const std::string& layerName, const std::string& widgetName, const std::string& message)
@@ -292,6 +293,8 @@ std::string TextOf(const std::string& id)
 }
 
 } // namespace
+
+void SetRanchHooks(RanchHooks hooks) { ranchHooks() = std::move(hooks); }
 
 // ---- PlayerInfo -----------------------------------------------------------------
 

@@ -4,10 +4,11 @@
 // folder's "GameInfo.xml".
 #pragma once
 
-#include "MyDataStore.h"
+#include "base/MyDataStore.h"
 
 #include "core/GameInfo.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,10 +19,14 @@
 class TiXmlDocument;
 class TiXmlElement;
 
-// The ranch scene widget. While one exists it is reachable here (set by its
-// constructor, cleared by its destructor); null otherwise.
-class Garden;
-extern Garden* gardenInstance;
+// What a save and a new player's start ask of the ranch scene: to store its
+// state in the active ranch, and to start afresh for a new quest. The ranch
+// scene installs both while it lives; without them nothing is told.
+struct RanchHooks {
+    std::function<void()> storeState;
+    std::function<void()> resetForNewQuest;
+};
+void SetRanchHooks(RanchHooks hooks);
 
 // The user folder with a trailing "/": the log, the working player file, the
 // crash reports and the statistics lie in it. Set at start-up.

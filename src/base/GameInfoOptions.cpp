@@ -1,9 +1,9 @@
 // The options of the options screen, the screensaver settings and the
 // developer switches, the trophy progress, the site link and installing the
 // screensaver.
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
-#include "LuaCalls.h"
+#include "base/LuaCalls.h"
 
 #include "app/Application.h"
 #include "core/Convert.h"

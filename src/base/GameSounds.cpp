@@ -1,4 +1,4 @@
-#include "GameSounds.h"
+#include "base/GameSounds.h"
 
 #include "mm/Manager.h"
 

@@ -1,4 +1,4 @@
-#include "InterpolateByte.h"
+#include "base/InterpolateByte.h"
 
 unsigned char InterpolateByte(unsigned char a, unsigned char b, float t)
 {

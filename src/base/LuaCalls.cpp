@@ -1,4 +1,4 @@
-#include "LuaCalls.h"
+#include "base/LuaCalls.h"
 
 #include "core/Log.h"
 #include "core/LuaBridge.h"

@@ -1,4 +1,4 @@
-#include "MyDataStore.h"
+#include "base/MyDataStore.h"
 
 #include "core/Convert.h"
 #include "core/Log.h"

@@ -1,6 +1,6 @@
-#include "SoundCueTable.h"
+#include "base/SoundCueTable.h"
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "core/DiskIndex.h"
 #include "core/NumberScan.h"

@@ -1,4 +1,4 @@
-#include "Statistics.h"
+#include "base/Statistics.h"
 
 #include "core/XmlDepth.h"
 

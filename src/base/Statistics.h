@@ -4,7 +4,7 @@
 // the rows; these functions read and write the texts.
 #pragma once
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
-#include "TextShowTime.h"
+#include "base/TextShowTime.h"
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "render/Text.h"
 

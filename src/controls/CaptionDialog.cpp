@@ -1,4 +1,4 @@
-#include "CaptionDialog.h"
+#include "controls/CaptionDialog.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

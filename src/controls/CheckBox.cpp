@@ -1,4 +1,4 @@
-#include "CheckBox.h"
+#include "controls/CheckBox.h"
 
 #include "app/Cursor.h"
 #include "core/IResourceManager.h"

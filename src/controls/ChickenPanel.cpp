@@ -1,4 +1,4 @@
-#include "ChickenPanel.h"
+#include "controls/ChickenPanel.h"
 
 #include "app/Cursor.h"
 #include "core/IResourceManager.h"

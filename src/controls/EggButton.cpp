@@ -1,4 +1,4 @@
-#include "EggButton.h"
+#include "controls/EggButton.h"
 
 #include "core/Log.h"
 #include "core/Random.h"

@@ -1,4 +1,4 @@
-#include "FadeRectList.h"
+#include "controls/FadeRectList.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

@@ -1,8 +1,8 @@
-#include "HandButton.h"
+#include "controls/HandButton.h"
 
-#include "GameGlobals.h"
-#include "MyCursor.h"
-#include "TextureBlick.h"
+#include "base/GameGlobals.h"
+#include "controls/MyCursor.h"
+#include "controls/TextureBlick.h"
 
 #include "app/Cursor.h"
 #include "core/IResourceManager.h"

@@ -1,4 +1,4 @@
-#include "HintWindow.h"
+#include "controls/HintWindow.h"
 
 #include "core/IResourceManager.h"
 #include "core/Math.h"

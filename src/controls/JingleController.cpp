@@ -1,6 +1,6 @@
-#include "JingleController.h"
+#include "controls/JingleController.h"
 
-#include "GameSounds.h"
+#include "base/GameSounds.h"
 
 #include "core/Log.h"
 #include "gui/ControllerManager.h"

@@ -1,4 +1,4 @@
-#include "KeyListeningWidget.h"
+#include "controls/KeyListeningWidget.h"
 
 #include "core/Log.h"
 #include "core/Message.h"

@@ -1,4 +1,4 @@
-#include "LevelNumberText.h"
+#include "controls/LevelNumberText.h"
 
 #include "core/Xml.h"
 #include "gui/WidgetFactory.h"

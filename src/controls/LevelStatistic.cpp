@@ -1,4 +1,4 @@
-#include "LevelStatistic.h"
+#include "controls/LevelStatistic.h"
 
 #include "gui/WidgetFactory.h"
 

@@ -1,7 +1,7 @@
-#include "Lock.h"
+#include "controls/Lock.h"
 
-#include "ContentXml.h"
-#include "GameInfo.h"
+#include "base/ContentXml.h"
+#include "base/GameInfo.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

@@ -1,4 +1,4 @@
-#include "MenuInGamePanel.h"
+#include "controls/MenuInGamePanel.h"
 
 #include "core/GameInfo.h"
 #include "gui/GuiServices.h"

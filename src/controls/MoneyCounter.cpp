@@ -1,9 +1,9 @@
-#include "MoneyCounter.h"
+#include "controls/MoneyCounter.h"
 
-#include "ContentXml.h"
-#include "GameGlobals.h"
-#include "GameInfo.h"
-#include "TextureBlick.h"
+#include "base/ContentXml.h"
+#include "base/GameGlobals.h"
+#include "base/GameInfo.h"
+#include "controls/TextureBlick.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

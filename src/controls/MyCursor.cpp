@@ -1,4 +1,4 @@
-#include "MyCursor.h"
+#include "controls/MyCursor.h"
 
 #include "core/XmlDepth.h"
 

@@ -1,6 +1,6 @@
-#include "MyFader.h"
+#include "controls/MyFader.h"
 
-#include "WideScreen.h"
+#include "controls/WideScreen.h"
 
 #include "core/IResourceManager.h"
 #include "gui/WidgetFactory.h"

@@ -1,4 +1,4 @@
-#include "OldButton.h"
+#include "controls/OldButton.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

@@ -1,6 +1,6 @@
-#include "RandomTexture.h"
+#include "controls/RandomTexture.h"
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "core/Random.h"
 #include "core/Xml.h"

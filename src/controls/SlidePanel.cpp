@@ -1,7 +1,7 @@
-#include "SlidePanel.h"
+#include "controls/SlidePanel.h"
 
-#include "MyCursor.h"
-#include "WideScreen.h"
+#include "controls/MyCursor.h"
+#include "controls/WideScreen.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

@@ -5,7 +5,7 @@
 // slide is delivered when the slide ends.
 #pragma once
 
-#include "HandButton.h"
+#include "controls/HandButton.h"
 
 #include "core/Message.h"
 #include "core/Spline.h"

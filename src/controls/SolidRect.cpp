@@ -1,6 +1,6 @@
-#include "SolidRect.h"
+#include "controls/SolidRect.h"
 
-#include "WideScreen.h"
+#include "controls/WideScreen.h"
 
 #include "core/Xml.h"
 #include "gui/WidgetFactory.h"

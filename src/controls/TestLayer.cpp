@@ -1,4 +1,4 @@
-#include "TestLayer.h"
+#include "controls/TestLayer.h"
 
 #include "app/Input.h"
 #include "core/GameInfo.h"

@@ -1,4 +1,4 @@
-#include "TextureBlick.h"
+#include "controls/TextureBlick.h"
 
 #include "render/Draw2D.h"
 #include "render/Texture.h"

@@ -1,6 +1,6 @@
-#include "TrainWindow.h"
+#include "controls/TrainWindow.h"
 
-#include "BoundedXml.h"
+#include "base/BoundedXml.h"
 
 #include "core/Log.h"
 #include "core/Message.h"

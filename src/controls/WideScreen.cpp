@@ -1,4 +1,4 @@
-#include "WideScreen.h"
+#include "controls/WideScreen.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

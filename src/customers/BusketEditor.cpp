@@ -1,6 +1,6 @@
-#include "BusketEditor.h"
+#include "customers/BusketEditor.h"
 
-#include "CrashReport.h"
+#include "base/CrashReport.h"
 
 #include "core/DiskFiles.h"
 #include "core/DiskIndex.h"

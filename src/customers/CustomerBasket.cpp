@@ -1,4 +1,4 @@
-#include "CustomerBasket.h"
+#include "customers/CustomerBasket.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

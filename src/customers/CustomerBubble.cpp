@@ -1,8 +1,8 @@
 // A customer's speech bubble: its settings, phases and drawing.
-#include "CustomersWidget.h"
+#include "customers/CustomersWidget.h"
 
-#include "BoundedXml.h"
-#include "TextShowTime.h"
+#include "base/BoundedXml.h"
+#include "base/TextShowTime.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

@@ -1,4 +1,4 @@
-#include "CustomerTable.h"
+#include "customers/CustomerTable.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

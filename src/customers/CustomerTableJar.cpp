@@ -1,10 +1,10 @@
 // The money jar beside the board and the coins the customers pay into it.
-#include "CustomerTable.h"
+#include "customers/CustomerTable.h"
 
-#include "BoundedXml.h"
-#include "CrashReport.h"
-#include "GameInfo.h"
-#include "GameSounds.h"
+#include "base/BoundedXml.h"
+#include "base/CrashReport.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

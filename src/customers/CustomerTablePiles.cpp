@@ -2,14 +2,14 @@
 // bees) into the slots of their piles, lying there, and leaving again with
 // a customer; the piles that hand them out; the piles of a customer's
 // basket.
-#include "CustomerTable.h"
+#include "customers/CustomerTable.h"
 
-#include "BoundedXml.h"
-#include "ChipsSets.h"
-#include "ContentXml.h"
-#include "CrashReport.h"
-#include "GameInfo.h"
-#include "Match3FlyEffects.h"
+#include "base/BoundedXml.h"
+#include "match3/ChipsSets.h"
+#include "base/ContentXml.h"
+#include "base/CrashReport.h"
+#include "base/GameInfo.h"
+#include "match3/Match3FlyEffects.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

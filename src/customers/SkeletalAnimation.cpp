@@ -1,6 +1,6 @@
-#include "SkeletalAnimation.h"
+#include "customers/SkeletalAnimation.h"
 
-#include "CrashReport.h"
+#include "base/CrashReport.h"
 
 #include "core/DiskFiles.h"
 #include "core/IResourceManager.h"

@@ -1,11 +1,11 @@
-#include "SkeletalCustomer.h"
+#include "customers/SkeletalCustomer.h"
 
-#include "CrashReport.h"
-#include "CustomerTable.h"
-#include "CustomersWidget.h"
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "SkeletalAnimation.h"
+#include "base/CrashReport.h"
+#include "customers/CustomerTable.h"
+#include "customers/CustomersWidget.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "customers/SkeletalAnimation.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

@@ -7,7 +7,7 @@
 #include "core/Message.h"
 #include "core/Types.h"
 
-#include "CustomerBasket.h"
+#include "customers/CustomerBasket.h"
 
 #include <functional>
 #include <list>

@@ -1,4 +1,4 @@
-#include "Dog.h"
+#include "fauna/Dog.h"
 
 #include "core/Log.h"
 

@@ -1,7 +1,7 @@
 // The ranch's dog.
 #pragma once
 
-#include "PeopleParent.h"
+#include "people/PeopleParent.h"
 
 class Dog : public PeopleParent
 {

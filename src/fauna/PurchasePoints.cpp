@@ -1,4 +1,4 @@
-#include "PurchasePoints.h"
+#include "fauna/PurchasePoints.h"
 
 #include "core/Log.h"
 #include "core/NumberScan.h"

@@ -1,6 +1,6 @@
-#include "RanchCreatures.h"
+#include "fauna/RanchCreatures.h"
 
-#include "GardenObjects.h"
+#include "ranch/GardenObjects.h"
 
 #include "core/Log.h"
 #include "core/Random.h"

@@ -2,7 +2,7 @@
 // bees and the point sets they perch on, and the chickens' trip to the coop.
 #pragma once
 
-#include "PurchasePoints.h"
+#include "fauna/PurchasePoints.h"
 
 #include "core/Message.h"
 #include "core/Types.h"

@@ -1,6 +1,6 @@
-#include "LoadScreens.h"
+#include "frontend/LoadScreens.h"
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"

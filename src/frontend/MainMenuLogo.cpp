@@ -1,4 +1,4 @@
-#include "MainMenuLogo.h"
+#include "frontend/MainMenuLogo.h"
 
 #include "core/IResourceManager.h"
 #include "render/Draw2D.h"

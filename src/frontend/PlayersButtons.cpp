@@ -1,4 +1,4 @@
-#include "PlayersButtons.h"
+#include "frontend/PlayersButtons.h"
 
 #include "app/Cursor.h"
 #include "core/IResourceManager.h"

@@ -1,6 +1,6 @@
-#include "DesignStripScroller.h"
+#include "hub/DesignStripScroller.h"
 
-#include "HandButton.h"
+#include "controls/HandButton.h"
 
 #include "core/IResourceManager.h"
 #include "core/Math.h"

@@ -1,8 +1,8 @@
-#include "EndGameFireworks.h"
+#include "hub/EndGameFireworks.h"
 
-#include "BoundedXml.h"
-#include "GameInfo.h"
-#include "GameSounds.h"
+#include "base/BoundedXml.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
 
 #include "core/Log.h"
 #include "core/Random.h"

@@ -1,4 +1,4 @@
-#include "Letter.h"
+#include "hub/Letter.h"
 
 void Letter::LoadSettings() {}
 void Letter::Update(float) {}

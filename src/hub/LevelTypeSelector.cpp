@@ -1,4 +1,4 @@
-#include "LevelTypeSelector.h"
+#include "hub/LevelTypeSelector.h"
 
 void LevelTypeSelector::Load(const std::string& file, int w, int h)
 {

@@ -1,4 +1,4 @@
-#include "Newspaper.h"
+#include "hub/Newspaper.h"
 
 void Newspaper::Start(const std::string& name, float)
 {

@@ -1,7 +1,7 @@
-#include "PurchaseCell.h"
+#include "hub/PurchaseCell.h"
 
-#include "HintWindow.h"
-#include "Lock.h"
+#include "controls/HintWindow.h"
+#include "controls/Lock.h"
 
 #include "app/Cursor.h"
 #include "core/IResourceManager.h"

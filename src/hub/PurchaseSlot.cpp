@@ -1,7 +1,7 @@
-#include "PurchaseSlot.h"
+#include "hub/PurchaseSlot.h"
 
-#include "Lock.h"
-#include "MoneyCounter.h"
+#include "controls/Lock.h"
+#include "controls/MoneyCounter.h"
 
 #include "app/Cursor.h"
 #include "core/IResourceManager.h"

@@ -4,8 +4,8 @@
 // the no-money animation and the attract effect that invites a purchase.
 #pragma once
 
-#include "HintWindow.h"
-#include "Lock.h"
+#include "controls/HintWindow.h"
+#include "controls/Lock.h"
 
 #include "core/Types.h"
 #include "gui/EffectsContainer.h"

@@ -1,4 +1,4 @@
-#include "RanchISpyPanel.h"
+#include "hub/RanchISpyPanel.h"
 
 void RanchISpyPanel::LoadSettings() {}
 void RanchISpyPanel::AcceptMessage(const Message&) {}

@@ -1,13 +1,13 @@
 // The hub's message handler: the pre-handlers every message passes, a map
 // from name to handler, and the screen transitions between the main menu,
 // the ranch shop, the quest and the ranch hidden-object game.
-#include "Shop.h"
+#include "hub/Shop.h"
 
-#include "GameGlobals.h"
-#include "GameInfo.h"
-#include "Garden.h"
-#include "LittlePeople.h"
-#include "Tom.h"
+#include "base/GameGlobals.h"
+#include "base/GameInfo.h"
+#include "ranch/Garden.h"
+#include "people/LittlePeople.h"
+#include "people/Tom.h"
 
 #include "core/Log.h"
 #include "core/LuaBridge.h"

@@ -1,4 +1,4 @@
-#include "ShopQuestController.h"
+#include "hub/ShopQuestController.h"
 
 void ShopQuestController::LoadSettings(const std::string& quest, GUI::Widget*)
 {

@@ -1,13 +1,13 @@
 // The hub's start for an iteration: the slots from the saved progress, the
 // shop's own reset, and the story the scripts name for the iteration.
-#include "Shop.h"
+#include "hub/Shop.h"
 
-#include "GameInfo.h"
-#include "Garden.h"
-#include "JingleController.h"
-#include "LittlePeople.h"
-#include "LuaCalls.h"
-#include "Tom.h"
+#include "base/GameInfo.h"
+#include "ranch/Garden.h"
+#include "controls/JingleController.h"
+#include "people/LittlePeople.h"
+#include "base/LuaCalls.h"
+#include "people/Tom.h"
 
 #include "app/Input.h"
 #include "core/Log.h"

@@ -4,7 +4,7 @@
 // does not parse reads 0. Textures are the level's, looked up through the
 // scene; one without a usable image counts as none.
 
-#include "ISpyField.h"
+#include "ispy/ISpyField.h"
 
 #include "core/Log.h"
 #include "render/Texture.h"

@@ -1,8 +1,8 @@
-#include "ISpyBox.h"
+#include "ispy/ISpyBox.h"
 
-#include "GameSounds.h"
-#include "ISpyAttributes.h"
-#include "ISpyField.h"
+#include "base/GameSounds.h"
+#include "ispy/ISpyAttributes.h"
+#include "ispy/ISpyField.h"
 
 #include "app/Cursor.h"
 #include "core/Random.h"

@@ -9,7 +9,7 @@
 //
 // The boxes draw themselves whole: no turn, zoom, opacity, fade or effects.
 
-#include "ISpyPurchase.h"
+#include "ispy/ISpyPurchase.h"
 
 #include <string>
 

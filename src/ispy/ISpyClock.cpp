@@ -1,7 +1,7 @@
-#include "ISpyClock.h"
+#include "ispy/ISpyClock.h"
 
-#include "ISpyAttributes.h"
-#include "ISpyField.h"
+#include "ispy/ISpyAttributes.h"
+#include "ispy/ISpyField.h"
 
 #include "core/IResourceManager.h"
 #include "platform/LocalTime.h"

@@ -3,7 +3,7 @@
 // pictures or, when one of them is not given, thin drawn lines; their plane
 // may be tilted about the vertical axis, and a cap may cover the pivot.
 
-#include "ISpyPurchase.h"
+#include "ispy/ISpyPurchase.h"
 
 class ISpyClock : public ISpyPurchase
 {

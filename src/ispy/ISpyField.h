@@ -8,8 +8,8 @@
 //
 // The field reaches its screen by name (FindISpyScreen) at each use.
 
-#include "ISpyItem.h"
-#include "ISpyPurchase.h"
+#include "ispy/ISpyItem.h"
+#include "ispy/ISpyPurchase.h"
 
 #include "core/Message.h"
 #include "core/Types.h"

@@ -1,8 +1,8 @@
-#include "ISpyInterface.h"
+#include "ispy/ISpyInterface.h"
 
-#include "HintWindow.h"
-#include "ISpyItem.h"
-#include "WideScreen.h"
+#include "controls/HintWindow.h"
+#include "ispy/ISpyItem.h"
+#include "controls/WideScreen.h"
 
 #include "core/Convert.h"
 #include "core/IResourceManager.h"

@@ -5,8 +5,8 @@
 // its butterfly. The screen owns one, loads it with the level, starts it
 // when play begins and forwards its update, drawing, mouse and messages.
 
-#include "HandButton.h"
-#include "QuestBanka.h"
+#include "controls/HandButton.h"
+#include "ispy/QuestBanka.h"
 
 #include "core/Message.h"
 #include "core/Types.h"

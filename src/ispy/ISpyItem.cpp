@@ -1,6 +1,6 @@
-#include "ISpyItem.h"
+#include "ispy/ISpyItem.h"
 
-#include "ISpyField.h"
+#include "ispy/ISpyField.h"
 
 #include "core/Convert.h"
 #include "core/File.h"

@@ -1,7 +1,7 @@
-#include "ISpyItemsDecor.h"
+#include "ispy/ISpyItemsDecor.h"
 
-#include "ISpyKindAttributes.h"
-#include "ISpyField.h"
+#include "ispy/ISpyKindAttributes.h"
+#include "ispy/ISpyField.h"
 
 #include "core/Random.h"
 #include "gui/ParticleEffect.h"

@@ -5,7 +5,7 @@
 // ("ConstEffect"). The wind and the effect can also be on the list of things
 // to find.
 
-#include "ISpyPurchase.h"
+#include "ispy/ISpyPurchase.h"
 
 #include "render/VertexBuffer.h"
 

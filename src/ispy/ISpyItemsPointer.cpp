@@ -1,9 +1,9 @@
-#include "ISpyItemsPointer.h"
+#include "ispy/ISpyItemsPointer.h"
 
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "ISpyKindAttributes.h"
-#include "ISpyField.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "ispy/ISpyKindAttributes.h"
+#include "ispy/ISpyField.h"
 
 #include "app/Input.h"
 #include "core/Random.h"

@@ -6,7 +6,7 @@
 // puff of particles ("Effect") with a pressing hand ("Spray"), a random
 // sound ("Sound") and a trophy that shows once won and glows ("Trophy").
 
-#include "ISpyPurchase.h"
+#include "ispy/ISpyPurchase.h"
 
 #include <vector>
 

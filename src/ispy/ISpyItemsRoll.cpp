@@ -1,7 +1,7 @@
-#include "ISpyItemsRoll.h"
+#include "ispy/ISpyItemsRoll.h"
 
-#include "ISpyKindAttributes.h"
-#include "ISpyField.h"
+#include "ispy/ISpyKindAttributes.h"
+#include "ispy/ISpyField.h"
 
 #include "core/Random.h"
 #include "render/Draw2D.h"

@@ -5,7 +5,7 @@
 // bounces when touched ("Bubble2"). All of them share one motion: a sweep
 // pushes, friction slows, and the track's ends brake and send the item back.
 
-#include "ISpyPurchase.h"
+#include "ispy/ISpyPurchase.h"
 
 // A place on the track: the track parameter u runs over [-1, 1] and the
 // item stands at |u| of the way from the start to the end.

@@ -1,7 +1,7 @@
-#include "ISpyMovingPurchase.h"
+#include "ispy/ISpyMovingPurchase.h"
 
-#include "ISpyAttributes.h"
-#include "ISpyField.h"
+#include "ispy/ISpyAttributes.h"
+#include "ispy/ISpyField.h"
 
 #include "app/Input.h"
 #include "render/Draw2D.h"

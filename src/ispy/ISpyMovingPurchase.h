@@ -5,7 +5,7 @@
 // over it; "MovingWithLight" swings the same way and adds a pulsing light
 // and a flickering tongue. Each gives attached children its swing.
 
-#include "ISpyPurchase.h"
+#include "ispy/ISpyPurchase.h"
 
 // One step of a damped pendulum (angle in degrees), its push already added:
 // the angle moves by the speed, the speed is damped and pulled back, both

@@ -1,6 +1,6 @@
-#include "ISpyPurchase.h"
+#include "ispy/ISpyPurchase.h"
 
-#include "ISpyField.h"
+#include "ispy/ISpyField.h"
 
 #include "core/Log.h"
 #include "core/Random.h"

@@ -5,7 +5,7 @@
 // to that line with a particle trail and a flying shadow; at the end of the
 // flight the screen hears "Find Item" and the item is gone.
 
-#include "ISpyItem.h"
+#include "ispy/ISpyItem.h"
 
 #include "core/Spline.h"
 

@@ -1,8 +1,8 @@
-#include "ISpyPurchaseSetkaWithMoving.h"
+#include "ispy/ISpyPurchaseSetkaWithMoving.h"
 
-#include "ISpyAttributes.h"
-#include "ISpyField.h"
-#include "ISpyMovingPurchase.h"
+#include "ispy/ISpyAttributes.h"
+#include "ispy/ISpyField.h"
+#include "ispy/ISpyMovingPurchase.h"
 
 #include "app/Input.h"
 #include "render/Draw2D.h"

@@ -7,7 +7,7 @@
 // strip of bands hanging from the picture's top centre, bent by one swing.
 // All of them follow the pointer's position in their update.
 
-#include "ISpyPurchase.h"
+#include "ispy/ISpyPurchase.h"
 
 class ISpyPurchaseSetkaWithMoving : public ISpyPurchase
 {

@@ -1,4 +1,4 @@
-#include "ISpyShoppingList.h"
+#include "ispy/ISpyShoppingList.h"
 
 #include "core/Convert.h"
 #include "core/IResourceManager.h"

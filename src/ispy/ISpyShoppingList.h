@@ -8,7 +8,7 @@
 // The settings call the lines "Customer": the found items fly to the line
 // that wants them.
 
-#include "ISpyField.h"
+#include "ispy/ISpyField.h"
 
 #include "core/Message.h"
 #include "core/Spline.h"

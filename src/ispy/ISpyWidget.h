@@ -12,11 +12,11 @@
 // Every message it receives is handled here, then passed to the scene, the
 // list and the interface.
 
-#include "DialogController.h"
-#include "ISpyField.h"
-#include "ISpyInterface.h"
-#include "ISpyShoppingList.h"
-#include "SoundCueTable.h"
+#include "people/DialogController.h"
+#include "ispy/ISpyField.h"
+#include "ispy/ISpyInterface.h"
+#include "ispy/ISpyShoppingList.h"
+#include "base/SoundCueTable.h"
 
 #include "core/Message.h"
 #include "gui/EffectsContainer.h"

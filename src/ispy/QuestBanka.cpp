@@ -1,4 +1,4 @@
-#include "QuestBanka.h"
+#include "ispy/QuestBanka.h"
 
 #include "app/Cursor.h"
 #include "core/IResourceManager.h"

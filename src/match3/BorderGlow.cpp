@@ -1,6 +1,6 @@
-#include "BorderGlow.h"
+#include "match3/BorderGlow.h"
 
-#include "Chip.h"
+#include "match3/Chip.h"
 
 #include "core/Xml.h"
 #include "render/Draw2D.h"

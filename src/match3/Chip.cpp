@@ -1,8 +1,8 @@
-#include "Chip.h"
+#include "match3/Chip.h"
 
-#include "CrashReport.h"
-#include "GameSounds.h"
-#include "Match3Field.h"
+#include "base/CrashReport.h"
+#include "base/GameSounds.h"
+#include "match3/Match3Field.h"
 
 #include "core/IResourceManager.h"
 #include "core/Random.h"

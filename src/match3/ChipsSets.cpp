@@ -1,8 +1,8 @@
-#include "ChipsSets.h"
+#include "match3/ChipsSets.h"
 
-#include "BoundedXml.h"
-#include "GameInfo.h"
-#include "LuaCalls.h"
+#include "base/BoundedXml.h"
+#include "base/GameInfo.h"
+#include "base/LuaCalls.h"
 
 #include "core/Log.h"
 #include "core/Random.h"

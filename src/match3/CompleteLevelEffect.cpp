@@ -1,6 +1,6 @@
-#include "CompleteLevelEffect.h"
+#include "match3/CompleteLevelEffect.h"
 
-#include "BoundedXml.h"
+#include "base/BoundedXml.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

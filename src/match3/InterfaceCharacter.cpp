@@ -1,7 +1,7 @@
-#include "InterfaceCharacter.h"
+#include "match3/InterfaceCharacter.h"
 
-#include "ContentXml.h"
-#include "GameSounds.h"
+#include "base/ContentXml.h"
+#include "base/GameSounds.h"
 
 #include "core/GameInfo.h"
 #include "core/IResourceManager.h"

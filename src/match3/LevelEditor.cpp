@@ -1,8 +1,8 @@
-#include "LevelEditor.h"
+#include "match3/LevelEditor.h"
 
-#include "BoundedXml.h"
-#include "GameInfo.h"
-#include "Match3Field.h"
+#include "base/BoundedXml.h"
+#include "base/GameInfo.h"
+#include "match3/Match3Field.h"
 
 #include "core/Convert.h"
 #include "core/DiskFiles.h"

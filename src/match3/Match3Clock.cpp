@@ -1,9 +1,9 @@
-#include "Match3Clock.h"
+#include "match3/Match3Clock.h"
 
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "Match3Field.h"
-#include "Match3Tutorial.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "match3/Match3Field.h"
+#include "match3/Match3Tutorial.h"
 
 #include "core/Convert.h"
 #include "core/IResourceManager.h"

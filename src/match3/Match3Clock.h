@@ -13,7 +13,7 @@
 // The board builds its frames from them, one piece for each lattice point
 // between four cells where the framed region changes.
 
-#include "TimeScaleSwitcher.h"
+#include "match3/TimeScaleSwitcher.h"
 
 #include "core/Types.h"
 #include "gui/Widget.h"

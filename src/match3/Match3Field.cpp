@@ -1,9 +1,9 @@
-#include "Match3Field.h"
+#include "match3/Match3Field.h"
 
-#include "Chip.h"
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "JingleController.h"
+#include "match3/Chip.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "controls/JingleController.h"
 
 #include "core/DiskFiles.h"
 #include "core/Log.h"

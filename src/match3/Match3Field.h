@@ -15,13 +15,13 @@
 // bonuses, the refill, the drawing and the saved level are declared here and
 // filled in by their own parts of the game; until then they do nothing.
 
-#include "BorderGlow.h"
-#include "ChipsSets.h"
-#include "CompleteLevelEffect.h"
-#include "Match3FlyEffects.h"
-#include "Match3Clock.h"
-#include "Match3Tutorial.h"
-#include "TimeScaleSwitcher.h"
+#include "match3/BorderGlow.h"
+#include "match3/ChipsSets.h"
+#include "match3/CompleteLevelEffect.h"
+#include "match3/Match3FlyEffects.h"
+#include "match3/Match3Clock.h"
+#include "match3/Match3Tutorial.h"
+#include "match3/TimeScaleSwitcher.h"
 
 #include "core/Message.h"
 #include "core/Spline.h"

@@ -3,13 +3,13 @@
 // train-box hint when golden cells are cleared. Also the board's ways of
 // telling the screen, the statistics and the log what happened.
 
-#include "Match3Field.h"
+#include "match3/Match3Field.h"
 
-#include "Chip.h"
-#include "CrashReport.h"
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "LuaCalls.h"
+#include "match3/Chip.h"
+#include "base/CrashReport.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "base/LuaCalls.h"
 
 #include "core/Convert.h"
 #include "core/Log.h"

@@ -4,10 +4,10 @@
 // glow, the golden cells' shine timer, and the developer lines over the
 // customers.
 
-#include "Match3Field.h"
+#include "match3/Match3Field.h"
 
-#include "Chip.h"
-#include "GameInfo.h"
+#include "match3/Chip.h"
+#include "base/GameInfo.h"
 
 #include "render/Draw2D.h"
 #include "render/Font.h"

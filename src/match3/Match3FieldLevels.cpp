@@ -1,11 +1,11 @@
 // The board's level files: the list of layouts in "match3Levels.xml", a new
 // level laid out from its layout, a saved level rebuilt as it was, and the
 // random fill below the cells where chips are born.
-#include "Match3Field.h"
+#include "match3/Match3Field.h"
 
-#include "BoundedXml.h"
-#include "Chip.h"
-#include "GameInfo.h"
+#include "base/BoundedXml.h"
+#include "match3/Chip.h"
+#include "base/GameInfo.h"
 
 #include "core/Log.h"
 #include "core/NumberScan.h"

@@ -3,13 +3,13 @@
 // best shows a box, an ace, a golden cell, a bomb or a splash), the
 // tutorial's marks and the idle hint, and the developer's keys.
 
-#include "Match3Field.h"
+#include "match3/Match3Field.h"
 
-#include "Chip.h"
-#include "GameGlobals.h"
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "LuaCalls.h"
+#include "match3/Chip.h"
+#include "base/GameGlobals.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "base/LuaCalls.h"
 
 #include "app/Input.h"
 #include "core/Convert.h"

@@ -1,9 +1,9 @@
 // The board's share of a saved level: its chip set, its mode and the cells
 // and chips of every row, from the top row down, one letter per cell.
 
-#include "Match3Field.h"
+#include "match3/Match3Field.h"
 
-#include "Chip.h"
+#include "match3/Chip.h"
 
 #include "core/Log.h"
 

@@ -2,12 +2,12 @@
 // swaps, finding and resolving lines, the cascade of falls and refills, the
 // search for a possible move and the reshuffle, and clearing the board.
 
-#include "Match3Field.h"
+#include "match3/Match3Field.h"
 
-#include "Chip.h"
-#include "CrashReport.h"
-#include "GameInfo.h"
-#include "GameSounds.h"
+#include "match3/Chip.h"
+#include "base/CrashReport.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
 
 #include "app/Timer.h"
 #include "core/Log.h"

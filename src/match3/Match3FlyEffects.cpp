@@ -1,10 +1,10 @@
-#include "Match3FlyEffects.h"
+#include "match3/Match3FlyEffects.h"
 
-#include "Chip.h"
+#include "match3/Chip.h"
 
-#include "BoundedXml.h"
-#include "CrashReport.h"
-#include "LuaCalls.h"
+#include "base/BoundedXml.h"
+#include "base/CrashReport.h"
+#include "base/LuaCalls.h"
 
 #include "core/Convert.h"
 #include "core/IResourceManager.h"

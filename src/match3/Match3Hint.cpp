@@ -1,8 +1,8 @@
-#include "Match3Hint.h"
+#include "match3/Match3Hint.h"
 
-#include "ColorUtils.h"
-#include "GameSounds.h"
-#include "Match3Field.h"
+#include "base/ColorUtils.h"
+#include "base/GameSounds.h"
+#include "match3/Match3Field.h"
 #include "core/IResourceManager.h"
 #include "core/Random.h"
 #include "render/Draw2D.h"

@@ -11,9 +11,9 @@
 // when a level starts and out while the eye view is on; at the level's end
 // the money and the time left go to the statistics screen.
 
-#include "CustomerTable.h"
-#include "InterfaceCharacter.h"
-#include "TimerCorner.h"
+#include "customers/CustomerTable.h"
+#include "match3/InterfaceCharacter.h"
+#include "match3/TimerCorner.h"
 
 #include "core/Message.h"
 #include "core/Types.h"

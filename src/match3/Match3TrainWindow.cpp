@@ -1,7 +1,7 @@
-#include "Match3TrainWindow.h"
+#include "match3/Match3TrainWindow.h"
 
-#include "CheckBox.h"
-#include "Match3Tutorial.h"
+#include "controls/CheckBox.h"
+#include "match3/Match3Tutorial.h"
 #include "core/IResourceManager.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"

@@ -4,7 +4,7 @@
 // short delay, stays until a release after its minimum time, then shrinks
 // away and tells the tutorial ("KillTrainWindow").
 
-#include "HandButton.h"
+#include "controls/HandButton.h"
 #include "core/Message.h"
 #include "core/Spline.h"
 #include "core/Types.h"

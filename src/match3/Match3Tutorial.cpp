@@ -1,8 +1,8 @@
-#include "Match3Tutorial.h"
+#include "match3/Match3Tutorial.h"
 
-#include "BoundedXml.h"
-#include "GameGlobals.h"
-#include "GameInfo.h"
+#include "base/BoundedXml.h"
+#include "base/GameGlobals.h"
+#include "base/GameInfo.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "core/Xml.h"

@@ -3,9 +3,9 @@
 // explains one feature at a time in a window (a step). A step the player has
 // seen is remembered in the profile; with hints off no step is shown.
 
-#include "Match3Hint.h"
-#include "Match3TrainWindow.h"
-#include "TutorialCells.h"
+#include "match3/Match3Hint.h"
+#include "match3/Match3TrainWindow.h"
+#include "match3/TutorialCells.h"
 #include "core/Message.h"
 #include "core/Types.h"
 

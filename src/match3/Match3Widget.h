@@ -12,7 +12,7 @@
 // The board, the customers and the tutorial are made on "FirstStartLayer";
 // before that, everything that needs them is skipped.
 
-#include "Match3Interface.h"
+#include "match3/Match3Interface.h"
 
 #include "core/Message.h"
 #include "gui/Widget.h"

@@ -1,7 +1,7 @@
-#include "TimerCorner.h"
+#include "match3/TimerCorner.h"
 
-#include "Match3Clock.h"
-#include "Match3Tutorial.h"
+#include "match3/Match3Clock.h"
+#include "match3/Match3Tutorial.h"
 
 #include "core/IResourceManager.h"
 #include "core/NumberScan.h"

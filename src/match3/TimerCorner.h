@@ -7,7 +7,7 @@
 // frame, fills the jar in at a level's start and empties it for the
 // statistics, and reports once when the time has just run out.
 
-#include "InterfaceCharacter.h"
+#include "match3/InterfaceCharacter.h"
 
 #include "core/Message.h"
 #include "core/Spline.h"

@@ -1,4 +1,4 @@
-#include "TutorialCells.h"
+#include "match3/TutorialCells.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

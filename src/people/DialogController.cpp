@@ -1,7 +1,7 @@
-#include "DialogController.h"
+#include "people/DialogController.h"
 
-#include "BoundedXml.h"
-#include "WideScreen.h"
+#include "base/BoundedXml.h"
+#include "controls/WideScreen.h"
 
 #include "core/Log.h"
 #include "core/LuaBridge.h"

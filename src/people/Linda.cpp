@@ -1,4 +1,4 @@
-#include "Linda.h"
+#include "people/Linda.h"
 
 Linda* lindaInstance = nullptr;
 

@@ -1,7 +1,7 @@
 // Linda, the ranch's visitor.
 #pragma once
 
-#include "PeopleParent.h"
+#include "people/PeopleParent.h"
 
 class Linda : public PeopleParent
 {

@@ -1,4 +1,4 @@
-#include "LittlePeople.h"
+#include "people/LittlePeople.h"
 
 #include "core/Log.h"
 #include "platform/ProcessMemory.h"

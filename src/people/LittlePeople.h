@@ -2,7 +2,7 @@
 // memory report of his developer overlay.
 #pragma once
 
-#include "PeopleParent.h"
+#include "people/PeopleParent.h"
 
 #include <cstdint>
 

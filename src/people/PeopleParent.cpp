@@ -1,9 +1,9 @@
-#include "PeopleParent.h"
+#include "people/PeopleParent.h"
 
-#include "BoundedXml.h"
-#include "CrashReport.h"
-#include "Garden.h"
-#include "GameInfo.h"
+#include "base/BoundedXml.h"
+#include "base/CrashReport.h"
+#include "ranch/Garden.h"
+#include "base/GameInfo.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

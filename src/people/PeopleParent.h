@@ -5,8 +5,8 @@
 // direction animations, and reads the common part of its settings file.
 #pragma once
 
-#include "GardenObjects.h"
-#include "PersParent.h"
+#include "ranch/GardenObjects.h"
+#include "people/PersParent.h"
 
 #include "core/Message.h"
 #include "core/Spline.h"

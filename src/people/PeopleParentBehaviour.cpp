@@ -1,12 +1,12 @@
 // What a person does when its queue runs dry: the mode logic (quest, hidden
 // objects, main menu, dialogue, screensaver, rain), the script callbacks,
 // random actions by weight, and talks about new purchases.
-#include "PeopleParent.h"
+#include "people/PeopleParent.h"
 
-#include "CrashReport.h"
-#include "GameInfo.h"
-#include "Garden.h"
-#include "LuaCalls.h"
+#include "base/CrashReport.h"
+#include "base/GameInfo.h"
+#include "ranch/Garden.h"
+#include "base/LuaCalls.h"
 
 #include "core/LuaBridge.h"
 #include "core/Random.h"

@@ -1,10 +1,10 @@
 // The messages every person understands, and where the ranch's and the
 // hub's business goes on to. Values are read by presence and kind: a value
 // that is missing or of another kind reads as 0, false or (0, 0).
-#include "PeopleParent.h"
+#include "people/PeopleParent.h"
 
-#include "CrashReport.h"
-#include "SoundCueTable.h"
+#include "base/CrashReport.h"
+#include "base/SoundCueTable.h"
 
 #include "core/Log.h"
 #include "gui/GUIManager.h"

@@ -1,13 +1,13 @@
 // What a person says and dreams: the talk queue, the text bubble and the
 // thought cloud, phrases and purchase talks, and the steps of a dialogue line.
-#include "PeopleParent.h"
+#include "people/PeopleParent.h"
 
-#include "CrashReport.h"
-#include "GameInfo.h"
-#include "Garden.h"
-#include "LuaCalls.h"
-#include "SoundCueTable.h"
-#include "TextShowTime.h"
+#include "base/CrashReport.h"
+#include "base/GameInfo.h"
+#include "ranch/Garden.h"
+#include "base/LuaCalls.h"
+#include "base/SoundCueTable.h"
+#include "base/TextShowTime.h"
 
 #include "core/Log.h"
 #include "core/Random.h"

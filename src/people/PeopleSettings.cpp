@@ -2,10 +2,10 @@
 // rates, animations, drawing offsets, points near bought objects, phrases
 // and state weights. A missing required element or attribute is reported
 // and that element skipped; the rest of the file is still read.
-#include "PeopleParent.h"
+#include "people/PeopleParent.h"
 
-#include "BoundedXml.h"
-#include "CrashReport.h"
+#include "base/BoundedXml.h"
+#include "base/CrashReport.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

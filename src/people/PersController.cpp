@@ -1,11 +1,11 @@
-#include "PersController.h"
+#include "people/PersController.h"
 
-#include "Dog.h"
-#include "Linda.h"
-#include "LittlePeople.h"
-#include "Tom.h"
+#include "fauna/Dog.h"
+#include "people/Linda.h"
+#include "people/LittlePeople.h"
+#include "people/Tom.h"
 
-#include "CrashReport.h"
+#include "base/CrashReport.h"
 
 #include "core/Log.h"
 

@@ -1,8 +1,8 @@
-#include "PersParent.h"
+#include "people/PersParent.h"
 
-#include "BoundedXml.h"
-#include "CrashReport.h"
-#include "Garden.h"
+#include "base/BoundedXml.h"
+#include "base/CrashReport.h"
+#include "ranch/Garden.h"
 
 #include "core/Log.h"
 #include "core/ResourceHooks.h"

@@ -1,4 +1,4 @@
-#include "Tom.h"
+#include "people/Tom.h"
 
 #include "core/Log.h"
 

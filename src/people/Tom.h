@@ -1,7 +1,7 @@
 // Tom, the farmer's boy: his runs, falls, games and hunts.
 #pragma once
 
-#include "PeopleParent.h"
+#include "people/PeopleParent.h"
 
 class Tom : public PeopleParent
 {

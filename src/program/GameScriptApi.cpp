@@ -1,4 +1,4 @@
-#include "GameScriptApi.h"
+#include "program/GameScriptApi.h"
 
 void RegisterGameScriptApi(lua_State* L)
 {

@@ -1,6 +1,6 @@
-#include "GameSettings.h"
+#include "program/GameSettings.h"
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 #include "core/XmlDepth.h"
 
 #include "core/Convert.h"

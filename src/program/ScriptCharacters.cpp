@@ -1,14 +1,14 @@
 // The characters' script functions.
-#include "GameScriptFunctions.h"
+#include "program/GameScriptFunctions.h"
 
-#include "CrashReport.h"
-#include "Dog.h"
-#include "GameInfo.h"
-#include "Garden.h"
-#include "Linda.h"
-#include "LittlePeople.h"
-#include "ScriptTargets.h"
-#include "Tom.h"
+#include "base/CrashReport.h"
+#include "fauna/Dog.h"
+#include "base/GameInfo.h"
+#include "ranch/Garden.h"
+#include "people/Linda.h"
+#include "people/LittlePeople.h"
+#include "program/ScriptTargets.h"
+#include "people/Tom.h"
 
 #include "render/TextTable.h"
 

@@ -1,12 +1,12 @@
 // The script functions of the ranch, the clock, the log and small utilities.
-#include "GameScriptFunctions.h"
+#include "program/GameScriptFunctions.h"
 
-#include "CrashReport.h"
-#include "GameInfo.h"
-#include "Garden.h"
-#include "LittlePeople.h"
-#include "ScriptTargets.h"
-#include "TrainWindow.h"
+#include "base/CrashReport.h"
+#include "base/GameInfo.h"
+#include "ranch/Garden.h"
+#include "people/LittlePeople.h"
+#include "program/ScriptTargets.h"
+#include "controls/TrainWindow.h"
 
 #include "app/Timer.h"
 #include "core/Convert.h"

@@ -1,12 +1,12 @@
 // The talk and dialogue script functions.
-#include "GameScriptFunctions.h"
+#include "program/GameScriptFunctions.h"
 
-#include "GameInfo.h"
-#include "Garden.h"
-#include "Linda.h"
-#include "LittlePeople.h"
-#include "ScriptTargets.h"
-#include "Tom.h"
+#include "base/GameInfo.h"
+#include "ranch/Garden.h"
+#include "people/Linda.h"
+#include "people/LittlePeople.h"
+#include "program/ScriptTargets.h"
+#include "people/Tom.h"
 
 #include "core/NumberScan.h"
 #include "core/Random.h"

@@ -1,10 +1,10 @@
-#include "ScriptTargets.h"
+#include "program/ScriptTargets.h"
 
-#include "Dog.h"
-#include "Garden.h"
-#include "Linda.h"
-#include "LittlePeople.h"
-#include "Tom.h"
+#include "fauna/Dog.h"
+#include "ranch/Garden.h"
+#include "people/Linda.h"
+#include "people/LittlePeople.h"
+#include "people/Tom.h"
 
 #include "core/Log.h"
 #include "gui/GUIManager.h"

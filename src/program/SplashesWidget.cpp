@@ -1,6 +1,6 @@
-#include "SplashesWidget.h"
+#include "program/SplashesWidget.h"
 
-#include "WideScreen.h"
+#include "controls/WideScreen.h"
 
 #include "app/Application.h"
 #include "core/File.h"

@@ -1,8 +1,8 @@
-#include "Transitions.h"
+#include "program/Transitions.h"
 
-#include "ColorUtils.h"
-#include "MyCursor.h"
-#include "MyFader.h"
+#include "base/ColorUtils.h"
+#include "controls/MyCursor.h"
+#include "controls/MyFader.h"
 
 #include "core/IResourceManager.h"
 #include "core/LuaBridge.h"

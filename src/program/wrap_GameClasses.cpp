@@ -1,10 +1,10 @@
 // The game's script classes "DataStore", "PeopleParent", "GameInfo" and
 // "MorphMap", and the globals that lead to their objects.
-#include "GameInfo.h"
-#include "GameScriptApi.h"
-#include "MorphMap.h"
-#include "MyDataStore.h"
-#include "PeopleParent.h"
+#include "base/GameInfo.h"
+#include "program/GameScriptApi.h"
+#include "trophies/MorphMap.h"
+#include "base/MyDataStore.h"
+#include "people/PeopleParent.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // The game's free script functions, bound as one block.
-#include "GameScriptApi.h"
-#include "GameScriptFunctions.h"
-#include "PeopleParent.h"
+#include "program/GameScriptApi.h"
+#include "program/GameScriptFunctions.h"
+#include "people/PeopleParent.h"
 
 using namespace luabind;
 

@@ -1,4 +1,4 @@
-#include "QuestController.h"
+#include "quests/QuestController.h"
 
 bool QuestController::MouseDown(const IPoint&)
 {

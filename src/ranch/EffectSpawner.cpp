@@ -1,6 +1,6 @@
-#include "EffectSpawner.h"
+#include "ranch/EffectSpawner.h"
 
-#include "GameSounds.h"
+#include "base/GameSounds.h"
 
 #include "core/NumberScan.h"
 #include "core/Random.h"

@@ -1,16 +1,16 @@
-#include "Garden.h"
+#include "ranch/Garden.h"
 
-#include "BoundedXml.h"
-#include "CrashReport.h"
-#include "Dog.h"
-#include "GameGlobals.h"
-#include "Linda.h"
-#include "LittlePeople.h"
-#include "PeopleParent.h"
-#include "RanchBuildings.h"
-#include "RanchSprinkler.h"
-#include "RanchWindmill.h"
-#include "Tom.h"
+#include "base/BoundedXml.h"
+#include "base/CrashReport.h"
+#include "fauna/Dog.h"
+#include "base/GameGlobals.h"
+#include "people/Linda.h"
+#include "people/LittlePeople.h"
+#include "people/PeopleParent.h"
+#include "ranch/RanchBuildings.h"
+#include "ranch/RanchSprinkler.h"
+#include "ranch/RanchWindmill.h"
+#include "people/Tom.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"
@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+Garden* gardenInstance = nullptr;
 
 namespace {
 
@@ -204,6 +206,8 @@ Garden::Garden(const std::string& name, TiXmlElement* element) : GUI::Widget(nam
         rainTexture->SetAddressMode(0);
 
     gardenInstance = this;
+    SetRanchHooks({[] { if (gardenInstance) gardenInstance->AcceptMessage(Message("SaveGarden")); },
+                   [] { if (gardenInstance) gardenInstance->ResetForNewQuest(); }});
     // The ranch's sound cues of a purchase play once it is bought.
     SetRanchPurchaseTest([this](const std::string& purchase) { return IsPurchaseBought(purchase); });
 
@@ -246,6 +250,7 @@ Garden::~Garden()
 {
     if (gardenInstance == this) {
         gardenInstance = nullptr;
+        SetRanchHooks(RanchHooks());
         SetRanchPurchaseTest(RanchPurchaseTest());
     }
     ReleaseRainSample();

@@ -9,14 +9,14 @@
 // the kind at each level.
 #pragma once
 
-#include "GameInfo.h"
-#include "GardenObjects.h"
-#include "MegaTree.h"
-#include "PersController.h"
-#include "QuestController.h"
-#include "RanchCreatures.h"
-#include "RanchISpy.h"
-#include "SoundCueTable.h"
+#include "base/GameInfo.h"
+#include "ranch/GardenObjects.h"
+#include "ranch/MegaTree.h"
+#include "people/PersController.h"
+#include "quests/QuestController.h"
+#include "fauna/RanchCreatures.h"
+#include "ranch/RanchISpy.h"
+#include "base/SoundCueTable.h"
 
 #include "core/Spline.h"
 #include "core/Types.h"

@@ -8,15 +8,15 @@
 // instances, named objects through the ranch's lookup; a missing one is
 // skipped with one log line per name. Values are read by name and kind
 // (GardenValues.h): a missing or mistyped one reads as 0, "" or (0, 0).
-#include "Garden.h"
+#include "ranch/Garden.h"
 
-#include "CrashReport.h"
-#include "Dog.h"
-#include "GardenFlying.h"
-#include "GardenValues.h"
-#include "Linda.h"
-#include "LittlePeople.h"
-#include "Tom.h"
+#include "base/CrashReport.h"
+#include "fauna/Dog.h"
+#include "ranch/GardenFlying.h"
+#include "ranch/GardenValues.h"
+#include "people/Linda.h"
+#include "people/LittlePeople.h"
+#include "people/Tom.h"
 
 #include "core/Log.h"
 #include "core/Random.h"

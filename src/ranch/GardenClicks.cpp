@@ -5,14 +5,14 @@
 // (`hoveredName`): the purchase it belongs to takes the click and the people
 // react to it. Each click ends with the script function "CheckSound", which
 // picks the sound from the text the click leaves (none for "NoPlaySample").
-#include "Garden.h"
+#include "ranch/Garden.h"
 
-#include "Dog.h"
-#include "GameSounds.h"
-#include "GardenValues.h"
-#include "LittlePeople.h"
-#include "LuaCalls.h"
-#include "Tom.h"
+#include "fauna/Dog.h"
+#include "base/GameSounds.h"
+#include "ranch/GardenValues.h"
+#include "people/LittlePeople.h"
+#include "base/LuaCalls.h"
+#include "people/Tom.h"
 
 #include "app/Cursor.h"
 #include "core/Log.h"

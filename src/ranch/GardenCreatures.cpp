@@ -1,7 +1,7 @@
 // The ranch scene's butterflies, birds and bees: their settings, the point
 // sets that open, close and change level with the purchases, and the
 // nearest-butterfly lookups.
-#include "Garden.h"
+#include "ranch/Garden.h"
 
 #include <rapidxml.hpp>
 

@@ -1,4 +1,4 @@
-#include "GardenFlying.h"
+#include "ranch/GardenFlying.h"
 
 #include "core/IResourceManager.h"
 #include "core/Message.h"

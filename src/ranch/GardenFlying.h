@@ -3,7 +3,7 @@
 // them and removes each once it says it is finished.
 #pragma once
 
-#include "GardenObjects.h"
+#include "ranch/GardenObjects.h"
 
 #include "core/Types.h"
 

@@ -1,12 +1,12 @@
 // The ranch's drawing: the objects in depth order with the marks of the
 // current mode, the object under the mouse, the rain and the screensaver's
 // frame, and the ranch's photo.
-#include "Garden.h"
+#include "ranch/Garden.h"
 
-#include "ColorUtils.h"
-#include "GameGlobals.h"
-#include "GameInfo.h"
-#include "WideScreen.h"
+#include "base/ColorUtils.h"
+#include "base/GameGlobals.h"
+#include "base/GameInfo.h"
+#include "controls/WideScreen.h"
 
 #include "app/Cursor.h"
 #include "core/Message.h"

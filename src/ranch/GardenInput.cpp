@@ -2,9 +2,9 @@
 // quest, the ranch's search, the persons, the objects or the developer's
 // editors); in the screensaver a click or a fast move ends it. QueryState
 // answers the questions other widgets ask the ranch.
-#include "Garden.h"
+#include "ranch/Garden.h"
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "app/Cursor.h"
 #include "app/Input.h"

@@ -1,14 +1,14 @@
 // The ranch scene's messages: one table of handled names, the default route
 // for every other name, and the messages that start, save, reset and switch
 // the scene.
-#include "Garden.h"
+#include "ranch/Garden.h"
 
-#include "Dog.h"
-#include "GameInfo.h"
-#include "Linda.h"
-#include "LittlePeople.h"
-#include "LuaCalls.h"
-#include "Tom.h"
+#include "fauna/Dog.h"
+#include "base/GameInfo.h"
+#include "people/Linda.h"
+#include "people/LittlePeople.h"
+#include "base/LuaCalls.h"
+#include "people/Tom.h"
 
 #include "core/Log.h"
 #include "gui/GUIManager.h"

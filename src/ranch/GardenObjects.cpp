@@ -1,7 +1,7 @@
-#include "GardenObjects.h"
+#include "ranch/GardenObjects.h"
 
-#include "CrashReport.h"
-#include "Garden.h"
+#include "base/CrashReport.h"
+#include "ranch/Garden.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

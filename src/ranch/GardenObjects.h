@@ -4,7 +4,7 @@
 // under its name and drawn in depth order every frame.
 #pragma once
 
-#include "EffectSpawner.h"
+#include "ranch/EffectSpawner.h"
 
 #include "core/Message.h"
 #include "core/Types.h"

@@ -1,11 +1,11 @@
 // The ranch scene's named positions, what stands for each purchase kind at
 // this moment (bought level, design choices and the design preview), the
 // active and photo lists and the one-time objects' places.
-#include "Garden.h"
+#include "ranch/Garden.h"
 
-#include "BoundedXml.h"
-#include "ColorUtils.h"
-#include "CrashReport.h"
+#include "base/BoundedXml.h"
+#include "base/ColorUtils.h"
+#include "base/CrashReport.h"
 
 #include "core/Log.h"
 #include "core/NumberScan.h"

@@ -2,12 +2,12 @@
 // one digit per purchase kind, the rain's strength and the design choices),
 // the reset for a new story or player, and what the people hear while a
 // purchase is bought.
-#include "Garden.h"
+#include "ranch/Garden.h"
 
-#include "GameInfo.h"
-#include "Linda.h"
-#include "LittlePeople.h"
-#include "Tom.h"
+#include "base/GameInfo.h"
+#include "people/Linda.h"
+#include "people/LittlePeople.h"
+#include "people/Tom.h"
 
 #include <sstream>
 

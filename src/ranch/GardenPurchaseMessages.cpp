@@ -1,16 +1,16 @@
 // The ranch scene's messages about purchases: choosing the kind under work,
 // buying a level of it, selling it, dropping the choice, previewing a design,
 // keeping the creatures off a purchase and setting up the mega tree.
-#include "Garden.h"
+#include "ranch/Garden.h"
 
-#include "CrashReport.h"
-#include "GameInfo.h"
-#include "GardenFlying.h"
-#include "GardenValues.h"
-#include "JingleController.h"
-#include "LittlePeople.h"
-#include "LuaCalls.h"
-#include "Tom.h"
+#include "base/CrashReport.h"
+#include "base/GameInfo.h"
+#include "ranch/GardenFlying.h"
+#include "ranch/GardenValues.h"
+#include "controls/JingleController.h"
+#include "people/LittlePeople.h"
+#include "base/LuaCalls.h"
+#include "people/Tom.h"
 
 #include "core/Log.h"
 #include "core/Random.h"

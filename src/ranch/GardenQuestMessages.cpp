@@ -4,15 +4,15 @@
 // "ChangeQuest" clears the running quest and stays in quest mode. The
 // persons are reached through their current instances and the ranch objects
 // by name; a missing one is skipped with one log line per name.
-#include "Garden.h"
+#include "ranch/Garden.h"
 
-#include "CrashReport.h"
-#include "GameGlobals.h"
-#include "GardenValues.h"
-#include "Linda.h"
-#include "LittlePeople.h"
-#include "LuaCalls.h"
-#include "Tom.h"
+#include "base/CrashReport.h"
+#include "base/GameGlobals.h"
+#include "ranch/GardenValues.h"
+#include "people/Linda.h"
+#include "people/LittlePeople.h"
+#include "base/LuaCalls.h"
+#include "people/Tom.h"
 
 #include "core/Log.h"
 #include "core/Random.h"

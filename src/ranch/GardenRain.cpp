@@ -1,13 +1,13 @@
 // The ranch's rain: the cycle of dry and wet stages, the sky and the rain's
 // layers, lightning and thunder, the drops' points and the puddles.
-#include "Garden.h"
+#include "ranch/Garden.h"
 
-#include "GameSounds.h"
-#include "GardenRainObjects.h"
-#include "LittlePeople.h"
-#include "LuaCalls.h"
-#include "CrashReport.h"
-#include "Tom.h"
+#include "base/GameSounds.h"
+#include "ranch/GardenRainObjects.h"
+#include "people/LittlePeople.h"
+#include "base/LuaCalls.h"
+#include "base/CrashReport.h"
+#include "people/Tom.h"
 
 #include "core/LuaBridge.h"
 #include "core/Log.h"

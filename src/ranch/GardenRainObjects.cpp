@@ -1,4 +1,4 @@
-#include "GardenRainObjects.h"
+#include "ranch/GardenRainObjects.h"
 
 #include "core/IResourceManager.h"
 #include "core/Message.h"

@@ -3,7 +3,7 @@
 // on the ground under its picture and fills with the rain.
 #pragma once
 
-#include "GardenObjects.h"
+#include "ranch/GardenObjects.h"
 
 #include "core/Types.h"
 

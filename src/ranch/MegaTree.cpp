@@ -1,6 +1,6 @@
-#include "MegaTree.h"
+#include "ranch/MegaTree.h"
 
-#include "GardenObjects.h"
+#include "ranch/GardenObjects.h"
 
 MegaTree::~MegaTree()
 {

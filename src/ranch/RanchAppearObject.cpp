@@ -1,9 +1,9 @@
-#include "RanchAppearObject.h"
+#include "ranch/RanchAppearObject.h"
 
-#include "BoundedXml.h"
-#include "CrashReport.h"
-#include "JingleController.h"
-#include "TestLayer.h"
+#include "base/BoundedXml.h"
+#include "base/CrashReport.h"
+#include "controls/JingleController.h"
+#include "controls/TestLayer.h"
 
 #include "app/Input.h"
 #include "core/GameInfo.h"

@@ -5,7 +5,7 @@
 // its lifetime and fades out.
 #pragma once
 
-#include "GardenObjects.h"
+#include "ranch/GardenObjects.h"
 
 #include "core/Spline.h"
 

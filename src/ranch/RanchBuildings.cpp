@@ -1,4 +1,4 @@
-#include "RanchBuildings.h"
+#include "ranch/RanchBuildings.h"
 
 #include "core/IResourceManager.h"
 #include "render/Draw2D.h"

@@ -3,7 +3,7 @@
 // effects and in how they hand over from the layers to their own texture.
 #pragma once
 
-#include "RanchAppearObject.h"
+#include "ranch/RanchAppearObject.h"
 
 class RanchBuilding : public RanchAppearObject
 {

@@ -1,4 +1,4 @@
-#include "RanchISpy.h"
+#include "ranch/RanchISpy.h"
 
 void RanchISpyGame::Update(float) {}
 void RanchISpyGame::DrawEditMarks() {}

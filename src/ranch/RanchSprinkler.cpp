@@ -1,8 +1,8 @@
-#include "RanchSprinkler.h"
+#include "ranch/RanchSprinkler.h"
 
-#include "CrashReport.h"
-#include "GameSounds.h"
-#include "JingleController.h"
+#include "base/CrashReport.h"
+#include "base/GameSounds.h"
+#include "controls/JingleController.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

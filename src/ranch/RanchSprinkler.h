@@ -3,7 +3,7 @@
 // and the invisible watering point that runs a particle effect for a time.
 #pragma once
 
-#include "RanchAppearObject.h"
+#include "ranch/RanchAppearObject.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "RanchWindmill.h"
+#include "ranch/RanchWindmill.h"
 
-#include "CrashReport.h"
-#include "JingleController.h"
+#include "base/CrashReport.h"
+#include "controls/JingleController.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

@@ -3,7 +3,7 @@
 // then when the wind drops, and spin up for a moment on a gust.
 #pragma once
 
-#include "GardenObjects.h"
+#include "ranch/GardenObjects.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "Match3StatFile.h"
+#include "statistics/Match3StatFile.h"
 
 #include "core/DiskFiles.h"
 #include "core/Log.h"

@@ -1,7 +1,7 @@
-#include "Match3Statistic.h"
+#include "statistics/Match3Statistic.h"
 
-#include "GameInfo.h"
-#include "WideScreen.h"
+#include "base/GameInfo.h"
+#include "controls/WideScreen.h"
 
 #include "core/Convert.h"
 #include "core/Log.h"

@@ -10,11 +10,11 @@
 // bonus, bonus, the player's totals, trophies and the per-player file
 // "Match3Stat.ods") and credits the player's cash when it is closed.
 
-#include "FadeRectList.h"
-#include "HandButton.h"
-#include "Match3StatFile.h"
-#include "StatChickenPanel.h"
-#include "StatEffects.h"
+#include "controls/FadeRectList.h"
+#include "controls/HandButton.h"
+#include "statistics/Match3StatFile.h"
+#include "statistics/StatChickenPanel.h"
+#include "statistics/StatEffects.h"
 
 #include <map>
 #include <memory>

@@ -1,10 +1,10 @@
 // The statistics screen's layout ("Statistics.xml") and the sequence that
 // shows a level's figures on it.
 
-#include "Match3Statistic.h"
+#include "statistics/Match3Statistic.h"
 
-#include "ContentXml.h"
-#include "GameInfo.h"
+#include "base/ContentXml.h"
+#include "base/GameInfo.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

@@ -1,9 +1,9 @@
 // The level statistics of the match-3 statistics screen: counting, the level
 // result, trophies, the statistics file and the cash credit.
-#include "Match3Statistic.h"
+#include "statistics/Match3Statistic.h"
 
-#include "GameInfo.h"
-#include "LuaCalls.h"
+#include "base/GameInfo.h"
+#include "base/LuaCalls.h"
 
 #include "core/Convert.h"
 #include "core/Log.h"

@@ -1,7 +1,7 @@
-#include "StatChickenPanel.h"
+#include "statistics/StatChickenPanel.h"
 
-#include "GameInfo.h"
-#include "GameSounds.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
 
 #include "app/Cursor.h"
 #include "core/IResourceManager.h"

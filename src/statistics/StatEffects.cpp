@@ -1,8 +1,8 @@
-#include "StatEffects.h"
+#include "statistics/StatEffects.h"
 
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "Match3StatFile.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "statistics/Match3StatFile.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

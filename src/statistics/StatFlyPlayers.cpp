@@ -1,10 +1,10 @@
 // The fly players of the statistics screen: the level's money, the time
 // bonus, the coin shower and the bonus-level stars.
-#include "StatEffects.h"
+#include "statistics/StatEffects.h"
 
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "Match3Statistic.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "statistics/Match3Statistic.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

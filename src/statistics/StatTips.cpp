@@ -1,8 +1,8 @@
-#include "StatEffects.h"
+#include "statistics/StatEffects.h"
 
-#include "CrashReport.h"
-#include "GameInfo.h"
-#include "GameSounds.h"
+#include "base/CrashReport.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
 
 #include "core/Log.h"
 #include "core/Math.h"

@@ -1,4 +1,4 @@
-#include "MorphMap.h"
+#include "trophies/MorphMap.h"
 
 #include "core/Log.h"
 #include "core/Xml.h"

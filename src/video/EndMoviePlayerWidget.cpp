@@ -1,8 +1,8 @@
-#include "EndMoviePlayerWidget.h"
+#include "video/EndMoviePlayerWidget.h"
 
-#include "GameSounds.h"
-#include "TheoraMoviePlayer.h"
-#include "WideScreen.h"
+#include "base/GameSounds.h"
+#include "video/TheoraMoviePlayer.h"
+#include "controls/WideScreen.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"

@@ -1,7 +1,7 @@
-#include "MoviePlayer.h"
+#include "video/MoviePlayer.h"
 
-#include "BoundedXml.h"
-#include "WideScreen.h"
+#include "base/BoundedXml.h"
+#include "controls/WideScreen.h"
 
 #include "core/GameInfo.h"
 #include "core/IResourceManager.h"

@@ -6,7 +6,7 @@
 // "StartFade"; 84 seconds after "Play" it queues "FinishMovie". The skip
 // button queues its own "SkipButton" messages for the layer's script.
 
-#include "HandButton.h"
+#include "controls/HandButton.h"
 
 #include "gui/Widget.h"
 

@@ -1,4 +1,4 @@
-#include "TheoraMoviePlayer.h"
+#include "video/TheoraMoviePlayer.h"
 
 #include "core/DiskIndex.h"
 #include "core/Log.h"

@@ -1,4 +1,4 @@
-#include "BackBees.h"
+#include "match3/background/BackBees.h"
 
 #include "core/IResourceManager.h"
 #include "core/Random.h"

@@ -11,7 +11,7 @@
 // "name_next"; "end" or no "name_next" ends the chain. The hive's own points
 // ("HivePoints"/"Point") can pin a flight's start and end.
 
-#include "BackSprites.h"
+#include "match3/background/BackSprites.h"
 
 #include "core/Spline.h"
 #include "render/VertexBuffer.h"

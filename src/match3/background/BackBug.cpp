@@ -1,4 +1,4 @@
-#include "BackBug.h"
+#include "match3/background/BackBug.h"
 
 #include "core/IResourceManager.h"
 #include "core/Random.h"

@@ -11,7 +11,7 @@
 // progress digit of that number is bought (at the level "subpurchase" when
 // given).
 
-#include "BackSprites.h"
+#include "match3/background/BackSprites.h"
 
 #include "core/Spline.h"
 

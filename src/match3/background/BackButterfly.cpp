@@ -1,4 +1,4 @@
-#include "BackButterfly.h"
+#include "match3/background/BackButterfly.h"
 
 #include "core/IResourceManager.h"
 #include "core/Random.h"

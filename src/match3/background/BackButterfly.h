@@ -10,7 +10,7 @@
 // sorted by Number). A set named after a purchase object is available only
 // while that object is shown.
 
-#include "BackSprites.h"
+#include "match3/background/BackSprites.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "BackGroundWidget.h"
+#include "match3/background/BackGroundWidget.h"
 
-#include "GameInfo.h"
-#include "SwayingSprites.h"
+#include "base/GameInfo.h"
+#include "match3/background/SwayingSprites.h"
 
 #include "app/Input.h"
 #include "core/DiskFiles.h"

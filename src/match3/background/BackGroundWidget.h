@@ -28,12 +28,12 @@
 // every purchase to that level, 'i' / 'o' step to the previous / next
 // background, 'p' reloads, 'g' restarts the sounds.
 
-#include "BackBees.h"
-#include "BackBug.h"
-#include "BackButterfly.h"
-#include "BackPlane.h"
-#include "BackSprites.h"
-#include "SoundCueTable.h"
+#include "match3/background/BackBees.h"
+#include "match3/background/BackBug.h"
+#include "match3/background/BackButterfly.h"
+#include "match3/background/BackPlane.h"
+#include "match3/background/BackSprites.h"
+#include "base/SoundCueTable.h"
 
 #include "gui/Widget.h"
 

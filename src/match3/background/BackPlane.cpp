@@ -1,8 +1,8 @@
-#include "BackPlane.h"
+#include "match3/background/BackPlane.h"
 
-#include "BackGroundWidget.h"
-#include "GameInfo.h"
-#include "SoundCueTable.h"
+#include "match3/background/BackGroundWidget.h"
+#include "base/GameInfo.h"
+#include "base/SoundCueTable.h"
 
 #include "app/Input.h"
 #include "core/IResourceManager.h"

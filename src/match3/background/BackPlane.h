@@ -11,7 +11,7 @@
 // element ("type" M3BackPlane) gives the effect ("name"), "x", "y",
 // "yBound", the longest wait "delay" and its "text"{id} children.
 
-#include "BackSprites.h"
+#include "match3/background/BackSprites.h"
 
 #include "core/Spline.h"
 #include "render/VertexBuffer.h"

@@ -1,6 +1,6 @@
-#include "BackSprites.h"
+#include "match3/background/BackSprites.h"
 
-#include "ColorUtils.h"
+#include "base/ColorUtils.h"
 
 #include "core/IResourceManager.h"
 #include "core/NumberScan.h"

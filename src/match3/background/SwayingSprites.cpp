@@ -1,4 +1,4 @@
-#include "SwayingSprites.h"
+#include "match3/background/SwayingSprites.h"
 
 #include "core/Random.h"
 #include "core/Spline.h"

@@ -5,7 +5,7 @@
 // Each reads the still picture's attributes ("texID", "x", "y", "yBound")
 // and its own ones. Angles are degrees, times seconds.
 
-#include "BackSprites.h"
+#include "match3/background/BackSprites.h"
 
 #include "render/VertexBuffer.h"
 
