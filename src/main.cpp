@@ -4,11 +4,11 @@
 // the machine's OpenGL, and then starts, runs and shuts down the game's
 // application. The first argument "-screensaver" or "/screensaver" starts
 // screensaver mode.
-#include "CrashReport.h"
-#include "GameInfo.h"
-#include "GameSettings.h"
-#include "MyApplication.h"
-#include "SplashesWidget.h"
+#include "base/CrashReport.h"
+#include "base/GameInfo.h"
+#include "program/GameSettings.h"
+#include "program/MyApplication.h"
+#include "program/SplashesWidget.h"
 
 #include "app/AppWindow.h"
 #include "app/Cursor.h"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Keeps the engine's layers pointing one way. Every quoted #include in engine/
-# and src/ is checked against the order
+# Keeps the engine's layers and the game's folders pointing one way. Every
+# quoted #include in engine/ and src/ is checked against the order
 #
-#   core < platform < render < mm < gui < app < src (the game)
+#   core < platform < render < mm < gui < app            (engine/<layer>)
+#   < base < controls < video < the game's parts < program < src/main.cpp
 #
+# where the game's parts (src/match3, src/ranch, src/hub, ...) stand side by
+# side: they may include each other, the folders below them and the engine.
 # A file may include its own folder and the folders below it, never one above.
 # A quoted include without a folder must name a file beside the includer (so
 # nothing reaches another folder through the include path). Each offence is
@@ -24,25 +27,40 @@
 set -uo pipefail
 
 layers=(core platform render mm gui app)
+# The game's folders, lowest first; the folders of one entry (joined by ",")
+# stand side by side. A game folder not named here is one of the parts.
+game_tiers=(base controls video "PARTS" program)
 
 check_tree() {
     local root="$1"
     [ -d "$root/engine" ] || { echo "check_layers: no engine/ folder in $root" >&2; return 2; }
     # First the list of files (for includes without a folder), then the
     # include lines as file:line:text, both with paths relative to the root.
-    awk -v order="${layers[*]}" '
+    awk -v order="${layers[*]}" -v tiers="${game_tiers[*]}" '
         BEGIN {
             n = split(order, names, " ")
             for (i = 1; i <= n; i++) rank[names[i]] = i
-            rank["src"] = n + 1
+            t = split(tiers, tierNames, " ")
+            for (i = 1; i <= t; i++) {
+                if (tierNames[i] == "PARTS") partsRank = n + i
+                else gameRank[tierNames[i]] = n + i
+            }
+            mainRank = n + t + 1
         }
-        function rankOf(path,    parts) {
-            split(path, parts, "/")
+        function gameRankOf(folder) {
+            return (folder in gameRank) ? gameRank[folder] : partsRank
+        }
+        function rankOf(path,    parts, count) {
+            count = split(path, parts, "/")
             if (parts[1] == "engine") return (parts[2] in rank) ? rank[parts[2]] : 0
-            if (parts[1] == "src") return rank["src"]
+            if (parts[1] == "src") return (count == 2) ? mainRank : gameRankOf(parts[2])
             return 0
         }
-        FNR == NR { exists[$0] = 1; next }
+        FNR == NR {
+            exists[$0] = 1
+            if (split($0, parts, "/") > 2 && parts[1] == "src") gameFolders[parts[2]] = 1
+            next
+        }
         {
             file = $0; sub(/:.*/, "", file)
             rest = substr($0, length(file) + 2)
@@ -53,7 +71,8 @@ check_tree() {
             if (own == 0) next
             if (index(include, "/") > 0) {
                 folder = include; sub(/\/.*/, "", folder)
-                if ((folder in rank) && rank[folder] > own) {
+                target = (folder in rank) ? rank[folder] : ((folder in gameFolders) ? gameRankOf(folder) : 0)
+                if (target > own) {
                     printf "%s:%s: includes \"%s\": %s is above this file'"'"'s layer\n", file, line, include, folder
                     failed = 1
                 }
@@ -70,10 +89,10 @@ check_tree() {
       <(cd "$root" && grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.c' --include='*.inl' \
             '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' engine $( [ -d src ] && echo src ) | sort -t: -k1,1 -k2,2n)
     if [ $? -ne 0 ]; then
-        echo "check_layers: upward includes found (order: ${layers[*]} < src)" >&2
+        echo "check_layers: upward includes found (order: ${layers[*]} < ${game_tiers[*]} < main)" >&2
         return 1
     fi
-    echo "check_layers: every include points down (order: ${layers[*]} < src)"
+    echo "check_layers: every include points down (order: ${layers[*]} < ${game_tiers[*]} < main)"
 }
 
 check_libs() {
@@ -117,13 +136,18 @@ self_test() {
     local tmp status out
     tmp="$(mktemp -d)"
     trap 'rm -rf "$tmp"' RETURN
-    mkdir -p "$tmp/good/engine/core" "$tmp/good/engine/render/scene" "$tmp/good/engine/app" "$tmp/good/src"
+    mkdir -p "$tmp/good/engine/core" "$tmp/good/engine/render/scene" "$tmp/good/engine/app" \
+             "$tmp/good/src/base" "$tmp/good/src/ranch" "$tmp/good/src/hub" "$tmp/good/src/program"
     printf '#pragma once\n' >"$tmp/good/engine/core/Types.h"
     printf '#pragma once\n#include "core/Types.h"\n' >"$tmp/good/engine/render/Texture.h"
     printf '#include "Texture.h"\n#include "render/Texture.h"\n' >"$tmp/good/engine/render/Texture.cpp"
     printf '#include "render/Texture.h"\n#include "core/Types.h"\n' >"$tmp/good/engine/render/scene/Mesh.cpp"
     printf '#include "render/Texture.h"\n' >"$tmp/good/engine/app/Application.cpp"
-    printf '#include "app/Application.h"\n' >"$tmp/good/src/Game.cpp"
+    printf '#pragma once\n#include "app/Application.h"\n' >"$tmp/good/src/base/Info.h"
+    printf '#include "base/Info.h"\n#include "hub/Shop.h"\n' >"$tmp/good/src/ranch/Garden.h"
+    printf '#include "ranch/Garden.h"\n' >"$tmp/good/src/hub/Shop.h"
+    printf '#include "hub/Shop.h"\n#include "base/Info.h"\n' >"$tmp/good/src/program/Game.h"
+    printf '#include "program/Game.h"\n' >"$tmp/good/src/main.cpp"
     if ! out="$(check_tree "$tmp/good" 2>&1)"; then
         echo "self-test: a clean tree was refused:"; echo "$out"; return 1
     fi
@@ -132,11 +156,15 @@ self_test() {
     printf '#pragma once\n\n#include "render/Texture.h"\n' >"$tmp/bad/engine/core/Types.h"
     printf '#include "render/Texture.h"\n#include "gui/Widget.h"\n' >"$tmp/bad/engine/render/scene/Mesh.cpp"
     printf '#include "Game.h"\n' >"$tmp/bad/engine/app/Application.cpp"
+    printf '#pragma once\n#include "ranch/Garden.h"\n' >"$tmp/bad/src/base/Info.h"
+    printf '#include "base/Info.h"\n#include "program/Game.h"\n' >"$tmp/bad/src/ranch/Garden.h"
     out="$(check_tree "$tmp/bad" 2>&1)"; status=$?
     local expect
     for expect in 'engine/core/Types.h:3: includes "render/Texture.h"' \
                   'engine/render/scene/Mesh.cpp:2: includes "gui/Widget.h"' \
-                  'engine/app/Application.cpp:1: includes "Game.h"'; do
+                  'engine/app/Application.cpp:1: includes "Game.h"' \
+                  'src/base/Info.h:2: includes "ranch/Garden.h"' \
+                  'src/ranch/Garden.h:2: includes "program/Game.h"'; do
         if ! grep -qF "$expect" <<<"$out"; then
             echo "self-test: missing report: $expect"; echo "$out"; return 1
         fi
@@ -144,8 +172,8 @@ self_test() {
     if [ "$status" -ne 1 ]; then
         echo "self-test: upward includes did not fail the check (status $status)"; echo "$out"; return 1
     fi
-    if [ "$(grep -c ': includes ' <<<"$out")" -ne 3 ]; then
-        echo "self-test: reports beyond the three offences:"; echo "$out"; return 1
+    if [ "$(grep -c ': includes ' <<<"$out")" -ne 5 ]; then
+        echo "self-test: reports beyond the five offences:"; echo "$out"; return 1
     fi
     echo "check_layers self-test: a clean tree passes, upward includes fail with file and line"
 

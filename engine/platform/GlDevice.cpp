@@ -295,6 +295,11 @@ void GlDevice::Shutdown()
             glDeleteSync(static_cast<GLsync>(fence));
         fence = nullptr;
     }
+    for (void*& fence : frameFences_) {
+        if (fence)
+            glDeleteSync(static_cast<GLsync>(fence));
+        fence = nullptr;
+    }
     if (streamBuffer_) {
         GLuint id = streamBuffer_;
         glDeleteBuffers(1, &id);
@@ -1430,9 +1435,26 @@ void GlDevice::Present()
     }
     if (window_)
         window_->SwapBuffers();
+    LimitFramesInFlight();
     // The window may have changed its size: the next frame draws where it fits.
     ChooseBackBuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, surface_.framebuffer ? surface_.framebuffer : BackBufferFramebuffer());
+}
+
+void GlDevice::LimitFramesInFlight()
+{
+    if (GLsync oldest = static_cast<GLsync>(frameFences_[0])) {
+        // One second at a time, so a driver that never signals cannot hold
+        // the loop for good; after that the frame simply goes on.
+        for (int i = 0; i < 10; ++i) {
+            const GLenum r = glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+            if (r != GL_TIMEOUT_EXPIRED)
+                break;
+        }
+        glDeleteSync(oldest);
+    }
+    frameFences_[0] = frameFences_[1];
+    frameFences_[1] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool GlDevice::ReadBackBuffer(int x, int y, int width, int height, std::vector<uint8_t>& rgba)

@@ -324,8 +324,14 @@ private:
     // when that framebuffer cannot be made.
     bool ChooseBackBuffer();
 
+    // Waits until the frame presented before the last one is drawn, so the
+    // driver never holds more than two frames of work (a software driver
+    // that does not wait at the swap would otherwise queue without end).
+    void LimitFramesInFlight();
+
     GlWindow* window_ = nullptr;
     bool ready_ = false;
+    void* frameFences_[2] = {};   // GLsync of the last two presented frames
     DeviceCaps caps_;
     int bbWidth_ = 0, bbHeight_ = 0;
     SurfaceIds backBuffer_;

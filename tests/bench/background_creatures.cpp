@@ -8,8 +8,8 @@
 //     with a plane that tows none).
 //
 //   bench_background_creatures [frames]    (default 120 frames)
-#include "BackGroundWidget.h"
-#include "SoundCueTable.h"
+#include "match3/background/BackGroundWidget.h"
+#include "base/SoundCueTable.h"
 
 #include "../game/ControlsTestSupport.h"
 

@@ -6,7 +6,7 @@
 // visited (against its budget); and FindNearestCell over 8100 cells in µs.
 //
 //   bench_find_path
-#include "PersParent.h"
+#include "people/PersParent.h"
 
 #include "core/Log.h"
 

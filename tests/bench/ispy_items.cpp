@@ -8,8 +8,8 @@
 // Usage: bench_ispy_items [frames]   (default 31 of each kind; medians are reported)
 #include "RawGl.h"
 
-#include "ISpyField.h"
-#include "ISpyPurchaseSetkaWithMoving.h"
+#include "ispy/ISpyField.h"
+#include "ispy/ISpyPurchaseSetkaWithMoving.h"
 
 #include "../game/ControlsTestSupport.h"
 

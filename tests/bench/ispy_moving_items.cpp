@@ -4,10 +4,10 @@
 //   wind   342 vertex offsets recomputed and a 20 x 20 mesh drawn.
 //
 //   bench_ispy_moving_items [frames]    (default 40)
-#include "GameSounds.h"
-#include "ISpyField.h"
-#include "ISpyItemsDecor.h"
-#include "ISpyItemsPointer.h"
+#include "base/GameSounds.h"
+#include "ispy/ISpyField.h"
+#include "ispy/ISpyItemsDecor.h"
+#include "ispy/ISpyItemsPointer.h"
 
 #include "../game/ControlsTestSupport.h"
 #include "RawGl.h"

@@ -5,8 +5,8 @@
 //   frame  updating and drawing 300 items, against drawing their pictures.
 //
 //   bench_ispy_scene [rounds]    (default 50)
-#include "GameSounds.h"
-#include "ISpyField.h"
+#include "base/GameSounds.h"
+#include "ispy/ISpyField.h"
 
 #include "../game/ControlsTestSupport.h"
 

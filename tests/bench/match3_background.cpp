@@ -4,8 +4,8 @@
 // plain 64 x 64 pictures drawn in the same run.
 //
 //   bench_match3_background [frames]    (default 120 frames)
-#include "BackGroundWidget.h"
-#include "SoundCueTable.h"
+#include "match3/background/BackGroundWidget.h"
+#include "base/SoundCueTable.h"
 
 #include "../game/ControlsTestSupport.h"
 

@@ -6,9 +6,9 @@
 // same run.
 //
 //   bench_match3_draw [frames]    (default 120 frames)
-#include "Chip.h"
-#include "GameSounds.h"
-#include "Match3Field.h"
+#include "match3/Chip.h"
+#include "base/GameSounds.h"
+#include "match3/Match3Field.h"
 
 #include "app/ResourceManager.h"
 #include "core/IResourceManager.h"

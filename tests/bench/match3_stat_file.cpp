@@ -6,9 +6,9 @@
 // ratio to splitting the text into lines.
 //
 //   bench_match3_stat_file [rounds]    (default 20)
-#include "GameInfo.h"
-#include "Match3StatFile.h"
-#include "Match3Statistic.h"
+#include "base/GameInfo.h"
+#include "statistics/Match3StatFile.h"
+#include "statistics/Match3Statistic.h"
 
 #include "core/Log.h"
 #include "core/LuaBridge.h"

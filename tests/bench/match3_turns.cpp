@@ -8,10 +8,10 @@
 // run: one plain scan of the 14 × 12 cells comparing neighbours.
 //
 //   bench_match3_turns [turns]    (default 200)
-#include "Chip.h"
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "Match3Field.h"
+#include "match3/Chip.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "match3/Match3Field.h"
 
 #include "core/Random.h"
 

@@ -2,7 +2,7 @@
 // ranches with 20 purchase lists each. Prints ms per Save and per Load, the
 // share of Save spent writing and syncing the file, and each as a ratio to
 // TinyXML alone printing / parsing the same document in this run.
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "platform/DurableFile.h"
 

@@ -7,8 +7,8 @@
 //     ratio to testing the same point against their 300 rectangles.
 //
 //   bench_ranch_depth_sort [rounds]    (default 2000)
-#include "Garden.h"
-#include "GardenObjects.h"
+#include "ranch/Garden.h"
+#include "ranch/GardenObjects.h"
 
 #include "core/Log.h"
 #include "core/Random.h"

@@ -9,8 +9,8 @@
 // Usage: bench_ranch_frame [frames]   (default 31 of each kind; medians are reported)
 #include "RawGl.h"
 
-#include "GameSounds.h"
-#include "Garden.h"
+#include "base/GameSounds.h"
+#include "ranch/Garden.h"
 
 #include "../game/ControlsTestSupport.h"
 

@@ -4,8 +4,8 @@
 // each against a reference of one hash look-up plus 400 empty virtual calls.
 //
 // Usage: bench_ranch_messages [rounds]   (default 5; the best round is reported)
-#include "GameInfo.h"
-#include "Garden.h"
+#include "base/GameInfo.h"
+#include "ranch/Garden.h"
 #include "../support/RanchTestObjects.h"
 
 #include "core/Log.h"

@@ -4,8 +4,8 @@
 // bare lookup of the same names in an unordered map.
 //
 //   bench_shop_dispatch
-#include "Garden.h"
-#include "Shop.h"
+#include "ranch/Garden.h"
+#include "hub/Shop.h"
 
 #include "core/Log.h"
 

@@ -4,7 +4,7 @@
 // both and the figures' time as a ratio to the reference.
 //
 //   bench_skeleton_figures [frames]    (default 10000)
-#include "SkeletalAnimation.h"
+#include "customers/SkeletalAnimation.h"
 
 #include "../game/ControlsTestSupport.h"
 

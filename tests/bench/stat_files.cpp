@@ -3,7 +3,7 @@
 // second, each time as a ratio to writing the same bytes synced / cutting
 // the same text into lines, and the 10k/1k time ratio (10 means linear) of
 // making the text and of reading (the synced writes are the disk's time).
-#include "Statistics.h"
+#include "base/Statistics.h"
 
 #include "platform/DurableFile.h"
 

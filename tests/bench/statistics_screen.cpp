@@ -5,9 +5,9 @@
 // ratio of the times.
 //
 //   bench_statistics_screen [frames]   (default 300)
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "StatEffects.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "statistics/StatEffects.h"
 
 #include "core/Log.h"
 #include "platform/GlWindow.h"

@@ -4,7 +4,7 @@
 // run. Prints both and their ratio (player / decoder).
 //
 // Usage: bench_theora [passes]   (default 5)
-#include "TheoraMoviePlayer.h"
+#include "video/TheoraMoviePlayer.h"
 
 #include "core/Log.h"
 #include "core/Message.h"

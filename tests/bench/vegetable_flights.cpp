@@ -4,8 +4,8 @@
 // against the same starts with the settings held in memory. Prints the
 // frame's milliseconds both ways and their ratio, the median of several
 // rounds; a frame at 60 Hz has 16.7 ms.
-#include "CustomerTable.h"
-#include "GameInfo.h"
+#include "customers/CustomerTable.h"
+#include "base/GameInfo.h"
 
 #include "core/Log.h"
 #include "core/Random.h"

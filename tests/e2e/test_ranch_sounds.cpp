@@ -3,7 +3,7 @@
 // seconds of game time, the samples that the ranch's resources declare
 // played by OpenAL Soft's wave writer; the file must hold sound, and the
 // log no assertion.
-#include "Garden.h"
+#include "ranch/Garden.h"
 
 #include "../core/FilesTestUtil.h"
 

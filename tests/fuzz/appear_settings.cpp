@@ -6,9 +6,9 @@
 // with mixed steps, sent their messages and drawn by the ranch on an
 // offscreen display; the input's own objects go onto a ranch of their own. Pictures "Box", "Half" and
 // "Glow" stand for any named picture.
-#include "GameSounds.h"
-#include "Garden.h"
-#include "GardenObjects.h"
+#include "base/GameSounds.h"
+#include "ranch/Garden.h"
+#include "ranch/GardenObjects.h"
 
 #include "../game/ControlsTestSupport.h"
 #include "../support/RanchObjectFile.h"

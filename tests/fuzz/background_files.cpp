@@ -7,8 +7,8 @@
 // mouse strokes and developer keys, and draws on an offscreen display.
 // Pictures "a" (opaque) and "b" (its left half clear) stand for any named
 // picture.
-#include "BackGroundWidget.h"
-#include "GameInfo.h"
+#include "match3/background/BackGroundWidget.h"
+#include "base/GameInfo.h"
 
 #include "../game/ControlsTestSupport.h"
 

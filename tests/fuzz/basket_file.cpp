@@ -4,10 +4,10 @@
 // the root becomes a collector counter that counts, reports and draws; and
 // the basket editor reads the text as its file in a temporary folder, takes
 // its keys and saves with F2. Pictures "a" and "b" stand for any texture id.
-#include "BusketEditor.h"
-#include "CustomerBasket.h"
-#include "CustomerTable.h"
-#include "GameInfo.h"
+#include "customers/BusketEditor.h"
+#include "customers/CustomerBasket.h"
+#include "customers/CustomerTable.h"
+#include "base/GameInfo.h"
 
 #include "../game/ControlsTestSupport.h"
 

@@ -5,10 +5,10 @@
 // prepares visits in normal and collector mode as a basket walker, a waggon
 // and a lorry, enters every state, gets every queue message with and without
 // its variables, runs 600 updates and is drawn.
-#include "CustomerTable.h"
-#include "CustomersWidget.h"
-#include "GameSounds.h"
-#include "SkeletalCustomer.h"
+#include "customers/CustomerTable.h"
+#include "customers/CustomersWidget.h"
+#include "base/GameSounds.h"
+#include "customers/SkeletalCustomer.h"
 
 #include "../game/ControlsTestSupport.h"
 

@@ -5,10 +5,10 @@
 // and runs it with arrivals, golden cells and bubbles, ends it, starts a
 // collector level, restores the saved customers, runs 3000 updates with
 // arrivals and board messages, saves and is destroyed.
-#include "CustomerTable.h"
-#include "CustomersWidget.h"
-#include "GameInfo.h"
-#include "GameSounds.h"
+#include "customers/CustomerTable.h"
+#include "customers/CustomersWidget.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
 
 #include "../game/ControlsTestSupport.h"
 

@@ -2,12 +2,12 @@
 // engine's widget types and the game's hub widgets, list and signs, and the
 // layers it yields are fed input, time, keys, the widgets' messages and
 // queries, and drawing.
-#include "CaptionDialog.h"
-#include "CheckBox.h"
-#include "ChickenPanel.h"
-#include "EggButton.h"
-#include "ListBox.h"
-#include "PlayersButtons.h"
+#include "controls/CaptionDialog.h"
+#include "controls/CheckBox.h"
+#include "controls/ChickenPanel.h"
+#include "controls/EggButton.h"
+#include "controls/ListBox.h"
+#include "frontend/PlayersButtons.h"
 
 #include "core/IResourceManager.h"
 #include "gui/ControllerManager.h"

@@ -2,8 +2,8 @@
 // "SlotIcons.xml", a zero byte, and the text of "LevelComplete.xml": the slot
 // table is read and every accessor asked for every row and column around the
 // table, and a money text takes kind 15 from the second file and plays it.
-#include "Lock.h"
-#include "MoneyCounter.h"
+#include "controls/Lock.h"
+#include "controls/MoneyCounter.h"
 
 #include <cmath>
 #include <cstdint>

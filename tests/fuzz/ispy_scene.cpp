@@ -4,8 +4,8 @@
 // and developer keys, saved and restored, and drawn on an offscreen display.
 // Pictures "Box" (opaque) and "Half" (its left half clear) stand for any
 // named picture; a screen stand-in wants every other item.
-#include "GameSounds.h"
-#include "ISpyField.h"
+#include "base/GameSounds.h"
+#include "ispy/ISpyField.h"
 
 #include "../game/ControlsTestSupport.h"
 

@@ -3,9 +3,9 @@
 // player's saved level, resumed over fixed settings. A level starts, is
 // played by "HotFind" with time, clicks and developer keys, drawn on an
 // offscreen display, saved, and the screen is destroyed.
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "ISpyWidget.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "ispy/ISpyWidget.h"
 
 #include "../game/ControlsTestSupport.h"
 

@@ -3,8 +3,8 @@
 // (and -1 and one past the end), runs every tool and its erase across the
 // grid and its edges, saves, deletes, and a second editor reads the written
 // file again.
-#include "LevelEditor.h"
-#include "Match3Field.h"
+#include "match3/LevelEditor.h"
+#include "match3/Match3Field.h"
 
 #include "gui/EditBox.h"
 #include "gui/GuiServices.h"

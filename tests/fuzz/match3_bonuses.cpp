@@ -3,10 +3,10 @@
 // bees, sets off bombs of the three levels, hits boxes and aces, kills
 // chips on golden and silver cells, and reads the file again with the
 // developer key 'b' while the effects built from the first reading run.
-#include "Chip.h"
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "Match3Field.h"
+#include "match3/Chip.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "match3/Match3Field.h"
 
 #include "app/Input.h"
 

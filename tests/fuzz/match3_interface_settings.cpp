@@ -4,10 +4,10 @@
 // fed time, the mouse and every message it knows, draws, ends the level and
 // empties its jar, on an offscreen display. Every animation name has frames;
 // the picture "p" stands for any named picture, other names have none.
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "Match3Clock.h"
-#include "Match3Interface.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "match3/Match3Clock.h"
+#include "match3/Match3Interface.h"
 
 #include "../game/ControlsTestSupport.h"
 

@@ -1,9 +1,9 @@
 // Level files from outside: any bytes are read as "match3Levels.xml", and
 // every level of the list (and -1 and one past the end) is laid out as a new
 // level, rebuilt as a saved level and given a few frames.
-#include "Chip.h"
-#include "GameSounds.h"
-#include "Match3Field.h"
+#include "match3/Chip.h"
+#include "base/GameSounds.h"
+#include "match3/Match3Field.h"
 
 #include <tinyxml.h>
 

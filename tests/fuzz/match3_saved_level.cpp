@@ -4,9 +4,9 @@
 // saved again: without coins ('+') or random colours ('c') both saves are
 // the same. Then the board is reshuffled twice while the first flights are
 // still in the air, run for a few frames and torn down in mid-flight.
-#include "Chip.h"
-#include "GameSounds.h"
-#include "Match3Field.h"
+#include "match3/Chip.h"
+#include "base/GameSounds.h"
+#include "match3/Match3Field.h"
 
 #include <tinyxml.h>
 

@@ -2,10 +2,10 @@
 // (and as "Binuses_GUI.xml"), a board is built on them and used: points are
 // turned into cells, chips fall and land, cells are hit and flip, and every
 // frame piece is built and faded.
-#include "Chip.h"
-#include "GameSounds.h"
-#include "Match3Clock.h"
-#include "Match3Field.h"
+#include "match3/Chip.h"
+#include "base/GameSounds.h"
+#include "match3/Match3Clock.h"
+#include "match3/Match3Field.h"
 
 #include <cstdint>
 #include <cstdio>

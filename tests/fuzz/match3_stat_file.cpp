@@ -4,9 +4,9 @@
 // the same bytes lie in a player's folder and the statistics screen works a
 // level's result out over them ("calc stat"): the file read back must hold
 // that level.
-#include "GameInfo.h"
-#include "Match3StatFile.h"
-#include "Match3Statistic.h"
+#include "base/GameInfo.h"
+#include "statistics/Match3StatFile.h"
+#include "statistics/Match3Statistic.h"
 
 #include "core/Log.h"
 #include "core/LuaBridge.h"

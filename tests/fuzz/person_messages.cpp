@@ -6,9 +6,9 @@
 // dialogue lines, purchase talks, random actions, dialog states and sides).
 // The behaviour callbacks of the scripts queue something, queue nothing or
 // fail.
-#include "GameInfo.h"
-#include "GameScriptApi.h"
-#include "PeopleParent.h"
+#include "base/GameInfo.h"
+#include "program/GameScriptApi.h"
+#include "people/PeopleParent.h"
 
 #include "../support/TestPerson.h"
 

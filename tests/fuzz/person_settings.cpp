@@ -10,7 +10,7 @@
 // it (emptying the queue), clear, append, insert, finish or cut the queue
 // while an action starts or ends. The animations "A0" .. "A4" have frames;
 // every other name the file gives has none.
-#include "PersParent.h"
+#include "people/PersParent.h"
 
 #include "../support/TestPerson.h"
 

@@ -1,6 +1,6 @@
 // Player files from outside: any bytes are read as the working copy, saved
 // and read back, with the stage values and the active ranch asked for.
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include <cstdint>
 #include <cstdio>

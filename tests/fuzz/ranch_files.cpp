@@ -11,8 +11,8 @@
 // is asked for rain with lengths and strengths of 0, -1, NaN and 1e30 and
 // runs 600 more frames in which the rain's strength must stay finite in
 // [0, 2.5) and its drops within 0..50, and is destroyed.
-#include "GameInfo.h"
-#include "Garden.h"
+#include "base/GameInfo.h"
+#include "ranch/Garden.h"
 
 #include "../support/RanchTestObjects.h"
 

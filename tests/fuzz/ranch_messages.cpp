@@ -18,12 +18,12 @@
 // none, and the levels stay digits of the progress string.
 // The scene is built once per input from a small catalogue and destroyed at
 // the end; the first byte's high bit brings the persons and butterflies.
-#include "Dog.h"
-#include "GameInfo.h"
-#include "Garden.h"
-#include "Linda.h"
-#include "LittlePeople.h"
-#include "Tom.h"
+#include "fauna/Dog.h"
+#include "base/GameInfo.h"
+#include "ranch/Garden.h"
+#include "people/Linda.h"
+#include "people/LittlePeople.h"
+#include "people/Tom.h"
 
 #include "../support/RanchTestObjects.h"
 

@@ -7,9 +7,9 @@
 // plain, with the editor's auras and with its blinking marks. Pictures "Box" (opaque), "Half" (its left half clear) and "Glow"
 // stand for any named picture; the effects "Sparks", "Fish" and
 // "ClickOnWater" exist.
-#include "GameSounds.h"
-#include "Garden.h"
-#include "GardenObjects.h"
+#include "base/GameSounds.h"
+#include "ranch/Garden.h"
+#include "ranch/GardenObjects.h"
 
 #include "../game/ControlsTestSupport.h"
 #include "../support/RanchObjectFile.h"

@@ -3,7 +3,7 @@
 // arguments separated by zero bytes. Reading must never fail other than by
 // answering false, a second reading must give the same settings, and the
 // screensaver test must hold exactly for the two words.
-#include "GameSettings.h"
+#include "program/GameSettings.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,10 +3,10 @@
 // a mouse event or a ranch progress text, given to a hub on a recording
 // ranch whose script answers come from the input too. Whatever arrives, the hub keeps a mode of 0..7
 // and never counts its moving panels below 0.
-#include "GameInfo.h"
-#include "Garden.h"
-#include "LuaCalls.h"
-#include "Shop.h"
+#include "base/GameInfo.h"
+#include "ranch/Garden.h"
+#include "base/LuaCalls.h"
+#include "hub/Shop.h"
 
 #include "../game/ControlsTestSupport.h"
 

@@ -2,8 +2,8 @@
 // "Shop_Settings.xml"; the hub is built on a recording ranch with a fixed
 // purchase table, then fed frames, the mouse over a grid, the wheel, buy
 // mode on every slot in the shop and design modes, and drawn, offscreen.
-#include "Garden.h"
-#include "Shop.h"
+#include "ranch/Garden.h"
+#include "hub/Shop.h"
 
 #include "../game/ControlsTestSupport.h"
 

@@ -4,7 +4,7 @@
 // and by group, bone transforms, hit tests and picture changes, on an
 // offscreen display. Pictures "a" (opaque) and "b" (its left half clear)
 // stand for any texture id; other ids have none.
-#include "SkeletalAnimation.h"
+#include "customers/SkeletalAnimation.h"
 
 #include "../game/ControlsTestSupport.h"
 

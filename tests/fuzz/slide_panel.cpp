@@ -3,8 +3,8 @@
 // "Layers". The panel is slid, fed time and the mouse and drawn, the layers
 // are drawn, on an offscreen wide display. Pictures "a" (opaque) and "b"
 // (its left half clear) stand for any named picture; other names have none.
-#include "SlidePanel.h"
-#include "WideScreen.h"
+#include "controls/SlidePanel.h"
+#include "controls/WideScreen.h"
 
 #include "../game/ControlsTestSupport.h"
 

@@ -2,7 +2,7 @@
 // "StatInfo.xml", a zero byte, and the text of a statistics file: every
 // description's columns read the file, the rows are written out again, and
 // what is written must read back into the same rows.
-#include "Statistics.h"
+#include "base/Statistics.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,9 +4,9 @@
 // after it), the arrows and the developer's 'r', is closed and drawn, on an
 // offscreen display. The tips are an empty one, one 2,000-character line and
 // thirty lines.
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "Match3Statistic.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "statistics/Match3Statistic.h"
 
 #include "../game/ControlsTestSupport.h"
 

@@ -1,7 +1,7 @@
 // Video files from outside: any bytes are played as an Ogg Theora file by
 // the game's movie player, which starts, steps through frames, draws, starts
 // again and stops.
-#include "TheoraMoviePlayer.h"
+#include "video/TheoraMoviePlayer.h"
 
 #include "core/Log.h"
 #include "core/Message.h"

@@ -2,9 +2,9 @@
 // each step is then opened, placed at the four corners of the screen,
 // updated, clicked and hidden, drawn, and the file is read again while a
 // window is shown.
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "Match3Tutorial.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "match3/Match3Tutorial.h"
 
 #include <cstdint>
 #include <cstdio>

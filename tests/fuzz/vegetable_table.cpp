@@ -4,8 +4,8 @@
 // piles too), customers pick, take and have vegetables flown to their hands,
 // and everything is updated and drawn for 600 frames; a customer's pile
 // reads its customer; the money jar takes 20 coins and every message.
-#include "CustomerTable.h"
-#include "GameInfo.h"
+#include "customers/CustomerTable.h"
+#include "base/GameInfo.h"
 
 #include "../game/ControlsTestSupport.h"
 

@@ -4,8 +4,8 @@
 // number; the rest is PathMap.xml up to the first zero byte and
 // PurchasesMaps.xml after it. Both files are loaded, then 20 searches run
 // between points drawn from the controls, half of them with the quest on.
-#include "Garden.h"
-#include "PersParent.h"
+#include "ranch/Garden.h"
+#include "people/PersParent.h"
 
 #include "core/Log.h"
 

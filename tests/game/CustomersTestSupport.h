@@ -5,10 +5,10 @@
 // "Match3Statistic" with widgets that note what they are told. Script
 // messages are collected instead of going to the script.
 
-#include "CustomerTable.h"
-#include "CustomersWidget.h"
-#include "GameInfo.h"
-#include "SkeletalCustomer.h"
+#include "customers/CustomerTable.h"
+#include "customers/CustomersWidget.h"
+#include "base/GameInfo.h"
+#include "customers/SkeletalCustomer.h"
 
 #include "Match3Harness.h"
 #include "Match3TestSupport.h"

@@ -2,7 +2,7 @@
 // Shared helpers of the game tests: a GameInfo of the test's own whose
 // profile file lives in a scratch user folder, and a capture of error boxes.
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "../core/FilesTestUtil.h"
 #include "core/Log.h"

@@ -2,7 +2,7 @@
 // Shared set-up of the hub widget tests: an active player profile, a test
 // picture shelf with sounds and cursor recorded, and a log to read.
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"

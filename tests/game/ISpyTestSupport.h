@@ -5,8 +5,8 @@
 // a scene fixture in a scratch folder.
 
 #include "ControlsTestSupport.h"
-#include "GameSounds.h"
-#include "ISpyField.h"
+#include "base/GameSounds.h"
+#include "ispy/ISpyField.h"
 
 #include "../core/FilesTestUtil.h"
 #include "app/Input.h"

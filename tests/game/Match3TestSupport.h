@@ -2,10 +2,10 @@
 // Shared helpers of the match-3 tests: sounds that are noted instead of
 // played, and settings that each test starts from.
 
-#include "Chip.h"
-#include "GameSounds.h"
-#include "Match3Clock.h"
-#include "Match3Field.h"
+#include "match3/Chip.h"
+#include "base/GameSounds.h"
+#include "match3/Match3Clock.h"
+#include "match3/Match3Field.h"
 
 #include <map>
 #include <set>

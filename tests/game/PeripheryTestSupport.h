@@ -4,8 +4,8 @@
 // widgets built from XML text, services that record scripts and take a
 // mouse of the test's own, and sounds that record the music fades.
 
-#include "GameInfo.h"
-#include "GameSounds.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
 
 #include "../core/FilesTestUtil.h"
 #include "core/Message.h"

@@ -3,8 +3,8 @@
 // record the mouse and their messages, a hub that records what it hears, and
 // a scene that records its clicks on the ranch itself.
 
-#include "GameInfo.h"
-#include "Garden.h"
+#include "base/GameInfo.h"
+#include "ranch/Garden.h"
 #include "RanchTestObjects.h"
 
 #include "GameTestSupport.h"

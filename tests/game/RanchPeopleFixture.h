@@ -11,11 +11,11 @@
 
 #include "RanchControlFixture.h"
 
-#include "Dog.h"
-#include "GameSounds.h"
-#include "Linda.h"
-#include "LittlePeople.h"
-#include "Tom.h"
+#include "fauna/Dog.h"
+#include "base/GameSounds.h"
+#include "people/Linda.h"
+#include "people/LittlePeople.h"
+#include "people/Tom.h"
 
 #include "core/LuaBridge.h"
 #include "core/Random.h"

@@ -1,8 +1,8 @@
 // The shipped match-3 background (content/Fon_*.xml, content/background):
 // the layer's widget built by its type name, each of the five backgrounds
 // chosen by the garden progress, uploaded and drawn offscreen.
-#include "BackGroundWidget.h"
-#include "GameInfo.h"
+#include "match3/background/BackGroundWidget.h"
+#include "base/GameInfo.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"

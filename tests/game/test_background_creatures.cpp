@@ -1,11 +1,11 @@
 // The match-3 background's creatures: hives and their bees, butterflies,
 // bugs and the plane with its banner; and the widget that makes them.
-#include "BackBees.h"
-#include "BackBug.h"
-#include "BackButterfly.h"
-#include "BackGroundWidget.h"
-#include "BackPlane.h"
-#include "GameInfo.h"
+#include "match3/background/BackBees.h"
+#include "match3/background/BackBug.h"
+#include "match3/background/BackButterfly.h"
+#include "match3/background/BackGroundWidget.h"
+#include "match3/background/BackPlane.h"
+#include "base/GameInfo.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"

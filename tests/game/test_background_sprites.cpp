@@ -1,8 +1,8 @@
 // The match-3 background's sprites: clouds and their shadows, the effect
 // piece, water and strips, and the swaying pieces that answer the mouse.
-#include "BackSprites.h"
-#include "ColorUtils.h"
-#include "SwayingSprites.h"
+#include "match3/background/BackSprites.h"
+#include "base/ColorUtils.h"
+#include "match3/background/SwayingSprites.h"
 
 #include "../render/RenderFixture.h"
 #include "ControlsTestSupport.h"

@@ -1,8 +1,8 @@
 // The match-3 background widget: its two files, the purchases that add
 // objects, drawing order, the script's messages and the developer keys; and
 // a level drawn offscreen.
-#include "BackGroundWidget.h"
-#include "GameInfo.h"
+#include "match3/background/BackGroundWidget.h"
+#include "base/GameInfo.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"

@@ -1,6 +1,6 @@
 // Drawing a level's chip set from "ChipsSets.xml" by the script's group,
 // and the colours the player meets for the first time.
-#include "ChipsSets.h"
+#include "match3/ChipsSets.h"
 
 #include "GameTestSupport.h"
 

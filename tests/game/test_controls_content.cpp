@@ -1,9 +1,9 @@
 // The shipped pictures of the shared controls (content/controls), read
 // through the resource manager and drawn offscreen: the demo slide panel,
 // tool-tip frames with their pointers, and the side bars.
-#include "HintWindow.h"
-#include "SlidePanel.h"
-#include "WideScreen.h"
+#include "controls/HintWindow.h"
+#include "controls/SlidePanel.h"
+#include "controls/WideScreen.h"
 
 #include "../render/RenderFixture.h"
 #include "ControlsTestSupport.h"

@@ -1,9 +1,9 @@
 // Crash reports: each case runs in a child process that installs the
 // handler and then fails; the parent reads the log and the report file the
 // child left and checks how it ended.
-#include "CrashReport.h"
+#include "base/CrashReport.h"
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "../core/FilesTestUtil.h"
 #include "FakeProgram.h"

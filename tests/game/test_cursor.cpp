@@ -1,6 +1,6 @@
 // The game cursor drawn offscreen: kinds, the click animation's play ranges
 // as the looks change, fading, and settings files with parts missing.
-#include "MyCursor.h"
+#include "controls/MyCursor.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/ImageTestUtil.h"

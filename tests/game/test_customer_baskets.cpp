@@ -1,8 +1,8 @@
 // Customer baskets, the collector's counter and the developer basket editor.
-#include "BusketEditor.h"
-#include "CustomerBasket.h"
-#include "CustomerTable.h"
-#include "GameInfo.h"
+#include "customers/BusketEditor.h"
+#include "customers/CustomerBasket.h"
+#include "customers/CustomerTable.h"
+#include "base/GameInfo.h"
 
 #include "../core/FilesTestUtil.h"
 

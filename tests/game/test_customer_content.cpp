@@ -2,9 +2,9 @@
 // leads to the basket editor over "CustomerBuskets.xml", and the customer
 // figure has every bone, group and animation the customers use. Resources,
 // layers and scripts are the real ones, drawn offscreen.
-#include "BusketEditor.h"
-#include "GameInfo.h"
-#include "SkeletalAnimation.h"
+#include "customers/BusketEditor.h"
+#include "base/GameInfo.h"
+#include "customers/SkeletalAnimation.h"
 
 #include "../render/RenderFixture.h"
 

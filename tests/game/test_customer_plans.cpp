@@ -3,7 +3,7 @@
 // plan's detour, the level-end sweep and what comes after it.
 #include "CustomersTestSupport.h"
 
-#include "SkeletalAnimation.h"
+#include "customers/SkeletalAnimation.h"
 
 using custtest::Customers;
 

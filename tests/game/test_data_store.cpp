@@ -1,4 +1,4 @@
-#include "MyDataStore.h"
+#include "base/MyDataStore.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

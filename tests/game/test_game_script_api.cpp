@@ -2,16 +2,16 @@
 // each suite calls the bound functions and methods on stand-in people, a
 // stand-in ranch scene and a test hub, and checks what reached them. The
 // stand-ins record each call as one line, "Class.Operation(arguments)".
-#include "Dog.h"
-#include "GameInfo.h"
-#include "GameScriptApi.h"
-#include "GameScriptFunctions.h"
-#include "Garden.h"
-#include "Linda.h"
-#include "LittlePeople.h"
-#include "MorphMap.h"
-#include "MyApplication.h"
-#include "Tom.h"
+#include "fauna/Dog.h"
+#include "base/GameInfo.h"
+#include "program/GameScriptApi.h"
+#include "program/GameScriptFunctions.h"
+#include "ranch/Garden.h"
+#include "people/Linda.h"
+#include "people/LittlePeople.h"
+#include "trophies/MorphMap.h"
+#include "program/MyApplication.h"
+#include "people/Tom.h"
 
 #include "GameTestSupport.h"
 

@@ -1,6 +1,6 @@
 // Start-up before the application: the settings file, the working copy of
 // the player file, the command line and the OpenGL check.
-#include "GameSettings.h"
+#include "program/GameSettings.h"
 
 #include "GameTestSupport.h"
 

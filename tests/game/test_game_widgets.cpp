@@ -1,10 +1,10 @@
 // The game's slider, solid rectangle and random texture: what they read,
 // post, answer and draw (drawn offscreen, read back by pixels).
-#include "RandomTexture.h"
-#include "Slider.h"
-#include "SolidRect.h"
+#include "controls/RandomTexture.h"
+#include "controls/Slider.h"
+#include "controls/SolidRect.h"
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/ImageTestUtil.h"

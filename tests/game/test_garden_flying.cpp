@@ -1,6 +1,6 @@
 // Darts, slingshot stones and the dog's bone: how each says what it is and
 // when it is done.
-#include "GardenFlying.h"
+#include "ranch/GardenFlying.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Hand buttons: hover and press states with their sounds, messages and
 // pictures, the alpha hit test, the hit rectangle that follows the draws,
 // blink and glint timing, the button list, and the glint drawn offscreen.
-#include "GameGlobals.h"
-#include "HandButton.h"
-#include "TextureBlick.h"
+#include "base/GameGlobals.h"
+#include "controls/HandButton.h"
+#include "controls/TextureBlick.h"
 
 #include "../render/RenderFixture.h"
 #include "ControlsTestSupport.h"

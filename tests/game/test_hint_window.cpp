@@ -1,7 +1,7 @@
 // Tool-tip windows: fade and delay timing, layout from the text, and
 // offscreen pixels of the floating tip's screen-edge shifts and the
 // call-out's pointer triangles.
-#include "HintWindow.h"
+#include "controls/HintWindow.h"
 
 #include "../render/RenderFixture.h"
 #include "../render/TextTestUtil.h"

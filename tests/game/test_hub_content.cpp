@@ -2,12 +2,12 @@
 // types registered: every widget is built with its pictures and animations,
 // and the layer draws offscreen. The shipped slot table and money text keys
 // read without a gap.
-#include "CaptionDialog.h"
-#include "CheckBox.h"
-#include "ChickenPanel.h"
-#include "EggButton.h"
-#include "Lock.h"
-#include "MoneyCounter.h"
+#include "controls/CaptionDialog.h"
+#include "controls/CheckBox.h"
+#include "controls/ChickenPanel.h"
+#include "controls/EggButton.h"
+#include "controls/Lock.h"
+#include "controls/MoneyCounter.h"
 
 #include "HubTestSupport.h"
 

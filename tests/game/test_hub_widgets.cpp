@@ -1,10 +1,10 @@
 // The hub's layer widgets: the swinging caption board, the game's check
 // box, the quaking egg button and the chicken panel; each through its
 // creator from a layer element, with its edge cases and its pixels.
-#include "CaptionDialog.h"
-#include "CheckBox.h"
-#include "ChickenPanel.h"
-#include "EggButton.h"
+#include "controls/CaptionDialog.h"
+#include "controls/CheckBox.h"
+#include "controls/ChickenPanel.h"
+#include "controls/EggButton.h"
 
 #include "HubTestSupport.h"
 

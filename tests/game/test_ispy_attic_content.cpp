@@ -1,12 +1,12 @@
 // The shipped attic scene (content/ispy/Ch2.xml), read through the resource
 // manager: every moving kind is there with its pictures, the scene runs
 // under a sweeping pointer and is drawn offscreen, and its drawer opens.
-#include "GameSounds.h"
-#include "ISpyBox.h"
-#include "ISpyClock.h"
-#include "ISpyField.h"
-#include "ISpyMovingPurchase.h"
-#include "ISpyPurchaseSetkaWithMoving.h"
+#include "base/GameSounds.h"
+#include "ispy/ISpyBox.h"
+#include "ispy/ISpyClock.h"
+#include "ispy/ISpyField.h"
+#include "ispy/ISpyMovingPurchase.h"
+#include "ispy/ISpyPurchaseSetkaWithMoving.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"

@@ -1,8 +1,8 @@
 // The shipped hidden-object scene (content/ispy), read through the resource
 // manager and drawn offscreen: its pictures, things to find, shadow, rays
 // and effects are all there, and a found item flies off.
-#include "GameSounds.h"
-#include "ISpyField.h"
+#include "base/GameSounds.h"
+#include "ispy/ISpyField.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"

@@ -2,7 +2,7 @@
 // tree, the drifting cloud and the burning effect.
 #include "ISpyTestSupport.h"
 
-#include "ISpyItemsDecor.h"
+#include "ispy/ISpyItemsDecor.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // The hidden-object interface and shopping-list lines drawn on the real GL
 // path: the frame always, the panels only once started and never a
 // wide-screen panel on a 4:3 window; a strike line uncovered from the left.
-#include "ISpyInterface.h"
-#include "ISpyShoppingList.h"
+#include "ispy/ISpyInterface.h"
+#include "ispy/ISpyShoppingList.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"

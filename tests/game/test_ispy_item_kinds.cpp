@@ -3,10 +3,10 @@
 // scripted, steps fixed, random draws seeded and the time of day injected.
 #include "ISpyTestSupport.h"
 
-#include "ISpyBox.h"
-#include "ISpyClock.h"
-#include "ISpyMovingPurchase.h"
-#include "ISpyPurchaseSetkaWithMoving.h"
+#include "ispy/ISpyBox.h"
+#include "ispy/ISpyClock.h"
+#include "ispy/ISpyMovingPurchase.h"
+#include "ispy/ISpyPurchaseSetkaWithMoving.h"
 
 #include "platform/LocalTime.h"
 

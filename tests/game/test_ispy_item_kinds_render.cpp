@@ -1,10 +1,10 @@
 // Hidden-object item kinds on the real GL path: a grid's vertex dots, a
 // drawer's cross-fade while it slides, and a clock's hands scaled apart
 // from its dial and cap.
-#include "ISpyBox.h"
-#include "ISpyClock.h"
-#include "ISpyField.h"
-#include "ISpyPurchaseSetkaWithMoving.h"
+#include "ispy/ISpyBox.h"
+#include "ispy/ISpyClock.h"
+#include "ispy/ISpyField.h"
+#include "ispy/ISpyPurchaseSetkaWithMoving.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"

@@ -1,11 +1,11 @@
 // The moving and pointer-reactive scene items drawn on the real GL path: the
 // globe's sphere with its depth test, the spray's hand turned by its puff,
 // and the workshop scene with one item of each kind.
-#include "GameSounds.h"
-#include "ISpyField.h"
-#include "ISpyItemsDecor.h"
-#include "ISpyItemsPointer.h"
-#include "ISpyItemsRoll.h"
+#include "base/GameSounds.h"
+#include "ispy/ISpyField.h"
+#include "ispy/ISpyItemsDecor.h"
+#include "ispy/ISpyItemsPointer.h"
+#include "ispy/ISpyItemsRoll.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"

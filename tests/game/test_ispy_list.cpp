@@ -1,11 +1,11 @@
 // The hidden-object shopping list and the interface around the scene: lines
 // and their changes, the count text, the slide, saving and restoring lines;
 // panels, their buttons, the hint jar and the tool-tip.
-#include "ISpyInterface.h"
-#include "ISpyShoppingList.h"
+#include "ispy/ISpyInterface.h"
+#include "ispy/ISpyShoppingList.h"
 #include "ISpyTestSupport.h"
 
-#include "HintWindow.h"
+#include "controls/HintWindow.h"
 #include "render/Text.h"
 #include "render/TextTable.h"
 

@@ -2,8 +2,8 @@
 // propeller, the puff and the spray, the sound and the trophy.
 #include "ISpyTestSupport.h"
 
-#include "GameInfo.h"
-#include "ISpyItemsPointer.h"
+#include "base/GameInfo.h"
+#include "ispy/ISpyItemsPointer.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The hidden-object scene drawn on the real GL path: items are hit exactly
 // where they appear, however they are zoomed and turned, and the first
 // picture of the file lies on top.
-#include "ISpyField.h"
+#include "ispy/ISpyField.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"

@@ -3,7 +3,7 @@
 // the water ball and the bouncing ball on its cord.
 #include "ISpyTestSupport.h"
 
-#include "ISpyItemsRoll.h"
+#include "ispy/ISpyItemsRoll.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 // restoring, and the developer's shift.
 #include "ISpyTestSupport.h"
 
-#include "ISpyItem.h"
-#include "ISpyPurchase.h"
+#include "ispy/ISpyItem.h"
+#include "ispy/ISpyPurchase.h"
 
 #include <tinyxml.h>
 

@@ -1,11 +1,11 @@
 // The hidden-object screen: settings, starting, resuming and ending levels,
 // the message chain, tutorial windows, help and lock, saving, queries, input
 // by phase, and the dialogue shown before a level.
-#include "ISpyWidget.h"
+#include "ispy/ISpyWidget.h"
 #include "ISpyTestSupport.h"
 
-#include "DialogController.h"
-#include "GameInfo.h"
+#include "people/DialogController.h"
+#include "base/GameInfo.h"
 
 #include "gui/ControllerManager.h"
 #include "gui/ScreenImpl.h"

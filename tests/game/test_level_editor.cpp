@@ -1,7 +1,7 @@
 // The match-3 level editor: its cell and cover tools, strokes, trimming,
 // the level list, the dialogs, and saving with its backup.
-#include "LevelEditor.h"
-#include "Match3Field.h"
+#include "match3/LevelEditor.h"
+#include "match3/Match3Field.h"
 #include "PeripheryTestSupport.h"
 
 #include "gui/EditBox.h"

@@ -1,7 +1,7 @@
 // What a won level shows and plays: the level-complete sprites, read from
 // their file, flying in and out; and the jingle over the lowered music.
-#include "CompleteLevelEffect.h"
-#include "JingleController.h"
+#include "match3/CompleteLevelEffect.h"
+#include "controls/JingleController.h"
 
 #include "GameTestSupport.h"
 #include "Match3TestSupport.h"

@@ -2,7 +2,7 @@
 // cap, the pointer over its picture) and the slot-icon table (reading, price
 // factor, every accessor, the gaps of a file, both editions), and both drawn
 // offscreen.
-#include "Lock.h"
+#include "controls/Lock.h"
 
 #include "HubTestSupport.h"
 

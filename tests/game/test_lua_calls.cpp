@@ -1,4 +1,4 @@
-#include "LuaCalls.h"
+#include "base/LuaCalls.h"
 
 #include "GameTestSupport.h"
 

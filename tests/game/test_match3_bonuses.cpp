@@ -4,9 +4,9 @@
 // tutorial's checks and the developer's keys.
 #include "Match3Harness.h"
 
-#include "GameGlobals.h"
-#include "GameInfo.h"
-#include "Match3Tutorial.h"
+#include "base/GameGlobals.h"
+#include "base/GameInfo.h"
+#include "match3/Match3Tutorial.h"
 
 #include "app/Input.h"
 #include "core/LuaBridge.h"

@@ -3,9 +3,9 @@
 // windows, fades and pauses).
 #include "Match3TestSupport.h"
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 #include "GameTestSupport.h"
-#include "Match3Tutorial.h"
+#include "match3/Match3Tutorial.h"
 
 #include "core/LuaBridge.h"
 #include "gui/GuiBindings.h"

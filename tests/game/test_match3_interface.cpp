@@ -2,15 +2,15 @@
 // the timer corner (jar, plate, time-out), the interface's money, slides,
 // tool-tips and messages, the statistics screen's input and update, the byte
 // interpolation and the shade with holes. Time is stepped by hand.
-#include "FadeRectList.h"
-#include "GameInfo.h"
-#include "HandButton.h"
-#include "InterfaceCharacter.h"
-#include "InterpolateByte.h"
-#include "Match3Interface.h"
-#include "Match3Statistic.h"
-#include "TimerCorner.h"
-#include "WideScreen.h"
+#include "controls/FadeRectList.h"
+#include "base/GameInfo.h"
+#include "controls/HandButton.h"
+#include "match3/InterfaceCharacter.h"
+#include "base/InterpolateByte.h"
+#include "match3/Match3Interface.h"
+#include "statistics/Match3Statistic.h"
+#include "match3/TimerCorner.h"
+#include "controls/WideScreen.h"
 
 #include "../render/RenderFixture.h"
 #include "ControlsTestSupport.h"

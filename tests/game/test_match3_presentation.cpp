@@ -4,8 +4,8 @@
 // board and read back.
 #include "Match3Harness.h"
 
-#include "GameInfo.h"
-#include "Match3Tutorial.h"
+#include "base/GameInfo.h"
+#include "match3/Match3Tutorial.h"
 
 #include "core/Message.h"
 

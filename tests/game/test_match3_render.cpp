@@ -2,7 +2,7 @@
 // content's own pictures: a chip, a cell's flip and the shine crest.
 #include "Match3TestSupport.h"
 
-#include "CompleteLevelEffect.h"
+#include "match3/CompleteLevelEffect.h"
 #include "../core/FilesTestUtil.h"
 
 #include "../render/RenderFixture.h"

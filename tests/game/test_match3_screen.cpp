@@ -1,10 +1,10 @@
 // The match-3 screen widget: its parts, starting and ending levels, the
 // player's progress, the message chain, developer keys and queries.
-#include "Match3Widget.h"
+#include "match3/Match3Widget.h"
 
-#include "CustomersWidget.h"
+#include "customers/CustomersWidget.h"
 #include "GameTestSupport.h"
-#include "LevelEditor.h"
+#include "match3/LevelEditor.h"
 #include "Match3TestSupport.h"
 
 #include "gui/ControllerManager.h"

@@ -1,9 +1,9 @@
-#include "Match3Statistic.h"
-#include "Match3StatFile.h"
+#include "statistics/Match3Statistic.h"
+#include "statistics/Match3StatFile.h"
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 #include "GameTestSupport.h"
-#include "LuaCalls.h"
+#include "base/LuaCalls.h"
 
 #include "core/LuaBridge.h"
 #include "core/Message.h"

@@ -3,8 +3,8 @@
 
 #include "Match3Harness.h"
 
-#include "GameGlobals.h"
-#include "Match3Tutorial.h"
+#include "base/GameGlobals.h"
+#include "match3/Match3Tutorial.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "ControlsTestSupport.h"
 #include "Match3TestSupport.h"
 
-#include "Match3Hint.h"
-#include "Match3TrainWindow.h"
-#include "TutorialCells.h"
+#include "match3/Match3Hint.h"
+#include "match3/Match3TrainWindow.h"
+#include "match3/TutorialCells.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"

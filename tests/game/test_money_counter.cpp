@@ -2,8 +2,8 @@
 // timing, delays, flash and swell, the drawn-at-origin rule, the profile's
 // "Cash", the key curves of the texts (kind 15 from its file), and both drawn
 // offscreen.
-#include "GameGlobals.h"
-#include "MoneyCounter.h"
+#include "base/GameGlobals.h"
+#include "controls/MoneyCounter.h"
 
 #include "../render/TextTestUtil.h"
 #include "HubTestSupport.h"

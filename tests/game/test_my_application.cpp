@@ -1,18 +1,18 @@
 // The game's application object: what it installs, its types by name, the
 // window-mode switch, pausing, the pause screen, the developer overlay and
 // the save at exit.
-#include "MyApplication.h"
+#include "program/MyApplication.h"
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 #include "GameTestSupport.h"
-#include "LoadScreens.h"
-#include "Match3Widget.h"
-#include "MyCursor.h"
-#include "RandomTexture.h"
-#include "Slider.h"
-#include "SolidRect.h"
-#include "SplashesWidget.h"
-#include "TestLayer.h"
+#include "frontend/LoadScreens.h"
+#include "match3/Match3Widget.h"
+#include "controls/MyCursor.h"
+#include "controls/RandomTexture.h"
+#include "controls/Slider.h"
+#include "controls/SolidRect.h"
+#include "program/SplashesWidget.h"
+#include "controls/TestLayer.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"

@@ -1,5 +1,5 @@
 // Options, developer switches, trophy progress and the site link.
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "FakeProgram.h"
 #include "GameTestSupport.h"

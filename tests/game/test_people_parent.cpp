@@ -1,6 +1,6 @@
 // The person base: its action queue, walking along a path, direction
 // animations and the common settings reader.
-#include "PeopleParent.h"
+#include "people/PeopleParent.h"
 #include "TestPerson.h"
 
 #include "render/StreamingAnimation.h"

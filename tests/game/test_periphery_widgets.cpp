@@ -1,12 +1,12 @@
 // The small game widgets: key map, text button, level number, in-game menu
 // panel, the two movie players and the end-of-game fireworks.
-#include "EndGameFireworks.h"
-#include "EndMoviePlayerWidget.h"
-#include "KeyListeningWidget.h"
-#include "LevelNumberText.h"
-#include "MenuInGamePanel.h"
-#include "MoviePlayer.h"
-#include "OldButton.h"
+#include "hub/EndGameFireworks.h"
+#include "video/EndMoviePlayerWidget.h"
+#include "controls/KeyListeningWidget.h"
+#include "controls/LevelNumberText.h"
+#include "controls/MenuInGamePanel.h"
+#include "video/MoviePlayer.h"
+#include "controls/OldButton.h"
 #include "PeripheryTestSupport.h"
 
 #include "core/Random.h"

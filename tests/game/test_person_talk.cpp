@@ -2,13 +2,13 @@
 // thought cloud, phrases and dialogue lines, the behaviour choice with its
 // script callbacks, the messages every person understands, and the script
 // methods driven from Lua.
-#include "GameInfo.h"
-#include "GameScriptApi.h"
-#include "Garden.h"
-#include "Linda.h"
-#include "LittlePeople.h"
-#include "PeopleParent.h"
-#include "SoundCueTable.h"
+#include "base/GameInfo.h"
+#include "program/GameScriptApi.h"
+#include "ranch/Garden.h"
+#include "people/Linda.h"
+#include "people/LittlePeople.h"
+#include "people/PeopleParent.h"
+#include "base/SoundCueTable.h"
 #include "TestPerson.h"
 
 #include "GameTestSupport.h"

@@ -2,7 +2,7 @@
 // the content's pictures: a bubble to the right of a person, one pushed to
 // the left by the screen edge, one below the head of a person high on the
 // screen, and a cloud. The frame is written to person_talk.png in the build folder.
-#include "PeopleParent.h"
+#include "people/PeopleParent.h"
 #include "TestPerson.h"
 
 #include "../render/ImageTestUtil.h"

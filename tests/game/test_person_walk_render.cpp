@@ -9,7 +9,7 @@
 // The person base draws the figure 76 left of and 55 below the person's
 // point (a character draws its own way), so the figures stand beside the
 // path line in the pictures.
-#include "PersParent.h"
+#include "people/PersParent.h"
 #include "TestPerson.h"
 
 #include "../render/ImageTestUtil.h"

@@ -1,9 +1,9 @@
 // The player list (selection, scrolling, the scroll buttons, renaming and
 // deleting, presses and double clicks) and the hanging player signs (hover,
 // lift, press and release).
-#include "GameTypes.h"
-#include "ListBox.h"
-#include "PlayersButtons.h"
+#include "program/GameTypes.h"
+#include "controls/ListBox.h"
+#include "frontend/PlayersButtons.h"
 
 #include "../render/RenderFixture.h"
 #include "ControlsTestSupport.h"

@@ -1,4 +1,4 @@
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "GameTestSupport.h"
 

@@ -1,12 +1,12 @@
 // The bought buildings that appear through staged layers: reading the layer
 // settings, the layers' timing, effects versus textures on a spline, the six
 // simple buildings, the sprinkler and the watering point.
-#include "GameSounds.h"
-#include "Garden.h"
-#include "RanchAppearObject.h"
-#include "RanchBuildings.h"
-#include "RanchSprinkler.h"
-#include "RanchWindmill.h"
+#include "base/GameSounds.h"
+#include "ranch/Garden.h"
+#include "ranch/RanchAppearObject.h"
+#include "ranch/RanchBuildings.h"
+#include "ranch/RanchSprinkler.h"
+#include "ranch/RanchWindmill.h"
 
 #include "GameTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The bought buildings drawn on the real GL path: the arbour's hand-over
 // from its layers to its own picture during the purchase.
-#include "RanchBuildings.h"
+#include "ranch/RanchBuildings.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/ImageTestUtil.h"

@@ -4,7 +4,7 @@
 // objects.
 #include "RanchPeopleFixture.h"
 
-#include "GardenFlying.h"
+#include "ranch/GardenFlying.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 // falls; the hens' feeding and the nearest hen.
 #include "RanchPeopleFixture.h"
 
-#include "LuaCalls.h"
+#include "base/LuaCalls.h"
 
 #include "gui/EffectLibrary.h"
 #include "gui/EffectObserver.h"

@@ -2,9 +2,9 @@
 // draws (auras of the active and hovered purchases, glints, the editor's
 // selection), the object under the mouse with its cursor rules, and the
 // photo, which shows the ranch without persons, rain or marks.
-#include "GameGlobals.h"
-#include "GameInfo.h"
-#include "Garden.h"
+#include "base/GameGlobals.h"
+#include "base/GameInfo.h"
+#include "ranch/Garden.h"
 #include "RanchTestObjects.h"
 
 #include "GameTestSupport.h"

@@ -2,9 +2,9 @@
 // player's record, and what the people hear while a purchase is bought.
 #include "RanchControlFixture.h"
 
-#include "LittlePeople.h"
-#include "PurchasePoints.h"
-#include "Tom.h"
+#include "people/LittlePeople.h"
+#include "fauna/PurchasePoints.h"
+#include "people/Tom.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // The ranch objects' base and textured classes: reading and writing their
 // elements, children through the scene's factory, the appearance timing,
 // the aura hit test, the depth order and the effect spawner.
-#include "EffectSpawner.h"
-#include "GameGlobals.h"
-#include "GameSounds.h"
-#include "Garden.h"
-#include "GardenObjects.h"
+#include "ranch/EffectSpawner.h"
+#include "base/GameGlobals.h"
+#include "base/GameSounds.h"
+#include "ranch/Garden.h"
+#include "ranch/GardenObjects.h"
 #include "RanchTestObjects.h"
 
 #include "GameTestSupport.h"

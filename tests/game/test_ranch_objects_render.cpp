@@ -2,9 +2,9 @@
 // the hidden pause, the aura pulse added over the frame, the blinking mark,
 // the wipe from the bottom and the fade-in; and the test file of ranch
 // objects on the shipped pictures, drawn in depth order to a PNG.
-#include "Garden.h"
-#include "GardenObjects.h"
-#include "GameGlobals.h"
+#include "ranch/Garden.h"
+#include "ranch/GardenObjects.h"
+#include "base/GameGlobals.h"
 #include "RanchObjectFile.h"
 
 #include "../render/RenderFixture.h"

@@ -2,8 +2,8 @@
 // (levels, design choices, the preview), the active and photo lists, the
 // one-time objects' places, the creatures' settings and perches, and the
 // ranch's side of the sound cues.
-#include "GameInfo.h"
-#include "Garden.h"
+#include "base/GameInfo.h"
+#include "ranch/Garden.h"
 #include "RanchTestObjects.h"
 
 #include "GameTestSupport.h"

@@ -3,11 +3,11 @@
 // mega tree, with recording objects, persons, hub, sounds and scripts.
 #include "RanchControlFixture.h"
 
-#include "GardenFlying.h"
-#include "JingleController.h"
-#include "LittlePeople.h"
+#include "ranch/GardenFlying.h"
+#include "controls/JingleController.h"
+#include "people/LittlePeople.h"
 #include "Match3TestSupport.h"
-#include "Tom.h"
+#include "people/Tom.h"
 
 #include "core/LuaBridge.h"
 #include "core/Random.h"

@@ -1,12 +1,12 @@
 // The ranch scene's quest and story messages, with persons that record what
 // they are asked, objects and a hub that record what they hear, and a Lua
 // state for the letter's script function.
-#include "Dog.h"
-#include "GameGlobals.h"
-#include "Linda.h"
-#include "LittlePeople.h"
+#include "fauna/Dog.h"
+#include "base/GameGlobals.h"
+#include "people/Linda.h"
+#include "people/LittlePeople.h"
 #include "RanchControlFixture.h"
-#include "Tom.h"
+#include "people/Tom.h"
 
 #include "core/LuaBridge.h"
 #include "core/Random.h"

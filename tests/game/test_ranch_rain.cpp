@@ -2,10 +2,10 @@
 // rain's sound, the script's starts and what is refused, the drops' points,
 // the puddles and the pond the ranch hand looks for, and the frame's update
 // of drops, puddles and freezes.
-#include "GameInfo.h"
-#include "GameSounds.h"
-#include "Garden.h"
-#include "GardenRainObjects.h"
+#include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "ranch/Garden.h"
+#include "ranch/GardenRainObjects.h"
 #include "RanchTestObjects.h"
 
 #include "GameTestSupport.h"

@@ -1,7 +1,7 @@
 // The rain drawn on the real GL path: the darkened sky's gradient, the
 // number of rain layers for the strength (never more than four), no layers
 // without the rain's picture, and the lightning's additive flash.
-#include "Garden.h"
+#include "ranch/Garden.h"
 
 #include "../render/RenderFixture.h"
 #include "ControlsTestSupport.h"

@@ -1,11 +1,11 @@
 // The ranch scene's set-up: the files it reads and in which order, the
 // object factory and loader, the purchase catalogue and its lists, the
 // small operations, reloading, and the frame's drawing order.
-#include "ColorUtils.h"
-#include "GameGlobals.h"
-#include "GameInfo.h"
-#include "Garden.h"
-#include "LittlePeople.h"
+#include "base/ColorUtils.h"
+#include "base/GameGlobals.h"
+#include "base/GameInfo.h"
+#include "ranch/Garden.h"
+#include "people/LittlePeople.h"
 #include "RanchTestObjects.h"
 
 #include "GameTestSupport.h"

@@ -1,6 +1,6 @@
-#include "CrashReport.h"
+#include "base/CrashReport.h"
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "../core/FilesTestUtil.h"
 

@@ -1,6 +1,6 @@
 // Making the companion screensaver program the desktop's screensaver and
 // switching it off again, in a settings folder of the test's own.
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "GameTestSupport.h"
 

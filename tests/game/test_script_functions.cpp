@@ -1,9 +1,9 @@
 // The functions of the game's scripts that the ranch and the hub call by
 // name, called the way their callers call them, on the shipped scripts and
 // on the test stories of tests/data/scripts.
-#include "GameInfo.h"
-#include "GameScriptApi.h"
-#include "LuaCalls.h"
+#include "base/GameInfo.h"
+#include "program/GameScriptApi.h"
+#include "base/LuaCalls.h"
 
 #include "GameTestSupport.h"
 

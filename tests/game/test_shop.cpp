@@ -2,15 +2,15 @@
 // required and dog-button elements, the purchase slots' places and hover
 // area, buy mode from the shop and from design with its cells, prices and
 // the end of an iteration, the design strip's range and its scroller.
-#include "Shop.h"
+#include "hub/Shop.h"
 
-#include "DesignStripScroller.h"
-#include "GameGlobals.h"
-#include "Garden.h"
+#include "hub/DesignStripScroller.h"
+#include "base/GameGlobals.h"
+#include "ranch/Garden.h"
 #include "HubTestSupport.h"
 
 #include "GameTestSupport.h"
-#include "LuaCalls.h"
+#include "base/LuaCalls.h"
 
 #include "app/EngineScriptApi.h"
 #include "app/Input.h"

@@ -5,8 +5,8 @@
 //
 // With HM_SHOP_SHOTS set to a folder, the three frames are also written
 // there as PPM pictures to look at.
-#include "Shop.h"
-#include "SolidRect.h"
+#include "hub/Shop.h"
+#include "controls/SolidRect.h"
 
 #include "HubTestSupport.h"
 

@@ -1,6 +1,6 @@
 // Bone-animated figures: loading, clips and their blending, texture steps,
 // bone messages, coordinates, and documents that lack what they should have.
-#include "SkeletalAnimation.h"
+#include "customers/SkeletalAnimation.h"
 
 #include "../core/FilesTestUtil.h"
 

@@ -1,11 +1,11 @@
 // The customer's figure on a fake owner: weighted animations, visit
 // preparation, the action queue, its messages, the waggon's wheels and the
 // lorry's sounds.
-#include "CustomerTable.h"
-#include "CustomersWidget.h"
-#include "GameSounds.h"
-#include "SkeletalAnimation.h"
-#include "SkeletalCustomer.h"
+#include "customers/CustomerTable.h"
+#include "customers/CustomersWidget.h"
+#include "base/GameSounds.h"
+#include "customers/SkeletalAnimation.h"
+#include "customers/SkeletalCustomer.h"
 
 #include "../core/FilesTestUtil.h"
 

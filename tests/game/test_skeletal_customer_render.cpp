@@ -1,7 +1,7 @@
 // A customer figure as drawn, offscreen: mirrored and scaled about the
 // middle of its root picture, moving along its walk, gone once finished.
-#include "CustomersWidget.h"
-#include "SkeletalCustomer.h"
+#include "customers/CustomersWidget.h"
+#include "customers/SkeletalCustomer.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"

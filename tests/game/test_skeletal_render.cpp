@@ -1,7 +1,7 @@
 // Figures and baskets as drawn, offscreen with the real GL path: a posed
 // bone, a cross-fade half way, a scaled picture and a filled basket.
-#include "CustomerBasket.h"
-#include "SkeletalAnimation.h"
+#include "customers/CustomerBasket.h"
+#include "customers/SkeletalAnimation.h"
 
 #include "../render/RenderFixture.h"
 #include "ControlsTestSupport.h"

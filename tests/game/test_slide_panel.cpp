@@ -2,8 +2,8 @@
 // broken parts, the slide transitions and their messages, the jump of a
 // panel without slide time, mouse input by state, drawing, and the eye
 // button.
-#include "GameGlobals.h"
-#include "SlidePanel.h"
+#include "base/GameGlobals.h"
+#include "controls/SlidePanel.h"
 
 #include "../render/RenderFixture.h"
 #include "ControlsTestSupport.h"

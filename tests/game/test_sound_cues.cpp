@@ -1,8 +1,8 @@
 // Ambient sound cues: the text format, starting and stopping by purchase and
 // name, and the timing of one-shot, looped and building cues, recorded and
 // on the real sound manager (null audio driver).
-#include "GameInfo.h"
-#include "SoundCueTable.h"
+#include "base/GameInfo.h"
+#include "base/SoundCueTable.h"
 
 #include "../core/FilesTestUtil.h"
 

@@ -1,12 +1,12 @@
 // Splash pictures, the load screen's bar and the upload count, drawn
 // offscreen. The splash widget's clock is its update's time step.
-#include "LoadScreens.h"
-#include "SplashesWidget.h"
+#include "frontend/LoadScreens.h"
+#include "program/SplashesWidget.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/ImageTestUtil.h"
 #include "../render/RenderFixture.h"
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "app/Application.h"
 

@@ -1,8 +1,8 @@
 // The shipped cursor kinds, splash pictures and statistics description,
 // read from the repository's content folder and drawn offscreen.
-#include "GameInfo.h"
-#include "MyCursor.h"
-#include "SplashesWidget.h"
+#include "base/GameInfo.h"
+#include "controls/MyCursor.h"
+#include "program/SplashesWidget.h"
 
 #include "../render/RenderFixture.h"
 #include "GameTestSupport.h"

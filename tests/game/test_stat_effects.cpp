@@ -1,9 +1,9 @@
 // The statistics screen's timed effects and fly players, stepped with fixed
 // time steps: timing, sounds, money counting, landings and the panel bump,
 // the players' paths and counts, and their Stop forms.
-#include "StatEffects.h"
+#include "statistics/StatEffects.h"
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 #include "GameTestSupport.h"
 #include "Match3TestSupport.h"
 

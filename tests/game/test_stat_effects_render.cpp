@@ -1,7 +1,7 @@
 // The statistics effects and fly players as drawn, offscreen with the real GL
 // path and the content's own coin, star and money font: a line wiped in half
 // way, and each player at two points of its flight.
-#include "StatEffects.h"
+#include "statistics/StatEffects.h"
 
 #include "ControlsTestSupport.h"
 #include "Match3TestSupport.h"

@@ -1,6 +1,6 @@
 // Play statistics: recording rows, the files written on save and read back
 // when a profile is loaded, and what happens to bad descriptions and files.
-#include "Statistics.h"
+#include "base/Statistics.h"
 
 #include "GameTestSupport.h"
 

@@ -1,12 +1,12 @@
 // The statistics screen: its layout per kind of level, the show sequence,
 // the buttons and the delay before them, the developer keys; the chicken on
 // its panel; the tips typed under the results and paged with the arrows.
-#include "Match3Statistic.h"
-#include "StatChickenPanel.h"
-#include "StatEffects.h"
+#include "statistics/Match3Statistic.h"
+#include "statistics/StatChickenPanel.h"
+#include "statistics/StatEffects.h"
 
 #include "ControlsTestSupport.h"
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 #include "GameTestSupport.h"
 #include "Match3TestSupport.h"
 

@@ -3,9 +3,9 @@
 // shade is half in around the panel and the chicken has landed; once the
 // buttons take part the shade is whole, the total is written and the "next"
 // button is drawn.
-#include "Match3Statistic.h"
+#include "statistics/Match3Statistic.h"
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 #include "Match3TestSupport.h"
 
 #include "../render/RenderFixture.h"

@@ -4,7 +4,7 @@
 // dialogues and tutorial windows are recording stand-ins.
 #include "GameTestSupport.h"
 #include "MapGameInfo.h"
-#include "TestLayer.h"
+#include "controls/TestLayer.h"
 
 #include "app/Input.h"
 #include "core/Message.h"

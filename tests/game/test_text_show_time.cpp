@@ -1,9 +1,9 @@
 // The reading time of a laid-out text: the characters of its words as the
 // layout holds them (a word keeps the space that follows it; a UTF-8
 // character counts once) times the text-speed setting, in three bands.
-#include "TextShowTime.h"
+#include "base/TextShowTime.h"
 
-#include "GameInfo.h"
+#include "base/GameInfo.h"
 
 #include "render/Text.h"
 

@@ -1,7 +1,7 @@
 // The Theora movie player: frame timing against the time step, the frame
 // texture and its coordinates, the picture drawn upright, streams whose
 // sound comes first, and files it must refuse with their log lines.
-#include "TheoraMoviePlayer.h"
+#include "video/TheoraMoviePlayer.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"

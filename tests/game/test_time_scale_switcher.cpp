@@ -1,4 +1,4 @@
-#include "TimeScaleSwitcher.h"
+#include "match3/TimeScaleSwitcher.h"
 
 #include <gtest/gtest.h>
 

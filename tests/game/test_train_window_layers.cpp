@@ -1,6 +1,6 @@
 // The tutorial layers: showing one over a screen, finding the screen under
 // it, and reading "Tutorial_GUI.xml" again.
-#include "TrainWindow.h"
+#include "controls/TrainWindow.h"
 
 #include "../core/FilesTestUtil.h"
 

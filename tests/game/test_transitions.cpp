@@ -1,9 +1,9 @@
 // Screen transitions: the fader's timing, colours, zoom and layer removal;
 // the cross-fades' exchange under the cover; the ranch cross-fade's album
 // time with its worker; the flyer's path; and missing layers or keys.
-#include "GameTypes.h"
-#include "MyFader.h"
-#include "Transitions.h"
+#include "program/GameTypes.h"
+#include "controls/MyFader.h"
+#include "program/Transitions.h"
 
 #include "ControlsTestSupport.h"
 

@@ -1,9 +1,9 @@
 // The customers' table: piles built for the chip set, vegetables flying in
 // (or on bees), overflowing, being picked, taken and handed over, the busy
 // hold; the customers' piles; the money jar and its coins.
-#include "CustomerTable.h"
-#include "GameInfo.h"
-#include "Match3FlyEffects.h"
+#include "customers/CustomerTable.h"
+#include "base/GameInfo.h"
+#include "match3/Match3FlyEffects.h"
 
 #include "GameTestSupport.h"
 #include "Match3TestSupport.h"

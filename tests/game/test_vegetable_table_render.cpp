@@ -2,7 +2,7 @@
 // vegetable with its shadow, the chip turning into the vegetable in flight,
 // and the money jar with a coin in it. Vegetables are red, chips blue, coins
 // yellow, the jar's back green; everything lies on a white ground.
-#include "CustomerTable.h"
+#include "customers/CustomerTable.h"
 
 #include "../render/RenderFixture.h"
 #include "VegetableTestSupport.h"

@@ -1,7 +1,7 @@
 // The walk grid and the path search of the persons, and the purchase map
 // that writes the bought objects into the grid.
-#include "Garden.h"
-#include "PersParent.h"
+#include "ranch/Garden.h"
+#include "people/PersParent.h"
 
 #include "GameTestSupport.h"
 

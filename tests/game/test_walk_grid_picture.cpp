@@ -4,8 +4,8 @@
 // frame is written to walk_grid.png in the build folder to look at, and
 // checked here: the blocks show what the grid holds at known places, no
 // path runs over a closed cell, and the lines lie where the steps say.
-#include "Garden.h"
-#include "PersParent.h"
+#include "ranch/Garden.h"
+#include "people/PersParent.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/ImageTestUtil.h"

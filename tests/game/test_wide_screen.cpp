@@ -1,7 +1,7 @@
 // Wide-screen drawing offscreen: the side bars and the layers marked for
 // wide displays appear only on a full-screen display wider than 4:3, and
 // the bars lie 208 units beyond each side of the logical screen.
-#include "WideScreen.h"
+#include "controls/WideScreen.h"
 
 #include "../render/RenderFixture.h"
 #include "ControlsTestSupport.h"

@@ -24,12 +24,12 @@
 // When the statistics screen ("Statistic" of the layer "Match3Statistic")
 // has been told that a level ended, the runner logs the level time it took
 // from the screen and closes the window half a second later.
-#include "GameInfo.h"
-#include "GameScriptApi.h"
-#include "Match3Field.h"
-#include "Match3Statistic.h"
-#include "Match3Tutorial.h"
-#include "Match3Widget.h"
+#include "base/GameInfo.h"
+#include "program/GameScriptApi.h"
+#include "match3/Match3Field.h"
+#include "statistics/Match3Statistic.h"
+#include "match3/Match3Tutorial.h"
+#include "match3/Match3Widget.h"
 
 #include "app/AppWindow.h"
 #include "app/Application.h"

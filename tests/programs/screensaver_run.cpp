@@ -11,10 +11,10 @@
 // closed. --frames N closes it after N frames at the latest. --fast-move-at
 // moves the mouse at SECONDS of game time and, a frame later, 500 units
 // further (a fast move that ends the screensaver).
-#include "GameInfo.h"
-#include "GameSettings.h"
-#include "MyApplication.h"
-#include "SplashesWidget.h"
+#include "base/GameInfo.h"
+#include "program/GameSettings.h"
+#include "program/MyApplication.h"
+#include "program/SplashesWidget.h"
 
 #include "app/AppWindow.h"
 #include "app/Input.h"

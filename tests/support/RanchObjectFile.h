@@ -3,8 +3,8 @@
 // the objects go through the ranch's own loader, and one more purchase kind
 // lets the ranch draw, update and click every object it holds.
 
-#include "Garden.h"
-#include "GardenObjects.h"
+#include "ranch/Garden.h"
+#include "ranch/GardenObjects.h"
 
 #include "core/Log.h"
 #include "core/XmlDepth.h"

@@ -3,8 +3,8 @@
 // rows of the ranch scene's factory, with a shared journal of what the
 // scene asked of the objects.
 
-#include "Garden.h"
-#include "GardenObjects.h"
+#include "ranch/Garden.h"
+#include "ranch/GardenObjects.h"
 
 #include <rapidxml.hpp>
 

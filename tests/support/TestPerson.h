@@ -7,7 +7,7 @@
 // recorded with the person's direction and clock at that moment, then given
 // to the test's handler, if any.
 
-#include "PeopleParent.h"
+#include "people/PeopleParent.h"
 
 #include "render/StreamingAnimation.h"
 

@@ -1,7 +1,0 @@
-#include "GameScriptApi.h"
-
-void RegisterGameScriptApi(lua_State* L)
-{
-    RegisterGameScriptFunctions(L);
-    RegisterGameScriptClasses(L);
-}

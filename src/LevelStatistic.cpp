@@ -1,8 +1,0 @@
-#include "LevelStatistic.h"
-
-#include "gui/WidgetFactory.h"
-
-GUI::Widget* CreateLevelStatistic(TiXmlElement* element)
-{
-    return GUI::CreateWidgetOf<LevelStatistic>(element);
-}

@@ -1,0 +1,83 @@
+#include "controls/TrainWindow.h"
+
+#include "base/BoundedXml.h"
+
+#include "core/Log.h"
+#include "core/Message.h"
+#include "gui/GUIManager.h"
+#include "gui/Layer.h"
+#include "gui/ScreenImpl.h"
+#include "gui/Widget.h"
+
+#include <tinyxml.h>
+
+namespace {
+
+const char* const kTutorialFile = "Tutorial_GUI.xml";
+const std::size_t kMaxTutorialFileSize = 4 * 1024 * 1024;
+const int kMaxTutorialFileDepth = 64;
+
+// The first widget of these names that the layer holds.
+GUI::Widget* FirstWidgetOf(Layer* layer, std::initializer_list<const char*> names)
+{
+    if (!layer)
+        return nullptr;
+    for (const char* name : names)
+        if (GUI::Widget* widget = layer->getWidget(name))
+            return widget;
+    return nullptr;
+}
+
+} // namespace
+
+GUI::Widget* ShowTrainWindowLayer(const std::string& layerName, const std::string& textId)
+{
+    Core::GUIManager& manager = Core::guiManager();
+    if (!manager.HasLayer(layerName)) {
+        appLog.LogError("ShowTrainWindowLayer: no layer \"" + layerName + "\"");
+        return nullptr;
+    }
+    if (GUI::Widget* below = FirstWidgetOf(Core::screen().GetTopLayer(), {"Shop", "ISpyField", "TrophyRoom"}))
+        below->AcceptMessage(Message("OnShowWindow"));
+    Core::screen().pushLayer(layerName);
+    GUI::Widget* window = manager.getLayer(layerName)->getWidget("TrainWindow");
+    if (window) {
+        if (!textId.empty())
+            window->AcceptMessage(Message("SetTextId", textId));
+        window->AcceptMessage(Message("Init"));
+    }
+    return window;
+}
+
+std::string FindWidgetUnderTrainWindow()
+{
+    GUI::Widget* widget =
+        FirstWidgetOf(Core::screen().GetUnderTopLayer(), {"Shop", "ISpyField", "TrophyRoom", "Match3"});
+    return widget ? widget->getName() : std::string();
+}
+
+void LoadTutorialLayers()
+{
+    Xml::TiXmlDocument doc;
+    if (!LoadBoundedXml(doc, kTutorialFile, kMaxTutorialFileSize, kMaxTutorialFileDepth) || !doc.RootElement()) {
+        appLog.WriteError("LoadTutorialLayers", std::string("no tutorial layers read from ") + kTutorialFile);
+        return;
+    }
+    Core::GUIManager& manager = Core::guiManager();
+    for (TiXmlElement* element = doc.RootElement()->FirstChildElement("Layer"); element;
+         element = element->NextSiblingElement("Layer")) {
+        const char* name = element->Attribute("name");
+        if (!name) {
+            appLog.WriteError("LoadTutorialLayers", std::string("a layer without \"name\" in ") + kTutorialFile);
+            continue;
+        }
+        if (manager.HasLayer(name)) {
+            Layer* layer = manager.getLayer(name);
+            layer->RemoveWidgetsNamed("TrainWindow");
+            layer->RemoveWidgetsNamed("DialogWindow");
+            layer->ReadXml(element);
+        } else {
+            manager.AddLayer(new Layer(element, kTutorialFile));
+        }
+    }
+}

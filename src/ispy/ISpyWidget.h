@@ -1,0 +1,106 @@
+#pragma once
+// The hidden-object screen: the widget "ISpyField" of the layer "ISpyField",
+// in which a hidden-object level is played. It reads the level map and the
+// settings of the mode, owns the scene, the shopping list, the interface,
+// the dialogue before a level, the level's ambient sounds and the
+// level-complete effect, follows the level from its start through play to
+// its end, keeps a level left half-way in the player's saved level and
+// resumes it.
+//
+// The scripts drive it with messages ("FirstStartLayer", "init level",
+// "OnHideCrossISpy", ...); it answers with "end level" and "OnISpyFinish".
+// Every message it receives is handled here, then passed to the scene, the
+// list and the interface.
+
+#include "people/DialogController.h"
+#include "ispy/ISpyField.h"
+#include "ispy/ISpyInterface.h"
+#include "ispy/ISpyShoppingList.h"
+#include "base/SoundCueTable.h"
+
+#include "core/Message.h"
+#include "gui/EffectsContainer.h"
+#include "gui/Widget.h"
+
+#include <map>
+#include <string>
+
+class TiXmlElement;
+
+enum ISpyPhase { Idle = 0, Started = 1, Dialogue = 2, Playing = 3, Completing = 4, Finished = 5 };
+
+// The count of a level whose entry gives none; "DefaultCount" of the
+// settings. Process-wide.
+extern int ISpyDefaultCount;
+
+class ISpyWidget : public GUI::Widget
+{
+public:
+    static const char* const kSettingsFile;  // "ISpySettings.xml"
+    static const char* const kDialogFile;    // "DialogWindowBeforeISpy.xml"
+    // The end of a level waits this long after the level-complete effect.
+    static constexpr float kCompletionTime = 5.0f;
+
+    explicit ISpyWidget(const std::string& name);
+    ~ISpyWidget() override;
+
+    bool MouseDown(const IPoint& point) override;
+    void MouseUp(const IPoint& point) override;
+    void MouseMove(const IPoint& point) override;
+    void Draw() override;
+    void Update(float dt) override;
+    void AcceptMessage(const Message& message) override;
+    Message QueryState(const Message& query) override;
+
+    // Reads the settings file and the dialogues again.
+    void LoadSettings();
+    // A fresh level: the id, or the map's first level when the id is not in
+    // the map.
+    void StartLevel(const std::string& levelId);
+    // The player's saved level.
+    void RestoreLevel();
+    void FillShoppingList();
+    void SaveProgress();
+    void SaveProgressOnClose();
+    void AfterLevel();
+    // The number of items this level asks for: the level's count, lowered
+    // to what the scene offers.
+    int LevelCount() const { return field.level.count; }
+
+    DialogController dialogs;
+    bool notHelpMode = true;
+    float helpFade = 0.0f;
+    int phase = Idle;
+    float completionTimer = 0.0f;
+    EffectsContainer effects;
+    std::string levelName;
+    std::map<std::string, ISpyLevelInfo> levels;
+    ISpyField field;
+    ISpyInterface interface;
+    ISpyShoppingList list;
+    SoundCueTable sounds;
+    float playTime = 0.0f;
+    int hintsUsed = 0;
+    int hintClicks = 0;
+    int foundCount = 0;
+    bool locked = false;
+    bool inQuest = false;
+    bool restored = false;
+    // The level's end was reached; later finds end nothing again.
+    bool levelEnded = false;
+
+private:
+    void HandleMessage(const Message& message, bool& forward);
+    void DeveloperKey(int key);
+    void BeginPlay();
+    void FoundItem(const std::string& objectId);
+    void EndLevel();
+    void StartTrainWindow(const std::string& data, bool& forward);
+    void StartSoundCues(const std::string& levelId);
+    void TellListTheCount();
+    // The saved-level element of the level in play.
+    void BuildSavedLevel(TiXmlElement& saved);
+};
+
+// The creator of the type "ISpyWidget" for layer files.
+GUI::Widget* CreateISpyWidget(TiXmlElement* element);

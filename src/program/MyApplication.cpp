@@ -1,0 +1,299 @@
+#include "program/MyApplication.h"
+
+#include "base/GameInfo.h"
+#include "program/GameScriptApi.h"
+#include "program/GameTypes.h"
+#include "frontend/LoadScreens.h"
+#include "ranch/RanchAppearObject.h"
+#include "controls/MyCursor.h"
+#include "program/Transitions.h"
+
+#include "app/AppWindow.h"
+#include "app/Cursor.h"
+#include "app/MainLoop.h"
+#include "app/Timer.h"
+#include "core/Log.h"
+#include "core/LuaBridge.h"
+#include "core/Message.h"
+#include "gui/GUIManager.h"
+#include "gui/GuiServices.h"
+#include "gui/Layer.h"
+#include "gui/ScreenImpl.h"
+#include "gui/Widget.h"
+#include "platform/Events.h"
+#include "render/Draw2D.h"
+#include "render/Font.h"
+#include "render/RenderDevice.h"
+#include "render/TextTable.h"
+
+#include <thread>
+
+namespace {
+
+// The splash loop draws at most this many frames a second; presenting does
+// not wait for the display, so without it the loop would only spin.
+const int kSplashFramesPerSecond = 100;
+
+// The widget of a loaded layer, or null (logged) when the layer is loaded
+// without that widget. A layer that is not loaded answers null quietly.
+GUI::Widget* FindLayerWidget(const std::string& layerName, const std::string& widgetName)
+{
+    Core::GUIManager& manager = Core::guiManager();
+    if (!manager.HasLayer(layerName))
+        return nullptr;
+    GUI::Widget* widget = manager.getLayer(layerName)->getWidget(widgetName);
+    if (!widget)
+        appLog.LogError("The layer \"" + layerName + "\" has no widget \"" + widgetName + "\"");
+    return widget;
+}
+
+} // namespace
+
+// ---- construction and destruction ---------------------------------------------------
+
+MyApplication::MyApplication(void* instanceHandle, int showCommand, bool fullScreen)
+    : Core::Application(instanceHandle, showCommand, fullScreen, new LoadScreen)
+{
+    if (Core::GetCurrentCursor() == cursor)
+        Core::SetCurrentCursor(nullptr);
+    delete cursor;
+    cursor = new MyCursor;
+    ranchFactory.reset(new RanchResourceFactory);
+    SetResourceFactory(ranchFactory.get());
+
+    gameInfo.setString("local:ActivePlayer", gameInfo.getName());
+    gameInfo.setString("local:DogName", gameInfo.GetDogName());
+    Core::GetTextTable().UpdateTexts();
+}
+
+MyApplication::~MyApplication()
+{
+    // A loading worker of a screen change may still be running its script.
+    WaitForAlbumWorker();
+    // The load screen stores how far the loading went among the player
+    // data; it goes first so that the save below keeps it.
+    delete loadScreen;
+    loadScreen = nullptr;
+    gameInfo.Save();
+    gameInfo.GoToSite();
+    if (GetResourceFactory() == ranchFactory.get())
+        SetResourceFactory(nullptr);
+}
+
+void MyApplication::Shutdown()
+{
+    gameInfo.StoreGardenState();
+    Core::Application::Shutdown();
+}
+
+// ---- start-up ----------------------------------------------------------------------------
+
+void MyApplication::Update(float) {}
+
+void MyApplication::RegisterLua()
+{
+    lua_State* L = Core::GetLuaState();
+    RegisterGameScriptApi(L);
+    Core::Application::RegisterLua();
+    SetGameScriptGlobals(L);
+}
+
+void MyApplication::RegisterTypes()
+{
+    RegisterGameTypes();
+    InstallRanchAppearTestHook();
+    Core::Application::RegisterTypes();
+}
+
+void MyApplication::ThreadPreloadLoader::operator()() const
+{
+    RunLuaFile("Preload_Start.lua");
+    *done = true;
+}
+
+GUI::Widget* MyApplication::FindSplashesWidget()
+{
+    if (!Core::guiManager().HasLayer("Splashes")) {
+        appLog.LogError("Splashes.xml has no layer \"Splashes\"; the splashes end with the preload");
+        return nullptr;
+    }
+    GUI::Widget* widget = FindLayerWidget("Splashes", "Splashes");
+    if (!widget)
+        appLog.LogError("The splashes end with the preload");
+    return widget;
+}
+
+void MyApplication::ShowSplashes()
+{
+    loadScreenDrawing = false;
+    Core::guiManager().LoadLayers("Splashes.xml");
+    if (!loadStream)
+        loadScreenDrawing = true;
+    GUI::Widget* splashes = FindSplashesWidget();
+    if (Core::guiManager().HasLayer("Splashes"))
+        Core::screen().pushLayer("Splashes");
+    RunLuaFile("gui.lua");
+    if (loadScreen)
+        loadScreen->Start();
+
+    frameTimer.Reset();
+    preloadDone = false;
+    std::thread preload(ThreadPreloadLoader{&preloadDone});
+
+    // Without the splash widget nothing would end the splash phase: it then
+    // lasts as long as the preload.
+    bool splashRuns = true;
+    while (splashRuns || !preloadDone) {
+        splashRuns = splashPhase && splashes != nullptr;
+        Platform::WindowMessage message;
+        if (Platform::PollMessage(message)) {
+            if (cursor)
+                cursor->ShowNormal();
+            if (message.type == Platform::WindowMessageType::Quit) {
+                running = false;
+                splashPhase = false;
+                splashRuns = false;
+            } else if (window) {
+                window->HandleMessage(message);
+            }
+            continue;
+        }
+        RunSplashPass();
+    }
+    preload.join();
+
+    Core::screen().Clear();
+    if (splashes)
+        splashes->AcceptMessage(Message("Release"));
+}
+
+void MyApplication::RunSplashPass()
+{
+    Core::LoopServices& services = Core::loopServices();
+    if (renderDevice.IsCreated() && renderDevice.CheckDeviceLost()) {
+        Core::counterSource().Sleep(1000 / kSplashFramesPerSecond);
+        return;
+    }
+    if (window && window->switchPending) {
+        const bool toFullScreen = window->IsWindowed() != 0;
+        OnFullScreenToggle(toFullScreen);
+        window->SetWindowed(toFullScreen ? 0 : 1);
+        window->switchPending = false;
+    }
+    if (services.HasNewControllers())
+        services.FlushNewControllers();
+    float dt = frameTimer.GetElapsed();
+    if (dt > 0.1f)
+        dt = 0.1f;
+    frameTimer.Reset();
+
+    // The preload script's uploads wait for this thread, and script calls
+    // made here while the preload script runs wait to be run.
+    services.DrainUploads();
+    Core::RunDeferredLuaCalls();
+    services.UpdateScreen(dt);
+
+    if (window) {
+        renderDevice.BeginScene();
+        renderDevice.SetViewport(0, 0, logicalWidth, logicalHeight);
+        renderDevice.Begin2D();
+        services.DrawScreen();
+        renderDevice.End2D();
+        renderDevice.EndScene();
+        renderDevice.Present();
+    }
+    if (services.HasNewControllers())
+        services.FlushNewControllers();
+
+    const float work = frameTimer.GetElapsed();
+    const float frame = 1.0f / static_cast<float>(kSplashFramesPerSecond);
+    if (work < frame)
+        Core::counterSource().Sleep(static_cast<int>((frame - work) * 1000.0f));
+}
+
+void MyApplication::ShowLoadScreen()
+{
+    if (!Core::guiManager().HasLayer("LoadScreen")) {
+        appLog.LogError("There is no layer \"LoadScreen\" to show while the game loads");
+        return;
+    }
+    Core::screen().pushLayer("LoadScreen");
+}
+
+std::vector<std::string> MyApplication::GameScripts(bool screenSaver)
+{
+    return {"history.lua",         "Dialog_Logic.lua",        "Vurir.lua",
+            "Tom.lua",             "Linda.lua",               "Person_Logic.lua",
+            "LP_Logic.lua",        "TalkAbsent.lua",          "TalkAppear.lua",
+            "TalkGood.lua",        "Tom_ActiveTalk.lua",      "Vurir_ActiveTalk.lua",
+            "Linda_ActiveTalk.lua", "TrophyRoom.lua",         "morphing_editor.lua",
+            "Quests.lua",          "RanchISpy_Logic.lua",     screenSaver ? "start_ss.lua" : "start.lua",
+            "SkeletalAnimation.lua"};
+}
+
+void MyApplication::LoadScripts()
+{
+    for (const std::string& script : GameScripts(gameInfo.IsScreenSaver())) {
+        if (IsLoadingStopped())
+            return;
+        RunLuaFile(script);
+    }
+}
+
+// ---- window mode and pause ---------------------------------------------------------------
+
+void MyApplication::OnFullScreenToggle(bool fullScreen)
+{
+    if (gameInfo.IsScreenSaver()) {
+        // In screensaver mode a switch means leaving.
+        if (gameInfo.getGlobalBool("ScreensaverFromGame", false)) {
+            Core::messageManager.putMessage(Message("ExitScreenSaverPreview"));
+        } else {
+            appLog.LogError("alt+enter");
+            Core::messageManager.putMessage(Message("CloseWindow"));
+        }
+        return;
+    }
+    gameInfo.setGlobalBool("FullScreen", fullScreen);
+    if (Core::guiManager().HasLayer("Shop")) {
+        if (GUI::Widget* box = FindLayerWidget("Options", "Fullscreen"))
+            box->AcceptMessage(Message("SetState", fullScreen ? "1" : "0"));
+    }
+}
+
+void MyApplication::SetPause(bool pause)
+{
+    Core::Application::SetPause(pause);
+    if (GUI::Widget* player = FindLayerWidget("MoviePlayer", "MoviePlayerWidget"))
+        player->AcceptMessage(Message(pause ? "Pause" : "Unpause"));
+}
+
+// ---- overlays ----------------------------------------------------------------------------------
+
+void MyApplication::DrawPause()
+{
+    if (!pauseTextRead) {
+        // Looked up once: a later change of language leaves it as it is.
+        pauseTextRead = true;
+        if (const TText* text = GUI::services().GetText("PAUSED"))
+            pauseText = text->GetText();
+    }
+    Core::LoopServices& services = Core::loopServices();
+    services.SetTexturing(false);
+    renderDevice.SetColorARGB(0xAF000000u);
+    DrawSizedRect(0.0f, 0.0f, static_cast<float>(logicalWidth), static_cast<float>(logicalHeight));
+    renderDevice.SetColorARGB(0xFFFFFFFFu);
+    services.SetTexturing(true);
+    SetCurrentFont("BigMoney");
+    PrintTextAt(static_cast<float>(logicalWidth / 2), static_cast<float>(logicalHeight / 2), pauseText, 1.0f, 2,
+                false);
+}
+
+void MyApplication::DrawDebugInfo()
+{
+    if (!gameInfo.getGlobalBool("DevMode", false))
+        return;
+    SetCurrentFont("arial");
+    PrintTextAt(1010.0f, 750.0f, "fps " + std::to_string(fps), 1.0f, 1, false);
+    PrintTextAt(1010.0f, 735.0f, "mem " + std::to_string(renderDevice.GetUsedVideoMemoryMB()), 1.0f, 1, false);
+}

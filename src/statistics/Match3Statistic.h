@@ -1,0 +1,102 @@
+#pragma once
+// The end-of-level statistics screen of the match-3 levels (layer type
+// "Match3Statistic"): a shade over the screen with counting panels, an effect
+// for each statistic line and a row of buttons. The game finds it as the
+// widget "Statistic" of the layer "Match3Statistic", or of
+// "BonusMatch3Statistic" on bonus levels.
+//
+// It counts what happens on the board while a level runs ("stat" and the
+// money messages), works the level's result out at "calc stat" (money, time
+// bonus, bonus, the player's totals, trophies and the per-player file
+// "Match3Stat.ods") and credits the player's cash when it is closed.
+
+#include "controls/FadeRectList.h"
+#include "controls/HandButton.h"
+#include "statistics/Match3StatFile.h"
+#include "statistics/StatChickenPanel.h"
+#include "statistics/StatEffects.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TiXmlElement;
+
+class Match3Statistic : public StatChickenPanel
+{
+public:
+    enum ScreenState { Hidden = 0, FadingIn = 1, ShownState = 2, Closed = 4 };
+
+    Match3Statistic(const std::string& name, TiXmlElement* element);
+    ~Match3Statistic() override;
+
+    bool MouseDown(const IPoint& point) override;
+    void MouseUp(const IPoint& point) override;
+    void MouseMove(const IPoint& point) override;
+    void Update(float dt) override;
+    void Draw() override;
+    void AcceptMessage(const Message& message) override;
+    // "Get Money": "Money" with the money in "%e".
+    Message QueryState(const Message& query) override;
+
+    // Ends the count at once: "Finish statistic" to the match-3 screen,
+    // every effect starts going, the panels jump to their ends.
+    void Skip();
+
+    // Reads "Statistics.xml" for the level being shown (its variant).
+    void LoadLayout();
+    // The same from a parsed root element; null gives the empty layout.
+    void ApplyLayout(const TiXmlElement* root);
+    // One button per element: `first` and its following siblings of its name.
+    void LoadButtons(HandButtonList& list, const TiXmlElement* first);
+    // The layout section for the level: "bonus_level", "collector_timed"...
+    std::string VariantName() const;
+
+    FadeRectList shadeRects;
+    HandButtonList buttons;
+    std::map<std::string, std::unique_ptr<StatEffect>> effectsByName;
+    std::unique_ptr<StatMoneyFly> moneyFlyPlayer;
+    std::unique_ptr<StatTimeFly> timeFlyPlayer;
+    std::unique_ptr<StatCoinShower> bonusFlyPlayer;
+    std::vector<std::unique_ptr<StatBonusStar>> bonusStars;
+    int screenState = Hidden;
+    float fadeTimer = 0.0f;
+    float levelMoney = 0.0f;
+    float buttonDelay = 0.0f;
+    // The live record of the level being played.
+    LevelStatRecord record;
+    // The vegetable count of a collector level; -1 while unknown.
+    int countVegetables = -1;
+    // The figures the screen shows, fixed at "show".
+    int clockMoney = 0;
+    int totalMoney = 0;
+    int bombMoney = 0;
+
+    // A new level: no money, no record, the count ahead, hidden.
+    void ResetStatistics();
+    // The level result and the statistics file ("calc stat").
+    void ComputeLevelStatistics();
+    // Trophy progress from the record and the player's totals.
+    void ComputeRewards();
+    // Where the active player's statistics file is.
+    static std::string StatFilePath();
+
+private:
+    void CountEvent(const Message& message);
+    void ShowFigures();
+    // The show sequence: the chicken drops, the layout is read again and
+    // every effect and player starts with the level's figures.
+    void Show();
+    void EnterEffect(const std::string& key, std::unique_ptr<StatEffect> effect);
+    void LoadTextEffects(const TiXmlElement* element);
+    void SendMoney(const std::string& effect, const char* message, int amount);
+    void CreditCash();
+    IPoint Relative(const IPoint& point) const;
+};
+
+// The widget "Match3" of the layer "Match3", or null.
+GUI::Widget* FindMatch3Screen();
+
+// The creator of the type "Match3Statistic" for layer files.
+GUI::Widget* CreateMatch3Statistic(TiXmlElement* element);
