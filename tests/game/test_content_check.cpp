@@ -1,7 +1,7 @@
 // The content check on the shipped content folder (ContentCheck.h says what
 // it follows), and the check itself on copies with a fault put in.
 #include "ContentCheck.h"
-#include "MyApplication.h"
+#include "program/MyApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +105,7 @@ TEST_F(ContentCheckOnACopy, AFaultPutInIsNamed)
     } cases[] = {
         // The hub's money counter asks for its glint by name in the code.
         {"a texture line removed", "hub/resources.xml", "id=\"MoneySpace\"", "", "\"MoneySpace\"",
-         "src/MoneyCounter.cpp"},
+         "MoneyCounter.cpp"},
         // A layer names a picture that no file loaded before it declares.
         {"a layer's picture declared nowhere", "hub/shop_layer.xml", "<group>Controls</group>",
          "<group>Controls</group><Shop name=\"x\"><texture id=\"NoSuchPicture\"/></Shop>", "\"NoSuchPicture\"",
@@ -144,6 +144,6 @@ TEST_F(ContentCheckOnACopy, ANameLoadedOnlyByALaterScreenIsNamed)
     Edit("hub/options.lua", "-- The hub's options layer", "LoadResource(\"hub/resources.xml\")");
     const std::vector<std::string> problems = contentcheck::Check(GameSetup(copy));
     const std::string text = Joined(problems);
-    EXPECT_NE(text.find("\"MoneySpace\" named by src/MoneyCounter.cpp"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"MoneySpace\" named by src/controls/MoneyCounter.cpp"), std::string::npos) << text;
     EXPECT_NE(text.find("hub/resources.xml"), std::string::npos) << text;
 }
