@@ -434,17 +434,21 @@ namespace {
 
 // The start-up test content with the game's hidden-object files and a start
 // script that opens the screen over a stand-in ranch layer (see its head for
-// what ISPY_E2E_MODE selects).
+// what ISPY_E2E_MODE selects). With the cursors, the statistics settings and
+// the match-3 sounds (the end of a level sounds like a match-3 level's) the
+// run is as clean as the game's.
 void AddISpyContent(const fs::path& content)
 {
     const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
     const auto recursive = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
     for (const char* folder : {"ispy", "effects", "controls", "textures/ispy_screen", "textures/controls",
-                               "textures/particles", "font"}) {
+                               "textures/particles", "textures/cursors", "font", "match3"}) {
         fs::create_directories(content / folder);
         fs::copy(game / folder, content / folder, recursive);
     }
-    for (const char* file : {"ISpySettings.xml", "DialogWindowBeforeISpy.xml", "game/preload.xml"}) {
+    for (const char* file : {"ISpySettings.xml", "DialogWindowBeforeISpy.xml", "game/preload.xml", "StatInfo.xml",
+                             "CursorSettings.xml", "textures/cur_normal.png", "textures/cur_active.png",
+                             "textures/cur_press.png"}) {
         fs::create_directories((content / file).parent_path());
         fs::copy_file(game / file, content / file, fs::copy_options::overwrite_existing);
     }

@@ -3,7 +3,7 @@
 // the skip button's press once the subtitles have run, and notes the
 // cross-fades' ends; the game closes itself after the way back. The intro is
 // reached in developer mode (F9 on the game's demo layer), which the copy's
-// start script turns on first; the intro opens over the hub.
+// start script turns on first; the intro leads back to the demo layers.
 #include "E2eRun.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +104,7 @@ TEST(IntroRun, TheIntroPlaysItsSubtitlesAndASkipFadesBack)
     const std::string noted = ReadText(notes);
     EXPECT_TRUE(ended) << noted << log;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(errors);
-    EXPECT_EQ(noted, "intro shown\nskip\nintro closed Shop\n") << log;
+    EXPECT_EQ(noted, "intro shown\nskip\nintro closed GameDemo\n") << log;
     const size_t first = log.find("Movie subtitle Intro_1");
     const size_t second = log.find("Movie subtitle Intro_2");
     EXPECT_NE(first, std::string::npos) << log;
