@@ -162,6 +162,11 @@ std::string ParticleFile(const std::string& name)
 
 void ReadResources(const TiXmlDocument& doc, Facts& facts)
 {
+    // A texture of a file with sprite sheets may be a frame of a sheet, whose
+    // path names no file of its own.
+    bool sheets = false;
+    for (const TiXmlElement* top = doc.FirstChildElement("Resources"); top; top = top->NextSiblingElement("Resources"))
+        sheets = sheets || top->FirstChildElement("Sheets");
     for (const TiXmlElement* top = doc.FirstChildElement("Resources"); top;
          top = top->NextSiblingElement("Resources")) {
         for (const TiXmlElement* section = top->FirstChildElement(); section;
@@ -170,13 +175,13 @@ void ReadResources(const TiXmlDocument& doc, Facts& facts)
             const bool fonts = std::string(section->Value()) == "Fonts";
             const std::string sectionGroup = section->Attribute("group") ? Attr(section, "group") : "Common";
             facts.groups.insert(sectionGroup);
-            bool hasSheets = std::string(section->Value()) == "Sheets";
+            const bool frames = sheets && std::string(section->Value()).rfind("Textures", 0) == 0;
             for (const TiXmlElement* entry = section->FirstChildElement(); entry;
                  entry = entry->NextSiblingElement()) {
                 if (entry->Attribute("group"))
                     facts.groups.insert(Attr(entry, "group"));
                 const std::string path = Attr(entry, "path");
-                if (!path.empty() && path != "None" && !hasSheets)
+                if (!path.empty() && path != "None" && !frames)
                     facts.paths.emplace_back(path, entry->Row());
                 if (!declares)
                     continue;
@@ -625,7 +630,7 @@ struct Context
     std::map<std::string, std::string> once;                  // "text NAME", "font NAME" -> its first file
     std::set<std::string> layers, groups = {"Common"};
     std::vector<Ref> later;                                   // checked when the context is complete
-    std::vector<std::pair<std::shared_ptr<Chunk>, bool>> bodies;   // functions defined here
+    std::vector<std::shared_ptr<Chunk>> bodies;               // functions defined here
 };
 
 class Checker
@@ -666,7 +671,7 @@ public:
             Finish(later);
         }
         for (size_t i = 0; i < settingsFiles.size(); ++i)
-            CheckSettings(settingsFiles[i].first, settingsFiles[i].second, start);
+            CheckSettings(settingsFiles[i], start);
         return Results();
     }
 
@@ -722,7 +727,7 @@ private:
             case Event::Define:
                 if (!e.value.empty())
                     functions[e.value] = e.body;
-                c.bodies.emplace_back(e.body, false);
+                c.bodies.push_back(e.body);
                 break;
             }
         }
@@ -762,19 +767,17 @@ private:
             lazyLayers.push_back(found);
     }
 
-    void QueueSettings(const std::string& file, const std::string& where)
+    void QueueSettings(const std::string& file)
     {
-        for (const auto& item : settingsFiles)
-            if (item.first == file)
-                return;
-        settingsFiles.emplace_back(file, where);
+        if (std::find(settingsFiles.begin(), settingsFiles.end(), file) == settingsFiles.end())
+            settingsFiles.push_back(file);
     }
 
     void Finish(Context& c)
     {
         for (size_t i = 0; i < c.bodies.size(); ++i)
-            if (!ran.count(c.bodies[i].first.get()))
-                Walk(*c.bodies[i].first, c);
+            if (!ran.count(c.bodies[i].get()))
+                Walk(*c.bodies[i], c);
         for (const Ref& ref : c.later)
             CheckRef(ref, c);
     }
@@ -857,7 +860,7 @@ private:
             }
             const auto f = facts.find(file);
             if (f != facts.end() && IsSettingsRoot(f->second.root))
-                QueueSettings(file, where);
+                QueueSettings(file);
         }
     }
 
@@ -902,9 +905,8 @@ private:
         Report(ref.name, text);
     }
 
-    void CheckSettings(const std::string& file, const std::string& where, const Context& c)
+    void CheckSettings(const std::string& file, const Context& c)
     {
-        (void)where;
         TiXmlDocument doc;
         doc.Parse(files.Read(file).c_str());
         if (!doc.RootElement())
@@ -978,7 +980,7 @@ private:
                         const auto f = facts.find(file);
                         if (f != facts.end() && IsSettingsRoot(f->second.root) && file != "Settings.xml" &&
                             file != "GameInfo.xml")
-                            QueueSettings(file, where);
+                            QueueSettings(file);
                         else if (f != facts.end() && f->second.root == "Layers" && !loadedLayers.count(file))
                             QueueLayer(file);
                     }
@@ -1029,7 +1031,7 @@ private:
     std::set<const Chunk*> ran;
     std::vector<std::string> lazyLayers;
     std::set<std::string> loadedLayers, checkedPaths;
-    std::vector<std::pair<std::string, std::string>> settingsFiles;
+    std::vector<std::string> settingsFiles;
     std::vector<Problem> problems;
 };
 
