@@ -750,6 +750,41 @@ TEST_F(GameRun, AsAPlayerStartsItTheMenuFollowsTheSplashesAndPlayLeadsToALevel)
     EXPECT_GT(changed, points * 3 / 4) << changed << " of " << points;
 }
 
+// The main menu's Options opens the options layer over the hub, its Back
+// leads back to the menu, and Exit closes the game (the run needs no quit
+// line), in a real window without a fault.
+TEST_F(GameRun, TheMainMenusOptionsLeadBackAndExitClosesTheGame)
+{
+    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    UseRealWindow();
+    const fs::path menuShot = home / "menu.ppm", optionsShot = home / "options.ppm", backShot = home / "back.ppm";
+    // Options at (160, 380), Back at (140, 58), Exit at (160, 290).
+    Feed("60 shot " + menuShot.string() + "\n70 move 160 380\n72 down 160 380\n74 up 160 380\n160 shot " +
+         optionsShot.string() + "\n170 move 140 58\n172 down 140 58\n174 up 140 58\n260 shot " +
+         backShot.string() + "\n270 move 160 290\n272 down 160 290\n274 up 160 290\n");
+    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    const std::string log = Log();
+    EXPECT_NE(log.find("Loading hub/options.xml"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "Application shutdown!"), 1) << log;
+    EXPECT_EQ(Complaints(), "");
+
+    const Picture inMenu = ReadPicture(menuShot), inOptions = ReadPicture(optionsShot), back = ReadPicture(backShot);
+    ASSERT_EQ(inMenu.width, 1024);
+    ASSERT_EQ(inOptions.width, 1024);
+    ASSERT_EQ(back.width, 1024);
+    // The options' sky above the ranch's place, then the menu as it was.
+    int changed = 0, same = 0, points = 0;
+    for (int y = 600; y < 740; y += 10)
+        for (int x = 300; x < 700; x += 10, ++points) {
+            changed += inOptions.At(x, y) != inMenu.At(x, y);
+            same += back.At(x, y) == inMenu.At(x, y);
+        }
+    EXPECT_GT(changed, points * 3 / 4) << changed << " of " << points;
+    EXPECT_GT(same, points / 2) << same << " of " << points;
+}
+
 // Developer mode (the profile's global "DevMode"): the game still opens in
 // the hub's main menu, Escape leaves the hub for the demo layers under it,
 // and the game's demo layer leads to the players screen, in a real window
