@@ -106,7 +106,9 @@ void LSPlane::Update(float dt)
     facingLeft = previous.x > current.x;
     // No sideways step: straight up.
     heading = std::fabs(dx) < kLeastStep ? kPi / 2.0f : std::atan(dy / dx);
-    RenderBanner(dt);
+    // Only a towed banner is ever shown.
+    if (TowsBanner())
+        RenderBanner(dt);
 }
 
 std::string LSPlane::BannerText()

@@ -291,18 +291,20 @@ void DrawGlintGrid(Render::Texture* texture, int cols, int rows, float width, fl
     const float fc = static_cast<float>(cols);
     const float fr = static_cast<float>(rows);
 
-    // The cells are rebuilt at every draw; their memory stays for the next
-    // glint.
-    static std::vector<Vertex> cells;
-    const int quads = cols * rows;
-    cells.resize(static_cast<std::size_t>(6 * quads));
     // The alphas along the diagonals: corner (i, j) lies on diagonal i + j.
+    // A cell whose corners are all dark adds nothing to the picture and is
+    // left out: outside the band most of the picture is dark.
     static std::vector<uint32_t> alphas;
-    alphas.resize(static_cast<std::size_t>(cols + rows + 1));
+    alphas.assign(static_cast<std::size_t>(cols + rows + 3), 0u);
     for (int n = 0; n <= cols + rows; ++n)
         alphas[static_cast<std::size_t>(n)] =
             (static_cast<uint32_t>(GlintAlpha(n, cols, rows, width, t, alphaMax)) & 0xFFu) << 24;
     const uint32_t rgb = Color(colour.red, colour.green, colour.blue, 0).ToARGB();
+
+    // The cells are rebuilt at every draw; their memory stays for the next
+    // glint.
+    static std::vector<Vertex> cells;
+    cells.resize(static_cast<std::size_t>(6 * cols * rows));
     Vertex* out = cells.data();
     for (int c = 0; c < cols; ++c) {
         const float x0 = Math::Lerp(r.xStart, r.xEnd, static_cast<float>(c) / fc);
@@ -310,11 +312,13 @@ void DrawGlintGrid(Render::Texture* texture, int cols, int rows, float width, fl
         const float u0 = Math::Lerp(uv.xStart, uv.xEnd, static_cast<float>(c) / fc);
         const float u1 = Math::Lerp(uv.xStart, uv.xEnd, static_cast<float>(c + 1) / fc);
         for (int row = 0; row < rows; ++row) {
+            const std::size_t n = static_cast<std::size_t>(c + row);
+            if ((alphas[n] | alphas[n + 1] | alphas[n + 2]) == 0u)
+                continue;
             const float y0 = Math::Lerp(r.yStart, r.yEnd, static_cast<float>(row) / fr);
             const float y1 = Math::Lerp(r.yStart, r.yEnd, static_cast<float>(row + 1) / fr);
             const float v0 = Math::Lerp(uv.yStart, uv.yEnd, static_cast<float>(row) / fr);
             const float v1 = Math::Lerp(uv.yStart, uv.yEnd, static_cast<float>(row + 1) / fr);
-            const std::size_t n = static_cast<std::size_t>(c + row);
             // Corners (c, row), (c + 1, row), (c, row + 1), (c + 1, row + 1)
             // as two triangles.
             const Vertex corner[4] = {Vertex(x0, y0, 0.0f, rgb | alphas[n], u0, v0),
@@ -325,13 +329,18 @@ void DrawGlintGrid(Render::Texture* texture, int cols, int rows, float width, fl
                 *out++ = corner[k];
         }
     }
-    // Modulated by the current colour's alpha: into the device's batch, or
-    // through a buffer of its own when the batch cannot take so many.
+    // Modulated by the current colour's alpha, into the device's batch a
+    // piece at a time, or through a buffer of their own when it takes none.
+    const int count = static_cast<int>(out - cells.data());
     const uint32_t alpha = renderDevice.GetColorARGB() >> 24;
-    if (!VertexBuffer::BatchVertices(cells.data(), static_cast<int>(cells.size()), alpha)) {
+    const int piece = 6 * 4096;
+    for (int first = 0; first < count; first += piece) {
+        const int n = std::min(piece, count - first);
+        if (VertexBuffer::BatchVertices(cells.data() + first, n, alpha))
+            continue;
         VertexBuffer buffer;
-        buffer.ResizeQuads(quads);
-        std::copy(cells.begin(), cells.end(), buffer.GetVertices().begin());
+        buffer.Resize(n);
+        std::copy(cells.begin() + first, cells.begin() + first + n, buffer.GetVertices().begin());
         buffer.dirty = true;
         buffer.DrawModulated();
     }

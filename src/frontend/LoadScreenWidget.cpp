@@ -37,7 +37,6 @@ void LoadScreenWidget::ClearScene()
 void LoadScreenWidget::LoadObjects()
 {
     ClearScene();
-    beeFlight.Load(nullptr);
     LSXml::FileNotes notes(kObjectsFile);
 
     std::vector<char> text;

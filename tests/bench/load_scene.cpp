@@ -54,7 +54,7 @@ const char* const kLattice = "ls_lattice";
 
 // The shipped scene with the plane flying at once on one way (towing its
 // banner or not) and five more glints.
-std::string Scene(std::string scene, bool banner)
+std::string SceneText(std::string scene, bool banner)
 {
     const std::size_t plane = scene.find("<Object type=\"LS_Plane\"");
     const std::size_t planeEnd = scene.find("</Object>", plane);
@@ -77,62 +77,76 @@ std::string Scene(std::string scene, bool banner)
     return scene;
 }
 
-struct Timing {
+// One frame: update, then draw until the picture is done; milliseconds of
+// both.
+struct Frame {
     double update = 0.0;
     double draw = 0.0;
+    double Total() const { return update + draw; }
 };
 
 template <typename Update, typename Draw>
-Timing Run(int frames, Update update, Draw draw)
+Frame TimeFrame(Update update, Draw draw)
 {
     Platform::GlDevice& gl = renderDevice.GetDevice();
     std::vector<uint8_t> pixel;
-    Timing t;
-    for (int f = 0; f < frames; ++f) {
-        const auto a = std::chrono::steady_clock::now();
-        update();
-        const auto b = std::chrono::steady_clock::now();
-        renderDevice.BeginScene();
-        renderDevice.Begin2D();
-        draw();
-        renderDevice.End2D();
-        renderDevice.EndScene();
-        gl.ReadBackBuffer(0, 0, 1, 1, pixel);   // waits for the frame
-        const auto c = std::chrono::steady_clock::now();
-        renderDevice.Present();
-        t.update += std::chrono::duration<double, std::milli>(b - a).count();
-        t.draw += std::chrono::duration<double, std::milli>(c - b).count();
-    }
-    t.update /= frames;
-    t.draw /= frames;
-    return t;
+    const auto a = std::chrono::steady_clock::now();
+    update();
+    const auto b = std::chrono::steady_clock::now();
+    renderDevice.BeginScene();
+    renderDevice.Begin2D();
+    draw();
+    renderDevice.End2D();
+    renderDevice.EndScene();
+    gl.ReadBackBuffer(0, 0, 1, 1, pixel);   // waits for the frame
+    const auto c = std::chrono::steady_clock::now();
+    renderDevice.Present();
+    return Frame{std::chrono::duration<double, std::milli>(b - a).count(),
+                 std::chrono::duration<double, std::milli>(c - b).count()};
 }
 
-// The frame of a scene file with the lattice: update and draw.
-Timing SceneFrames(int frames, const std::string& scene, const char* lattice)
+// A scene file's load screen with the lattice beside it.
+class Scene
 {
-    std::ofstream(LoadScreenWidget::kObjectsFile) << scene;
-    LoadScreenWidget widget("LoadScreen", nullptr);
-    std::vector<char> text(lattice, lattice + std::string(lattice).size() + 1);
-    rapidxml::xml_document<char> document;
-    document.parse<0>(text.data());
-    std::unique_ptr<LSGridWithMoving> grid(new LSGridWithMoving(document.first_node(), &widget.Wind()));
+public:
+    Scene(const std::string& scene, const char* lattice)
+    {
+        std::ofstream(LoadScreenWidget::kObjectsFile) << scene;
+        widget.reset(new LoadScreenWidget("LoadScreen", nullptr));
+        std::vector<char> text(lattice, lattice + std::string(lattice).size() + 1);
+        rapidxml::xml_document<char> document;
+        document.parse<0>(text.data());
+        grid.reset(new LSGridWithMoving(document.first_node(), &widget->Wind()));
+    }
+    Frame Next()
+    {
+        return TimeFrame(
+            [&] {
+                ++frame;
+                Core::InputState::mousePos = IPoint((frame * 13) % 1024, (frame * 7) % 768);
+                widget->Update(1.0f / 60.0f);
+                grid->Update(1.0f / 60.0f);
+            },
+            [&] {
+                widget->Draw();
+                renderDevice.PushMatrix();
+                renderDevice.Translate(
+                    Vector3(static_cast<float>(grid->position.x), static_cast<float>(grid->position.y), 0.0f));
+                grid->Draw();
+                renderDevice.PopMatrix();
+            });
+    }
+
+private:
+    std::unique_ptr<LoadScreenWidget> widget;
+    std::unique_ptr<LSGridWithMoving> grid;
     int frame = 0;
-    return Run(
-        frames,
-        [&] {
-            ++frame;
-            Core::InputState::mousePos = IPoint((frame * 13) % 1024, (frame * 7) % 768);
-            widget.Update(1.0f / 60.0f);
-            grid->Update(1.0f / 60.0f);
-        },
-        [&] {
-            widget.Draw();
-            renderDevice.PushMatrix();
-            renderDevice.Translate(Vector3(static_cast<float>(grid->position.x), static_cast<float>(grid->position.y), 0.0f));
-            grid->Draw();
-            renderDevice.PopMatrix();
-        });
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 } // namespace
@@ -170,27 +184,35 @@ int main(int argc, char** argv)
 
     const char* const latticeElement =
         "<Object texID=\"ls_lattice\" x=\"-100\" y=\"-100\"><attributes WidthQuad=\"12\" HeightQuad=\"9\"/></Object>";
-    // The same pictures plainly: each shipped picture, the glints' picture
-    // once more for every glint of the scene, and the lattice's.
-    const Timing reference = Run(
-        frames, [] {},
-        [&] {
-            for (std::size_t i = 0; i < plain.size(); ++i)
-                plain[i]->DrawAtF(FPoint(kPictures[i].x, kPictures[i].y));
-            for (int i = 0; i < kGlints + 2; ++i)
-                shelf.Find("ls_board")->DrawAtF(FPoint(100.0f + 150.0f * i, 400.0f));
-            lattice->DrawAtF(FPoint(-100.0f, -100.0f));
-        });
-    const Timing towing = SceneFrames(frames, Scene(shipped.str(), true), latticeElement);
-    const Timing bare = SceneFrames(frames, Scene(shipped.str(), false), latticeElement);
-
-    const double frame = towing.update + towing.draw;
-    std::printf("reference: %.3f ms draw (%zu plain pictures)\n", reference.draw, plain.size() + kGlints + 3);
-    std::printf("scene: %.3f ms update, %.3f ms draw per frame\n", towing.update, towing.draw);
-    std::printf("frame time ratio to the reference: %.2f\n", frame / reference.draw);
-    std::printf("banner pass: %.3f ms a frame, %.0f%% of the frame (a plane towing none: %.3f ms)\n",
-                frame - (bare.update + bare.draw), 100.0 * (frame - (bare.update + bare.draw)) / frame,
-                bare.update + bare.draw);
+    Scene towing(SceneText(shipped.str(), true), latticeElement);
+    Scene bare(SceneText(shipped.str(), false), latticeElement);
+    // The three frames take turns, so that the machine's load weighs on
+    // each alike; medians leave the odd slow frame out.
+    std::vector<double> reference, frame, update, draw, plainFrame;
+    for (int f = 0; f < frames; ++f) {
+        reference.push_back(TimeFrame([] {},
+                                      [&] {
+                                          // Each shipped picture, the glints' picture once more for every
+                                          // glint of the scene, and the lattice's.
+                                          for (std::size_t i = 0; i < plain.size(); ++i)
+                                              plain[i]->DrawAtF(FPoint(kPictures[i].x, kPictures[i].y));
+                                          for (int i = 0; i < kGlints + 2; ++i)
+                                              shelf.Find("ls_board")->DrawAtF(FPoint(100.0f + 150.0f * i, 400.0f));
+                                          lattice->DrawAtF(FPoint(-100.0f, -100.0f));
+                                      })
+                                .draw);
+        const Frame t = towing.Next();
+        frame.push_back(t.Total());
+        update.push_back(t.update);
+        draw.push_back(t.draw);
+        plainFrame.push_back(bare.Next().Total());
+    }
+    const double r = Median(reference), f = Median(frame), b = Median(plainFrame);
+    std::printf("reference: %.3f ms draw (%zu plain pictures)\n", r, plain.size() + kGlints + 3);
+    std::printf("scene: %.3f ms update, %.3f ms draw per frame (medians)\n", Median(update), Median(draw));
+    std::printf("frame time ratio to the reference: %.2f\n", f / r);
+    std::printf("banner pass: %.3f ms a frame, %.0f%% of the frame (a plane towing none: %.3f ms)\n", f - b,
+                100.0 * (f - b) / f, b);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(folder);
     return 0;

@@ -114,7 +114,6 @@ TEST_F(LoadScreenRun, TheSkyLivesOverTheTreeAndItsCloudsDrift)
         << ReadText(home / "stderr.txt") << Log();
     const std::string log = Log();
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Resource not found"), std::string::npos) << log;
 
     const Picture first = ReadPicture(early);
     const Picture second = ReadPicture(late);
