@@ -25,7 +25,12 @@ function MainLayerMessage(message)
 			PushLayerReadOnce("Shop", "hub/shop_layer.xml")
 		end
 	elseif message:is("openOptions", "press") then
-		PushLayerReadOnce("Options", "hub/options.xml")
+		-- The hub reads the options layer itself once it is there.
+		if OpenOptions then
+			OpenOptions()
+		else
+			PushLayerReadOnce("Options", "hub/options.xml")
+		end
 	elseif message:is("openCutScene", "press") then
 		Screen:pushLayer("CutScene")
 	elseif message:is("Layer", "Init") and not mainLayerEffects then

@@ -1,6 +1,24 @@
 -- First script of the content folder: reads the resources, effects and
--- layers and shows the first layer.
+-- layers and shows the first screen. In the game (gui.lua defines
+-- GameStart) that is the hub over the ranch in its main menu. The engine's
+-- demo layers (the first layer "Main", the widgets, the cut-scene) come up
+-- when the engine's runner starts this folder; in the game only in
+-- developer mode, under the hub, where Escape leads to them.
+--
+-- Every picture, sound, text and effect that the game's code asks for by
+-- name is read here, before the first screen is built (the content check,
+-- tests/game/test_content_check.cpp, follows this file).
+
+-- The engine's demo layers: with the engine's runner, and in the game only
+-- in developer mode.
+local function DeveloperLayers()
+	return not GameStart or DeveloperMode()
+end
+
+-- The screens' backdrop and the engine's widget pictures and sounds (the
+-- hub's options use both).
 LoadResource("resources.xml")
+LoadResource("widgets/resources.xml")
 LoadResource("match3/resources.xml")
 -- The level interface around the board and the shared controls it uses.
 LoadResource("match3/interface/resources.xml")
@@ -13,23 +31,34 @@ LoadResource("match3/table/resources.xml")
 LoadResource("customers/resources.xml")
 LoadText("customers/texts.xml")
 LoadResource("controls/resources.xml")
+-- The hub's widgets: the money counter, the locks of the design slots, the
+-- caption boards, the check boxes and the chickens of its options.
+LoadResource("hub/resources.xml")
+LoadText("hub/texts.xml")
+-- The hidden-object screen: its scenes, its frame and its texts.
 LoadResource("ispy/resources.xml")
 LoadResource("ispy/ch2_resources.xml")
 LoadResource("ispy/resources_ch3.xml")
+LoadResource("ispy/screen_resources.xml")
+LoadText("ispy/texts.xml")
 -- The match-3 background; its layer needs the game's widget types.
 LoadResource("background/resources.xml")
 if GameStart then GUI:LoadLayers("background/layers.xml") end
-GUI:LoadLayers("widgets.xml")
+-- The customers' sparkles and the fireworks of the game's end come with
+-- the demo effects.
 LoadEffects("effects/DemoEffects.xml")
-LoadEffects("effects/DemoEffects2.xml")
-LoadEffects("effects/DemoEffects3.xml")
 LoadEffects("effects/DemoFireworks.xml")
 LoadEffects("effects/ISpyLevelEffects.xml")
 LoadEffects("match3/Match3Effects.xml")
 LoadEffects("match3/table/TableEffects.xml")
-GUI:LoadLayers("cutscene.xml")
-GUI:LoadLayers("layers.xml")
-Screen:pushLayer("Main")
+if DeveloperLayers() then
+	GUI:LoadLayers("widgets.xml")
+	LoadEffects("effects/DemoEffects2.xml")
+	LoadEffects("effects/DemoEffects3.xml")
+	GUI:LoadLayers("cutscene.xml")
+	GUI:LoadLayers("layers.xml")
+	Screen:pushLayer("Main")
+end
 -- In the game: a first player profile when there is none, whose name the
 -- game's first screen shows.
 if gameInfo and gameInfo:NoPlayers() then
@@ -37,7 +66,8 @@ if gameInfo and gameInfo:NoPlayers() then
 	gameInfo:setActivePlayer("Player")
 	gameInfo:setLocalString("ActivePlayer", gameInfo:getName())
 end
--- In the game the game's own first screen comes over it (gui.lua).
+-- In the game the load screen goes, and in developer mode the game's demo
+-- layer comes over the engine's (gui.lua).
 if GameStart then GameStart() end
 -- In the game the match-3 screen is read; the hub's Play opens it with the
 -- level the profile names (match3/match3.lua), and Escape keeps the level

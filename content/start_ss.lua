@@ -1,6 +1,8 @@
 -- The start script in screensaver mode: the screensaver's layer, then the
 -- ranch over it in its screensaver frame.
 ScreensaverStart()
+-- The frame around the ranch.
+LoadResource("controls/resources.xml")
 LoadResource("ranch/resources.xml")
 LoadEffects("ranch/RanchEffects.xml")
 GUI:LoadLayers("ranch/screensaver.xml")

@@ -995,8 +995,14 @@ def eye_button(top, bottom, rim, pupil):
 
 
 def control_pictures(root):
-    """The pictures of the shared game controls, in textures/controls."""
+    """The pictures of the shared game controls, in textures/controls, and
+    the four wooden panels of the frame around every screen."""
     out = os.path.join(root, "controls")
+    wood = ((150, 104, 60), (110, 74, 40), (70, 46, 24))
+    write_png(os.path.join(out, "left_panel.png"), 28, 768, plate(28, 768, 6, *wood, 3))
+    write_png(os.path.join(out, "right_panel.png"), 28, 768, plate(28, 768, 6, *wood, 3))
+    write_png(os.path.join(out, "top_panel.png"), 968, 27, plate(968, 27, 6, *wood, 3))
+    write_png(os.path.join(out, "bottom_panel.png"), 968, 27, plate(968, 27, 6, *wood, 3))
     write_png(os.path.join(out, "button_normal.png"), 140, 44, plate(140, 44, 16, (150, 206, 110), (90, 150, 60),
                                                                        (52, 90, 34)))
     write_png(os.path.join(out, "button_active.png"), 140, 44, plate(140, 44, 16, (184, 232, 140), (120, 184, 80),
@@ -1175,10 +1181,11 @@ def chicken_frame(fat, frame, kind):
     w, h = 130, 100
     body = (250, 246, 236) if fat else (200, 140, 80)
     rx, ry = (34, 26) if fat else (24, 30)
-    bob = int(3 * math.sin(frame * math.pi / 2))
+    bob = int(3 * math.sin(frame * math.pi / 2)) + (-8 * (frame % 2) if kind == "Jump" else 0)
     lean = {"Go": 4, "GoLeft": -6, "GoRight": 6, "See": 0, "Up": 0}.get(kind, 0) * (frame % 2)
     head_dx = {"SeeLeftStart": -10, "SeeLeftVersus1": -12, "SeeLeftVersus2": -14, "SeeRightStart": 10,
-               "SeeRightVersus1": 12, "SeeRightVersus2": 14, "Scratch": 6}.get(kind, 0)
+               "SeeRightVersus1": 12, "SeeRightVersus2": 14, "Scratch": 6,
+               "Look": (-8, 0, 8, 0)[frame % 4]}.get(kind, 0)
     head_dy = 8 if kind in ("See", "Up") else (-6 if kind == "Scratch" and frame % 2 else 0)
     ruffle = kind in ("Tousle", "Stroke") and frame % 2 == 1
     cx, cy = 65 + lean, 60 + bob
@@ -1269,22 +1276,11 @@ def hub_pictures(root):
                                                                                  mix(colour, (0, 0, 0), 0.5), 3))
     chickens = os.path.join(out, "chickens")
     for fat, who in ((True, "Fat"), (False, "Long")):
-        for kind in CHICKEN_KINDS:
+        # The long chicken also stands on the statistics panel, which has it
+        # jump and look about.
+        for kind in CHICKEN_KINDS + ([] if fat else ["Jump", "Look"]):
             k = kind.replace("Left", "Right") if (not fat and kind.startswith("See") and "Left" in kind) else kind
             chicken_sheet(chickens, "ChickenPanel%s_%s" % (who, k), fat, k)
-
-
-def wood_strip(width, height, across):
-    """A frame strip of dark wood; `across` runs the grain along x."""
-    def pixel(x, y):
-        t = x if across else y
-        grain = 0.5 + 0.5 * math.sin(t / 17.0 + math.sin((y if across else x) / 3.0))
-        c = mix((92, 60, 32), (128, 88, 50), grain)
-        edge = min(y, height - 1 - y) if across else min(x, width - 1 - x)
-        if edge < 2:
-            c = (58, 38, 20)
-        return bytes(c) + b"\xff"
-    return pixel
 
 
 def strike_line(x, y):
@@ -1347,13 +1343,9 @@ def help_icon(top, bottom, rim):
 
 
 def ispy_screen_pictures(root):
-    """The frame, the shopping list, the panels and the hint jar of the
-    hidden-object screen, in textures/ispy_screen."""
+    """The shopping list, the panels and the hint jar of the hidden-object
+    screen, in textures/ispy_screen."""
     out = os.path.join(root, "ispy_screen")
-    write_png(os.path.join(out, "left_panel.png"), 28, 768, wood_strip(28, 768, False))
-    write_png(os.path.join(out, "right_panel.png"), 28, 768, wood_strip(28, 768, False))
-    write_png(os.path.join(out, "top_panel.png"), 968, 27, wood_strip(968, 27, True))
-    write_png(os.path.join(out, "bottom_panel.png"), 968, 14, wood_strip(968, 14, True))
     write_png(os.path.join(out, "list_panel.png"), 700, 100, plate(700, 100, 18, (122, 88, 54), (94, 64, 38),
                                                                      (60, 40, 22)))
     write_png(os.path.join(out, "strike.png"), 64, 8, strike_line)
@@ -1448,16 +1440,11 @@ INTERFACE_FARMER = ["Neytral", "Hlopaet", "Typing", "ToPole", "WatchPole", "Shop
 
 
 def match3_interface_pictures(root):
-    """The match-3 level interface: edge panels, the left panel and its
+    """The match-3 level interface: the left panel and its
     buttons, the vegetables panel, the tree leaves, the timer corner (backdrops,
     jar contents, marker, cap, plate) and the hen's and farmer's animations,
     in content/match3/interface."""
     out = os.path.join(root, "..", "match3", "interface")
-    wood = ((176, 124, 70), (128, 84, 44), (80, 52, 26))
-    write_png(os.path.join(out, "left_panel.png"), 28, 768, plate(28, 768, 4, *wood))
-    write_png(os.path.join(out, "right_panel.png"), 28, 768, plate(28, 768, 4, *wood))
-    write_png(os.path.join(out, "top_panel.png"), 968, 27, plate(968, 27, 4, *wood))
-    write_png(os.path.join(out, "bottom_panel.png"), 968, 24, plate(968, 24, 4, *wood))
     write_png(os.path.join(out, "left_up_panel.png"), 260, 110, plate(260, 110, 16, (196, 150, 96), (150, 104, 60),
                                                                        (92, 60, 30), 5))
     write_png(os.path.join(out, "left_up_add_panel.png"), 208, 110, plate(208, 110, 16, (170, 130, 84),
@@ -1548,9 +1535,8 @@ def editor_button(kind):
 
 
 def periphery_pictures(root):
-    """The level editor's toolbar (content/textures/match3/editor), the
-    intro movie's skip button and its letterbox strips
-    (content/textures/periphery)."""
+    """The level editor's toolbar (content/textures/match3/editor) and the
+    intro movie's skip button (content/textures/periphery)."""
     out = os.path.join(root, "match3", "editor")
     for kind in ("new", "open", "save", "delete", "clock", "blue", "golden", "silver", "born", "box",
                  "ace", "coin", "play", "chip1", "chip2", "chip3", "chip4", "chip5"):
@@ -1570,10 +1556,8 @@ def periphery_pictures(root):
                     c = (70, 40, 20)
             return c + (255,)
         write_png(os.path.join(out, "skip_%s.png" % state), 128, 48, skip)
-    strip = lambda x, y: (18, 14, 10, 255)
-    write_png(os.path.join(out, "letterbox_side.png"), 28, 768, strip)
-    write_png(os.path.join(out, "letterbox_top.png"), 968, 27, strip)
-    write_png(os.path.join(out, "letterbox_bottom.png"), 968, 4, strip)
+
+
 # ---- the ranch scene ------------------------------------------------------------------
 
 
@@ -1603,14 +1587,9 @@ def ranch_logo(x, y):
 
 
 def ranch_pictures(root):
-    """The ranch scene's own pictures in textures/ranch: the screensaver
-    frame's four panels, the two logos and the rain."""
+    """The ranch scene's own pictures in textures/ranch: the two logos and
+    the rain."""
     out = os.path.join(root, "ranch")
-    wood = ((150, 104, 60), (110, 74, 40), (70, 46, 24))
-    write_png(os.path.join(out, "left_panel.png"), 28, 768, plate(28, 768, 6, *wood, 3))
-    write_png(os.path.join(out, "right_panel.png"), 28, 768, plate(28, 768, 6, *wood, 3))
-    write_png(os.path.join(out, "top_panel.png"), 968, 27, plate(968, 27, 6, *wood, 3))
-    write_png(os.path.join(out, "bottom_panel.png"), 968, 27, plate(968, 27, 6, *wood, 3))
     write_png(os.path.join(out, "logo.png"), 200, 181, ranch_logo)
     write_png(os.path.join(out, "maker_logo.png"), 150, 60, plate(150, 60, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM,
                                                                  INK, 3))
@@ -1990,42 +1969,7 @@ def match3_statistics_pictures(root):
     os.makedirs(out, exist_ok=True)
     write_png(os.path.join(out, "bonus_star.png"), 64, 64, bonus_star)
     write_png(os.path.join(out, "panel.png"), 560, 420, plate(560, 420, 24, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK, 5))
-# ---- the statistics screen: the chicken on the panel, its arrows and buttons ----------
-
-STAT_CHICKEN_KINDS = ("Fall", "Scratch", "Go", "GoLeft", "GoRight", "See", "SeeRightStart", "SeeRightVersus1",
-                      "SeeRightVersus2", "Up", "Tousle", "Stroke", "Stand", "Jump", "Look")
-
-
-def stat_chicken(kind):
-    """The chicken on the statistics panel, 90 x 80 a frame: a round white
-    body, a red comb and a yellow beak; the kind moves its head, body and
-    feathers."""
-    w, h = 90, 80
-
-    def pixel(frame, x, y):
-        phase = math.sin(frame / 6.0 * 2 * math.pi)
-        lift = {"Jump": 10 * abs(phase), "Up": 6 * abs(phase), "Fall": -4 * phase}.get(kind, 0)
-        step = {"Go": 3 * phase, "GoLeft": -frame, "GoRight": frame}.get(kind, 0)
-        turn = {"Look": 6 * phase, "See": 8, "SeeRightStart": 4 * frame / 5.0, "SeeRightVersus1": 8 * phase,
-                "SeeRightVersus2": -8 * phase, "Scratch": 0}.get(kind, 0)
-        ruffle = 3 * abs(phase) if kind in ("Tousle", "Stroke") else 0
-        bx, by = 44 + step, 50 - lift
-        hx, hy = 62 + step + turn * 0.5, 26 - lift + (4 * abs(phase) if kind == "Scratch" else 0)
-        if (x - hx) ** 2 + (y - hy) ** 2 <= 81:
-            if abs(x - hx - 3) <= 1 and abs(y - hy + 1) <= 1:
-                return b"\x20\x18\x10\xff"
-            return b"\xf8\xf4\xe8\xff"
-        if 0 <= x - hx - 8 <= 7 and abs(y - hy - 1) <= 2:
-            return b"\xf0\xb0\x30\xff"
-        if abs(y - hy + 11) <= 3 and abs(x - hx + 1) <= 3:
-            return b"\xd8\x30\x28\xff"
-        if ((x - bx) / (26.0 + ruffle)) ** 2 + ((y - by) / (17.0 + ruffle)) ** 2 <= 1.0:
-            return bytes(mix((240, 234, 220), (196, 178, 150), (y - by + 17) / 40.0)) + b"\xff"
-        if y > by + 15 and y < by + 26 and (abs(x - bx + 8) <= 1 or abs(x - bx - 6) <= 1):
-            return b"\xf0\xb0\x30\xff"
-        return CLEAR
-    return pixel, w, h
-
+# ---- the statistics screen: its arrows and buttons ------------------------------------------
 
 def stat_arrow(colour, left):
     """A round arrow button, 40 x 40, pointing left or right."""
@@ -2043,14 +1987,10 @@ def stat_arrow(colour, left):
 
 
 def match3_statistics_screen_pictures(root):
-    """The statistics screen's chicken (15 animations), the tips' arrows and
-    the "next" button, in content/match3/statistics."""
+    """The statistics screen's tips' arrows and the "next" button, in
+    content/match3/statistics (its chicken is the hub's long chicken)."""
     out = os.path.join(root, "..", "match3", "statistics")
-    figures = os.path.join(out, "chicken")
-    os.makedirs(figures, exist_ok=True)
-    for kind in STAT_CHICKEN_KINDS:
-        pixel, w, h = stat_chicken(kind)
-        figure_sheet(figures, "ChickenPanelLong_" + kind, 6, pixel, w, h)
+    os.makedirs(out, exist_ok=True)
     looks = (("normal", PARCHMENT_TOP), ("active", (255, 236, 170)), ("pressed", PARCHMENT_BOTTOM))
     for look, colour in looks:
         write_png(os.path.join(out, "arrow_left_%s.png" % look), 40, 40, stat_arrow(colour, True))

@@ -98,10 +98,8 @@ s -n -r 44100 -c 1 "$m3/statistics/counter.ogg" synth 0.04 square 1800 fade q 0.
 s -n -r 44100 -c 1 "$m3/statistics/coin_shower.ogg" synth 0.7 pluck E6 pluck B6 tremolo 18 60 fade q 0.005 0.7 0.5 vol 0.4
 s -n -r 44100 -c 1 "$m3/statistics/star_boom.ogg" synth 0.5 brownnoise lowpass 1200 : synth 0.4 pluck C6 \
   fade q 0.002 0.9 0.6 vol 0.6
-# The statistics screen: the chicken's cluck when it is stroked, the typing
-# of a tip (looped) and the swish of each typed line.
-s -n -r 44100 -c 1 "$m3/statistics/chicken_panel.ogg" synth 0.12 sawtooth 700-500 : synth 0.05 sine 0 : \
-  synth 0.1 sawtooth 760-540 fade q 0.005 0.27 0.05 vol 0.35
+# The statistics screen: the typing of a tip (looped) and the swish of each
+# typed line (its chicken clucks with the options' long chicken).
 s -n -r 44100 -c 1 "$m3/statistics/tip_typing.ogg" synth 0.03 square 2400 fade q 0.002 0.03 0.02 : synth 0.09 sine 0 \
   vol 0.15
 s -n -r 44100 -c 1 "$m3/statistics/tip_line.ogg" synth 0.35 pinknoise highpass 1500 fade q 0.05 0.35 0.2 vol 0.25

@@ -13,6 +13,7 @@ PACKAGES=(
   libogg-dev libvorbis-dev libtheora-dev libopenal-dev libopenal1
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   fonts-dejavu-core sox libsox-fmt-base locales
+  xvfb
 )
 
 missing=()

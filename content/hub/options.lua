@@ -1,8 +1,7 @@
--- The hub's options layer: its resources, and its messages. The caption
--- boards get a swing when the layer shows, the switches make the chickens
--- look up, and the egg leads back to the layer below.
-LoadResource("hub/resources.xml")
-LoadText("hub/texts.xml")
+-- The hub's options layer: its messages. The caption boards get a swing
+-- when the layer shows, the switches make the chickens look up, and the egg
+-- leads back to the layer below. Its pictures, sounds and texts are read at
+-- the start (start.lua).
 
 local function OptionsWidget(name)
 	return GUI:getLayer("Options"):getWidget(name)

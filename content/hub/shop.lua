@@ -67,9 +67,22 @@ function Match3Left()
 	end
 end
 
+-- The options layer (hub/options.xml), read the first time it is asked for;
+-- its egg leads back.
+local optionsRead = false
+function OpenOptions()
+	if not optionsRead then
+		optionsRead = true
+		GUI:LoadLayers("hub/options.xml")
+	end
+	Screen:pushLayer("Options")
+end
+
 -- Play: from the main menu to the ranch shop, from the shop to the next
--- level. Escape leaves the hub and the ranch under it, the ranch saved;
--- every other message is the hub's.
+-- level. Options opens the options layer, Exit closes the game. Escape
+-- leaves the hub and the ranch under it, the ranch saved; with nothing
+-- under them (the game without its developer layers) the game closes.
+-- Every other message is the hub's.
 function ShopLayerMessage(message)
 	if message:is("Layer", "Init") then
 		StartHub()
@@ -89,6 +102,14 @@ function ShopLayerMessage(message)
 			hubOverRanch = false
 			Screen:popLayer()
 		end
+		if Screen:getMainLayerName() == "" then
+			CloseApplication()
+		end
+	elseif message:is("Options", "press") then
+		OpenOptions()
+	elseif message:is("Exit", "press") then
+		-- The ranch and the profile are saved as the program ends.
+		CloseApplication()
 	elseif message:is("StartGame", "press") then
 		local state = LogHubState()
 		if state == 3 then

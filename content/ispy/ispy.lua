@@ -7,13 +7,11 @@ local function ISpyScreen()
 end
 
 -- Shows the hidden-object screen with the level the profile names, or the
--- level it keeps from last time. The first time it reads the screen's files.
+-- level it keeps from last time. The first time it reads the tutorial's
+-- layers; the screen's pictures and texts are read at the start (start.lua).
 function OpenISpyLevel()
 	if not ispyLoaded then
 		ispyLoaded = true
-		LoadResource("controls/resources.xml")
-		LoadResource("ispy/screen_resources.xml")
-		LoadText("ispy/texts.xml")
 		GUI:LoadLayers("Tutorial_GUI.xml")
 	end
 	Screen:pushLayer("ISpyField")

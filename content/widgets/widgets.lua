@@ -1,7 +1,7 @@
--- The widget layer: its resources, and its messages. The slider drives the
--- progress bar, Enter in the edit box adds its text to the list, the arrows
--- scroll the list and "Back" returns to the layer below.
-LoadResource("widgets/resources.xml")
+-- The widget layer's messages (its pictures, fonts and sounds are read by
+-- start.lua). The slider drives the progress bar, Enter in the edit box adds
+-- its text to the list, the arrows scroll the list and "Back" returns to the
+-- layer below.
 
 local function Widget(name)
 	return GUI:getLayer("Widgets"):getWidget(name)

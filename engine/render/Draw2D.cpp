@@ -118,7 +118,7 @@ void DrawIRectUV(const IRect& r, float u1, float u2, float v1, float v2)
 {
     if (Invisible())
         return;
-    Quad(float(r.x), float(r.x + r.width), float(r.y), float(r.y + r.height), u1, u2, v1, v2);
+    Quad(float(r.x), float(r.x) + float(r.width), float(r.y), float(r.y) + float(r.height), u1, u2, v1, v2);
 }
 
 void DrawIRectFRect(const IRect& r, const FRect& uv)
@@ -174,7 +174,7 @@ void DrawIRectUVOriented(const IRect& r, float u1, float u2, float v1, float v2,
 {
     if (Invisible())
         return;
-    OrientedQuad(code, float(r.x), float(r.x + r.width), float(r.y), float(r.y + r.height), u1, u2, v1, v2);
+    OrientedQuad(code, float(r.x), float(r.x) + float(r.width), float(r.y), float(r.y) + float(r.height), u1, u2, v1, v2);
 }
 
 void DrawFloatRectOriented(int code, float x, float y, float width, float height)
@@ -214,7 +214,7 @@ void DrawLine(float x1, float y1, float x2, float y2)
 
 void DrawRectOutline(int x, int y, int width, int height)
 {
-    const float l = float(x), b = float(y), r = float(x + width - 1), t = float(y + height - 1);
+    const float l = float(x), b = float(y), r = float(x) + float(width) - 1.0f, t = float(y) + float(height) - 1.0f;
     DrawLine(l, b, r, b);
     DrawLine(r, b, r, t);
     DrawLine(r, t, l, t);

@@ -103,8 +103,10 @@ bool Shop::RanchHandHere()
 {
     if (littlePeopleInstance)
         return true;
+    // A note: the ranch's persons come with the ranch's objects file, and
+    // one whose class is not made yet is not there.
     if (missingPersonsLogged.insert("LittlePeople").second)
-        appLog.WriteError("Shop", "No ranch hand: his part is skipped");
+        appLog.Write("Shop: No ranch hand: his part is skipped", "Gray");
     return false;
 }
 
@@ -113,7 +115,7 @@ bool Shop::TomHere()
     if (tomInstance)
         return true;
     if (missingPersonsLogged.insert("Tom").second)
-        appLog.WriteError("Shop", "No Tom: his part is skipped");
+        appLog.Write("Shop: No Tom: his part is skipped", "Gray");
     return false;
 }
 

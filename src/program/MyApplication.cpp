@@ -249,7 +249,8 @@ void MyApplication::OnFullScreenToggle(bool fullScreen)
         if (gameInfo.getGlobalBool("ScreensaverFromGame", false)) {
             Core::messageManager.putMessage(Message("ExitScreenSaverPreview"));
         } else {
-            appLog.LogError("alt+enter");
+            // Leaving the screensaver by the keyboard: a note.
+            appLog.Write("alt+enter", "Gray");
             Core::messageManager.putMessage(Message("CloseWindow"));
         }
         return;

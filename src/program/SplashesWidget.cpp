@@ -17,6 +17,7 @@ int splashCount = 0;
 namespace {
 
 const float kHoldSeconds = 3.5f;
+const float kFadeSeconds = 0.5f;
 
 // A picture from the disk, uploaded at once without keeping its pixels.
 Render::Texture* LoadPicture(const std::string& path)
@@ -44,6 +45,14 @@ SplashesWidget::SplashesWidget(const std::string& name, TiXmlElement*) : GUI::Wi
 
 SplashesWidget::~SplashesWidget() = default;
 
+float SplashesWidget::PhaseSeconds(int pictures)
+{
+    // The first picture fades in while its hold runs; each is held from the
+    // start of the fade before it; the last fades out and the black fades in.
+    const int n = std::min(std::max(pictures, 0), 3);
+    return n == 0 ? kFadeSeconds : n * kHoldSeconds + 2.0f * kFadeSeconds;
+}
+
 bool SplashesWidget::HasSidePictures(int i) const
 {
     return i >= 0 && i < 3 && left[i] && right[i];
@@ -70,7 +79,7 @@ void SplashesWidget::Update(float dt)
     if (index == kFinished)
         return;
     if (active) {
-        progress += 2.0f * dt;
+        progress += dt / kFadeSeconds;
         if (progress >= 1.0f) {
             if (fadingIn) {
                 active = fadingIn = fadingOut = false;

@@ -41,6 +41,9 @@ public:
     bool IsFadingOut() const { return fadingOut; }
     // Whether both side pictures of splash i (0 to 2) were found.
     bool HasSidePictures(int i) const;
+    // How long the splash phase lasts with that many pictures when nobody
+    // clicks (its fixed fades and holds), in seconds of game time.
+    static float PhaseSeconds(int pictures);
 
     // Width of the side strips drawn on a wide screen, in logical units.
     static const int kSideWidth = 208;

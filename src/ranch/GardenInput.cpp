@@ -191,7 +191,8 @@ void Garden::ExitScreensaver(const char* logLine)
     if (gameInfo.getGlobalBool("ScreensaverFromGame", false)) {
         Core::messageManager.putMessage(Message("ExitScreenSaverPreview"));
     } else {
-        appLog.LogError(logLine);
+        // The screensaver's usual end: a note, not an error.
+        appLog.Write(logLine, "Gray");
         Core::messageManager.putMessage(Message("CloseWindow"));
     }
 }

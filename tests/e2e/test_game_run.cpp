@@ -1,5 +1,7 @@
-// The game program started as its own process, offscreen with null sound,
-// with the user folders in a temporary place. The test content notes every
+// The game program started as its own process with null sound, with the
+// user folders in a temporary place: offscreen, or in a real window on a
+// private X display for the runs that walk the game as a player does (their
+// log and message boxes must report no fault). The test content notes every
 // script it runs; its start script closes the game shortly after.
 #include "E2eRun.h"
 
@@ -12,6 +14,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -106,22 +109,26 @@ protected:
         WriteText(runFolder / "Settings.xml", text + "/>\n");
     }
 
-    // Starts the game in the run folder; returns its process id.
+    // The following starts open a real window on a private X display.
+    void UseRealWindow()
+    {
+        display = std::make_unique<e2erun::VirtualDisplay>();
+        ASSERT_NE(display->Name(), "") << display->Problem();
+    }
+
+    // Starts the game in the run folder; returns its process id. Without a
+    // real window, `videoDriver` is the SDL video driver.
     pid_t Start(const std::vector<std::string>& arguments = {}, const std::string& videoDriver = "offscreen")
     {
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HM_", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
-                entry.rfind("SDL_", 0) == 0)
-                continue;
-            env.push_back(entry);
+        if (display) {
+            env = e2erun::RealWindowEnvironment(home, display->Name(), home / "boxes.txt");
+        } else {
+            env = e2erun::ProgramEnvironment(home);
+            for (std::string& entry : env)
+                if (entry.rfind("SDL_VIDEODRIVER=", 0) == 0)
+                    entry = "SDL_VIDEODRIVER=" + videoDriver;
         }
-        env.push_back("HOME=" + home.string());
-        env.push_back("XDG_DATA_HOME=" + (home / "data").string());
-        env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
-        env.push_back("SDL_VIDEODRIVER=" + videoDriver);
-        env.push_back("ALSOFT_DRIVERS=null");
         env.push_back("HM_E2E_NOTES=" + notes.string());
         env.push_back("HM_E2E_CLOSE_MS=" + std::to_string(closeAfterMs));
         if (!feed.empty())
@@ -174,6 +181,8 @@ protected:
     }
 
     std::string Log() const { return ReadText(userFolder / "log.htm"); }
+    // The error lines of the log and the message boxes of the runs.
+    std::string Complaints() const { return e2erun::Complaints(userFolder, home / "boxes.txt"); }
     std::vector<std::string> Notes() const { return Lines(ReadText(notes)); }
     std::string Errors() const { return ReadText(home / "stderr.txt"); }
 
@@ -185,6 +194,7 @@ protected:
     }
 
     fs::path home, content, runFolder, userFolder, notes, feed;
+    std::unique_ptr<e2erun::VirtualDisplay> display;
     std::map<std::string, std::string> settings;
     int closeAfterMs = 300;
     std::vector<pid_t> started;
@@ -327,6 +337,24 @@ TEST_F(GameRun, SplashesWithoutTheirLayerEndWithThePreload)
     EXPECT_NE(Log().find("no layer \"Splashes\""), std::string::npos) << Log();
 }
 
+// A message box in a real window (here: a layer that names a picture no
+// file declares) is recorded for the test in place of waiting for a click:
+// the run goes on to its end, and the box and its log line are named.
+TEST_F(GameRun, AMessageBoxInARealWindowIsRecordedAndTheRunGoesOn)
+{
+    WriteText(content / "missing.xml", "<Layers><Layer name=\"Missing\"><Controls><Panel name=\"p\">"
+                                       "<texture name=\"#NoSuchPicture\"/></Panel></Controls></Layer></Layers>");
+    std::ofstream(content / "start.lua", std::ios::app) << "GUI:LoadLayers(\"missing.xml\")\n";
+    WriteSettings();
+    UseRealWindow();
+    ASSERT_EQ(Wait(Start(), 60), 0) << Errors();
+    EXPECT_EQ(ReadText(home / "boxes.txt"), "Resource not found. id=NoSuchPicture: Resource not found. id=NoSuchPicture\n");
+    const std::string complaints = Complaints();
+    EXPECT_NE(complaints.find("log.htm: "), std::string::npos) << complaints;
+    EXPECT_NE(complaints.find("message box: Resource not found. id=NoSuchPicture"), std::string::npos) << complaints;
+    EXPECT_EQ(Count(Log(), "Application shutdown!"), 1) << Log();
+}
+
 TEST_F(GameRun, WithoutOpenGLTheGameEndsWithOne)
 {
     WriteSettings();
@@ -340,21 +368,25 @@ TEST_F(GameRun, WithoutOpenGLTheGameEndsWithOne)
     EXPECT_NE(Errors().find("Required OpenGL 3.3 or later"), std::string::npos);
 }
 
-// The shipped content folder, in the game and in screensaver mode, up to its
-// first layer and closed as a desktop closes it (a termination signal).
+// The shipped content folder, in the game and in screensaver mode, in a
+// real window up to its first screen (the hub over the ranch; the
+// screensaver's ranch) and closed as a desktop closes it (a termination
+// signal).
 TEST_F(GameRun, ShippedContentShowsItsFirstLayerWithoutErrors)
 {
     struct Case
     {
         std::vector<std::string> arguments;
         const char* firstLayerFile;
-    } cases[] = {{{}, "Loading game/game_layers.xml"}, {{"-screensaver"}, "Loading game/screensaver.xml"}};
+    } cases[] = {{{}, "Loading hub/shop_layer.xml"}, {{"-screensaver"}, "Loading ranch/screensaver.xml"}};
     settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
     settings["saveGfxFileInfo"] = "false";
     WriteSettings();
+    UseRealWindow();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstLayerFile);
         fs::remove(userFolder / "log.htm");
+        fs::remove(home / "boxes.txt");
         const pid_t pid = Start(c.arguments);
         ASSERT_GT(pid, 0);
         const bool shown = WaitForLog(c.firstLayerFile, 60);
@@ -362,7 +394,7 @@ TEST_F(GameRun, ShippedContentShowsItsFirstLayerWithoutErrors)
         kill(pid, SIGTERM);
         EXPECT_EQ(Wait(pid, 30), 0) << Errors();
         ASSERT_TRUE(shown) << Log();
-        EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+        EXPECT_EQ(Complaints(), "");
     }
 }
 
@@ -402,17 +434,21 @@ namespace {
 
 // The start-up test content with the game's hidden-object files and a start
 // script that opens the screen over a stand-in ranch layer (see its head for
-// what ISPY_E2E_MODE selects).
+// what ISPY_E2E_MODE selects). With the cursors, the statistics settings and
+// the match-3 sounds (the end of a level sounds like a match-3 level's) the
+// run is as clean as the game's.
 void AddISpyContent(const fs::path& content)
 {
     const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
     const auto recursive = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
     for (const char* folder : {"ispy", "effects", "controls", "textures/ispy_screen", "textures/controls",
-                               "textures/particles", "font"}) {
+                               "textures/particles", "textures/cursors", "font", "match3"}) {
         fs::create_directories(content / folder);
         fs::copy(game / folder, content / folder, recursive);
     }
-    for (const char* file : {"ISpySettings.xml", "DialogWindowBeforeISpy.xml", "game/preload.xml"}) {
+    for (const char* file : {"ISpySettings.xml", "DialogWindowBeforeISpy.xml", "game/preload.xml", "StatInfo.xml",
+                             "CursorSettings.xml", "textures/cur_normal.png", "textures/cur_active.png",
+                             "textures/cur_press.png"}) {
         fs::create_directories((content / file).parent_path());
         fs::copy_file(game / file, content / file, fs::copy_options::overwrite_existing);
     }
@@ -439,6 +475,7 @@ TEST_F(GameRun, HiddenObjectFindsEndTheLevelAndEndLevelFollowsFiveSecondsLater)
 {
     AddISpyContent(content);
     WriteSettings();
+    UseRealWindow();
     ModeScope mode("play");
     ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
 
@@ -457,12 +494,14 @@ TEST_F(GameRun, HiddenObjectFindsEndTheLevelAndEndLevelFollowsFiveSecondsLater)
     EXPECT_GE(end - lastFind, 60);
     EXPECT_LE(end - lastFind, 100);
     ExpectNoISpyComplaints(Log());
+    EXPECT_EQ(Complaints(), "");
 }
 
 TEST_F(GameRun, HiddenObjectLevelLeftAfterTwoFindsIsSavedAndResumed)
 {
     AddISpyContent(content);
     WriteSettings();
+    UseRealWindow();
     {
         ModeScope mode("two");
         ASSERT_EQ(Wait(Start(), 90), 0) << Errors();
@@ -479,6 +518,7 @@ TEST_F(GameRun, HiddenObjectLevelLeftAfterTwoFindsIsSavedAndResumed)
     const std::string second = ReadText(userFolder / "GameInfo.xml");
     EXPECT_NE(second.find("<SavedLevel type=\"ISpy\" countPurchasesGive=\"2\""), std::string::npos) << second;
     ExpectNoISpyComplaints(Log());
+    EXPECT_EQ(Complaints(), "");
 }
 
 // ---- a match-3 level left by quitting --------------------------------------------------
@@ -657,36 +697,132 @@ namespace {
 
 } // namespace
 
-// The shipped game opens the hub over the ranch in its main menu; Play
-// slides the menu away and the ranch shop in; Play in the shop opens the
-// match-3 level. The layer script logs the hub's state at each Play.
-TEST_F(GameRun, ShippedGameOpensInTheMenuAndPlaySlidesToTheShop)
+// The game as a player starts it (tools/run.sh): the shipped Settings.xml
+// with its two splashes, a fresh user folder, a real window. After the
+// splashes the hub's main menu shows over the ranch; Play slides the menu
+// away and the ranch shop in; Play in the shop opens the match-3 level. The
+// layer script logs the hub's state at each Play. The run lasts 25 s of game
+// time, and neither the log nor a message box may report a fault.
+TEST_F(GameRun, AsAPlayerStartsItTheMenuFollowsTheSplashesAndPlayLeadsToALevel)
 {
-    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
-    settings["saveGfxFileInfo"] = "false";
-    WriteSettings();
-    const fs::path menuShot = home / "menu.ppm", shopShot = home / "shop.ppm";
-    Feed("60 shot " + menuShot.string() + "\n150 shot " + shopShot.string() + "\n" + kPlayTwice + "240 quit\n");
-    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    // The shipped settings with the content folder for "." and without the
+    // image cache, which other runs on the same folder write as well.
+    std::string shipped = ReadText(fs::path(HM_SOURCE_DIR) / "content" / "Settings.xml");
+    ASSERT_TRUE(ReplaceOnce(shipped, "path=\".\"", "path=\"" + std::string(HM_SOURCE_DIR) + "/content\""));
+    ASSERT_TRUE(ReplaceOnce(shipped, "saveGfxFileInfo=\"true\"", "saveGfxFileInfo=\"false\""));
+    ASSERT_NE(shipped.find("numOfSplashes=\"2\""), std::string::npos) << shipped;
+    WriteText(runFolder / "Settings.xml", shipped);
+    UseRealWindow();
+    const fs::path menuShot = home / "menu.ppm", shopShot = home / "shop.ppm", levelShot = home / "level.ppm";
+    Feed("60 shot " + menuShot.string() + "\n150 shot " + shopShot.string() + "\n" + kPlayTwice + "700 shot " +
+         levelShot.string() + "\n1500 quit\n");
+    ASSERT_EQ(Wait(Start(), 300), 0) << Errors();
     const std::string log = Log();
-    const size_t menu = log.find("GetState 3"), shop = log.find("GetState 1"),
-                 level = log.find("Start Match3 Level");
+    const size_t splashes = log.find("Loading Splashes.xml"), hub = log.find("Loading hub/shop_layer.xml");
+    const size_t menu = log.find("GetState 3"), shop = log.find("GetState 1"), level = log.find("Start Match3 Level");
+    ASSERT_NE(splashes, std::string::npos) << log;
+    ASSERT_NE(hub, std::string::npos) << log;
     ASSERT_NE(menu, std::string::npos) << log;
     ASSERT_NE(shop, std::string::npos) << log;
     ASSERT_NE(level, std::string::npos) << log;
+    EXPECT_LT(splashes, hub);
     EXPECT_LT(menu, shop);
     EXPECT_LT(shop, level);
-    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+    EXPECT_EQ(Complaints(), "");
 
-    const Picture inMenu = ReadPicture(menuShot), inShop = ReadPicture(shopShot);
+    const Picture inMenu = ReadPicture(menuShot), inShop = ReadPicture(shopShot), inLevel = ReadPicture(levelShot);
     ASSERT_EQ(inMenu.width, 1024);
     ASSERT_EQ(inShop.width, 1024);
+    ASSERT_EQ(inLevel.width, 1024);
+    // The frame's wooden left panel around every screen.
+    for (const Picture* picture : {&inMenu, &inShop, &inLevel})
+        EXPECT_EQ(picture->At(14, 384), 0x825932) << std::hex << picture->At(14, 384);
     // The main menu's left board with Play stands where the shop shows the
     // ranch; the shop's board with the slots stands where the menu shows it.
     EXPECT_NE(inMenu.At(100, 300), inShop.At(100, 300));
     EXPECT_NE(inShop.At(512, 60), inMenu.At(512, 60));
-    EXPECT_NE(inMenu.At(100, 300), -1);
+    // The level's board (7 x 6 cells of 45 pixels about (622, 460)) covers
+    // the ranch: most of its points differ from the shop's picture.
+    int changed = 0, points = 0;
+    for (int y = 348; y < 348 + 6 * 45; y += 9)
+        for (int x = 487; x < 487 + 7 * 45; x += 9, ++points)
+            changed += inLevel.At(x, y) != inShop.At(x, y);
+    EXPECT_GT(changed, points * 3 / 4) << changed << " of " << points;
+}
+
+// The main menu's Options opens the options layer over the hub, its Back
+// leads back to the menu, and Exit closes the game (the run needs no quit
+// line), in a real window without a fault.
+TEST_F(GameRun, TheMainMenusOptionsLeadBackAndExitClosesTheGame)
+{
+    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    UseRealWindow();
+    const fs::path menuShot = home / "menu.ppm", optionsShot = home / "options.ppm", backShot = home / "back.ppm";
+    // Options at (160, 380), Back at (140, 58), Exit at (160, 290).
+    Feed("60 shot " + menuShot.string() + "\n70 move 160 380\n72 down 160 380\n74 up 160 380\n160 shot " +
+         optionsShot.string() + "\n170 move 140 58\n172 down 140 58\n174 up 140 58\n260 shot " +
+         backShot.string() + "\n270 move 160 290\n272 down 160 290\n274 up 160 290\n");
+    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    const std::string log = Log();
+    EXPECT_NE(log.find("Loading hub/options.xml"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "Application shutdown!"), 1) << log;
+    EXPECT_EQ(Complaints(), "");
+
+    const Picture inMenu = ReadPicture(menuShot), inOptions = ReadPicture(optionsShot), back = ReadPicture(backShot);
+    ASSERT_EQ(inMenu.width, 1024);
+    ASSERT_EQ(inOptions.width, 1024);
+    ASSERT_EQ(back.width, 1024);
+    // The options' sky above the ranch's place, then the menu as it was.
+    int changed = 0, same = 0, points = 0;
+    for (int y = 600; y < 740; y += 10)
+        for (int x = 300; x < 700; x += 10, ++points) {
+            changed += inOptions.At(x, y) != inMenu.At(x, y);
+            same += back.At(x, y) == inMenu.At(x, y);
+        }
+    EXPECT_GT(changed, points * 3 / 4) << changed << " of " << points;
+    EXPECT_GT(same, points / 2) << same << " of " << points;
+}
+
+// Developer mode (the profile's global "DevMode"): the game still opens in
+// the hub's main menu, Escape leaves the hub for the demo layers under it,
+// and the game's demo layer leads to the players screen, in a real window
+// without a fault.
+TEST_F(GameRun, InDeveloperModeEscapeLeadsFromTheHubToTheDemoLayersAndThePlayersScreen)
+{
+    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    std::string profile = ReadText(fs::path(HM_SOURCE_DIR) / "content" / "GameInfo.xml");
+    ASSERT_TRUE(ReplaceOnce(profile, "<GameInfo version=\"1\">",
+                            "<GameInfo version=\"1\">\n        <DataElem name=\"DevMode\" type=\"bool\" value=\"1\" />"));
+    WriteText(userFolder / "GameInfo.xml", profile);
+    UseRealWindow();
+    const fs::path hubShot = home / "hub.ppm", demoShot = home / "demo.ppm", playersShot = home / "players.ppm";
+    // The "Players" button of the game's demo layer: 200 x 48 at (712, 150).
+    Feed("30 shot " + hubShot.string() + "\n60 key 27\n90 shot " + demoShot.string() +
+         "\n100 move 812 174\n102 down 812 174\n104 up 812 174\n400 shot " + playersShot.string() +
+         "\n420 quit\n");
+    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    const std::string log = Log();
+    EXPECT_NE(log.find("Loading game/game_layers.xml"), std::string::npos) << log;
+    EXPECT_NE(log.find("The hub is left"), std::string::npos) << log;
+    EXPECT_EQ(Complaints(), "");
+
+    const Picture inHub = ReadPicture(hubShot), inDemo = ReadPicture(demoShot), inPlayers = ReadPicture(playersShot);
+    ASSERT_EQ(inHub.width, 1024);
+    ASSERT_EQ(inDemo.width, 1024);
+    ASSERT_EQ(inPlayers.width, 1024);
+    // The hub's frame first; the demo layer's plain green (34, 68, 40) where
+    // the frame was; then the players screen in its place.
+    EXPECT_EQ(inHub.At(14, 384), 0x825932) << std::hex << inHub.At(14, 384);
+    EXPECT_EQ(inDemo.At(14, 384), 0x224428) << std::hex << inDemo.At(14, 384);
+    int changed = 0, points = 0;
+    for (int y = 20; y < 760; y += 20)
+        for (int x = 20; x < 1010; x += 20, ++points)
+            changed += inPlayers.At(x, y) != inDemo.At(x, y);
+    EXPECT_GT(changed, points / 2) << changed << " of " << points;
 }
 
 // A collector level left by quitting keeps its customers: the saved level
@@ -751,7 +887,8 @@ TEST_F(GameRun, AWonMatch3LevelIsWrittenToTheStatisticsFileAndPaid)
 {
     const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
     const auto recursive = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-    for (const char* folder : {"match3", "controls", "textures/controls", "textures/particles", "font", "customers"}) {
+    for (const char* folder :
+         {"match3", "controls", "textures/controls", "textures/particles", "font", "customers", "hub", "textures/hub"}) {
         fs::create_directories(content / folder);
         fs::copy(game / folder, content / folder, recursive);
     }

@@ -1,7 +1,9 @@
 // The shipped content's intro movie, run in the game program offscreen with
 // null sound: a script added to a copy of the content opens the intro, sends
 // the skip button's press once the subtitles have run, and notes the
-// cross-fades' ends; the game closes itself after the way back.
+// cross-fades' ends; the game closes itself after the way back. The intro is
+// reached in developer mode (F9 on the game's demo layer), which the copy's
+// start script turns on first; the intro leads back to the demo layers.
 #include "E2eRun.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +60,9 @@ TEST(IntroRun, TheIntroPlaysItsSubtitlesAndASkipFadesBack)
     const fs::path notes = home / "notes.txt";
     const fs::path userFolder = home / "data" / "Brevant Entertainment" / "Hollowmere";
     fs::copy(fs::path(HM_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
-    std::ofstream(content / "start.lua", std::ios::app) << kDriver;
+    const std::string start = ReadText(content / "start.lua");
+    std::ofstream(content / "start.lua", std::ios::trunc) << "gameInfo:setBool(\"DevMode\", true)\n"
+                                                          << start << kDriver;
     fs::create_directories(run);
     std::ofstream(run / "Settings.xml")
         << "<Settings path=\"" << content.string()

@@ -3,7 +3,9 @@
 // nothing bought: the menu, the ranch shop, the store's slot, a match-3
 // level that runs out of time and is paid on its statistics screen, and the
 // store bought in the shop. The hub's layer script logs the money and the
-// hub's state at each Play and on the way back from the level.
+// hub's state at each Play and on the way back from the level. The game runs
+// in a real window on a private X display, and neither its log nor a
+// message box may report a fault.
 #include "E2eRun.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +88,7 @@ protected:
         runFolder = home / "run";
         userFolder = home / "data" / "Brevant Entertainment" / "Hollowmere";
         fs::create_directories(runFolder);
+        ASSERT_NE(display.Name(), "") << display.Problem();
         WriteText(runFolder / "Settings.xml",
                   "<Settings path=\"" + std::string(HM_SOURCE_DIR) + "/content\" locale=\"English\" textSpeed=\"1.0\""
                   " codepage=\"0\" ignoreSpaces=\"false\" numOfSplashes=\"0\" useCompressedData=\"false\""
@@ -108,7 +111,7 @@ protected:
     {
         WriteText(userFolder / "GameInfo.xml", ProfileText(cash, timeMult));
         WriteText(home / "feed.txt", feed);
-        std::vector<std::string> env = e2erun::ProgramEnvironment(home);
+        std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
         env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
         std::vector<char*> envp = e2erun::PointersTo(env);
         std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
@@ -128,6 +131,7 @@ protected:
     }
 
     std::string Log() const { return ReadText(userFolder / "log.htm"); }
+    std::string Complaints() const { return e2erun::Complaints(userFolder, home / "boxes.txt"); }
     std::string Profile() const { return ReadText(userFolder / "GameInfo.xml"); }
 
     // The profile's "Cash" value, -1 when it has none.
@@ -146,6 +150,7 @@ protected:
         return at == std::string::npos ? "" : profile.substr(at + entry.size(), 20);
     }
 
+    e2erun::VirtualDisplay display;
     fs::path home, runFolder, userFolder;
     pid_t pid = -1;
 };
@@ -169,7 +174,7 @@ TEST_F(MainRoad, WithoutTheMoneyTheStoreStaysShutAndPlayStartsALevel)
     EXPECT_EQ(Values(log, "GetState"), (std::vector<int>{3, 1})) << log;
     EXPECT_EQ(Values(log, "Cash"), (std::vector<int>{150, 150})) << log;
     EXPECT_NE(log.find("Start Match3 Level"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+    EXPECT_EQ(Complaints(), "");
     EXPECT_EQ(SavedProgress(), "00000000000000000000");
 }
 
@@ -255,7 +260,7 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
         if (name == "countChips")
             chips = std::atoi(value.c_str());
     EXPECT_GT(chips, 0) << stat;
-    EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+    EXPECT_EQ(Complaints(), "");
     EXPECT_EQ(SavedCash(), cash[3]);
     const std::string progress = SavedProgress();
     ASSERT_EQ(progress.size(), 20u) << Profile();

@@ -1,7 +1,8 @@
 // The shipped content in screensaver mode, run by the screensaver runner as
-// its own process, offscreen with null sound: the start script opens the
-// ranch, and the ranch draws the screensaver's frame around it, the logo in
-// its corner and the maker's logo slid in at the bottom.
+// its own process in a real window on a private X display, with null sound:
+// the start script opens the ranch, and the ranch draws the screensaver's
+// frame around it, the logo in its corner and the maker's logo slid in at
+// the bottom. Neither the log nor a message box may report a fault.
 #include "E2eRun.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +70,10 @@ TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
     ASSERT_NE(made, nullptr);
     const fs::path home = made;
     const fs::path shot = home / "shot.ppm";
+    const e2erun::VirtualDisplay display;
+    ASSERT_NE(display.Name(), "") << display.Problem();
 
-    std::vector<std::string> env = e2erun::ProgramEnvironment(home);
+    std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
     std::vector<char*> envp = e2erun::PointersTo(env);
     // The maker's logo starts sliding two seconds after the ranch opens and
     // is in place a second later.
@@ -85,10 +88,10 @@ TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
     ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
     ASSERT_EQ(Wait(pid, 120), 0);
 
-    const std::string log = ReadText(home / "data/Brevant Entertainment/Hollowmere/log.htm");
+    const fs::path userFolder = home / "data/Brevant Entertainment/Hollowmere";
+    const std::string log = ReadText(userFolder / "log.htm");
     EXPECT_NE(log.find("Loading ranch/screensaver.xml"), std::string::npos) << log;
-    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+    EXPECT_EQ(e2erun::Complaints(userFolder, home / "boxes.txt"), "");
 
     Picture picture;
     ASSERT_TRUE(ReadPicture(shot, picture));
@@ -127,7 +130,9 @@ TEST(ScreensaverRun, AFastMoveEndsTheScreensaver)
     const char* made = mkdtemp(pattern);
     ASSERT_NE(made, nullptr);
     const fs::path home = made;
-    std::vector<std::string> env = e2erun::ProgramEnvironment(home);
+    const e2erun::VirtualDisplay display;
+    ASSERT_NE(display.Name(), "") << display.Problem();
+    std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
     std::vector<char*> envp = e2erun::PointersTo(env);
     std::vector<std::string> args{std::string(HM_BINARY_DIR) + "/tests/hm_screensaver_run",
                                   std::string(HM_SOURCE_DIR) + "/content", "--shot", (home / "shot.ppm").string(),
@@ -139,8 +144,10 @@ TEST(ScreensaverRun, AFastMoveEndsTheScreensaver)
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
     ASSERT_EQ(Wait(pid, 120), 0);
-    const std::string log = ReadText(home / "data/Brevant Entertainment/Hollowmere/log.htm");
+    const fs::path userFolder = home / "data/Brevant Entertainment/Hollowmere";
+    const std::string log = ReadText(userFolder / "log.htm");
     EXPECT_NE(log.find("Garde Mouse Move"), std::string::npos) << log;
+    EXPECT_EQ(e2erun::Complaints(userFolder, home / "boxes.txt"), "");
     EXPECT_FALSE(fs::exists(home / "shot.ppm"));
     std::error_code ec;
     fs::remove_all(home, ec);

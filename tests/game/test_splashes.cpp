@@ -154,6 +154,24 @@ TEST_F(Splashes, NoSplashesFinishAfterOneHalfSecondFadeAndDrawNothing)
     EXPECT_EQ(widget->GetIndex(), 2);
 }
 
+// The phase's length that the start-up benchmark takes as its yardstick is
+// the length the widget runs without clicks.
+TEST_F(Splashes, ThePhaseLastsItsFixedFadesAndHolds)
+{
+    for (int count : {0, 1, 2, 3}) {
+        SCOPED_TRACE(count);
+        Make(count);
+        double seconds = 0.0;
+        while (widget->GetIndex() != SplashesWidget::kFinished && seconds < 60.0) {
+            widget->Update(0.01f);
+            seconds += 0.01;
+        }
+        // Each fade and hold ends on the step after its time: a step each.
+        EXPECT_NEAR(seconds, SplashesWidget::PhaseSeconds(count), 0.01 * (2 * count + 1) + 0.005);
+    }
+    EXPECT_FLOAT_EQ(SplashesWidget::PhaseSeconds(2), 8.0f);
+}
+
 TEST_F(Splashes, AClickDuringTheHoldSkipsAndASecondClickDuringTheFadeChangesNothing)
 {
     Make(2);

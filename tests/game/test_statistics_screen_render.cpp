@@ -38,7 +38,10 @@ protected:
         if (!loaded) {
             Core::resourceManager.LoadResourceFile("match3/resources.xml");
             Core::resourceManager.LoadResourceFile("match3/statistics/resources.xml");
+            // The chicken on the panel is the hub's long chicken.
+            Core::resourceManager.LoadResourceFile("hub/resources.xml");
             Core::resourceManager.UploadGroup("Match3");
+            Core::resourceManager.UploadGroup("Chickens");
             LoadEffectLibrary("match3/StatisticsEffects.xml", "Common");
             for (const char* name : {"Stat_Text", "Stat_Total_Money", "TextInPanel"}) {
                 TiXmlElement font("font");

@@ -1,17 +1,24 @@
 // What the end-to-end tests share: reading a file the program wrote, its
-// screenshots, and waiting for a started program to end.
+// screenshots, waiting for a started program to end, a private X display
+// for runs in a real window, and the error lines and message boxes of a run.
 #pragma once
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
+#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace e2erun {
 
@@ -43,6 +50,153 @@ inline std::vector<std::string> ProgramEnvironment(const std::filesystem::path& 
     env.push_back("SDL_VIDEODRIVER=offscreen");
     env.push_back("ALSOFT_DRIVERS=null");
     return env;
+}
+
+// A private X display (Xvfb, 1280 x 800 at 24 bits, no TCP) on which a
+// started program opens a real window as on a desktop, with the window and
+// message-box code a player's run takes. It ends with the object.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            problem = "no pipe for Xvfb";
+            return;
+        }
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        // Xvfb picks a free display and writes its number to the pipe.
+        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                         "1280x800x24", "-nolisten", "tcp", "-noreset"};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            pid = -1;
+            close(fds[0]);
+            problem = "Xvfb cannot be started (tools/setup.sh installs the package xvfb)";
+            return;
+        }
+        std::string number;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until && number.find('\n') == std::string::npos) {
+            pollfd in = {fds[0], POLLIN, 0};
+            if (poll(&in, 1, 100) <= 0)
+                continue;
+            char buffer[16];
+            const ssize_t got = read(fds[0], buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            number.append(buffer, static_cast<size_t>(got));
+        }
+        close(fds[0]);
+        if (number.empty() || number.find('\n') == std::string::npos) {
+            problem = "Xvfb gave no display number";
+            return;
+        }
+        name = ":" + number.substr(0, number.find('\n'));
+    }
+    ~VirtualDisplay()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // ":N", or "" when there is no display (Problem says why).
+    const std::string& Name() const { return name; }
+    const std::string& Problem() const { return problem; }
+
+private:
+    pid_t pid = -1;
+    std::string name, problem;
+};
+
+// ProgramEnvironment for a real window on `display` in place of the
+// offscreen driver; the message boxes of the run are written to `boxes`
+// (see platform/MessageBox.h) instead of waiting for a click.
+inline std::vector<std::string> RealWindowEnvironment(const std::filesystem::path& home, const std::string& display,
+                                                      const std::filesystem::path& boxes)
+{
+    std::vector<std::string> env;
+    for (const std::string& entry : ProgramEnvironment(home)) {
+        if (entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
+            entry.rfind("WAYLAND_DISPLAY=", 0) == 0 || entry.rfind("XAUTHORITY=", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("DISPLAY=" + display);
+    env.push_back("HM_MESSAGE_BOX_FILE=" + boxes.string());
+    return env;
+}
+
+// The lines of log.htm that report a fault: those the log writes with a red
+// title (errors, asserts, boxes) and those that speak of an error, an
+// assert or something not found. Each as its text, without the markup.
+inline std::vector<std::string> ErrorLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find("<BR>", start);
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string raw = log.substr(start, end - start);
+        start = end + 4;
+        std::string text;
+        bool inTag = false;
+        for (char c : raw) {
+            if (c == '<')
+                inTag = true;
+            else if (c == '>')
+                inTag = false;
+            else if (!inTag)
+                text.push_back(c);
+        }
+        std::string lower;
+        for (char c : text)
+            lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        if (raw.find("Color = Red") != std::string::npos || lower.find("error") != std::string::npos ||
+            lower.find("assert") != std::string::npos || lower.find("not found") != std::string::npos)
+            lines.push_back(text);
+    }
+    return lines;
+}
+
+// Everything a player would have been shown as a fault in a run: the error
+// lines of the user folder's log.htm and the message boxes recorded in
+// `boxes`, one a line ("log.htm: ..." and "message box: ..."); "" when the
+// run was clean.
+inline std::string Complaints(const std::filesystem::path& userFolder, const std::filesystem::path& boxes)
+{
+    std::string out;
+    for (const std::string& line : ErrorLines(ReadText(userFolder / "log.htm")))
+        out += "log.htm: " + line + "\n";
+    std::istringstream in(ReadText(boxes));
+    for (std::string line; std::getline(in, line);)
+        out += "message box: " + line + "\n";
+    return out;
 }
 
 // The entries as the null-ended list a started program takes; they point

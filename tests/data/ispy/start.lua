@@ -10,6 +10,7 @@
 Note("start.lua")
 LoadResource("game/preload.xml")
 LoadResource("controls/resources.xml")
+LoadResource("match3/resources.xml")
 LoadResource("ispy/resources.xml")
 LoadResource("ispy/screen_resources.xml")
 LoadEffects("effects/ISpyLevelEffects.xml")

@@ -10,6 +10,8 @@ LoadResource("match3/interface/resources.xml")
 LoadResource("match3/table/resources.xml")
 LoadResource("controls/resources.xml")
 LoadResource("match3/statistics/resources.xml")
+-- The chicken of the statistics panel.
+LoadResource("hub/resources.xml")
 LoadEffects("match3/Match3Effects.xml")
 LoadEffects("match3/table/TableEffects.xml")
 LoadEffects("match3/StatisticsEffects.xml")
