@@ -112,8 +112,9 @@ TEST_F(LoadScreenRun, TheSkyLivesOverTheTreeAndItsCloudsDrift)
     // The mouse rests away from the leaves.
     ASSERT_EQ(Run("0 move 900 700\n30 shot " + early.string() + "\n300 shot " + late.string() + "\n305 quit\n"), 0)
         << ReadText(home / "stderr.txt") << Log();
-    const std::string log = Log();
-    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    // No error line: no fault, no box, nothing missing.
+    const std::vector<std::string> errors = e2erun::ErrorLines(Log());
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::string() : errors.front()) << "\n" << Log();
 
     const Picture first = ReadPicture(early);
     const Picture second = ReadPicture(late);
