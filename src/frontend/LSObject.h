@@ -45,8 +45,8 @@ const LSNode* RequiredChild(const LSNode* node, const char* name);
 IPoint Point(const LSNode* node);
 // The texture named by the required attribute, or null when missing.
 Render::Texture* Texture(const LSNode* node, const char* name);
-// Notes something of the current file (not logged while no file is read:
-// see FileNotes).
+// Notes a gap or a bad value of the element: into the current file's notes
+// (see FileNotes), else as a log line of its own.
 void Note(const LSNode* node, const std::string& what);
 
 // While one lives, the notes of the reading go to it; when it ends, one
