@@ -222,13 +222,17 @@ def propeller(x, y):
     return rgba((60, 60, 64), 200 if abs(y - 20) > 3 else 255)
 
 
+FLAG_WIDTH = 256
+
+
 def flag(x, y):
-    # Cloth with a darker hem; the first 32 columns hold the tow rope.
+    # Cloth with a darker hem; the first 32 columns hold the tow rope. Wide
+    # enough for a player's name on the load screen's banner.
     if x < 32:
         if abs(y - 16) < 1.5 or (x > 26 and 2 < y < 30 and x < 30):
             return rgba((120, 90, 60))
         return CLEAR
-    if y < 2 or y > 29 or x > 124:
+    if y < 2 or y > 29 or x > FLAG_WIDTH - 4:
         return rgba((200, 60, 60))
     return rgba((250, 246, 226))
 
@@ -294,7 +298,7 @@ def creatures():
         write_png(os.path.join(OUT, "wing%d.png" % (i + 1)), 160, 128, wing(colour, spots))
     write_png(os.path.join(OUT, "plane.png"), 96, 40, plane)
     write_png(os.path.join(OUT, "plane_propeller.png"), 8, 40, propeller)
-    write_png(os.path.join(OUT, "plane_flag.png"), 128, 32, flag)
+    write_png(os.path.join(OUT, "plane_flag.png"), FLAG_WIDTH, 32, flag)
     sheet("bug1", 24, 24, [beetle(f) for f in range(4)])
     sheet("bug_fly", 24, 24, [beetle(f, True) for f in range(2)])
     sheet("bug2", 28, 16, [caterpillar(f) for f in range(4)])

@@ -23,6 +23,8 @@ if [ -x tests/bench_statistics_screen ]; then tests/bench_statistics_screen 300;
 if [ -x tests/bench_ranch_frame ]; then tests/bench_ranch_frame 11; fi
 # The ranch scene's message table and default route against a look-up and 400 calls.
 if [ -x tests/bench_ranch_messages ]; then tests/bench_ranch_messages 3; fi
+# The load screen's frame against plain pictures, and its banner's share.
+if [ -x tests/bench_load_scene ]; then tests/bench_load_scene 60; fi
 # The game's start to its main menu against the splashes' fixed time (one run).
 if [ -x tests/bench_time_to_menu ]; then tests/bench_time_to_menu 1; fi
 phase benchmarks

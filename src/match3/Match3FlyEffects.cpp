@@ -249,12 +249,12 @@ void BeesEffectHide::Draw()
 
 // ---- the bee ----------------------------------------------------------------------------------
 
-float BeeBody::GetWingOpen() const
+float BoardBeeBody::GetWingOpen() const
 {
     return 0.5f + 0.5f * std::sin(wingTime * 2.0f * kPi * 12.0f);
 }
 
-void BeeBody::Draw() const
+void BoardBeeBody::Draw() const
 {
     Render::Texture* picture = Core::resourceManager.GetTexture("bee");
     if (!picture)
@@ -265,7 +265,7 @@ void BeeBody::Draw() const
     picture->DrawRectUV(IRect(-half / 2, -r.height / 2, half, r.height), FRect(0.0f, 0.5f, 0.0f, 1.0f));
 }
 
-void BeeEye::Draw(float wingOpen) const
+void BoardBeeEye::Draw(float wingOpen) const
 {
     Render::Texture* picture = Core::resourceManager.GetTexture("bee");
     if (!picture)

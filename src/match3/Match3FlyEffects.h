@@ -105,7 +105,9 @@ public:
 
 // The bee that carries a chip away: a body with beating wings and an eye,
 // drawn from the "bee" picture (body, then eye: two frames side by side).
-class BeeBody
+// The board's own simple bee, apart from the animated BeeBody and BeeEye
+// of the ranch and the load screen.
+class BoardBeeBody
 {
 public:
     void Update(float dt) { wingTime += dt; }
@@ -115,7 +117,7 @@ public:
     float wingTime = 0.0f;
 };
 
-class BeeEye
+class BoardBeeEye
 {
 public:
     void Draw(float wingOpen) const;
@@ -133,8 +135,8 @@ public:
     int kind = 0;
     int mode = 0;
     bool visible = false;
-    BeeBody body;
-    BeeEye eye;
+    BoardBeeBody body;
+    BoardBeeEye eye;
 };
 
 class BeesEffect : public BaseMatch3Effect

@@ -14,6 +14,7 @@
 #include "controls/LevelNumberText.h"
 #include "controls/LevelStatistic.h"
 #include "controls/ListBox.h"
+#include "frontend/LoadScreenWidget.h"
 #include "statistics/Match3Statistic.h"
 #include "statistics/StatChickenPanel.h"
 #include "match3/Match3Widget.h"
@@ -72,7 +73,7 @@ const GameType kGameTypes[] = {
     Widget("ListBoxQuillet", &CreateListBox),           // ListBox
     Widget("Slider", &CreateGameSlider),                // the game's Slider
     Widget("SplashesWidget", &CreateSplashesWidget),
-    Widget("LoadScreenWidget", nullptr),
+    Widget("LoadScreenWidget", &CreateLoadScreenWidget),
     Widget("LoadScreenAlbumWidget", nullptr),
     Widget("Garden", &CreateGarden),
     Widget("Shop", &CreateShop),
@@ -100,7 +101,7 @@ const GameType kGameTypes[] = {
     Widget("KeyListeningWidget", &CreateKeyListeningWidget),
     Widget("ISpyWidget", &CreateISpyWidget),
     Widget("BusketEditor", &CreateBusketEditor),        // BusketEditWidget
-    Widget("LoadScreen", nullptr),                      // LoadScreenWidget, the creator of "LoadScreenWidget"
+    Widget("LoadScreen", &CreateLoadScreenWidget),      // LoadScreenWidget, the creator of "LoadScreenWidget"
     Widget("MoviePlayerWidget", &CreateMoviePlayerWidget), // the game's MoviePlayerWidget
     Widget("EndMoviePlayerWidget", &CreateEndMoviePlayerWidget),
     Widget("LevelNumberText", &CreateLevelNumberText),

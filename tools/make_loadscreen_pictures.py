@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""Draws the pictures of the animated load screen (content/textures/loadscreen):
+the sky with its far hills and sun, the near hills, three clouds, the barn,
+the sign board, the tree's trunk and three branches, a hanging bunch of
+leaves, and the bees of the load screen: the body and legs animations
+(sheets with their frame tables), the eye whites, the pupil and the four
+lids. Run from anywhere; the files are committed."""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_content_pictures import write_png, mix  # noqa: E402
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures", "loadscreen")
+CLEAR = b"\x00\x00\x00\x00"
+
+# The colours the end-to-end test looks for: the sky high up at the left,
+# the trunk low down.
+SKY_TOP = (74, 142, 222)
+SKY_HORIZON = (206, 230, 248)
+TRUNK = (118, 78, 44)
+
+
+def rgba(c, a=255):
+    return bytes((int(c[0]), int(c[1]), int(c[2]), max(0, min(255, int(a)))))
+
+
+def sky(x, y):
+    # y counts from the top: the sky fades to the horizon at 560, where the
+    # far hills begin; a low sun on the right.
+    far = 520 + 30 * math.sin(x / 130.0 + 0.7) + 10 * math.sin(x / 41.0)
+    if y > far:
+        t = min(1.0, (y - far) / 250.0)
+        return rgba(mix((150, 190, 120), (110, 160, 90), t))
+    c = mix(SKY_TOP, SKY_HORIZON, (y / 560.0) ** 1.4)
+    d = math.hypot(x - 820, y - 380)
+    if d < 46:
+        return rgba((255, 236, 150))
+    if d < 90:
+        c = mix((255, 242, 190), c, (d - 46) / 44.0)
+    return rgba(c)
+
+
+def hills(x, y):
+    # The near meadow, 1024 x 280: its edge rolls, a path winds down.
+    edge = 110 + 26 * math.sin(x / 160.0 + 2.1) + 8 * math.sin(x / 37.0)
+    if y < edge:
+        return CLEAR
+    t = (y - edge) / (280.0 - edge)
+    c = mix((112, 176, 76), (68, 128, 50), t)
+    lane = 560 + 140 * math.sin((y - edge) / 90.0) - 0.9 * (y - edge)
+    if abs(x - lane) < 6 + 0.25 * (y - edge):
+        c = mix(c, (196, 170, 120), 0.75)
+    a = 255 if y > edge + 1 else 150
+    return rgba(c, a)
+
+
+def blobs(circles, colour, height, soft=6.0):
+    def pixel(x, y):
+        best = -1e9
+        for cx, cy, r in circles:
+            best = max(best, r - math.hypot(x - cx, y - cy))
+        if best <= 0:
+            return CLEAR
+        shade = 0.84 + 0.16 * (1 - y / float(height))
+        return rgba(tuple(c * shade for c in colour), 255 * min(1.0, best / soft))
+    return pixel
+
+
+def barn(x, y):
+    # 180 x 150: a red barn with a grey roof and white trim.
+    roof_top = 6
+    eave = 66
+    half = 90
+    if y < eave:
+        span = roof_top + (y - roof_top) * 1.4
+        if abs(x - half) <= span * 0.9 and y >= roof_top:
+            return rgba((96, 98, 108) if (x + y) % 14 else (80, 82, 92))
+        return CLEAR
+    if 14 <= x < 166:
+        if abs(x - half) < 24 and y > 96:
+            if abs(x - half) < 2 or abs(y - 123) < 2 or abs(abs(x - half) - 22) < 2:
+                return rgba((240, 236, 228))
+            return rgba((150, 40, 34))
+        if (x // 12) % 2 == 0 and x % 12 == 0:
+            return rgba((150, 36, 30))
+        return rgba((186, 52, 42))
+    return CLEAR
+
+
+def board(x, y):
+    # 300 x 90: a wooden sign on two posts, planks with dark seams.
+    if 18 <= y <= 66 and 4 <= x < 296:
+        if y in (18, 34, 50, 66) or x in (4, 295):
+            return rgba((92, 60, 32))
+        grain = 0.06 * math.sin(x / 9.0 + y)
+        return rgba(mix((196, 150, 92), (168, 122, 70), 0.5 + grain))
+    if (38 <= x < 48 or 252 <= x < 262) and y > 66:
+        return rgba((120, 82, 46))
+    return CLEAR
+
+
+def trunk(x, y):
+    # 100 x 300: the trunk narrows upwards and flares at the roots.
+    h = 300.0
+    up = (h - y) / h
+    half = 18 + 6 * (1 - up) + (30 * (1 - up) ** 6)
+    if abs(x - 50) > half:
+        return CLEAR
+    bark = 0.12 * math.sin(x / 3.0 + math.sin(y / 17.0) * 2)
+    return rgba(mix(TRUNK, (90, 58, 30), 0.5 + bark))
+
+
+def leafy(width, height, twig, clumps, base):
+    # A twig from its base point to its tip, leaf clumps along it.
+    def pixel(x, y):
+        best = -1e9
+        tone = 0.0
+        for cx, cy, r in clumps:
+            v = r - math.hypot(x - cx, y - cy)
+            if v > best:
+                best = v
+                tone = (cx + cy) % 3
+        if best > 0:
+            leaf = mix((78, 150, 56), (52, 118, 40), tone / 3.0)
+            spot = 0.15 * math.sin(x * 1.7) * math.sin(y * 1.3)
+            return rgba(mix(leaf, (120, 180, 80), max(0.0, spot)), 255 * min(1.0, best / 3.0))
+        (x0, y0), (x1, y1) = base, twig
+        t = max(0.0, min(1.0, ((x - x0) * (x1 - x0) + (y - y0) * (y1 - y0)) /
+                         float((x1 - x0) ** 2 + (y1 - y0) ** 2)))
+        px, py = x0 + t * (x1 - x0), y0 + t * (y1 - y0)
+        if math.hypot(x - px, y - py) < 5 - 3 * t:
+            return rgba((104, 70, 38))
+        return CLEAR
+    return pixel
+
+
+def leaves(x, y):
+    # 90 x 110: a bunch hanging from its stalk at the top middle.
+    if abs(x - 45) < 2 and y < 22:
+        return rgba((96, 70, 40))
+    for cx, cy, r in ((45, 40, 20), (28, 62, 18), (62, 62, 18), (45, 84, 20), (30, 92, 12), (60, 94, 12)):
+        d = r - math.hypot((x - cx) * 1.1, y - cy)
+        if d > 0:
+            vein = abs(x - cx) < 1
+            c = (70, 140, 52) if not vein else (120, 180, 90)
+            return rgba(mix(c, (96, 170, 66), (cy % 20) / 40.0), 255 * min(1.0, d / 2.5))
+    return CLEAR
+
+
+def bee(frame, legs):
+    # 32 x 26, seen from the side facing left: striped body, wings up or
+    # down by frame; the legs sheet shows the body with legs hanging down.
+    def pixel(x, y):
+        if not legs:
+            wy = 5 if frame == 0 else 9
+            if math.hypot((x - 17) / 7.0, (y - wy) / 4.0) < 1.0:
+                return rgba((226, 238, 252), 170)
+        else:
+            for lx in (12, 17, 22):
+                swing = 1 if (frame + lx) % 2 else -1
+                if abs(x - lx - swing * (y - 18) * 0.3) < 0.8 and 17 <= y < 24:
+                    return rgba((30, 26, 20))
+        d = math.hypot((x - 17) / 11.0, (y - 15) / 6.5)
+        if d < 1.0:
+            if x > 26 and y > 16:
+                return rgba((30, 26, 20))
+            stripe = int((x - 6) / 4) % 2 == 1
+            return rgba((40, 32, 16) if stripe else (248, 196, 40))
+        if math.hypot(x - 6, y - 13) < 4.5:
+            return rgba((52, 40, 22))
+        return CLEAR
+    return pixel
+
+
+def sheet(name, width, height, frames):
+    """One row of frames and its frame table."""
+    count = len(frames)
+
+    def pixel(x, y):
+        return frames[x // width](x % width, y)
+    write_png(os.path.join(OUT, name + ".png"), width * count, height, pixel)
+    with open(os.path.join(OUT, name + ".xml"), "w") as table:
+        table.write('<Frames count="%d" frameWidth="%d" frameHeight="%d">\n' % (count, width, height))
+        for i in range(count):
+            table.write('  <frame x="%d" y="0" width="%d" height="%d" innerX="0" innerY="0"/>\n'
+                        % (i * width, width, height))
+        table.write("</Frames>\n")
+
+
+def eye_whites(x, y):
+    # 10 x 7: the white of both eyes side by side.
+    for cx in (2.5, 7.5):
+        if math.hypot((x - cx) / 2.6, (y - 3.5) / 3.4) < 1.0:
+            return rgba((250, 250, 246))
+    return CLEAR
+
+
+def pupil(x, y):
+    return rgba((16, 14, 12)) if math.hypot(x - 1.5, y - 1.5) < 1.8 else CLEAR
+
+
+def lid(x, y):
+    # 7 x 4: a lid, the colour of the bee's head.
+    return rgba((58, 44, 24)) if math.hypot((x - 3) / 3.6, (y - 2) / 2.4) < 1.0 else CLEAR
+
+
+def main():
+    write_png(os.path.join(OUT, "sky.png"), 1024, 768, sky)
+    write_png(os.path.join(OUT, "hills.png"), 1024, 280, hills)
+    write_png(os.path.join(OUT, "cloud1.png"), 220, 96,
+              blobs([(52, 60, 30), (98, 46, 38), (146, 52, 34), (184, 64, 26), (118, 68, 28)], (252, 252, 255), 96))
+    write_png(os.path.join(OUT, "cloud2.png"), 160, 72,
+              blobs([(40, 46, 22), (78, 34, 28), (118, 44, 24)], (244, 247, 255), 72))
+    write_png(os.path.join(OUT, "cloud3.png"), 260, 100,
+              blobs([(50, 66, 30), (96, 50, 40), (150, 44, 42), (200, 58, 34), (230, 72, 22), (130, 72, 28)],
+                    (248, 250, 255), 100))
+    write_png(os.path.join(OUT, "barn.png"), 180, 150, barn)
+    write_png(os.path.join(OUT, "board.png"), 300, 90, board)
+    write_png(os.path.join(OUT, "trunk.png"), 100, 300, trunk)
+    write_png(os.path.join(OUT, "branch1.png"), 200, 140,
+              leafy(200, 140, (170, 40), [(150, 40, 30), (110, 58, 26), (176, 68, 24), (128, 26, 22)], (10, 120)))
+    write_png(os.path.join(OUT, "branch2.png"), 180, 120,
+              leafy(180, 120, (20, 40), [(36, 40, 28), (70, 54, 24), (20, 70, 20), (56, 22, 20)], (170, 104)))
+    write_png(os.path.join(OUT, "branch3.png"), 160, 110,
+              leafy(160, 110, (80, 24), [(80, 34, 30), (48, 46, 24), (112, 46, 24), (80, 62, 20)], (80, 104)))
+    write_png(os.path.join(OUT, "leaves.png"), 90, 110, leaves)
+    sheet("bee", 32, 26, [bee(f, False) for f in range(2)])
+    sheet("bee_legs", 32, 26, [bee(f, True) for f in range(2)])
+    write_png(os.path.join(OUT, "bee_eyes.png"), 10, 7, eye_whites)
+    write_png(os.path.join(OUT, "bee_pupil.png"), 3, 3, pupil)
+    for name in ("lid_left_top", "lid_left_bottom", "lid_right_top", "lid_right_bottom"):
+        write_png(os.path.join(OUT, "bee_%s.png" % name), 7, 4, lid)
+
+
+if __name__ == "__main__":
+    main()
