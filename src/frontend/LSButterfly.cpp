@@ -201,8 +201,8 @@ void LSButterfly::AimHeading()
 
 void LSButterfly::NormaliseHeadings()
 {
-    headingStart = static_cast<float>(static_cast<int>(headingStart) % 360);
-    headingTarget = static_cast<float>(static_cast<int>(headingTarget) % 360);
+    headingStart = static_cast<float>(LSTrunc(headingStart) % 360);
+    headingTarget = static_cast<float>(LSTrunc(headingTarget) % 360);
     if (headingTarget - headingStart > 180.0f)
         headingTarget -= 360.0f;
     else if (headingTarget - headingStart < -180.0f)
@@ -275,7 +275,7 @@ void LSButterfly::OnMouse(const IPoint& mouse)
 
 IPoint LSButterfly::GetPosition() const
 {
-    return IPoint(static_cast<int>(position.x), static_cast<int>(position.y));
+    return IPoint(LSTrunc(position.x), LSTrunc(position.y));
 }
 
 void LSButterfly::Draw()

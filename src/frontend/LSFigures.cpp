@@ -112,7 +112,7 @@ IPoint EyesCentre(const IPoint& headPos, float headAngle, const Vector3& headOff
     const FPoint arm = FPoint(headOffset.x + kEyesInHead.x, headOffset.y + kEyesInHead.y) - kHeadPivot;
     const FPoint at = FPoint(static_cast<float>(headPos.x), static_cast<float>(headPos.y)) + kHeadPivot +
                       arm.Rotated(headAngle * kPi / 180.0f);
-    return IPoint(static_cast<int>(at.x), static_cast<int>(at.y));
+    return IPoint(LSTrunc(at.x), LSTrunc(at.y));
 }
 
 IPoint Relative(const IPoint& mouse, const IPoint& origin)
@@ -169,7 +169,7 @@ bool NeedEyes(const LSNode* node)
 IPoint Shifted(const LSNode* node, const char* child, const FPoint& shift)
 {
     const IPoint p = LSXml::Point(LSXml::Child(node, child));
-    return IPoint(p.x + static_cast<int>(shift.x), p.y + static_cast<int>(shift.y));
+    return IPoint(p.x + LSTrunc(shift.x), p.y + LSTrunc(shift.y));
 }
 
 } // namespace

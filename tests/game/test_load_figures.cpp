@@ -498,6 +498,13 @@ TEST_F(Figures, AButterflyNeedsNinePerches)
     EXPECT_EQ(butterfly->perches.size(), 9u);
     EXPECT_EQ(butterfly->GetPosition(), IPoint(100, 100));
     EXPECT_FLOAT_EQ(butterfly->bound, 0.0f);
+    // A perch far beyond the screen still gives a position that fits.
+    std::string far = Butterfly(9);
+    far.replace(far.find("x='100'"), 7, "x='-3e38'");
+    Xml farXml(far);
+    auto distant = LSButterfly::Create(farXml.Node());
+    ASSERT_NE(distant, nullptr);
+    EXPECT_EQ(distant->GetPosition(), IPoint(-1000000, 100));
 }
 
 // ---- butterfly --------------------------------------------------------------------------------
