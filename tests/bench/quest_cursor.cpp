@@ -2,7 +2,8 @@
 // tool-tips, the items' moves) over 30 rotated 256 × 256 items, and the hint
 // point of a 512 × 512 picture with a clear centre (the scan round the
 // centre), each as a ratio to as many plain opacity probes of a picture as
-// the work made.
+// the work made (the picture is clear but for a thin ring, so the scan runs
+// long).
 //
 // Usage: bench_quest_cursor [rounds]   (default 5; the best round is reported)
 #include "base/GameInfo.h"
@@ -14,6 +15,7 @@
 #include "core/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,9 +48,11 @@ template <class T> std::unique_ptr<T> Picture(int w, int h, bool clearCentre)
     t->hitMask.assign(std::size_t(row * h), 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const bool centre = std::abs(x - w / 2) < w / 3 && std::abs(y - h / 2) < h / 3;
-            const bool ring = (x * x + y * y) % 7 != 0;
-            if (ring && !(clearCentre && centre))
+            // With a clear centre only a thin ring of radius 0.4 w is opaque;
+            // else a fine pattern with a few clear pixels.
+            const double r = std::hypot(x - w / 2, y - h / 2);
+            const bool opaque = clearCentre ? std::fabs(r - 0.4 * w) < 3.0 : (x * x + y * y) % 7 != 0;
+            if (opaque)
                 t->hitMask[std::size_t(y * row + x / 8)] |= uint8_t(1u << (x % 8));
         }
     return t;
