@@ -232,9 +232,10 @@ def back_wall():
             f = 0.8 + 0.4 * (y - top + 14) / 14.0
             for x in range(48, 976):
                 p.px[y * w + x] = [int(150 * f), int(100 * f), int(56 * f), 255]
+        # The shelf's shadow on the wall below it.
         for y in range(top - 24, top - 14):
             for x in range(52, 972):
-                p.px[y * w + x] = [60, 38, 22, int(255 * (y - top + 24) / 10.0)]
+                p.blend(x, y, (60, 38, 22, int(200 * (y - top + 24) / 10.0)))
     return p
 
 

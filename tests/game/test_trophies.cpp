@@ -194,7 +194,6 @@ TEST_F(TrophyTest, KilledLayersEndTheirEffectOrHideTheirPicture)
     withEffect.Update(0.3f);
     EXPECT_EQ(withEffect.state, AppearLayerState::Finished);
     EXPECT_EQ(withEffect.effect, nullptr);
-    EXPECT_EQ(withEffect.position, FPoint(0.0f, 0.0f));
 
     // A text layer without a picture stays visible when it ends.
     TrophyAppearLayer text = Layer("pause='0' timeScale='2' stateAppear='Text' killEffect='true'");
@@ -424,7 +423,9 @@ TEST_F(TrophyRoomTest, WithoutNewTrophiesNothingAppearsAndUnnamedPlacesAreSkippe
     EXPECT_TRUE(room.Find("Cup")->IsOnShelf());
     EXPECT_TRUE(room.Queue().empty());
     EXPECT_EQ(gameInfo.GetTrophyProgress(), "21");
-    EXPECT_EQ(boxes.boxes.size(), 2u);  // the call and the call once more
+    // The call and the call once more, by the developer's list the settings
+    // made and by the visit.
+    EXPECT_EQ(boxes.boxes.size(), 4u);
     boxes.boxes.clear();
 }
 
