@@ -25,11 +25,11 @@ function GetNameTrophyById(id)
 	return TrophyNames[id]
 end
 
--- The trophies' pictures, sounds and tool-tips, and the morphers that turn
--- their big pictures into the shelf pictures.
-LoadResource("trophies/resources.xml")
-LoadResource("trophies/trophy_textures.xml")
-LoadText("trophies/trophy_names.xml")
-if morphMap then
+-- In the game: the trophies' pictures, sounds and tool-tips, and the
+-- morphers that turn their big pictures into the shelf pictures.
+if GameStart then
+	LoadResource("trophies/resources.xml")
+	LoadResource("trophies/trophy_textures.xml")
+	LoadText("trophies/trophy_names.xml")
 	morphMap:Load("MorphersDB.xml")
 end
