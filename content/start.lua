@@ -90,5 +90,7 @@ if GameStart then
 	LoadEffects("ranch/BuildEffects.xml")
 	GUI:LoadLayers("ranch/layers.xml")
 	GUI:LoadLayers("hub/shop_layer.xml")
+	-- The trophy room (its pictures and morphers come with TrophyRoom.lua).
+	GUI:LoadLayers("trophies/layers.xml")
 	OpenHub()
 end

@@ -107,6 +107,11 @@ function ShopLayerMessage(message)
 		end
 	elseif message:is("Options", "press") then
 		OpenOptions()
+	elseif message:is("TrophyRoom", "press") or message:is("Trophy", "press") then
+		-- The main menu's and the ranch's trophy buttons.
+		if OpenTrophyRoom then
+			OpenTrophyRoom()
+		end
 	elseif message:is("Exit", "press") then
 		-- The ranch and the profile are saved as the program ends.
 		CloseApplication()

@@ -228,6 +228,30 @@ float CallLuaFloatFunction(const char* name, const char* argument)
     return ok ? static_cast<float>(answer) : 0.0f;
 }
 
+std::string CallLuaStringFunctionWithInt(const char* name, int argument)
+{
+    std::string answer;
+    bool ok = false;
+    if (name) {
+        Core::RunInLuaStateNow(name, [&](lua_State* L) {
+            const int top = lua_gettop(L);
+            if (ProtectedCallWithNumber(L, name, argument) || ProtectedCallWithNumber(L, name, argument)) {
+                if (lua_type(L, -1) == LUA_TSTRING) {
+                    std::size_t length = 0;
+                    const char* text = lua_tolstring(L, -1, &length);
+                    answer.assign(text, length);
+                    ok = true;
+                }
+            }
+            lua_settop(L, top);
+        });
+    }
+    if (!ok && name)
+        appLog.LogError(std::string("LUA: Function ") + name + " did not answer a text for " +
+                        std::to_string(argument));
+    return ok ? answer : std::string();
+}
+
 Message CallLuaFunctionForResult(const char* name) { return CallForMessage(name, nullptr); }
 
 Message CallLuaFunctionWithArgForResult(const char* name, int argument) { return CallForMessage(name, &argument); }

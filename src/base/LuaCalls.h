@@ -39,6 +39,12 @@ void CallLuaFunctionWithFloat(const char* name, float value);
 // fails too, or the answer is not a finite number, the answer is 0.
 float CallLuaFloatFunction(const char* name, const char* argument);
 
+// Calls `name` with the integer and answers its text result. After a
+// failure the function is called once more and that call answers; when it
+// fails too, the result is not a text (numbers are not taken as texts), or
+// the state is busy or missing, the answer is "" and the failure is logged.
+std::string CallLuaStringFunctionWithInt(const char* name, int argument);
+
 class Message;
 
 // Calls `name` (without an argument, or with the integer pushed as a

@@ -29,6 +29,7 @@
 #include "controls/SolidRect.h"
 #include "program/SplashesWidget.h"
 #include "controls/TestLayer.h"
+#include "trophies/TrophyRoom.h"
 #include "program/Transitions.h"
 #include "gui/ControllerFactory.h"
 #include "gui/WidgetFactory.h"
@@ -91,7 +92,7 @@ const GameType kGameTypes[] = {
     Widget("PlayersButtons", &CreatePlayersButtons),
     Widget("RandomTexture", &CreateRandomTexture),
     Widget("EggButton", &CreateEggButton),
-    Widget("TrophyRoom", nullptr),
+    Widget("TrophyRoom", &CreateTrophyRoom),
     Widget("TestLayer", &CreateTestLayer),
     Widget("BackGroundWidget", &CreateBackGroundWidget),
     Widget("LevelStatistic", nullptr),

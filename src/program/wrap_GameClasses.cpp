@@ -2,7 +2,7 @@
 // "MorphMap", and the globals that lead to their objects.
 #include "base/GameInfo.h"
 #include "program/GameScriptApi.h"
-#include "trophies/MorphMap.h"
+#include "trophies/Morpher.h"
 #include "base/MyDataStore.h"
 #include "people/PeopleParent.h"
 

@@ -9,7 +9,7 @@
 #include "ranch/Garden.h"
 #include "people/Linda.h"
 #include "people/LittlePeople.h"
-#include "trophies/MorphMap.h"
+#include "trophies/Morpher.h"
 #include "program/MyApplication.h"
 #include "people/Tom.h"
 
@@ -431,10 +431,10 @@ TEST_F(GameScriptApi, ClassesAndGlobals)
     lua_pushstring(L, morphs.c_str());
     lua_setglobal(L, "MORPHS");
     RunSuite("classes.lua");
-    // A name keeps its first morpher; one without a name is left out.
+    // A later element of a name wins; one without a name is left out.
     EXPECT_EQ(morphMap.Size(), 2u);
-    ASSERT_NE(morphMap.Find("Face"), nullptr);
-    EXPECT_STREQ(morphMap.Find("Face")->Attribute("texture"), "face.png");
+    ASSERT_NE(morphMap.Get("Face"), nullptr);
+    EXPECT_FLOAT_EQ(morphMap.Get("Face")->lifetime, 2.0f);
     if (savedConfig)
         setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else
