@@ -49,36 +49,32 @@ function Linda_Logic()
 	linda:Wait(6.0)
 end
 
-function Linda_Quest_Logic()
-	Say("Linda_Quest_Logic")
+-- Quests, hidden objects and the main menu: she stands and waits.
+local function StandBy(what, seconds)
+	if what then
+		Say(what)
+	end
 	local linda = Linda()
 	if linda then
-		linda:Wait(5.0)
+		linda:Wait(seconds)
 	end
+end
+
+function Linda_Quest_Logic()
+	StandBy("Linda_Quest_Logic", 5.0)
 end
 
 function Linda_ISpy_Logic()
-	Say("Linda_ISpy_Logic")
-	local linda = Linda()
-	if linda then
-		linda:Wait(5.0)
-	end
+	StandBy("Linda_ISpy_Logic", 5.0)
 end
 
 function Linda_RunRandomActionInMainMenu()
-	local linda = Linda()
-	if linda then
-		linda:Wait(5.0)
-	end
+	StandBy(nil, 5.0)
 end
 
 -- In a dialogue with nothing to say yet she waits for the others.
 function Linda_Dialog_Action()
-	Say("Linda_Dialog_Action")
-	local linda = Linda()
-	if linda then
-		linda:Wait(2.0)
-	end
+	StandBy("Linda_Dialog_Action", 2.0)
 end
 
 -- Her lines of the dialogues (content/DialogSettings.xml): the texts

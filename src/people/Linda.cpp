@@ -164,11 +164,7 @@ void Linda::Update(float dt)
         return;
     // The timers run as every person's do: "TimeFromLastClick" and the
     // script's no-talk time count the seconds since.
-    if (notShowPhraseTime >= 0.0f)
-        notShowPhraseTime -= dt;
-    timeSincePhrase += dt;
-    timeSinceText += dt;
-    talkTimer += dt;
+    AdvanceTimers(dt);
     UpdateBubbles(dt);
     UpdateWalk(dt);
     // Gone, her actions are held; the walk off the ranch still tells the
@@ -191,21 +187,7 @@ void Linda::Draw()
     renderDevice.PushMatrix();
     renderDevice.Translate(Vector3(x, y, 0.0f));
     backEffects.Draw();
-    if (walking) {
-        const WalkBlend blend = ComputeWalkBlend();
-        if (blend.toWeight <= 0.0f || blend.from == blend.to) {
-            DrawWalkFrame(blend.from);
-        } else {
-            PushAlpha(blend.fromWeight);
-            DrawWalkFrame(blend.from);
-            PopAlpha();
-            PushAlpha(blend.toWeight);
-            DrawWalkFrame(blend.to);
-            PopAlpha();
-        }
-    } else if (moveKind == 0 || moveKind == 1) {
-        UpdateAnimOffset();
-    }
+    DrawBody();
     frontEffects.Draw();
     renderDevice.PopMatrix();
     if (faded)
