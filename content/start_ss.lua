@@ -4,6 +4,9 @@ ScreensaverStart()
 -- The frame around the ranch.
 LoadResource("controls/resources.xml")
 LoadResource("ranch/resources.xml")
+-- The persons on the ranch: their animations and what they say.
+LoadResource("persons/resources.xml")
+LoadText("text/PersonTexts.xml")
 LoadEffects("ranch/RanchEffects.xml")
 GUI:LoadLayers("ranch/screensaver.xml")
 OpenRanch("GardenScreensaver")

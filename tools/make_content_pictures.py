@@ -2283,6 +2283,16 @@ def linda_shapes(kind, direction, frame, frames):
     bob = {"Walk": -abs(math.cos(phase)) * 1.5, "Ochki": round(math.sin(phase)) * 1.0}.get(kind, 0.0)
     # The glasses push: the near hand rises to the face and back down.
     lift = math.sin(frame / float(frames - 1) * math.pi) if kind == "Stand" else 0.0
+    # A talk pose and how far she is into it: a transition goes from her
+    # stand (frame 0) to the pose (its last frame); a pose sways a little.
+    pose = kind.replace("To", "", 1) if kind.startswith("ToTalk") else kind if kind.startswith("Talk") else ""
+    if kind.startswith("ToTalk"):
+        amount = frame / float(frames - 1)
+    elif pose:
+        amount = 1.0
+    else:
+        amount = 0.0
+    sway_arm = math.sin(phase) * 2.0 if kind.startswith("Talk") else 0.0
     cx, feet = 60.0, 115.0
     hip, shoulder, head_y = 84.0 + bob, 47.0 + bob, 27.0 + bob
     shapes = []
@@ -2336,6 +2346,19 @@ def linda_shapes(kind, direction, frame, frames):
             target_x, target_y = (hx + side * 6.0, head_y + 2.0) if face else (sx - sign * 2.0, head_y + 8.0)
             hand_x += (target_x - hand_x) * lift
             hand_y += (target_y - hand_y) * lift
+        if amount > 0:
+            # One: the near hand up beside the shoulder; Two: both hands out
+            # at the waist, palms up; Three: both hands together at the chest.
+            if pose == "TalkOne" and near:
+                target_x, target_y = sx + sign * 13.0, shoulder + 2.0 + sway_arm
+            elif pose == "TalkTwo":
+                target_x, target_y = sx + sign * 15.0, shoulder + 20.0 - sway_arm
+            elif pose == "TalkThree":
+                target_x, target_y = cx + side * 5.0 + sign * 2.5, shoulder + 13.0 + sway_arm * 0.5
+            else:
+                target_x, target_y = hand_x, hand_y
+            hand_x += (target_x - hand_x) * amount
+            hand_y += (target_y - hand_y) * amount
         elbow_x, elbow_y = (sx + hand_x) / 2 + sign * 3.0 * (1 - lift), (shoulder + hand_y) / 2 + 2.0
         add(lambda x, y, a=sx, b=elbow_x, c=elbow_y: segment_distance(x, y, a, shoulder + 2, b, c) <= 3.3,
             PERSON_DRESS)
@@ -2353,7 +2376,9 @@ def linda_shapes(kind, direction, frame, frames):
         if direction == 2:
             add(lambda x, y: ((x - (fx - rx)) / 2.2) ** 2 + ((y - head_y - 2) / 2.5) ** 2 <= 1.0, PERSON_SKIN)
         mouth_x = fx + side * 3.0
-        add(lambda x, y: abs(x - mouth_x) <= 2.0 - abs(side) and abs(y - head_y - 7) <= 0.5, (170, 60, 60))
+        # Talking, the mouth opens on every other frame.
+        mouth_h = 1.5 if kind.startswith("Talk") and frame % 2 else 0.5
+        add(lambda x, y: abs(x - mouth_x) <= 2.0 - abs(side) and abs(y - head_y - 7) <= mouth_h, (170, 60, 60))
         # The glasses: two rims (one in profile) with a bridge and the temple to the ear.
         glasses_y = head_y + 1 - lift * 1.5
         lenses = [(fx - 4.5 + side * 2.0, 1.0), (fx + 4.5 + side * 2.0, 1.0 - 0.35 * abs(side))]
@@ -2399,15 +2424,20 @@ def linda_animation(kind, direction, frames):
 
 
 # Linda's animations: the stand with its glint, the walk and the glasses push
-# (played by count), each for directions 0 to 4 (5 to 7 are drawn mirrored).
-LINDA_ANIMATIONS = (("Ochki", 6), ("Walk", 8), ("Stand", 8))
+# (played by count), the three talk poses and the transitions into them
+# (played backwards to leave them), each for directions 0 to 4 (5 to 7 are
+# drawn mirrored).
+LINDA_ANIMATIONS = (("Ochki", 6), ("Walk", 8), ("Stand", 8), ("TalkOne", 6), ("TalkTwo", 6), ("TalkThree", 6),
+                    ("ToTalkOne", 5), ("ToTalkTwo", 5), ("ToTalkThree", 5))
 
 
-def person_pictures():
-    """Linda's animations in content/persons."""
+def person_pictures(only=None):
+    """Linda's animations in content/persons (only the kinds named, when given)."""
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "persons")
     os.makedirs(out, exist_ok=True)
     for kind, frames in LINDA_ANIMATIONS:
+        if only and kind not in only:
+            continue
         for direction in range(5):
             figure_sheet(out, "Linda_%s%d" % (kind, direction), frames, linda_animation(kind, direction, frames),
                          PERSON_W, PERSON_H)

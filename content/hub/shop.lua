@@ -119,6 +119,10 @@ function ShopLayerMessage(message)
 		local state = LogHubState()
 		if state == 3 then
 			Hub():AcceptMessage(Message("FromMainMenuToShop"))
+			-- Linda comes to the ranch with the player (content/Linda.lua).
+			if LindaToRanch and hubOverRanch then
+				LindaToRanch()
+			end
 		elseif OpenMatch3Level then
 			OpenMatch3Level()
 		end

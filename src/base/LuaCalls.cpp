@@ -11,9 +11,12 @@ extern "C" {
 
 #include <climits>
 #include <cmath>
+#include <exception>
 
-// The value on top as a copy of a script Message (wrap_LuaCalls.cpp).
+// The value on top as a copy of a script Message; a copy of the set pushed
+// as a script VariableSet (wrap_LuaCalls.cpp).
 bool TopAsMessage(lua_State* L, Message& out);
+void PushVariablesCopy(lua_State* L, const VariableSet& variables);
 
 namespace {
 
@@ -179,6 +182,45 @@ Message CallForMessage(const char* name, const int* argument)
     return ok ? answer : Message("");
 }
 
+// Runs inside the protected call like CallNamed: the function's name, then
+// its one argument already pushed; `results` is the upvalue.
+int CallNamedWithValue(lua_State* L)
+{
+    const int results = static_cast<int>(lua_tointeger(L, lua_upvalueindex(1)));
+    lua_getglobal(L, lua_tostring(L, 1));
+    lua_pushvalue(L, 2);
+    lua_call(L, 1, results);
+    return results;
+}
+
+void CallForNothingWithVariables(const char* name, const VariableSet& variables)
+{
+    if (!name)
+        return;
+    const std::string copy = name;
+    Core::RunInLuaState(
+        name, [copy, variables] { CallForNothingWithVariables(copy.c_str(), variables); },
+        [&](lua_State* L) {
+            const int top = lua_gettop(L);
+            lua_pushinteger(L, 0);
+            lua_pushcclosure(L, CallNamedWithValue, 1);
+            lua_pushstring(L, name);
+            try {
+                PushVariablesCopy(L, variables);
+            } catch (const std::exception& e) {
+                // The script classes are not registered in this state.
+                lua_settop(L, top);
+                ShowError(std::string("LUA: Error in function ") + name, e.what());
+                return;
+            }
+            if (lua_pcall(L, 2, 0, 0) != LUA_OK) {
+                const std::string text = Core::TakeLuaErrorText(L);
+                ShowError(std::string("LUA: Error in function ") + name, text);
+            }
+            lua_settop(L, top);
+        });
+}
+
 std::string CText(const char* text) { return text ? std::string(text) : std::string(); }
 
 } // namespace
@@ -255,3 +297,44 @@ std::string CallLuaStringFunctionWithInt(const char* name, int argument)
 Message CallLuaFunctionForResult(const char* name) { return CallForMessage(name, nullptr); }
 
 Message CallLuaFunctionWithArgForResult(const char* name, int argument) { return CallForMessage(name, &argument); }
+
+void CallLuaFunctionWithVariables(const char* name, const VariableSet& variables)
+{
+    CallForNothingWithVariables(name, variables);
+}
+
+std::string CallLuaStringFunctionWithFloat(const char* name, float value)
+{
+    std::string answer;
+    bool ok = false;
+    if (name) {
+        Core::RunInLuaStateNow(name, [&](lua_State* L) {
+            const int top = lua_gettop(L);
+            auto call = [&] {
+                lua_pushinteger(L, 1);
+                lua_pushcclosure(L, CallNamedWithValue, 1);
+                lua_pushstring(L, name);
+                lua_pushnumber(L, value);
+                if (lua_pcall(L, 2, 1, 0) != LUA_OK) {
+                    const std::string text = Core::TakeLuaErrorText(L);
+                    ShowError(std::string("LUA: Error in function ") + name, text);
+                    return false;
+                }
+                return true;
+            };
+            // A failure is followed by one more call, which then answers.
+            if (call() || call()) {
+                ok = lua_type(L, -1) == LUA_TSTRING;
+                if (ok) {
+                    std::size_t size = 0;
+                    const char* text = lua_tolstring(L, -1, &size);
+                    answer.assign(text, size);
+                } else {
+                    appLog.LogError(std::string("LUA: Function ") + name + " did not answer a text");
+                }
+            }
+            lua_settop(L, top);
+        });
+    }
+    return ok ? answer : std::string();
+}

@@ -57,3 +57,15 @@ Message CallLuaFunctionWithArgForResult(const char* name, int argument);
 
 // The first field of a record (its name); empty for an empty record.
 std::string GetFirstStringMember(const std::vector<std::string>& record);
+
+class VariableSet;
+
+// Calls `name` with a copy of the variable set (the script's VariableSet);
+// the function's results are dropped.
+void CallLuaFunctionWithVariables(const char* name, const VariableSet& variables);
+
+// Calls `name` with the number and answers its text result. After a failure
+// the function is called once more, and that call answers; when it fails
+// too, when the result is not text, or when the state is busy or missing,
+// the answer is empty.
+std::string CallLuaStringFunctionWithFloat(const char* name, float value);

@@ -12,3 +12,8 @@ bool TopAsMessage(lua_State* L, Message& out)
     out = *value;
     return true;
 }
+
+void PushVariablesCopy(lua_State* L, const VariableSet& variables)
+{
+    luabind::object(L, variables).push(L);
+}

@@ -113,11 +113,7 @@ void PeopleParent::Update(float dt)
             special->Update(dt);
         return;
     }
-    if (notShowPhraseTime >= 0.0f)
-        notShowPhraseTime -= dt;
-    timeSincePhrase += dt;
-    timeSinceText += dt;
-    talkTimer += dt;
+    AdvanceTimers(dt);
     UpdateBubbles(dt);
     UpdateWalk(dt);
     ExecuteCurrentAction(dt);
@@ -131,6 +127,15 @@ void PeopleParent::Update(float dt)
     }
 }
 
+void PeopleParent::AdvanceTimers(float dt)
+{
+    if (notShowPhraseTime >= 0.0f)
+        notShowPhraseTime -= dt;
+    timeSincePhrase += dt;
+    timeSinceText += dt;
+    talkTimer += dt;
+}
+
 void PeopleParent::Draw()
 {
     const bool faded = alpha < 1.0f;
@@ -141,26 +146,31 @@ void PeopleParent::Draw()
     backEffects.Draw();
     renderDevice.Translate(Vector3(-76.0f, -55.0f, 0.0f));
     if (y < 700.0f) {
-        if (walking) {
-            const WalkBlend blend = ComputeWalkBlend();
-            if (blend.toWeight <= 0.0f || blend.from == blend.to) {
-                DrawWalkFrame(blend.from);
-            } else {
-                PushAlpha(blend.fromWeight);
-                DrawWalkFrame(blend.from);
-                PopAlpha();
-                PushAlpha(blend.toWeight);
-                DrawWalkFrame(blend.to);
-                PopAlpha();
-            }
-        } else if (moveKind == 0 || moveKind == 1) {
-            UpdateAnimOffset();
-        }
+        DrawBody();
         frontEffects.Draw();
     }
     renderDevice.PopMatrix();
     if (faded)
         PopAlpha();
+}
+
+void PeopleParent::DrawBody()
+{
+    if (walking) {
+        const WalkBlend blend = ComputeWalkBlend();
+        if (blend.toWeight <= 0.0f || blend.from == blend.to) {
+            DrawWalkFrame(blend.from);
+        } else {
+            PushAlpha(blend.fromWeight);
+            DrawWalkFrame(blend.from);
+            PopAlpha();
+            PushAlpha(blend.toWeight);
+            DrawWalkFrame(blend.to);
+            PopAlpha();
+        }
+    } else if (moveKind == 0 || moveKind == 1) {
+        UpdateAnimOffset();
+    }
 }
 
 void PeopleParent::DrawOverlay()

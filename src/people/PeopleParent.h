@@ -422,6 +422,13 @@ public:
     static const int kMaxStartDepth = 32;
 
 protected:
+    // The timers of a frame: the phrase pause, the times since the last
+    // phrase and text, the talk timer.
+    void AdvanceTimers(float dt);
+    // The walk frames (blended between two directions at a turn) while it
+    // walks, else the current animation at its offset when it stands or
+    // plays one.
+    void DrawBody();
     // Advances the current animation; true when it is playing and has not
     // just completed a cycle. A missing animation counts as a finished cycle.
     bool AdvanceCurrentAnim(float dt);

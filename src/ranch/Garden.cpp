@@ -73,7 +73,7 @@ ObjectType objectTypes[] = {
     {"Chicken", nullptr, RecordChickens},
     {"Induk", nullptr, RecordNone},
     {"Dog", nullptr, RecordNone},
-    {"Linda", nullptr, RecordNone},
+    {"Linda", CreateLinda, RecordNone},
     {"Ball", nullptr, RecordNone},
     {"RanchSprinkler", CreateRanchSprinkler, RecordNone},
     {"RanchPolivalka", CreateRanchPolivalka, RecordNone},

@@ -415,7 +415,7 @@ TEST_F(GameRun, ShippedContentOpensTheRanch)
     EXPECT_EQ(Wait(pid, 30), 0) << Errors();
     ASSERT_TRUE(opened) << Log();
     const std::string log = Log();
-    for (const char* type : {"littlePeople", "Tom", "Dog", "Linda", "Cow", "Chicken", "Induk", "Ball", "Gamak",
+    for (const char* type : {"littlePeople", "Tom", "Dog", "Cow", "Chicken", "Induk", "Ball", "Gamak",
                              "RanchGutter", "MailBox", "RanchHouseAppear"}) {
         const std::string line = std::string("the objects of the type ") + type + " are not made yet";
         const size_t first = log.find(line);

@@ -292,4 +292,42 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
     EXPECT_GT(figures, 20);
 }
 
+// Linda on the ranch: Play in the menu brings her in from the ranch's
+// lower right corner to her place (640, 260); she greets the player in her
+// bubble, and a click on her reaches her script, which logs it.
+TEST_F(MainRoad, LindaWalksInTalksAndHearsAClick)
+{
+    const fs::path talking = home / "linda.ppm";
+    const std::string feed = std::string(kToTheShop) +
+                             // She walks about 7 s, waits half a second and talks.
+                             "560 shot " + talking.string() + "\n" +
+                             // Her box: 30 px either side of her point, 72 up.
+                             "700 move 640 290\n702 down 640 290\n704 up 640 290\n760 quit\n";
+    ASSERT_EQ(Run(150, feed), 0) << ReadText(home / "stderr.txt");
+    const std::string log = Log();
+    EXPECT_NE(log.find("Linda: Linda_Logic walks in"), std::string::npos) << log;
+    EXPECT_NE(log.find("Linda: LindaOnClick"), std::string::npos) << log;
+    EXPECT_EQ(Complaints(), "");
+
+    // Her red dress stands on her place, and her bubble's paper beside her
+    // head.
+    const Picture picture = ReadPicture(talking);
+    ASSERT_EQ(picture.width, 1024);
+    auto count = [&picture](int x0, int y0, int x1, int y1, auto test) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += test(picture.At(x, y));
+        return n;
+    };
+    const int dress = count(615, 285, 665, 330, [](long c) {
+        return c >= 0 && (c >> 16) > 170 && ((c >> 8) & 255) < 90 && (c & 255) < 100;
+    });
+    EXPECT_GT(dress, 200);
+    const int paper = count(250, 330, 640, 410, [](long c) {
+        return c >= 0 && (c >> 16) > 240 && ((c >> 8) & 255) > 235 && (c & 255) > 200;
+    });
+    EXPECT_GT(paper, 1000);
+}
+
 } // namespace

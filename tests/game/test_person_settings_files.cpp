@@ -39,7 +39,8 @@ TEST_F(PersonSettingsFile, LindasFileFillsEveryTable)
     EXPECT_TRUE(person.tutorialAnims.empty());
     EXPECT_EQ(person.walkAnimRates.size(), 5u);
     EXPECT_EQ(person.walkAnimations.size(), 5u);
-    EXPECT_EQ(person.animations.size(), 10u);
+    // The stands, the glasses push, the three talk poses and their transitions.
+    EXPECT_EQ(person.animations.size(), 40u);
     ASSERT_EQ(person.animOffsets.size(), 5u);
     EXPECT_EQ(person.animOffsets["Linda_Ochki1"].second.x, 40);
     EXPECT_EQ(person.animOffsets["Linda_Ochki3"].second.x, 30);

@@ -491,8 +491,9 @@ TEST_F(RanchQuest, StoriesMoveThePersons)
 
     Journal().clear();
     g.AcceptMessage(Message("EndHistory"));
-    EXPECT_EQ(Lines("Person "),
-              (Strings{"Person Tom finish one", "Person Vurir finish one", "Person Linda active off"}));
+    // Linda finishes what she does as she leaves.
+    EXPECT_EQ(Lines("Person "), (Strings{"Person Tom finish one", "Person Vurir finish one",
+                                         "Person Linda active off", "Person Linda finish one"}));
 
     Journal().clear();
     g.AcceptMessage(Message("StartNewspaper"));
@@ -569,8 +570,12 @@ TEST_F(RanchQuest, TheTalkingPersonAndTheDialogueClicks)
         g.AcceptMessage(Message("EndWaitPerson", person));
     EXPECT_EQ(Lines("Person "), (Strings{"Person Vurir finish one", "Person Tom finish one", "Person Linda finish one"}));
 
+    // A click in a dialogue ends it and goes to the script.
+    g.persController.StartDialogBetween("Vurir_Tom", "NoSuchTree", 0);
+    g.persController.dialogState = 1;
     g.AcceptMessage(Message("ClickInDialog", "Tom"));
-    EXPECT_EQ(LogCount("PersController: a click on Tom"), 1);
+    EXPECT_EQ(g.persController.dialogState, 0);
+    EXPECT_EQ(LogCount("PersOnClick"), 1);
 }
 
 // ---- without persons or objects -----------------------------------------------------------------------
