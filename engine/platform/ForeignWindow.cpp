@@ -159,6 +159,7 @@ ForeignWindowEnd RunOnDisplay(Display* display, Window window, const RgbPicture&
 ForeignWindowEnd ShowPictureInForeignWindow(unsigned long windowId, const RgbPicture& picture,
                                             const PictureCutRule& rule, std::string& reason)
 {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = std::string("there is no video: ") + SDL_GetError();
         return ForeignWindowEnd::Unusable;

@@ -89,9 +89,17 @@ void ShowNotice(const std::string& caption, const std::string& text, const std::
         box.message = text.c_str();
         box.numbuttons = 1;
         box.buttons = &ok;
-        int pressed = 0;
-        if (SDL_ShowMessageBox(&box, &pressed) == 0)
-            return;
+        // Video is started for the box so that the desktop's own message
+        // box is used; SDL keeps its hands off the signals, so that the
+        // notice can still be ended like any program.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            int pressed = 0;
+            const int shown = SDL_ShowMessageBox(&box, &pressed);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (shown == 0)
+                return;
+        }
     }
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
