@@ -66,10 +66,7 @@ protected:
         std::vector<char*> envp = e2erun::PointersTo(env);
         std::vector<std::string> args = {name.empty() ? program : name};
         args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
+        std::vector<char*> argv = e2erun::PointersTo(args);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
