@@ -680,19 +680,19 @@ TEST_F(LoadScreenFile, ObjectsAreMadeByTypeAndDrawnFromTheBack)
           "<Object type='Sprite' texID='wide' x='0' y='0' bound='20'/>"
           "<Object type='Sprite' texID='square' x='200' y='0' bound='10'/>"
           "<Object type='Cloud' texID='wide' x='300' y='500' speed='10' bound='30'/>"
-          "<Object type='Boy' texID='wide'/><Object type='Fermer'/><Object type='Butterfly'/>"
+          "<Object type='Butterfly'/>"
           "<Object type='Cow' bound='1'/><Object type='sprite' bound='1'/>"
           "<Object type='LS_Plane' delay='1' bound='5'><Plane><Trajectory speed='5'/>"
           "<Trajectory><Point x='0' y='0'/><Point x='10' y='0'/></Trajectory>"
           "<FlagInfo flagStaticZone='0'/></Plane></Object>"
           "</Objects><BeeCont bee_count='1'/></LoadScreen>");
     auto widget = Make();
-    // Three sprites, the cloud, the plane and one bee; the figures and
-    // unknown types are left out.
+    // Three sprites, the cloud, the plane and one bee; a butterfly without
+    // perches and unknown types are left out.
     ASSERT_EQ(widget->Objects().size(), 6u);
     ASSERT_EQ(widget->Trajectories().size(), 1u);
     EXPECT_EQ(Count(Log(), "is not known"), 2) << Log();
-    EXPECT_EQ(Count(Log(), "Boy"), 0) << Log();
+    EXPECT_EQ(Count(Log(), "the butterfly is left out"), 1) << Log();
     EXPECT_EQ(Count(Log(), "without \"Point\""), 1) << Log();
     // One line for the file.
     EXPECT_EQ(Count(Log(), "LoadScreen_Objects.xml:"), 1) << Log();
@@ -787,9 +787,13 @@ TEST_F(LoadScene, TheContentSceneIsReadWhole)
         LoadScreenWidget widget("LoadScreen", nullptr);
         std::filesystem::current_path(previous);
         // Sky, three clouds, the plane, hills, barn and its glint, the tree,
-        // two bunches of leaves, the board and its glint, the pollen; and
-        // three bees.
-        EXPECT_EQ(widget.Objects().size(), 14u + 3u);
+        // two bunches of leaves, the board and its glint, the farmer, the
+        // boy, the butterfly, the pollen; and three bees.
+        EXPECT_EQ(widget.Objects().size(), 17u + 3u);
+        ASSERT_NE(widget.Farmer(), nullptr);
+        ASSERT_NE(widget.Boy(), nullptr);
+        ASSERT_NE(widget.Butterfly(), nullptr);
+        EXPECT_EQ(widget.Butterfly()->perches.size(), 10u);
         EXPECT_EQ(widget.Trajectories().size(), 2u);
         EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
         widget.AcceptMessage(Message("Loaded"));
