@@ -124,6 +124,12 @@ hm_check_dep(OpenGL libgl-dev
   "#include <GL/gl.h>\nint main(){return glGetError()==GL_NO_ERROR?0:0;}"
   LIBS OpenGL::GL)
 
+# Xlib: the screensaver's preview draws into a window another program owns.
+find_package(X11)
+if(NOT X11_FOUND)
+  message(FATAL_ERROR "Missing dependency: Xlib (Debian package libx11-dev); ${HM_SETUP_HINT}")
+endif()
+
 find_package(Threads REQUIRED)
 
 add_library(hm_deps INTERFACE)
@@ -137,7 +143,7 @@ target_link_libraries(hm_deps INTERFACE
   Boost::thread Boost::system Boost::filesystem
   ${TINYXML_LIB} ${MINIZIP_LINK_LIBRARIES} ZLIB::ZLIB PNG::PNG JPEG::JPEG
   ${THEORA_LINK_LIBRARIES} ${THEORA_LEGACY_LINK_LIBRARIES} ${OGGVORBIS_LINK_LIBRARIES} ${OPENAL_LINK_LIBRARIES}
-  ${SDL2_LINK_LIBRARIES} OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS})
+  ${SDL2_LINK_LIBRARIES} OpenGL::GL X11::X11 Threads::Threads ${CMAKE_DL_LIBS})
 if(TARGET OpenGL::EGL)
   target_link_libraries(hm_deps INTERFACE OpenGL::EGL)
 endif()

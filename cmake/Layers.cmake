@@ -50,6 +50,10 @@ hm_layer(hm_gui      engine/gui)
 hm_layer(hm_app      engine/app)
 
 target_link_libraries(hm_platform PUBLIC hm_core)
+# Xlib's macros (None, Status, Bool, True...) must not meet the other files
+# of a unity unit.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/platform/ForeignWindow.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_link_libraries(hm_render   PUBLIC hm_platform hm_core)
 target_link_libraries(hm_mm       PUBLIC hm_render hm_platform hm_core)
 target_link_libraries(hm_gui      PUBLIC hm_mm hm_render hm_platform hm_core)
@@ -76,11 +80,39 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/main.cpp)
   add_executable(Hollowmere ${CMAKE_SOURCE_DIR}/src/main.cpp)
   target_link_libraries(Hollowmere PRIVATE hm_game)
+  # The screensaver program starts the game beside it as "Hollowmere.dat".
+  add_custom_command(TARGET Hollowmere POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E create_symlink Hollowmere $<TARGET_FILE_DIR:Hollowmere>/Hollowmere.dat)
+  # The game reads Settings.xml from the folder it starts in; the one beside
+  # the programs points at the content folder, so that the screensaver
+  # program started from the build folder runs the game on content/.
+  file(READ ${CMAKE_SOURCE_DIR}/content/Settings.xml _settings)
+  string(REPLACE "path=\".\"" "path=\"${CMAKE_SOURCE_DIR}/content\"" _settings "${_settings}")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/Settings.xml CONTENT "${_settings}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/Settings.xml)
+endif()
+
+# The screensaver program: its switches and modes in a library that the
+# program and the tests share, with the preview picture built in; its icons
+# are copied beside it.
+file(GLOB _ss_src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/screensaver/*.cpp)
+list(FILTER _ss_src EXCLUDE REGEX "/main\\.cpp$")
+if(_ss_src)
+  set(_ss_bitmap ${CMAKE_BINARY_DIR}/screensaver/PreviewBitmap.cpp)
+  add_custom_command(OUTPUT ${_ss_bitmap}
+    COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/screensaver/resources/preview.bmp -DOUT=${_ss_bitmap}
+            -DNAME=kPreviewBitmap -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/screensaver/resources/preview.bmp ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake)
+  add_library(hm_screensaver STATIC ${_ss_src} ${_ss_bitmap})
+  target_include_directories(hm_screensaver PUBLIC ${CMAKE_SOURCE_DIR}/screensaver)
+  target_link_libraries(hm_screensaver PUBLIC hm_platform hm_core)
 endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/screensaver/main.cpp)
-  file(GLOB _ss_src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/screensaver/*.cpp)
-  add_executable(HollowmereScreensaver ${_ss_src})
-  target_link_libraries(HollowmereScreensaver PRIVATE hm_platform hm_core)
+  add_executable(HollowmereScreensaver ${CMAKE_SOURCE_DIR}/screensaver/main.cpp)
+  target_link_libraries(HollowmereScreensaver PRIVATE hm_screensaver)
+  add_custom_command(TARGET HollowmereScreensaver POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/screensaver/resources/icons
+            $<TARGET_FILE_DIR:HollowmereScreensaver>/icons)
 endif()
 
 # Developer tools built with the engine.

@@ -8,6 +8,11 @@ phase_start=$(date +%s)
 phase() { local now; now=$(date +%s); echo "phase: $1 $((now - phase_start))"; phase_start=$now; }
 "$here/tools/setup.sh"; phase setup
 "$here/tools/build.sh"; phase build
+# The second program: the screensaver, which starts the game beside it.
+if [ ! -x "$build/HollowmereScreensaver" ] || [ ! -e "$build/Hollowmere.dat" ]; then
+  echo "the build made no screensaver program (HollowmereScreensaver, Hollowmere.dat)" >&2
+  exit 1
+fi
 # The sanitizer build: fuzz targets first, then the test suite under the
 # sanitizers; the ordinary build's test run comes last.
 if [ -x "$here/tools/fuzz.sh" ]; then

@@ -165,3 +165,38 @@ bool PreparedCommand::Start() const
 }
 
 } // namespace Platform
+
+namespace Platform {
+
+int RunProgramAndWait(const std::string& path, const std::vector<std::string>& arguments,
+                      const std::string& folder, std::string& error)
+{
+    std::vector<std::string> strings;
+    strings.push_back(path);
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings)
+        argv.push_back(&s[0]);
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t child = -1;
+    const int failed = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        error = std::strerror(failed);
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            error = std::strerror(errno);
+            return -1;
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace Platform

@@ -20,6 +20,14 @@ bool IsWebLink(const std::string& url);
 // be started. The opener runs on its own; it is not waited for.
 bool OpenUrl(const std::string& url, std::string* error = nullptr);
 
+// Starts the program at `path` (taken as it is, never looked up on PATH)
+// with `arguments` after its own name, in the folder `folder`, with this
+// process's environment, and waits for it without a time-out. Its exit code
+// (128 + n when signal n ended it), or -1 with the reason in `error` when it
+// could not be started.
+int RunProgramAndWait(const std::string& path, const std::vector<std::string>& arguments,
+                      const std::string& folder, std::string& error);
+
 // A program, its arguments and the environment, resolved and copied when
 // prepared, so that Start needs nothing but async-signal-safe calls.
 class PreparedCommand

@@ -70,4 +70,39 @@ void ShowStandaloneErrorBox(const std::string& caption, const std::string& text)
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
 }
 
+void ShowNotice(const std::string& caption, const std::string& text, const std::string& button)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool headless = (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) ||
+                          ((!x11 || !*x11) && (!wayland || !*wayland));
+    if (!headless) {
+        SDL_MessageBoxButtonData ok = {};
+        ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        ok.buttonid = 1;
+        ok.text = button.c_str();
+        SDL_MessageBoxData box = {};
+        box.flags = SDL_MESSAGEBOX_INFORMATION;
+        box.window = nullptr;
+        box.title = caption.c_str();
+        box.message = text.c_str();
+        box.numbuttons = 1;
+        box.buttons = &ok;
+        // Video is started for the box so that the desktop's own message
+        // box is used; SDL keeps its hands off the signals, so that the
+        // notice can still be ended like any program.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            int pressed = 0;
+            const int shown = SDL_ShowMessageBox(&box, &pressed);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (shown == 0)
+                return;
+        }
+    }
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
 } // namespace Platform

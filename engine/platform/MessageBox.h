@@ -20,4 +20,10 @@ void RemoveMessageBoxHook();
 // video driver, or where there is no display.
 void ShowStandaloneErrorBox(const std::string& caption, const std::string& text);
 
+// A notice with one button (`button`, which Enter and Escape press too),
+// without an owner window, that waits until it is closed. Where nothing can
+// be shown (the offscreen or dummy video driver, no display at all, or a box
+// that cannot be opened) the text is written to standard output instead.
+void ShowNotice(const std::string& caption, const std::string& text, const std::string& button);
+
 } // namespace Platform
