@@ -14,19 +14,31 @@ function(hm_layer name dir)
   if(NOT _src)
     set(_src ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
-  add_library(${name} STATIC ${_src})
+  set(_own ${_src})
+  list(FILTER _own EXCLUDE REGEX "/wrap_[^/]*\\.cpp$")
+  add_library(${name} STATIC ${_own})
+  hm_unity(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PUBLIC LUABIND_USE_CXX11 BOOST_BIND_GLOBAL_PLACEHOLDERS)
   target_link_libraries(${name} PUBLIC hm::deps)
   # Script bindings live in wrap_*.cpp files beside what they bind; only they
-  # pull in luabind, and they share one precompiled header for it.
+  # pull in luabind. They build as an object library of their own that
+  # precompiles luabind's headers, so that the layer's other files (compiled
+  # in unity batches) never see them.
   set(_wrap ${_src})
   list(FILTER _wrap INCLUDE REGEX "/wrap_[^/]*\\.cpp$")
   if(_wrap)
-    set(_plain ${_src})
-    list(FILTER _plain EXCLUDE REGEX "/wrap_[^/]*\\.cpp$")
-    target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/luabind_pch.h)
-    set_source_files_properties(${_plain} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    add_library(${name}_bindings OBJECT ${_wrap})
+    target_include_directories(${name}_bindings PRIVATE ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR} ${ARGN})
+    target_compile_definitions(${name}_bindings PRIVATE LUABIND_USE_CXX11 BOOST_BIND_GLOBAL_PLACEHOLDERS)
+    target_link_libraries(${name}_bindings PRIVATE hm::deps)
+    if(HM_BINDINGS_PCH_FROM)
+      target_precompile_headers(${name}_bindings REUSE_FROM ${HM_BINDINGS_PCH_FROM})
+    else()
+      target_precompile_headers(${name}_bindings PRIVATE ${CMAKE_SOURCE_DIR}/cmake/luabind_pch.h)
+    endif()
+    set(HM_BINDINGS_PCH_FROM ${name}_bindings PARENT_SCOPE)
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:${name}_bindings>)
   endif()
 endfunction()
 
@@ -52,27 +64,9 @@ target_link_libraries(hm_engine INTERFACE hm_app)
 
 # The game's own sources: src/ holds only the game, one folder per part of
 # it (includes name the folder: "ranch/Garden.h"), on top of every engine layer.
-file(GLOB_RECURSE _game_src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(FILTER _game_src EXCLUDE REGEX "/main\\.cpp$")
-if(_game_src)
-  add_library(hm_game STATIC ${_game_src})
-  target_include_directories(hm_game PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(hm_game PUBLIC hm_engine)
-  # The game's binding files use the application layer's precompiled
-  # luabind header (the same header and flags, so one copy serves both).
-  set(_game_wrap ${_game_src})
-  list(FILTER _game_wrap INCLUDE REGEX "/wrap_[^/]*\\.cpp$")
-  if(_game_wrap)
-    set(_game_plain ${_game_src})
-    list(FILTER _game_plain EXCLUDE REGEX "/wrap_[^/]*\\.cpp$")
-    target_precompile_headers(hm_game REUSE_FROM hm_app)
-    set_source_files_properties(${_game_plain} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  endif()
-else()
-  add_library(hm_game INTERFACE)
-  target_include_directories(hm_game INTERFACE ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(hm_game INTERFACE hm_engine)
-endif()
+hm_layer(hm_game src ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(hm_game PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(hm_game PUBLIC hm_engine)
 
 # Programs: the engine runner, and later the game and the screensaver.
 if(EXISTS ${CMAKE_SOURCE_DIR}/engine/app/main.cpp)

@@ -2,10 +2,11 @@
 # Builds the sanitizer build with clang in build-fuzz/ (address and
 # undefined-behaviour sanitizers, coverage over the engine's code too; a Debug
 # build, so that it also shows that every build type links): the libFuzzer
-# targets of tests/fuzz and the engine's test programs (core, platform,
-# render, gui). Then runs each fuzz target for a short fixed time.
-# HM_FUZZ_SECONDS sets the time per target (default 10); tools/sanitize.sh
-# runs the engine's tests of this build.
+# targets of tests/fuzz and the test programs of the engine and the game
+# (core, platform, render, gui, game); nothing else. Then runs each fuzz
+# target for a short fixed time, side by side. HM_FUZZ_SECONDS sets the time
+# per target (default 10), HM_FUZZ_JOBS how many run at once (default: the
+# cores); tools/sanitize.sh runs the tests of this build.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${HM_FUZZ_BUILD_DIR:-$here/build-fuzz}"
@@ -23,18 +24,29 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=De
 names=()
 for t in "${targets[@]}"; do names+=("fuzz_$(basename "$t" .cpp)"); done
 fuzz_start=$(date +%s)
-cmake --build "$build" -j"$(nproc)" --target "${names[@]}" test_core test_platform test_render test_gui
+cmake --build "$build" -j"$(nproc)" --target "${names[@]}" test_core test_platform test_render test_gui test_game
 if [ -n "${HM_FUZZ_PHASES:-}" ]; then echo "phase: sanitizer-build $(( $(date +%s) - fuzz_start ))"; fi
 fuzz_start=$(date +%s)
 # shellcheck source=sanitizers/env.sh
 . "$here/tools/sanitizers/env.sh"
-for t in "${targets[@]}"; do
-  n="fuzz_$(basename "$t" .cpp)"
-  corpus="$build/corpus/$n"; mkdir -p "$corpus"
-  seeds="$here/tests/fuzz/seeds/${n#fuzz_}"
-  echo "fuzz: $n for ${seconds}s"
-  ( cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "./tests/$n" -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=2048 -print_final_stats=0 "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 3 )
-done
+# The targets run side by side, as many at a time as there are cores; each
+# keeps its own time. A fixed seed makes a run repeatable: a finding shows
+# again on the next run of the same code.
+jobs="${HM_FUZZ_JOBS:-$(nproc)}"
+logs="$build/fuzz-logs"; rm -rf "$logs"; mkdir -p "$logs"
+run_one() {
+  local n="$1" corpus="$build/corpus/$1" seeds="$here/tests/fuzz/seeds/${1#fuzz_}"
+  mkdir -p "$corpus"
+  local extra=(); [ -d "$seeds" ] && extra=("$seeds")
+  if ( cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "./tests/$n" -seed=1 -max_total_time="$seconds" \
+         -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${extra[@]}" ) >"$logs/$n.log" 2>&1; then
+    echo "fuzz: $n ran ${seconds}s without a finding"
+  else
+    echo "fuzz: $n FOUND A FAULT:"; tail -n 60 "$logs/$n.log"; return 1
+  fi
+}
+export -f run_one; export build here seconds logs ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS 2>/dev/null || true
+printf '%s\n' "${names[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {}
 echo "fuzz: all targets ran without a finding"
+echo "fuzz: ${#names[@]} targets in $(( $(date +%s) - fuzz_start )) s"
 if [ -n "${HM_FUZZ_PHASES:-}" ]; then echo "phase: fuzz $(( $(date +%s) - fuzz_start ))"; fi

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs the engine's tests (labels core, platform, render, gui) of the
-# sanitizer build (build-fuzz/, made by tools/fuzz.sh) under the address (with
-# leak checking) and undefined-behaviour sanitizers. Any report ends its test
-# with a failure. The game's and end-to-end tests run in the ordinary build
-# only, which keeps CI's sanitizer share to one instrumented build.
+# Runs the tests of the engine and the game (labels core, platform, render,
+# gui, game) of the sanitizer build (build-fuzz/, made by tools/fuzz.sh) under
+# the address (with leak checking) and undefined-behaviour sanitizers. Any
+# report ends its test with a failure. The end-to-end tests run in the
+# ordinary build only.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${HM_FUZZ_BUILD_DIR:-$here/build-fuzz}"
@@ -11,5 +11,5 @@ if [ ! -f "$build/build.ninja" ]; then echo "sanitize: no sanitizer build; run t
 # shellcheck source=sanitizers/env.sh
 . "$here/tools/sanitizers/env.sh"
 cd "$build"
-echo "sanitize: the engine's tests under the address and undefined-behaviour sanitizers"
-ctest --output-on-failure -j"$(nproc)" --timeout 600 -L '^(core|platform|render|gui)$'
+echo "sanitize: the engine's and the game's tests under the address and undefined-behaviour sanitizers"
+ctest --output-on-failure -j"$(nproc)" --timeout 600 -L '^(core|platform|render|gui|game)$'

@@ -12,7 +12,7 @@ PACKAGES=(
   zlib1g-dev libminizip-dev libpng-dev libjpeg62-turbo-dev
   libogg-dev libvorbis-dev libtheora-dev libopenal-dev libopenal1
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
-  fonts-dejavu-core sox libsox-fmt-base locales
+  fonts-dejavu-core sox libsox-fmt-base locales python3
   xvfb
 )
 

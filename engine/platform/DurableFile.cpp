@@ -1,4 +1,5 @@
 #include "platform/DurableFile.h"
+#include "platform/CrashHandler.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,21 +34,6 @@ void SyncFolder(const std::string& path)
         ::fsync(fd);
         ::close(fd);
     }
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return true;
 }
 
 bool ReadAll(const std::string& path, std::string& bytes)

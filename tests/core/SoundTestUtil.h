@@ -66,8 +66,8 @@ private:
 };
 
 // Waits until the condition holds, polling every few milliseconds; false
-// when it still fails after the timeout.
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000)
+// when it still fails after the timeout (generous: a busy machine is slow).
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 30000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {

@@ -43,6 +43,8 @@ struct ScriptLua : ::testing::Test {
     }
     void TearDown() override
     {
+        // Jobs a case left waiting run now, so the next case starts with none.
+        Core::timeMachine.Update(1.0e9f);
         Core::messageManager.ClearAll();
         Core::CloseLuaState();
     }

@@ -374,9 +374,11 @@ TEST_F(SoundManager, UpdateThreadEndsBeforeTheManager)
         local->FadeSampleTo(id, 10.0f, 0.5f);
         local->StartUpdateThread();
         local->StartUpdateThread(); // a second start changes nothing
-        std::this_thread::sleep_for(std::chrono::milliseconds(round == 0 ? 130 : 7 * round));
         if (round == 0) {
-            EXPECT_LT(local->GetSampleVolume(id), 1.0f) << "the thread advances fades";
+            EXPECT_TRUE(WaitFor([&] { return local->GetSampleVolume(id) < 1.0f; }))
+                << "the thread advances fades";
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(7 * round));
         }
         local.reset();
     }

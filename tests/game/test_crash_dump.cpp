@@ -47,6 +47,11 @@ void Overflow()
     Recurse(0);
 }
 
+// The crash must be the processor's: the undefined-behaviour checker of the
+// sanitizer build would stop the program before it.
+#if defined(__clang__)
+__attribute__((no_sanitize("undefined")))
+#endif
 void DivideByZero()
 {
     volatile int numerator = 7;

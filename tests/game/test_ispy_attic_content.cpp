@@ -1,6 +1,7 @@
 // The shipped attic scene (content/ispy/Ch2.xml), read through the resource
 // manager: every moving kind is there with its pictures, the scene runs
 // under a sweeping pointer and is drawn offscreen, and its drawer opens.
+#include "platform/LocalTime.h"
 #include "base/GameSounds.h"
 #include "ispy/ISpyBox.h"
 #include "ispy/ISpyClock.h"
@@ -100,6 +101,12 @@ protected:
 
 TEST_F(ISpyAttic, EveryKindIsThereRunsUnderThePointerAndIsDrawn)
 {
+    // The clock shows three o'clock: its hands point right and up, away from
+    // the patch of dial looked at below, whatever the machine's time.
+    Platform::SetTimeOfDaySource([] { return Platform::TimeOfDay{3, 0, 0}; });
+    struct RestoreClock {
+        ~RestoreClock() { Platform::SetTimeOfDaySource({}); }
+    } restoreClock;
     ISpyLevelInfo level;
     level.resourceGroup = "ISpyCh2";
     level.path = "ispy\\Ch2.xml";

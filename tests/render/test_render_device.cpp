@@ -17,7 +17,18 @@ uint32_t Rs(RenderState s)
 }
 }
 
-TEST_F(RenderTest, RdStartStatesAfterCreation)
+// The device as it is made: a reset sets the same states as creation, so the
+// check holds whatever earlier cases of the program changed.
+struct RenderStartStates : RenderTest {
+    void SetUp() override
+    {
+        rtest::EnsureDevice();
+        renderDevice.ResetDevice(true, 1024, 768);
+        RenderTest::SetUp();
+    }
+};
+
+TEST_F(RenderStartStates, RdStartStatesAfterCreation)
 {
     EXPECT_EQ(Rs(RenderState::CullMode), CullNone);
     EXPECT_EQ(Rs(RenderState::Lighting), 0u);
