@@ -69,6 +69,27 @@ void DrawCentred(Render::Texture* texture, float x, float y)
     texture->Draw(IPoint(int(x) - rect.width / 2, int(y) - rect.height / 2));
 }
 
+// A swing of `amplitude` degrees that comes and goes over `duration`
+// seconds after a pause of 1..10 s; each swing lasts 1..maxDuration s.
+struct SwayShape
+{
+    float amplitude, first, second, maxDuration;
+};
+
+void Sway(float dt, float& timer, float& duration, float& angle, const SwayShape& shape)
+{
+    timer += dt;
+    if (timer < 0.0f) {
+        angle = 0.0f;
+    } else if (timer < duration) {
+        angle = std::sin(kPi * timer / duration) * shape.amplitude * std::sin(shape.first * timer) *
+                std::sin(shape.second * timer);
+    } else {
+        timer = -RandomFloat(1.0f, 10.0f);
+        duration = RandomFloat(1.0f, shape.maxDuration);
+    }
+}
+
 float ReadFloat(const TiXmlElement* element, const char* attribute, float fallback)
 {
     float value = fallback;
@@ -360,28 +381,10 @@ void AvatarFace::Update(float dt)
         mouth->Update(dt);
     mouthTimer -= dt;
     if (talkState == Listening) {
-        headTimer += dt;
-        if (headTimer < 0.0f) {
-            headAngle = 0.0f;
-        } else if (headTimer < headDuration) {
-            headAngle = std::sin(kPi * headTimer / headDuration) * 5.0f * std::sin(0.7f * headTimer) *
-                        std::sin(1.52f * headTimer);
-        } else {
-            headTimer = -RandomFloat(1.0f, 10.0f);
-            headDuration = RandomFloat(1.0f, 10.0f);
-        }
+        Sway(dt, headTimer, headDuration, headAngle, {5.0f, 0.7f, 1.52f, 10.0f});
     }
     if (phone) {
-        phoneTimer += dt;
-        if (phoneTimer < 0.0f) {
-            phoneAngle = 0.0f;
-        } else if (phoneTimer < phoneDuration) {
-            phoneAngle = std::sin(kPi * phoneTimer / phoneDuration) * 3.0f * std::sin(0.3f * phoneTimer) *
-                         std::sin(1.12f * phoneTimer);
-        } else {
-            phoneTimer = -RandomFloat(1.0f, 10.0f);
-            phoneDuration = RandomFloat(1.0f, 4.0f);
-        }
+        Sway(dt, phoneTimer, phoneDuration, phoneAngle, {3.0f, 0.3f, 1.12f, 4.0f});
     }
     if (talkState == Talking && useSpeak && mouthTimer < 0.0f) {
         mouthTimer = 0.04f;

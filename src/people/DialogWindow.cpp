@@ -151,9 +151,13 @@ void DialogWindow::Build(TiXmlElement* element)
     for (TiXmlElement* b = element->FirstChildElement("Button"); b; b = b->NextSiblingElement("Button")) {
         TiXmlElement* look = b->FirstChildElement("state");
         TiXmlElement* place = b->FirstChildElement("position");
-        if (!look || !place || ++added > kMaxButtons) {
+        if (!look || !place) {
             appLog.WriteError("DialogWindow", who + ": a \"Button\" without \"state\" or \"position\" is left out");
             continue;
+        }
+        if (++added > kMaxButtons) {
+            appLog.WriteError("DialogWindow", who + ": more than 16 buttons; the rest are left out");
+            break;
         }
         IPoint at(0, 0);
         ReadIntAttribute(place, "x", at.x);

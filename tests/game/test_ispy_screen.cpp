@@ -62,7 +62,8 @@ protected:
         WriteFile("scene.xml", "<scene><objects>" + Pictures(10) + "</objects></scene>");
         WriteFile("cues.txt", "");
         WriteFile("DialogWindowBeforeISpy.xml",
-                  "<Dialogs_><Dialogs Name='Before'><Phrase nameWindow='Nowhere' textId='t'/></Dialogs></Dialogs_>");
+                  "<Dialogs_><Dialogs Name='Before' skip_by_click='true'><Phrase nameWindow='Nowhere' textId='t'/>"
+                  "</Dialogs></Dialogs_>");
         Core::messageManager.ClearAll();
     }
     ~ISpyScreen() override
