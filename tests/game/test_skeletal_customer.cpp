@@ -27,9 +27,9 @@
 
 namespace {
 
-struct Xml
+struct ParsedXml
 {
-    explicit Xml(const std::string& source) : text(source.begin(), source.end())
+    explicit ParsedXml(const std::string& source) : text(source.begin(), source.end())
     {
         text.push_back('\0');
         document.parse<0>(text.data());
@@ -107,7 +107,7 @@ protected:
         owner.name = name;
         owner.widget = &widget;
         owner.spot = FPoint(500.0f, 20.0f);
-        customerXml.reset(new Xml(CustomerXml(path, extra, scale)));
+        customerXml.reset(new ParsedXml(CustomerXml(path, extra, scale)));
         figure.script = [this](const Message& m) { script.push_back(m); };
         figure.Load(customerXml->Root(), basketXml.Root(), &owner);
     }
@@ -138,8 +138,8 @@ protected:
     Sounds sounds;
     CustomersWidget widget;
     Customer owner;
-    Xml basketXml{kBasket};
-    std::unique_ptr<Xml> customerXml;
+    ParsedXml basketXml{kBasket};
+    std::unique_ptr<ParsedXml> customerXml;
     SkeletalCustomer figure;
     std::vector<Message> script;
 };
@@ -524,7 +524,7 @@ TEST(CustomerFigureContent, TheListedCustomersWalkWithoutReports)
     auto read = [](const char* name) {
         std::stringstream text;
         text << std::ifstream(name).rdbuf();
-        return std::make_unique<Xml>(text.str());
+        return std::make_unique<ParsedXml>(text.str());
     };
     auto settings = read("CustomersSettings.xml");
     auto baskets = read("CustomerBuskets.xml");
