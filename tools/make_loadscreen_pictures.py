@@ -4,7 +4,10 @@ the sky with its far hills and sun, the near hills, three clouds, the barn,
 the sign board, the tree's trunk and three branches, a hanging bunch of
 leaves, and the bees of the load screen: the body and legs animations
 (sheets with their frame tables), the eye whites, the pupil and the four
-lids. Run from anywhere; the files are committed."""
+lids; the farmer and the boy piece by piece (bodies, heads, hands, the
+boy's foot, leg and picture, the frames of their eyelids, smiles, faces
+and brows, drawn the size of the head) and the butterfly's wing. Run from
+anywhere; the files are committed."""
 import math
 import os
 import sys
@@ -206,6 +209,163 @@ def lid(x, y):
     return rgba((58, 44, 24)) if math.hypot((x - 3) / 3.6, (y - 2) / 2.4) < 1.0 else CLEAR
 
 
+# ---- the figures: shapes on a canvas whose y grows upwards ---------------------------------------
+
+SKIN = (238, 194, 156)
+SKIN_DARK = (214, 160, 122)
+BROWN = (92, 60, 36)
+LIP = (150, 52, 48)
+
+
+def inside(shape, x, y):
+    kind = shape[0]
+    if kind == "ell":
+        _, cx, cy, rx, ry = shape[:5]
+        return ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 < 1.0
+    if kind == "rect":
+        _, x0, y0, x1, y1 = shape[:5]
+        return x0 <= x < x1 and y0 <= y < y1
+    if kind == "seg":
+        _, x0, y0, x1, y1, r = shape[:6]
+        dx, dy = x1 - x0, y1 - y0
+        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / float(dx * dx + dy * dy or 1)))
+        return math.hypot(x - x0 - t * dx, y - y0 - t * dy) < r
+    if kind == "ring":
+        # An arc of a circle between two angles (degrees, counter-clockwise).
+        _, cx, cy, r, thick, a0, a1 = shape[:7]
+        d = math.hypot(x - cx, y - cy)
+        a = math.degrees(math.atan2(y - cy, x - cx)) % 360
+        return abs(d - r) < thick / 2.0 and a0 <= a <= a1
+    return False
+
+
+def canvas(name, width, height, shapes):
+    """Shapes in order, the later over the earlier; each ends with its colour
+    (and an optional alpha)."""
+    def pixel(x, y):
+        yy = height - 1 - y
+        for shape in reversed(shapes):
+            if inside(shape, x + 0.5, yy + 0.5):
+                colour = shape[-1]
+                return rgba(colour[:3], colour[3] if len(colour) > 3 else 255)
+        return CLEAR
+    write_png(os.path.join(OUT, name + ".png"), width, height, pixel)
+
+
+def farmer():
+    blue, red, straw = (58, 88, 160), (186, 62, 52), (222, 192, 104)
+    canvas("fermer_body", 260, 520, [
+        ("seg", 95, 20, 100, 200, 26, blue), ("seg", 165, 20, 160, 200, 26, blue),
+        ("ell", 88, 14, 36, 15, BROWN), ("ell", 172, 14, 36, 15, BROWN),
+        ("rect", 112, 430, 148, 520, SKIN),
+        ("ell", 130, 350, 90, 160, red),
+        ("seg", 56, 470, 42, 345, 21, red),
+        ("rect", 64, 180, 196, 300, blue), ("rect", 96, 290, 164, 400, blue),
+        ("seg", 102, 398, 84, 490, 6, blue), ("seg", 158, 398, 176, 490, 6, blue),
+        ("ell", 104, 388, 5, 5, straw), ("ell", 156, 388, 5, 5, straw)])
+    canvas("fermer_finger", 50, 100, [
+        ("seg", 25, 0, 25, 40, 15, red), ("ell", 25, 55, 17, 15, SKIN),
+        ("seg", 30, 62, 32, 93, 5, SKIN)])
+    canvas("fermer_hand", 130, 100, [
+        ("seg", 12, 88, 70, 42, 18, red), ("seg", 70, 42, 108, 58, 13, SKIN),
+        ("ell", 112, 64, 18, 8, SKIN)])
+    canvas("fermer_head", 200, 200, [
+        ("rect", 78, 0, 118, 45, SKIN),
+        ("ell", 38, 100, 10, 16, SKIN_DARK), ("ell", 162, 100, 10, 16, SKIN_DARK),
+        ("ell", 100, 100, 62, 70, SKIN),
+        ("ell", 100, 76, 30, 8, BROWN),
+        ("ell", 100, 178, 58, 30, straw), ("rect", 44, 150, 156, 161, (150, 40, 36)),
+        ("ell", 100, 150, 96, 13, straw)])
+    canvas("fermer_eyes", 200, 200, [("ell", 82, 123, 12, 9, (252, 252, 248)),
+                                     ("ell", 118, 123, 12, 9, (252, 252, 248))])
+    canvas("fermer_pupil", 8, 8, [("ell", 4, 4, 3.6, 3.6, (20, 16, 12))])
+    lids = [("ell", 82, 123, 13.5, 10, SKIN), ("ell", 118, 123, 13.5, 10, SKIN),
+            ("seg", 70, 122, 94, 122, 1.2, BROWN), ("seg", 106, 122, 130, 122, 1.2, BROWN)]
+    half = [("ell", 82, 130, 13.5, 8, SKIN), ("ell", 118, 130, 13.5, 8, SKIN),
+            ("seg", 70, 125, 94, 125, 1.2, BROWN), ("seg", 106, 125, 130, 125, 1.2, BROWN)]
+    open_ = [("ring", 82, 123, 12, 2.2, 30, 150, BROWN), ("ring", 118, 123, 12, 2.2, 30, 150, BROWN)]
+    for i, shapes in enumerate((lids, half, open_)):
+        canvas("fermer_lids%d" % i, 200, 200, shapes)
+    canvas("fermer_smile0", 200, 200, [("seg", 88, 60, 112, 60, 2.2, LIP)])
+    canvas("fermer_smile1", 200, 200, [("ring", 100, 74, 16, 3.5, 210, 330, LIP)])
+    canvas("fermer_smile2", 200, 200, [("ell", 100, 58, 16, 10, LIP), ("rect", 88, 60, 112, 66, (250, 250, 250))])
+    canvas("fermer_face0", 200, 200, [("ell", 100, 98, 9, 12, SKIN_DARK)])
+    canvas("fermer_face1", 200, 200, [
+        ("ell", 82, 123, 13.5, 10, SKIN), ("ell", 118, 123, 13.5, 10, SKIN),
+        ("ring", 82, 116, 10, 2.5, 25, 155, BROWN), ("ring", 118, 116, 10, 2.5, 25, 155, BROWN),
+        ("ell", 66, 94, 10, 6, (236, 150, 140)), ("ell", 134, 94, 10, 6, (236, 150, 140)),
+        ("ell", 100, 98, 9, 12, SKIN_DARK)])
+
+
+def boy():
+    green, shorts, hair = (76, 156, 80), (132, 96, 60), (150, 92, 40)
+    canvas("boy_body", 160, 400, [
+        ("seg", 55, 30, 58, 120, 14, SKIN), ("ell", 50, 22, 24, 12, BROWN),
+        ("rect", 30, 110, 132, 172, shorts),
+        ("rect", 68, 320, 92, 400, SKIN),
+        ("rect", 26, 165, 134, 330, green), ("ell", 80, 330, 60, 48, green),
+        ("seg", 22, 330, 10, 185, 13, green), ("ell", 10, 172, 12, 12, SKIN)])
+    canvas("boy_foot", 50, 24, [("ell", 25, 11, 24, 10, BROWN)])
+    canvas("boy_short", 40, 120, [("seg", 20, 24, 20, 100, 13, SKIN), ("rect", 2, 95, 38, 120, shorts)])
+    canvas("boy_hand", 220, 80, [("seg", 176, 62, 193, 24, 11, green), ("ell", 198, 13, 12, 12, SKIN)])
+    canvas("boy_head", 204, 200, [
+        ("rect", 90, 0, 114, 60, SKIN),
+        ("ell", 46, 110, 9, 14, SKIN_DARK), ("ell", 158, 110, 9, 14, SKIN_DARK),
+        ("ell", 102, 108, 56, 62, SKIN),
+        ("ell", 102, 158, 60, 28, hair), ("seg", 70, 170, 60, 192, 7, hair), ("seg", 102, 176, 104, 198, 7, hair),
+        ("seg", 132, 170, 146, 190, 7, hair)])
+    canvas("boy_eyes", 204, 200, [("ell", 88, 118, 10, 9, (252, 252, 248)),
+                                  ("ell", 116, 118, 10, 9, (252, 252, 248))])
+    canvas("boy_pupil", 8, 8, [("ell", 4, 4, 3.4, 3.4, (40, 26, 16))])
+    canvas("boy_lids0", 204, 200, [("ell", 88, 118, 11.5, 10, SKIN), ("ell", 116, 118, 11.5, 10, SKIN),
+                                   ("seg", 78, 117, 98, 117, 1.2, BROWN), ("seg", 106, 117, 126, 117, 1.2, BROWN)])
+    canvas("boy_lids1", 204, 200, [("ring", 88, 118, 10, 2, 30, 150, BROWN),
+                                   ("ring", 116, 118, 10, 2, 30, 150, BROWN)])
+    canvas("boy_smile0", 204, 200, [("seg", 92, 78, 112, 78, 2, LIP)])
+    canvas("boy_smile1", 204, 200, [("ring", 102, 90, 14, 3, 215, 325, LIP)])
+    canvas("boy_smile2", 204, 200, [("ring", 102, 66, 12, 3, 35, 145, LIP)])
+    canvas("boy_smile3", 204, 200, [("ell", 102, 76, 14, 9, LIP), ("rect", 92, 78, 112, 83, (250, 250, 250))])
+    canvas("boy_face", 204, 200, [("ell", 102, 100, 6, 8, SKIN_DARK), ("ell", 76, 96, 2, 2, (190, 120, 80)),
+                                  ("ell", 82, 92, 2, 2, (190, 120, 80)), ("ell", 126, 96, 2, 2, (190, 120, 80)),
+                                  ("ell", 120, 92, 2, 2, (190, 120, 80))])
+    canvas("boy_brow0", 204, 200, [("ring", 88, 124, 12, 3, 50, 130, hair), ("ring", 116, 124, 12, 3, 50, 130, hair)])
+    canvas("boy_brow1", 204, 200, [("seg", 78, 136, 98, 130, 2, hair), ("seg", 106, 130, 126, 136, 2, hair)])
+    canvas("boy_shade", 180, 40, [("ell", 90, 20, 88, 14, (0, 0, 0, 80))])
+    blades = [("seg", 12 + 9 * i, 0, 10 + 9 * i + (i % 3 - 1) * 5, 22 + (i * 7) % 30, 2.2,
+               (70 + (i * 13) % 50, 140 + (i * 17) % 40, 60)) for i in range(25)]
+    canvas("boy_grass", 240, 60, blades)
+
+    def drawing(x, y):
+        # A child's drawing: a house under a sun on white paper.
+        yy = 129 - y
+        if x < 2 or x > 97 or yy < 2 or yy > 127:
+            return rgba((200, 196, 180))
+        if math.hypot(x - 74, yy - 102) < 12:
+            return rgba((250, 200, 40))
+        if 22 <= x < 62 and 20 <= yy < 52:
+            return rgba((200, 70, 60) if not (36 <= x < 46 and yy < 40) else (110, 70, 40))
+        if 52 <= yy < 72 and abs(x - 42) < (72 - yy) * 1.1:
+            return rgba((150, 60, 50))
+        if yy < 14:
+            return rgba((110, 190, 90))
+        return rgba((252, 250, 244))
+    write_png(os.path.join(OUT, "boy_picture.png"), 100, 130, drawing)
+
+
+def wing(x, y):
+    # 36 x 30: the right wing of the butterfly, its root at the left edge.
+    yy = 29 - y
+    for cx, cy, rx, ry in ((18, 19, 17, 10.5), (12, 8, 11.5, 7.5)):
+        d = ((x + 0.5 - cx) / rx) ** 2 + ((yy + 0.5 - cy) / ry) ** 2
+        if d < 1.0:
+            if d > 0.62:
+                return rgba((60, 30, 20))
+            if math.hypot(x - 22, yy - 21) < 3.2:
+                return rgba((250, 240, 220))
+            return rgba((244, 140, 40))
+    return CLEAR
+
+
 def main():
     write_png(os.path.join(OUT, "sky.png"), 1024, 768, sky)
     write_png(os.path.join(OUT, "hills.png"), 1024, 280, hills)
@@ -232,6 +392,9 @@ def main():
     write_png(os.path.join(OUT, "bee_pupil.png"), 3, 3, pupil)
     for name in ("lid_left_top", "lid_left_bottom", "lid_right_top", "lid_right_bottom"):
         write_png(os.path.join(OUT, "bee_%s.png" % name), 7, 4, lid)
+    farmer()
+    boy()
+    write_png(os.path.join(OUT, "butterfly_wing.png"), 36, 30, wing)
 
 
 if __name__ == "__main__":

@@ -166,6 +166,14 @@ void FileNotes::Add(const std::string& note)
 
 } // namespace LSXml
 
+int LSTrunc(float value)
+{
+    const float limit = 1.0e6f;
+    if (!(std::fabs(value) < limit))
+        return value > 0.0f ? static_cast<int>(limit) : (value < 0.0f ? -static_cast<int>(limit) : 0);
+    return static_cast<int>(value);
+}
+
 // ---- the plane's flight path -------------------------------------------------------------------
 
 LSTrajectory::LSTrajectory(const LSNode* node)

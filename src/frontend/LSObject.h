@@ -71,6 +71,10 @@ private:
 };
 } // namespace LSXml
 
+// Truncates toward zero, keeping the value within +-1e6 (none for NaN) so
+// that a point read from the file always fits an int.
+int LSTrunc(float value);
+
 class LSObject
 {
 public:

@@ -32,6 +32,9 @@ void LoadScreenWidget::ClearScene()
 {
     objects.clear();
     owned.clear();
+    butterfly = nullptr;
+    farmer = nullptr;
+    boy = nullptr;
 }
 
 void LoadScreenWidget::LoadObjects()
@@ -98,9 +101,26 @@ LSObject* LoadScreenWidget::CreateObject(const LSNode* node)
         return new LSLeaves(node);
     if (type == "LSPartition")
         return new LSBackPartition(node);
-    // The figures are not part of this scene.
-    if (type == "Butterfly" || type == "Fermer" || type == "Boy")
-        return nullptr;
+    // A later figure of a type takes the earlier one's place in the plot;
+    // the earlier one stays in the scene.
+    if (type == "Butterfly") {
+        std::unique_ptr<LSButterfly> made = LSButterfly::Create(node);
+        if (made)
+            butterfly = made.get();
+        return made.release();
+    }
+    if (type == "Fermer") {
+        std::unique_ptr<LSFermer> made = LSFermer::Create(node);
+        if (made)
+            farmer = made.get();
+        return made.release();
+    }
+    if (type == "Boy") {
+        std::unique_ptr<LSBoy> made = LSBoy::Create(node, &wind);
+        if (made)
+            boy = made.get();
+        return made.release();
+    }
     LSXml::Note(node, "the type is not known; the object is left out");
     return nullptr;
 }
@@ -112,9 +132,20 @@ void LoadScreenWidget::Update(float dt)
     const IPoint mouse = Core::InputState::GetMousePos();
     for (LSObject* object : objects) {
         object->MouseMove(mouse);
-        object->Update(dt);
+        if (!loaded && object == farmer)
+            farmer->UpdateWhileLoading(dt);
+        else if (!loaded && object == boy)
+            boy->UpdateWhileLoading(dt);
+        else
+            object->Update(dt);
     }
     wind.Update(dt);
+    if (butterfly) {
+        if (farmer)
+            farmer->LookAt(butterfly->GetPosition());
+        if (boy)
+            boy->LookAt(butterfly->GetPosition());
+    }
     beeFlight.Update(dt);
 }
 
@@ -136,9 +167,31 @@ void LoadScreenWidget::Draw()
 
 void LoadScreenWidget::AcceptMessage(const Message& message)
 {
-    if (message.is("Loaded"))
+    if (message.is("Loaded")) {
+        loaded = true;
+        if (butterfly)
+            butterfly->TakeOff();
+        if (farmer)
+            farmer->StartBlink();
         for (LSObject* object : objects)
             object->AcceptMessage(message);
+    } else if (message.is("OnHand")) {
+        // The farmer's answer says whether it leaves at once.
+        if (farmer && butterfly)
+            butterfly->Startle(farmer->ButterflyOnHand(true));
+    } else if (message.is("OnBoy") || message.is("FlipButterfly")) {
+        if (butterfly)
+            butterfly->Startle(true);
+    } else if (message.is("FlyAroundBoy")) {
+        if (boy)
+            boy->WatchButterfly(true);
+    }
+}
+
+void LoadScreenWidget::MouseMove(const IPoint& point)
+{
+    if (butterfly)
+        butterfly->OnMouse(point);
 }
 
 GUI::Widget* CreateLoadScreenWidget(TiXmlElement* element)

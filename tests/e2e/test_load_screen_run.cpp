@@ -1,8 +1,10 @@
 // The animated load screen as the game shows it: the game program on a
 // scratch copy of the shipped content whose start script brings the layer
-// "LoadScreen" back on top once loading is done, offscreen with null sound.
-// Fed frames are 1/60 s of game time each, so the shots at frames 30 and
-// 300 show the scene half a second and five seconds after loading.
+// "LoadScreen" back on top once loading is done and tells it "Loaded", so
+// that its figures start their gestures and the butterfly takes off;
+// offscreen with null sound. Fed frames are 1/60 s of game time each, so
+// the shots at frames 30 and 900 show the scene half a second and fifteen
+// seconds after loading.
 #include "E2eRun.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +60,9 @@ protected:
         fs::copy(fs::path(HM_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
         // Once the game's first screens are up, the load screen comes back
         // over them.
-        std::ofstream(content / "start.lua", std::ios::app) << "\nScreen:pushLayer(\"LoadScreen\")\n";
+        std::ofstream(content / "start.lua", std::ios::app)
+            << "\nScreen:pushLayer(\"LoadScreen\")\n"
+            << "GUI:getLayer(\"LoadScreen\"):getWidget(\"LoadScreen\"):AcceptMessage(Message(\"Loaded\"))\n";
         fs::create_directories(runFolder);
         std::ofstream(runFolder / "Settings.xml")
             << "<Settings path=\"" << content.string() << "\" locale=\"English\" textSpeed=\"1.0\" codepage=\"0\""
@@ -105,12 +109,24 @@ protected:
     pid_t pid = -1;
 };
 
+// Most of the points near (x, y) within `tolerance` of the colour: a
+// passing butterfly may cover one.
+bool Shows(const Picture& shot, int x, int y, const Rgb& colour, int tolerance)
+{
+    int near = 0;
+    for (const int dx : {-6, 0, 6})
+        for (const int dy : {-6, 0, 6})
+            if (Distance(Split(shot.At(x + dx, y + dy)), colour) <= tolerance)
+                ++near;
+    return near >= 6;
+}
+
 TEST_F(LoadScreenRun, TheSkyLivesOverTheTreeAndItsCloudsDrift)
 {
     const fs::path early = home / "early.ppm";
     const fs::path late = home / "late.ppm";
-    // The mouse rests away from the leaves.
-    ASSERT_EQ(Run("0 move 900 700\n30 shot " + early.string() + "\n300 shot " + late.string() + "\n305 quit\n"), 0)
+    // The mouse rests away from the leaves and the figures.
+    ASSERT_EQ(Run("0 move 600 700\n30 shot " + early.string() + "\n900 shot " + late.string() + "\n905 quit\n"), 0)
         << ReadText(home / "stderr.txt") << Log();
     // No error line: no fault, no box, nothing missing.
     const std::vector<std::string> errors = e2erun::ErrorLines(Log());
@@ -128,6 +144,14 @@ TEST_F(LoadScreenRun, TheSkyLivesOverTheTreeAndItsCloudsDrift)
         EXPECT_GT(bark.r, bark.g) << std::hex << shot->At(90, 90);
         EXPECT_GT(bark.g, bark.b) << std::hex << shot->At(90, 90);
         EXPECT_LE(Distance(bark, Rgb{104, 68, 37}), 60) << std::hex << shot->At(90, 90);
+    }
+    // The farmer and the boy stand in place: his overalls and straw hat,
+    // the boy's shirt and face.
+    for (const Picture* shot : {&first, &second}) {
+        EXPECT_TRUE(Shows(*shot, 190, 250, Rgb{58, 88, 160}, 40)) << std::hex << shot->At(190, 250);
+        EXPECT_TRUE(Shows(*shot, 194, 690, Rgb{222, 192, 104}, 40)) << std::hex << shot->At(194, 690);
+        EXPECT_TRUE(Shows(*shot, 820, 250, Rgb{76, 156, 80}, 40)) << std::hex << shot->At(820, 250);
+        EXPECT_TRUE(Shows(*shot, 791, 460, Rgb{238, 194, 156}, 40)) << std::hex << shot->At(791, 460);
     }
     // The clouds' rows have changed between the shots.
     int changed = 0;

@@ -1,6 +1,9 @@
 // The animated load screen's scene file from outside: the input becomes
 // LoadScreen_Objects.xml, the load screen reads it, and 30 updates and
-// draws run on an offscreen display with the mouse sweeping across. Every
+// draws run on an offscreen display with the mouse sweeping across; after
+// "Loaded" the figures' four messages reach the screen in an order the
+// input's last byte picks, then the screen sits in its layer so that the
+// figures' own messages reach it too. Every
 // "Object" with an "attributes" child also becomes a picture lattice on the
 // screen's wind, updated and drawn with it. Pictures "a" (opaque), "b" (its
 // left half clear) and the plane's stand for any named picture; "LSPollen"
@@ -15,11 +18,14 @@
 #include "core/Message.h"
 #include "core/XmlDepth.h"
 #include "gui/EffectLibrary.h"
+#include "gui/GUIManager.h"
+#include "gui/Layer.h"
 #include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
 
 #include <rapidxml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::filesystem::path started = std::filesystem::current_path();
     std::filesystem::current_path(world.folder);
     if (WriteBytes(LoadScreenWidget::kObjectsFile, bytes, size)) {
-        LoadScreenWidget widget("LoadScreen", nullptr);
+        // The layer owns the screen and deletes it at the end.
+        auto* screen = new LoadScreenWidget("LoadScreen", nullptr);
+        auto* layer = new Layer("LoadScreen");
+        layer->AddWidget(screen);
+        Core::guiManager().AddLayer(layer);
+        LoadScreenWidget& widget = *screen;
+        std::string relayed[] = {"OnHand", "OnBoy", "FlipButterfly", "FlyAroundBoy"};
+        for (int i = size > 0 ? data[size - 1] % 24 : 0; i > 0; --i)
+            std::next_permutation(std::begin(relayed), std::end(relayed));
         std::vector<std::unique_ptr<LSGridWithMoving>> lattices;
         if (size <= LoadScreenWidget::kMaxFileSize && XmlNestingDepth(bytes, size) <= LoadScreenWidget::kMaxFileDepth)
             lattices = Lattices(std::vector<char>(bytes, bytes + size), widget.Wind());
@@ -112,9 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         renderDevice.Begin2D();
         for (int frame = 0; frame < 30; ++frame) {
             Core::InputState::mousePos = IPoint(5 + frame * 37, 12 + frame * 25);
+            widget.MouseMove(Core::InputState::mousePos);
             widget.Update(frame == 3 ? 9.0f : 0.1f);
             if (frame == 10)
                 widget.AcceptMessage(Message("Loaded"));
+            if (frame >= 12 && frame < 16)
+                widget.AcceptMessage(Message(relayed[frame - 12]));
             widget.Draw();
             for (const auto& lattice : lattices) {
                 lattice->Update(0.1f);
@@ -123,6 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         renderDevice.End2D();
         renderDevice.EndScene();
+        lattices.clear();
+        Core::guiManager().DeleteAllLayers();
     }
     std::filesystem::current_path(started);
     return 0;

@@ -30,10 +30,10 @@ using namespace controlstest;
 namespace {
 
 // One document parsed from text; Node() is its root element.
-class Xml
+class TestXml
 {
 public:
-    explicit Xml(const std::string& source) : text(source.begin(), source.end())
+    explicit TestXml(const std::string& source) : text(source.begin(), source.end())
     {
         text.push_back('\0');
         document.parse<0>(text.data());
@@ -96,7 +96,7 @@ struct BeeLevel {
                 named.emplace(path.name, path);
         }
     }
-    Xml xml;
+    TestXml xml;
     std::vector<BeeSpline> begins;
     std::map<std::string, BeeSpline> named;
     std::vector<Vector3> points;
@@ -228,7 +228,7 @@ TEST_F(Creatures, HivesWithoutPathsIdleAndUnknownFollowersEndTheChain)
 
 std::vector<ButterflyPointSet> PointSets(const std::string& sets)
 {
-    Xml xml("<L>" + sets + "</L>");
+    TestXml xml("<L>" + sets + "</L>");
     std::vector<ButterflyPointSet> list;
     for (const BackNode* n = xml.Node()->first_node("ButterflyPoints"); n; n = n->next_sibling("ButterflyPoints"))
         list.emplace_back(n);
@@ -340,7 +340,7 @@ TEST_F(Creatures, FlightRateIsCappedAndFrightMakesItFaster)
 
 std::vector<BugPlace> Places(const std::string& places, const std::string& progress = std::string(20, '0'))
 {
-    Xml xml("<BugPlaces>" + places + "</BugPlaces>");
+    TestXml xml("<BugPlaces>" + places + "</BugPlaces>");
     std::vector<BugPlace> list;
     for (const BackNode* n = xml.Node()->first_node("Place"); n; n = n->next_sibling("Place"))
         list.emplace_back(n, progress);
@@ -480,7 +480,7 @@ TEST_F(Creatures, BugsIgnoreTheMouseWhilePausedOrBoosted)
 
 std::vector<PlaneTrajectory> Trajectories(const std::string& text)
 {
-    Xml xml("<Plane>" + text + "</Plane>");
+    TestXml xml("<Plane>" + text + "</Plane>");
     std::vector<PlaneTrajectory> list;
     for (const BackNode* n = xml.Node()->first_node("Trajectory"); n; n = n->next_sibling("Trajectory"))
         list.emplace_back(n);
@@ -525,7 +525,7 @@ TEST_F(PlaneTest, WaitsUpToItsDelayAndPansItsSound)
 {
     std::vector<PlaneTrajectory> paths =
         Trajectories("<Trajectory speed='140'><Point x='-50' y='500'/><Point x='1100' y='500'/></Trajectory>");
-    Xml element("<object type='M3BackPlane' delay='20'/>");
+    TestXml element("<object type='M3BackPlane' delay='20'/>");
     M3BackPlane plane(element.Node(), &paths);
     for (int i = 0; i < 50; ++i) {
         plane.StartFlight();
@@ -560,7 +560,7 @@ TEST_F(PlaneTest, ShiftLaunchesAWaitingPlaneInDeveloperMode)
 {
     std::vector<PlaneTrajectory> paths =
         Trajectories("<Trajectory><Point x='0' y='500'/><Point x='900' y='500'/></Trajectory>");
-    Xml element("<object type='M3BackPlane' delay='60'/>");
+    TestXml element("<object type='M3BackPlane' delay='60'/>");
     M3BackPlane plane(element.Node(), &paths);
     Core::InputState::SetKeyDown(16, true);
     plane.Update(0.1f);
@@ -581,7 +581,7 @@ TEST_F(PlaneTest, ShiftLaunchesAWaitingPlaneInDeveloperMode)
 TEST_F(PlaneTest, TheStillZoneLiesNextToThePlane)
 {
     std::vector<PlaneTrajectory> paths;
-    Xml element("<object type='M3BackPlane'/>");
+    TestXml element("<object type='M3BackPlane'/>");
     M3BackPlane plane(element.Node(), &paths);
     struct Case {
         float zone;
@@ -612,7 +612,7 @@ TEST_F(PlaneTest, TheBannerIsDrawnBehindThePlane)
                          "</Plane></S>");
     std::vector<PlaneTrajectory> paths =
         Trajectories("<Trajectory flag='1' speed='100'><Point x='1000' y='400'/><Point x='0' y='400'/></Trajectory>");
-    Xml element("<object type='M3BackPlane' delay='0'/>");
+    TestXml element("<object type='M3BackPlane' delay='0'/>");
     M3BackPlane plane(element.Node(), &paths);
     ASSERT_EQ(plane.harmonics.size(), 1u);
     plane.Update(plane.duration / 2.0f - plane.time);

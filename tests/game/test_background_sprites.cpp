@@ -22,10 +22,10 @@ using namespace controlstest;
 namespace {
 
 // One element parsed from text.
-class Xml
+class TestXml
 {
 public:
-    explicit Xml(const std::string& source) : text(source.begin(), source.end())
+    explicit TestXml(const std::string& source) : text(source.begin(), source.end())
     {
         text.push_back('\0');
         document.parse<0>(text.data());
@@ -85,7 +85,7 @@ TEST_F(BackgroundSprites, CloudsWrapOnceTheirWidthLessTenHasLeftTheScreen)
         {0.0f, 50.0f, 1.0f, 50.0f},
     };
     for (const Case& c : cases) {
-        Xml xml("<object type=\"M3BackCloud\" texID=\"wide\" x=\"0\" y=\"500\" speed=\"" + std::to_string(c.speed) +
+        TestXml xml("<object type=\"M3BackCloud\" texID=\"wide\" x=\"0\" y=\"500\" speed=\"" + std::to_string(c.speed) +
                 "\"/>");
         M3BackCloud cloud(xml.Node());
         cloud.position.x = c.x;
@@ -96,12 +96,12 @@ TEST_F(BackgroundSprites, CloudsWrapOnceTheirWidthLessTenHasLeftTheScreen)
 
 TEST_F(BackgroundSprites, AShadowCrossesAndComesBackAfterItsLongPause)
 {
-    Xml still("<object type=\"CloudShade\" texID=\"wide\" speed=\"0\" alpha=\"90\"/>");
+    TestXml still("<object type=\"CloudShade\" texID=\"wide\" speed=\"0\" alpha=\"90\"/>");
     CloudShade slow(still.Node());
     EXPECT_FLOAT_EQ(slow.speed, 0.1f);
     EXPECT_EQ(slow.colour.ToARGB(), Color(0, 0, 0, 90).ToARGB());
 
-    Xml xml("<object type=\"CloudShade\" texID=\"wide\" speed=\"400\" alpha=\"90\" yBound=\"700\"/>");
+    TestXml xml("<object type=\"CloudShade\" texID=\"wide\" speed=\"400\" alpha=\"90\" yBound=\"700\"/>");
     CloudShade shade(xml.Node());
     EXPECT_GE(shade.delay, 0.0f);
     EXPECT_LT(shade.delay, 1.0f);
@@ -136,7 +136,7 @@ TEST_F(BackgroundSprites, AShadowCrossesAndComesBackAfterItsLongPause)
 
 TEST_F(BackgroundSprites, AnEffectPieceWhoseEffectIsUnknownStaysEmpty)
 {
-    Xml xml("<object type=\"M3BackPartition\" name=\"no such effect\" x=\"10\" y=\"10\" yBound=\"4\"/>");
+    TestXml xml("<object type=\"M3BackPartition\" name=\"no such effect\" x=\"10\" y=\"10\" yBound=\"4\"/>");
     M3BackPartition piece(xml.Node());
     EXPECT_EQ(piece.Effect(), nullptr);
     EXPECT_FLOAT_EQ(piece.yBound, 4.0f);
@@ -146,7 +146,7 @@ TEST_F(BackgroundSprites, AnEffectPieceWhoseEffectIsUnknownStaysEmpty)
 
 TEST_F(BackgroundSprites, APendantSweptLeftBelowItsPivotIsKickedLeft)
 {
-    Xml xml("<object type=\"Pendent\" texID=\"square\" x=\"100\" y=\"100\" angleMax=\"10\"/>");
+    TestXml xml("<object type=\"Pendent\" texID=\"square\" x=\"100\" y=\"100\" angleMax=\"10\"/>");
     Pendent p(xml.Node());
     // The pivot is the middle of the upper edge.
     EXPECT_FLOAT_EQ(p.position.x, 132.0f);
@@ -168,7 +168,7 @@ TEST_F(BackgroundSprites, APendantSweptLeftBelowItsPivotIsKickedLeft)
     EXPECT_EQ(p.lastMouse, IPoint(133, 170));
 
     // The kick is capped at angleMax.
-    Xml small("<object type=\"Pendent\" texID=\"square\" x=\"100\" y=\"100\" angleMax=\"0.1\"/>");
+    TestXml small("<object type=\"Pendent\" texID=\"square\" x=\"100\" y=\"100\" angleMax=\"0.1\"/>");
     Pendent q(small.Node());
     q.lastMouse = IPoint(160, 120);
     q.MouseMove(IPoint(130, 120));
@@ -203,7 +203,7 @@ TEST_F(BackgroundSprites, AWindmillIsPushedByStrokesBesideItsCentreWithinItsRadi
         {"-5", IPoint(104, 122), IPoint(160, 122), 0.0f},
     };
     for (const Case& c : cases) {
-        Xml xml(wheel + c.radius + "\"/>");
+        TestXml xml(wheel + c.radius + "\"/>");
         Windmill w(xml.Node());
         w.speed = 0.0f;
         w.lastMouse = c.from;
@@ -213,7 +213,7 @@ TEST_F(BackgroundSprites, AWindmillIsPushedByStrokesBesideItsCentreWithinItsRadi
     }
 
     // Long strokes are capped at speedMax.
-    Xml xml(wheel + "20\"/>");
+    TestXml xml(wheel + "20\"/>");
     Windmill w(xml.Node());
     w.speed = 0.0f;
     w.lastMouse = IPoint(100, 113);
@@ -230,7 +230,7 @@ TEST_F(BackgroundSprites, AWindmillIsPushedByStrokesBesideItsCentreWithinItsRadi
 TEST_F(BackgroundSprites, WindmillFrictionOneKeepsTheSpeedAndZeroStopsIt)
 {
     const std::string wheel = "<object type=\"Windmill\" texID=\"square\" speedMax=\"0\" radius=\"10\" friction=\"";
-    Xml keep(wheel + "1\"/>");
+    TestXml keep(wheel + "1\"/>");
     Windmill a(keep.Node());
     a.speed = 50.0f;
     for (int i = 0; i < 100; ++i)
@@ -238,7 +238,7 @@ TEST_F(BackgroundSprites, WindmillFrictionOneKeepsTheSpeedAndZeroStopsIt)
     EXPECT_FLOAT_EQ(a.speed, 50.0f);
     EXPECT_NEAR(a.angle, 500.0f - 360.0f, 1e-2f);
 
-    Xml stop(wheel + "0\"/>");
+    TestXml stop(wheel + "0\"/>");
     Windmill b(stop.Node());
     b.speed = 50.0f;
     b.Update(0.1f);
@@ -248,7 +248,7 @@ TEST_F(BackgroundSprites, WindmillFrictionOneKeepsTheSpeedAndZeroStopsIt)
 
 TEST_F(BackgroundSprites, AVegetableTouchedTwiceWithinFiveSecondsReactsOnce)
 {
-    Xml xml("<object type=\"Vegetable\" texID=\"tall\" x=\"200\" y=\"100\" scale=\"1\" baseX=\"16\" baseY=\"4\"/>");
+    TestXml xml("<object type=\"Vegetable\" texID=\"tall\" x=\"200\" y=\"100\" scale=\"1\" baseX=\"16\" baseY=\"4\"/>");
     FonPepper pepper(xml.Node());
     EXPECT_FLOAT_EQ(pepper.maxBend, 7.0f);
     const IPoint inside(210, 130);
@@ -285,7 +285,7 @@ TEST_F(BackgroundSprites, AVegetableTouchedTwiceWithinFiveSecondsReactsOnce)
 
 TEST_F(BackgroundSprites, TheRopeSwingGrowsToItsAmplitudeAndAZeroWaveKeepsItStill)
 {
-    Xml xml("<object type=\"M3BackBrigeString\" texID=\"wide\" x=\"100\" y=\"300\" speedWind=\"30\" lenWave=\"50\" "
+    TestXml xml("<object type=\"M3BackBrigeString\" texID=\"wide\" x=\"100\" y=\"300\" speedWind=\"30\" lenWave=\"50\" "
             "amplitude=\"9\"/>");
     M3BackBrigeString rope(xml.Node());
     EXPECT_EQ(rope.segmentWidth, 12);
@@ -301,7 +301,7 @@ TEST_F(BackgroundSprites, TheRopeSwingGrowsToItsAmplitudeAndAZeroWaveKeepsItStil
     rope.Update(0.5f);
     EXPECT_FLOAT_EQ(rope.phase, 15.0f);
 
-    Xml stillXml("<object type=\"M3BackBrigeString\" texID=\"wide\" x=\"100\" y=\"300\" speedWind=\"30\" "
+    TestXml stillXml("<object type=\"M3BackBrigeString\" texID=\"wide\" x=\"100\" y=\"300\" speedWind=\"30\" "
                  "lenWave=\"0\" amplitude=\"9\"/>");
     M3BackBrigeString still(stillXml.Node());
     const std::vector<Vertex> rest = still.mesh.GetVertices();
@@ -321,7 +321,7 @@ TEST_F(BackgroundSprites, AStripOfOneColourStaysThatColourAndTwoColoursPulse)
                               "Speed2=\"2\" ySpeed=\"3\"><Keys><Key x=\"0\" y=\"100\" Height=\"20\"/>"
                               "<Key x=\"500\" y=\"150\" Height=\"20\"/><Key x=\"1024\" y=\"100\" Height=\"20\"/></Keys>"
                               "<ColorsMin r=\"10\" g=\"20\" b=\"30\"/>";
-    Xml one(strip + "<ColorsMax r=\"10\" g=\"20\" b=\"30\"/></Strip>");
+    TestXml one(strip + "<ColorsMax r=\"10\" g=\"20\" b=\"30\"/></Strip>");
     FonStrip same(one.Node());
     EXPECT_FLOAT_EQ(same.ribbon.sweepWidth, 1.0f);
     EXPECT_EQ(same.ribbon.segmentCount, 50);
@@ -330,7 +330,7 @@ TEST_F(BackgroundSprites, AStripOfOneColourStaysThatColourAndTwoColoursPulse)
         EXPECT_EQ(same.CurrentColor().ToARGB(), Color(10, 20, 30, 200).ToARGB()) << t;
     }
 
-    Xml two(strip + "<ColorsMax r=\"210\" g=\"220\" b=\"230\"/></Strip>");
+    TestXml two(strip + "<ColorsMax r=\"210\" g=\"220\" b=\"230\"/></Strip>");
     FonStrip pulse(two.Node());
     pulse.Update(1.5707964f);
     EXPECT_EQ(pulse.CurrentColor().ToARGB(), Color(210, 220, 230, 200).ToARGB());
@@ -349,7 +349,7 @@ TEST_F(BackgroundSprites, AStripOfOneColourStaysThatColourAndTwoColoursPulse)
 
 TEST_F(BackgroundSprites, WaterReadsItsTintAndCopiesKeepTheirOwnTime)
 {
-    Xml plain("<Water name=\"pond\" tex=\"square\" texFon=\"wide\" w=\"300\" h=\"80\" Scale=\"2\" sX1=\"0.1\">"
+    TestXml plain("<Water name=\"pond\" tex=\"square\" texFon=\"wide\" w=\"300\" h=\"80\" Scale=\"2\" sX1=\"0.1\">"
               "<Pos x=\"40\" y=\"60\"/></Water>");
     FonWater pond(plain.Node());
     EXPECT_EQ(pond.colour.ToARGB(), Color(40, 40, 60, 190).ToARGB());
@@ -357,7 +357,7 @@ TEST_F(BackgroundSprites, WaterReadsItsTintAndCopiesKeepTheirOwnTime)
     EXPECT_FLOAT_EQ(pond.position.x, 40.0f);
     EXPECT_FLOAT_EQ(pond.position.y, 60.0f);
 
-    Xml tinted("<Water name=\"lake\" tex=\"square\" Alpha=\"99\" Speed=\"0.5\"><Color r=\"1\" g=\"2\" b=\"3\"/></Water>");
+    TestXml tinted("<Water name=\"lake\" tex=\"square\" Alpha=\"99\" Speed=\"0.5\"><Color r=\"1\" g=\"2\" b=\"3\"/></Water>");
     FonWater lake(tinted.Node());
     EXPECT_EQ(lake.colour.ToARGB(), Color(1, 2, 3, 99).ToARGB());
 

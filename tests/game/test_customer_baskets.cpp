@@ -21,9 +21,9 @@
 namespace {
 
 // A parsed RapidXML text that lives as long as the test needs its nodes.
-struct Xml
+struct TestXml
 {
-    explicit Xml(const std::string& source) : text(source.begin(), source.end())
+    explicit TestXml(const std::string& source) : text(source.begin(), source.end())
     {
         text.push_back('\0');
         document.parse<0>(text.data());
@@ -56,7 +56,7 @@ protected:
         return places;
     }
     filestest::LogCapture log;
-    Xml xml;
+    TestXml xml;
     CustomerBasket basket;
 };
 
@@ -147,7 +147,7 @@ protected:
 
 TEST_F(Counter, ReportsFiveSecondsAfterStartThenThreeSecondsAfterAChange)
 {
-    Xml xml(R"(<c><table textureId="none" angle="5" x="1" y="2"/><chipsCount value="0" x="3" y="4" angle="0" font="f"/>
+    TestXml xml(R"(<c><table textureId="none" angle="5" x="1" y="2"/><chipsCount value="0" x="3" y="4" angle="0" font="f"/>
                <purchase value="3" x="5" y="6" angle="0"/></c>)");
     counter.Load(xml.Root());
     EXPECT_TRUE(counter.IsEnabled());
@@ -184,7 +184,7 @@ TEST_F(Counter, ReportsFiveSecondsAfterStartThenThreeSecondsAfterAChange)
 
 TEST_F(Counter, StaysOffWithoutATable)
 {
-    Xml xml(R"(<c><chipsCount value="4" x="3" y="4" angle="0" font="f"/></c>)");
+    TestXml xml(R"(<c><chipsCount value="4" x="3" y="4" angle="0" font="f"/></c>)");
     counter.Load(xml.Root());
     EXPECT_FALSE(counter.IsEnabled());
     counter.Load(nullptr);

@@ -39,10 +39,10 @@ namespace {
 const float kPi = 3.14159265358979f;
 
 // One element parsed from text.
-class Xml
+class TestXml
 {
 public:
-    explicit Xml(const std::string& source) : text(source.begin(), source.end())
+    explicit TestXml(const std::string& source) : text(source.begin(), source.end())
     {
         text.push_back('\0');
         document.parse<0>(text.data());
@@ -104,7 +104,7 @@ TEST(LoadSceneTrajectory, FlagIsOnUnlessMissingOrExactlyZero)
     const Case cases[] = {{nullptr, false}, {"0", false}, {"false", true}, {"1", true}, {"", true}, {"00", true}};
     for (const Case& c : cases) {
         const std::string attribute = c.flag ? std::string(" flag=\"") + c.flag + "\"" : "";
-        Xml xml("<Trajectory" + attribute + "><Point x='0' y='0'/><Point x='10' y='0'/></Trajectory>");
+        TestXml xml("<Trajectory" + attribute + "><Point x='0' y='0'/><Point x='10' y='0'/></Trajectory>");
         EXPECT_EQ(LSTrajectory(xml.Node()).flag, c.expected) << (c.flag ? c.flag : "missing");
     }
 }
@@ -120,7 +120,7 @@ TEST(LoadSceneTrajectory, SpeedIs150WhenMissingOrNotAboveZero)
                           {"abc", 150.0f}};
     for (const Case& c : cases) {
         const std::string attribute = c.speed ? std::string(" speed=\"") + c.speed + "\"" : "";
-        Xml xml("<Trajectory" + attribute + "><Point x='0' y='0'/></Trajectory>");
+        TestXml xml("<Trajectory" + attribute + "><Point x='0' y='0'/></Trajectory>");
         EXPECT_FLOAT_EQ(LSTrajectory(xml.Node()).speed, c.expected) << (c.speed ? c.speed : "missing");
     }
     // Every unusable speed says so, once; a missing one is no fault.
@@ -139,12 +139,12 @@ TEST(LoadSceneTrajectory, RunsLeftwardsOnlyWhenItEndsLeftOfItsStart)
         {"<Point x='300' y='100'/><Point x='800' y='400'/><Point x='300' y='700'/>", false},
     };
     for (const Case& c : cases) {
-        Xml xml(std::string("<Trajectory>") + c.points + "</Trajectory>");
+        TestXml xml(std::string("<Trajectory>") + c.points + "</Trajectory>");
         const LSTrajectory t(xml.Node());
         EXPECT_EQ(t.leftwards, c.expected) << c.points;
         EXPECT_TRUE(LSTrajectory::HasPoints(xml.Node()));
     }
-    Xml none("<Trajectory speed='10'/>");
+    TestXml none("<Trajectory speed='10'/>");
     EXPECT_FALSE(LSTrajectory::HasPoints(none.Node()));
 }
 
@@ -152,7 +152,7 @@ TEST(LoadSceneTrajectory, RunsLeftwardsOnlyWhenItEndsLeftOfItsStart)
 
 TEST_F(LoadScene, ASpriteDrawsItsPictureAtItsCorner)
 {
-    Xml xml("<Object type='Sprite' texID='square' x='100' y='50' bound='3.5'/>");
+    TestXml xml("<Object type='Sprite' texID='square' x='100' y='50' bound='3.5'/>");
     LSSprite sprite(xml.Node());
     EXPECT_FLOAT_EQ(sprite.bound, 3.5f);
     EXPECT_EQ(sprite.width, 64);
@@ -165,7 +165,7 @@ TEST_F(LoadScene, ASpriteDrawsItsPictureAtItsCorner)
 TEST_F(LoadScene, ACloudRidesTheArcAboutItsCentreFarBelow)
 {
     // Centred at x 512: straight above the arc's centre.
-    Xml top("<Object type='Cloud' texID='wide' x='448' y='500' speed='0' bound='1'/>");
+    TestXml top("<Object type='Cloud' texID='wide' x='448' y='500' speed='0' bound='1'/>");
     LSCloud cloud(top.Node());
     EXPECT_FLOAT_EQ(cloud.phase, kPi / 2.0f);
     EXPECT_FLOAT_EQ(cloud.radius, 2532.0f);
@@ -178,7 +178,7 @@ TEST_F(LoadScene, ACloudRidesTheArcAboutItsCentreFarBelow)
     EXPECT_NEAR(cloud.position.y, 500.0f, 0.01f);
 
     // A positive speed moves it leftwards and up or down the arc.
-    Xml moving("<Object type='Cloud' texID='wide' x='448' y='500' speed='20' bound='1'/>");
+    TestXml moving("<Object type='Cloud' texID='wide' x='448' y='500' speed='20' bound='1'/>");
     LSCloud left(moving.Node());
     left.Update(1.0f);
     EXPECT_FLOAT_EQ(left.speed, 0.02f);
@@ -187,7 +187,7 @@ TEST_F(LoadScene, ACloudRidesTheArcAboutItsCentreFarBelow)
 
 TEST_F(LoadScene, ACloudThatLeavesOnTheLeftComesBackOnTheRightAtTheSameHeight)
 {
-    Xml xml("<Object type='Cloud' texID='wide' x='0' y='500' speed='50' bound='1'/>");
+    TestXml xml("<Object type='Cloud' texID='wide' x='0' y='500' speed='50' bound='1'/>");
     LSCloud cloud(xml.Node());
     // Run until the centre has passed the left edge by half the diagonal.
     int frames = 0;
@@ -210,7 +210,7 @@ TEST_F(LoadScene, ACloudThatLeavesOnTheLeftComesBackOnTheRightAtTheSameHeight)
 
 TEST_F(LoadScene, ATreeReadsItsBranchesInOrderAndTheirClocksRun)
 {
-    Xml xml("<Object type='LSTree' texID='wide' x='30' y='60' bound='5'>"
+    TestXml xml("<Object type='LSTree' texID='wide' x='30' y='60' bound='5'>"
             "<Branch texID='square' timeScale='2' amp='4' dx='1' dy='2'><Pos x='5' y='6'/>"
             "<PosCenter x='7' y='8'/></Branch>"
             "<Branch texID='wide' timeScale='0.5' amp='1' dx='0' dy='0' reaction='0.9'><Pos x='1' y='2'/>"
@@ -237,7 +237,7 @@ TEST_F(LoadScene, ATreeReadsItsBranchesInOrderAndTheirClocksRun)
 
 TEST_F(LoadScene, AStillCursorOverLeavesPushesThemToTheLimitWhereTheyStop)
 {
-    Xml xml("<Object type='Leave' texID='square' x='100' y='100' timeScale='1' amp='2' dx='0' dy='0' bound='1'>"
+    TestXml xml("<Object type='Leave' texID='square' x='100' y='100' timeScale='1' amp='2' dx='0' dy='0' bound='1'>"
             "<PosCenter x='32' y='60'/></Object>");
     LSLeaves leaves(xml.Node());
     EXPECT_FLOAT_EQ(leaves.reaction, 3.0f);
@@ -273,7 +273,7 @@ TEST_F(LoadScene, AStillCursorOverLeavesPushesThemToTheLimitWhereTheyStop)
 
 TEST_F(LoadScene, AGlintSweepsThroughOneAndPausesAfterIt)
 {
-    Xml xml("<Object type='Blick' texID='square' x='10' y='20' bound='2' time_scale='0.5' pause_start='3' "
+    TestXml xml("<Object type='Blick' texID='square' x='10' y='20' bound='2' time_scale='0.5' pause_start='3' "
             "pause_down='1' pause_up='2'/>");
     LoadScreenBlick glint(xml.Node());
     EXPECT_EQ(glint.rows, 20);
@@ -296,7 +296,7 @@ TEST_F(LoadScene, AGlintSweepsThroughOneAndPausesAfterIt)
 
 TEST_F(LoadScene, AGlintWithBothAlphasZeroDrawsNothing)
 {
-    Xml dark("<Object type='Blick' texID='square' x='0' y='0' bound='2' time_scale='1' pause_start='0' "
+    TestXml dark("<Object type='Blick' texID='square' x='0' y='0' bound='2' time_scale='1' pause_start='0' "
              "pause_down='1' pause_up='1' alpha_add='0' alpha_real='0'/>");
     LoadScreenBlick none(dark.Node());
     none.t = 0.1f;
@@ -306,7 +306,7 @@ TEST_F(LoadScene, AGlintWithBothAlphasZeroDrawsNothing)
             ASSERT_EQ(rtest::Pixel(x, y), 0xFF000000u) << x << "," << y;
 
     // The additive sweep lights the picture's lower-left corner first.
-    Xml lit("<Object type='Blick' texID='square' x='0' y='0' bound='2' time_scale='1' pause_start='0' "
+    TestXml lit("<Object type='Blick' texID='square' x='0' y='0' bound='2' time_scale='1' pause_start='0' "
             "pause_down='1' pause_up='1' row='4' col='4'/>");
     LoadScreenBlick glint(lit.Node());
     glint.t = 0.1f;
@@ -325,7 +325,7 @@ TEST(LoadSceneGlint, CellCountsAreKeptBetweenOneAnd256)
     const Case cases[] = {{"col='0'", 20, 1}, {"col='5000'", 20, 256}, {"row='-3' col='256'", 1, 256},
                           {"row='7'", 7, 60}};
     for (const Case& c : cases) {
-        Xml xml(std::string("<Object type='Blick' bound='0' ") + c.attributes + "/>");
+        TestXml xml(std::string("<Object type='Blick' bound='0' ") + c.attributes + "/>");
         LoadScreenBlick glint(xml.Node());
         EXPECT_EQ(glint.rows, c.rows) << c.attributes;
         EXPECT_EQ(glint.cols, c.cols) << c.attributes;
@@ -369,7 +369,7 @@ TEST_F(LoadScene, TheBeeGroupFliesSevenSecondsAfterTheStartAndHidesItsBees)
     LSBee2Flight::path.AddPointTwice(Vector3(900.0f, 400.0f, -2000.0f));
     LSBee2Flight::path.ComputeTangents(false);
 
-    Xml xml("<BeeCont bee_count='3' scale_x='2'/>");
+    TestXml xml("<BeeCont bee_count='3' scale_x='2'/>");
     LSBee2Flight group;
     group.Load(xml.Node());
     ASSERT_EQ(group.Count(), 3);
@@ -422,7 +422,7 @@ TEST(LoadSceneBees, CountsAreKeptWithinZeroToAHundredAndZeroBeesKeepTheClock)
                           {"<BeeCont bee_count='-1' scale_x='3'/>", 0, 3.0f, 3.0f},
                           {"<BeeCont bee_count='1000000000' scale_x='2' scale_y='0.5'/>", 100, 2.0f, 0.5f}};
     for (const Case& c : cases) {
-        Xml xml(c.element);
+        TestXml xml(c.element);
         LSBee2Flight group;
         group.Load(xml.Node());
         EXPECT_EQ(group.Count(), c.count) << c.element;
@@ -438,7 +438,7 @@ TEST(LoadSceneBees, CountsAreKeptWithinZeroToAHundredAndZeroBeesKeepTheClock)
     LSBee2Flight none;
     none.Load(nullptr);
     EXPECT_EQ(none.Count(), 2);
-    Xml empty("<BeeCont bee_count='0'/>");
+    TestXml empty("<BeeCont bee_count='0'/>");
     none.Load(empty.Node());
     LSBee2Flight::start = true;
     none.Update(3.0f);
@@ -460,7 +460,7 @@ std::string GridElement(const std::string& attributes)
 
 TEST_F(LoadScene, TheLatticeLiesAtRestUnderAStillMouse)
 {
-    Xml xml(GridElement(""));
+    TestXml xml(GridElement(""));
     LSWind wind;  // at the start of its gust: no strength yet
     LSGridWithMoving grid(xml.Node(), &wind);
     EXPECT_EQ(grid.cols, 10);   // 120 / 12
@@ -493,7 +493,7 @@ TEST_F(LoadScene, TheLatticeLiesAtRestUnderAStillMouse)
 
 TEST_F(LoadScene, BlockedRowsKeepTheirRestWhileTheWindTurnsTheOthers)
 {
-    Xml xml(GridElement("blockUpper='8' blockLower='2' stopPoint='5'"));
+    TestXml xml(GridElement("blockUpper='8' blockLower='2' stopPoint='5'"));
     LSWind wind;
     wind.time = wind.duration / 2.0f;
     ASSERT_GT(wind.Strength(0.07177734375f), 0.0f);
@@ -519,7 +519,7 @@ TEST_F(LoadScene, LatticeSizesAreKeptWithinItsArrays)
                           {"WidthQuad='-12' HeightQuad='nan'", 1, 1},
                           {"WidthQuad='500' HeightQuad='90'", 1, 1}};
     for (const Case& c : cases) {
-        Xml xml(GridElement(c.attributes));
+        TestXml xml(GridElement(c.attributes));
         auto grid = std::make_unique<LSGridWithMoving>(xml.Node(), nullptr);
         EXPECT_EQ(grid->rows, c.rows) << c.attributes;
         EXPECT_EQ(grid->cols, c.cols) << c.attributes;
@@ -547,9 +547,9 @@ std::string PlaneElement(const std::string& trajectories, const std::string& ext
 
 TEST_F(LoadScene, APlaneWaitsHalfItsDelayToItsDelayBeforeEachFlight)
 {
-    Xml xml(PlaneElement(""));
+    TestXml xml(PlaneElement(""));
     std::vector<LSTrajectory> trajectories;
-    Xml path("<Trajectory speed='100'><Point x='0' y='300'/><Point x='1000' y='300'/></Trajectory>");
+    TestXml path("<Trajectory speed='100'><Point x='0' y='300'/><Point x='1000' y='300'/></Trajectory>");
     trajectories.emplace_back(path.Node());
     LSPlane plane(xml.Node(), &trajectories);
     EXPECT_FLOAT_EQ(plane.staticZone, 24.0f / 96.0f);
@@ -572,9 +572,9 @@ TEST_F(LoadScene, APlaneWaitsHalfItsDelayToItsDelayBeforeEachFlight)
 
 TEST_F(LoadScene, APlaneFlyingStraightUpPointsUpwards)
 {
-    Xml xml(PlaneElement(""));
+    TestXml xml(PlaneElement(""));
     std::vector<LSTrajectory> trajectories;
-    Xml path("<Trajectory speed='100'><Point x='400' y='0'/><Point x='400' y='800'/></Trajectory>");
+    TestXml path("<Trajectory speed='100'><Point x='400' y='0'/><Point x='400' y='800'/></Trajectory>");
     trajectories.emplace_back(path.Node());
     LSPlane plane(xml.Node(), &trajectories);
     plane.offsetStart = plane.offsetEnd = 0.0f;
@@ -586,7 +586,7 @@ TEST_F(LoadScene, APlaneFlyingStraightUpPointsUpwards)
     plane.Draw();
 
     // Sideways it heads along its way and faces the way it goes.
-    Xml leftward("<Trajectory speed='100'><Point x='900' y='300'/><Point x='100' y='300'/></Trajectory>");
+    TestXml leftward("<Trajectory speed='100'><Point x='900' y='300'/><Point x='100' y='300'/></Trajectory>");
     trajectories[0] = LSTrajectory(leftward.Node());
     plane.time = 0.0f;
     plane.current = FPoint(900.0f, 300.0f);
@@ -616,7 +616,7 @@ TEST_F(LoadScene, TheBannerReadsBrevantWithoutPlayersElseThePlayersName)
 TEST_F(LoadScene, PlanesWithoutPathsOrFlagPicturesStayQuiet)
 {
     // No trajectory: the plane never flies.
-    Xml xml(PlaneElement(""));
+    TestXml xml(PlaneElement(""));
     std::vector<LSTrajectory> none;
     LSPlane grounded(xml.Node(), &none);
     EXPECT_EQ(grounded.Current(), nullptr);
@@ -628,7 +628,7 @@ TEST_F(LoadScene, PlanesWithoutPathsOrFlagPicturesStayQuiet)
     // A flag picture 0 wide: no banner.
     shelf.Add("plane_flag", std::unique_ptr<Render::Texture>(new Render::Texture()));
     std::vector<LSTrajectory> trajectories;
-    Xml path("<Trajectory flag='1' speed='100'><Point x='0' y='300'/><Point x='1000' y='300'/></Trajectory>");
+    TestXml path("<Trajectory flag='1' speed='100'><Point x='0' y='300'/><Point x='1000' y='300'/></Trajectory>");
     trajectories.emplace_back(path.Node());
     LSPlane bare(xml.Node(), &trajectories);
     EXPECT_EQ(bare.flagWidth, 0);
@@ -642,9 +642,9 @@ TEST_F(LoadScene, PlanesWithoutPathsOrFlagPicturesStayQuiet)
 
 TEST_F(LoadScene, TheBannerWavesOnlyAwayFromThePlane)
 {
-    Xml xml(PlaneElement(""));
+    TestXml xml(PlaneElement(""));
     std::vector<LSTrajectory> trajectories;
-    Xml path("<Trajectory flag='1' speed='100'><Point x='0' y='300'/><Point x='1000' y='300'/></Trajectory>");
+    TestXml path("<Trajectory flag='1' speed='100'><Point x='0' y='300'/><Point x='1000' y='300'/></Trajectory>");
     trajectories.emplace_back(path.Node());
     LSPlane plane(xml.Node(), &trajectories);
     EXPECT_TRUE(plane.TowsBanner());
@@ -680,19 +680,19 @@ TEST_F(LoadScreenFile, ObjectsAreMadeByTypeAndDrawnFromTheBack)
           "<Object type='Sprite' texID='wide' x='0' y='0' bound='20'/>"
           "<Object type='Sprite' texID='square' x='200' y='0' bound='10'/>"
           "<Object type='Cloud' texID='wide' x='300' y='500' speed='10' bound='30'/>"
-          "<Object type='Boy' texID='wide'/><Object type='Fermer'/><Object type='Butterfly'/>"
+          "<Object type='Butterfly'/>"
           "<Object type='Cow' bound='1'/><Object type='sprite' bound='1'/>"
           "<Object type='LS_Plane' delay='1' bound='5'><Plane><Trajectory speed='5'/>"
           "<Trajectory><Point x='0' y='0'/><Point x='10' y='0'/></Trajectory>"
           "<FlagInfo flagStaticZone='0'/></Plane></Object>"
           "</Objects><BeeCont bee_count='1'/></LoadScreen>");
     auto widget = Make();
-    // Three sprites, the cloud, the plane and one bee; the figures and
-    // unknown types are left out.
+    // Three sprites, the cloud, the plane and one bee; a butterfly without
+    // perches and unknown types are left out.
     ASSERT_EQ(widget->Objects().size(), 6u);
     ASSERT_EQ(widget->Trajectories().size(), 1u);
     EXPECT_EQ(Count(Log(), "is not known"), 2) << Log();
-    EXPECT_EQ(Count(Log(), "Boy"), 0) << Log();
+    EXPECT_EQ(Count(Log(), "the butterfly is left out"), 1) << Log();
     EXPECT_EQ(Count(Log(), "without \"Point\""), 1) << Log();
     // One line for the file.
     EXPECT_EQ(Count(Log(), "LoadScreen_Objects.xml:"), 1) << Log();
@@ -787,9 +787,13 @@ TEST_F(LoadScene, TheContentSceneIsReadWhole)
         LoadScreenWidget widget("LoadScreen", nullptr);
         std::filesystem::current_path(previous);
         // Sky, three clouds, the plane, hills, barn and its glint, the tree,
-        // two bunches of leaves, the board and its glint, the pollen; and
-        // three bees.
-        EXPECT_EQ(widget.Objects().size(), 14u + 3u);
+        // two bunches of leaves, the board and its glint, the farmer, the
+        // boy, the butterfly, the pollen; and three bees.
+        EXPECT_EQ(widget.Objects().size(), 17u + 3u);
+        ASSERT_NE(widget.Farmer(), nullptr);
+        ASSERT_NE(widget.Boy(), nullptr);
+        ASSERT_NE(widget.Butterfly(), nullptr);
+        EXPECT_EQ(widget.Butterfly()->perches.size(), 10u);
         EXPECT_EQ(widget.Trajectories().size(), 2u);
         EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
         widget.AcceptMessage(Message("Loaded"));
