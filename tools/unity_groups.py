@@ -1,20 +1,25 @@
 #!/usr/bin/env python3
 """Sorts a target's source files into unity groups of at most N files such
 that no two files of a group define the same file-local name (a name in an
-anonymous namespace, a static at file scope, a type or macro defined at file
-scope, a namespace alias): such pairs would clash once compiled as one unit.
+anonymous namespace, a static at file scope, a type, alias or macro defined at
+file scope): such pairs would clash once compiled as one unit. Files that open
+namespaces file-wide ("using namespace") share units only with files that open
+the same ones; a file whose local name equals a type or namespace that the
+project's headers declare compiles alone (it would hide that name from the
+headers of the files after it).
 
     unity_groups.py SIZE PREFIX OUT.cmake FILE...
 
 writes one set_source_files_properties(... UNITY_GROUP ...) line per file.
 """
+import os
 import re
 import sys
 
 DECL = re.compile(r'^(?:static\s+|inline\s+|const\s+|constexpr\s+|thread_local\s+)*'
                   r'[\w:<>,\*&\s]+?\b([A-Za-z_]\w*)\s*(?:\(|=|\[|;|\{)')
 TYPE = re.compile(r'^(?:template\s*<[^>]*>\s*)?(?:struct|class|union|enum(?:\s+class)?)\s+([A-Za-z_]\w*)')
-USING = re.compile(r'^(?:using\s+([A-Za-z_]\w*)\s*=|namespace\s+([A-Za-z_]\w*)\s*=|typedef\s.*?\b([A-Za-z_]\w*)\s*;)')
+USING = re.compile(r'^(?:using\s+([A-Za-z_]\w*)\s*=|typedef\s.*?\b([A-Za-z_]\w*)\s*;)')
 DEFINE = re.compile(r'^\s*#\s*define\s+([A-Za-z_]\w*)')
 SKIP = {'operator', 'return', 'if', 'for', 'while', 'switch', 'namespace', 'using', 'template', 'main'}
 
@@ -74,15 +79,46 @@ def local_names(path):
     return names, frozenset(directives)
 
 
+HEADER_NAME = re.compile(r'^(?:template\s*<[^>]*>\s*)?(?:class|struct|union|namespace|enum(?:\s+class)?)\s+([A-Za-z_]\w*)'
+                         r'|^using\s+([A-Za-z_]\w*)\s*=')
+
+
+def header_names(root):
+    """The types, namespaces and type aliases the project's headers declare:
+    a file-local name equal to one of them hides it from the headers that
+    files later in a unit include."""
+    names = set()
+    for top in ('engine', 'src', 'tests'):
+        for folder, _, entries in os.walk(os.path.join(root, top)):
+            for entry in entries:
+                if not entry.endswith(('.h', '.hpp')):
+                    continue
+                try:
+                    text = open(os.path.join(folder, entry), encoding='utf-8', errors='ignore').read()
+                except OSError:
+                    continue
+                for line in strip(text).splitlines():
+                    m = HEADER_NAME.match(line)
+                    if m:
+                        names.add(next(g for g in m.groups() if g))
+    return names - SKIP
+
+
 def main():
     size, prefix, out, files = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:]
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    shared = header_names(root)
     # A "using namespace" reaches into every file after it in the unit, so
     # files only share a unit with files that open the same namespaces.
     groups = []  # [files, names, directives]
     for f in sorted(files):
         mine, directives = local_names(f)
+        if mine & shared:
+            # It would hide a header's name: it compiles on its own.
+            groups.append([[f], set(mine), None])
+            continue
         for g in groups:
-            if len(g[0]) < size and g[2] == directives and not (g[1] & mine):
+            if g[2] is not None and len(g[0]) < size and g[2] == directives and not (g[1] & mine):
                 g[0].append(f)
                 g[1] |= mine
                 break

@@ -7,6 +7,7 @@
 #include "base/GameGlobals.h"
 #include "base/GameInfo.h"
 #include "controls/WideScreen.h"
+#include "quests/QuestItems.h"
 
 #include "app/Cursor.h"
 #include "core/Message.h"
@@ -166,6 +167,8 @@ void Garden::DrawObjects()
     }
     for (GardenObject* object : list)
         object->DrawOverlay();
+    if (mode == 2)
+        questController.DrawHints();
 
     if (mode == 1 && activeKind == -1)
         HoverDesign(list);

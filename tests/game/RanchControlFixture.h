@@ -5,6 +5,7 @@
 
 #include "base/GameInfo.h"
 #include "ranch/Garden.h"
+#include "QuestTestSupport.h"
 #include "RanchTestObjects.h"
 
 #include "GameTestSupport.h"
@@ -129,6 +130,13 @@ protected:
         Journal().clear();
         return *garden;
     }
+    // The quest "Q" with one recording item "QItem" (see QuestTestSupport.h).
+    void LoadQuestItem()
+    {
+        questtest::WriteQuestFile(questtest::OneItemQuest("Q"));
+        garden->questController.LoadQuest("Q");
+        Journal().clear();
+    }
     MouseObject& Object(const std::string& name) { return *static_cast<MouseObject*>(garden->objects.at(name)); }
 
     // The journal lines that begin with the prefix.
@@ -154,6 +162,7 @@ protected:
     filestest::LogCapture log;
     gametest::ErrorBoxCapture boxes;
     HubProbe hub;
+    questtest::RecordingItemType questItems;
     std::unique_ptr<TestGarden> garden;
     std::string savedProgress;
     std::vector<std::pair<std::string, GardenObjectCreator>> saved;

@@ -57,25 +57,28 @@ TEST_F(RanchInput, ClicksByMode)
     // Quest mode: the phrase is skipped, the quest gets the click, and a
     // click it does not take reaches the scene.
     garden.mode = 2;
-    Journal().clear();
+    LoadQuestItem();
     EXPECT_FALSE(garden.MouseDown(IPoint(5, 5)));
     // (The phrase goes to the current Tom and ranch hand; there are none
     // here, so the log says so.)
     EXPECT_TRUE(Lines("Message Tom").empty());
     EXPECT_EQ(LogCount("no Tom for the message SkipCurrentPhrase"), 1);
-    EXPECT_EQ(garden.questController.heard.back(), "Down");
+    // (Before the persons take the mouse the quest's items get no click.)
+    EXPECT_TRUE(Lines("Quest Down").empty());
     EXPECT_EQ(Lines("ClickScene").size(), 1u);
-    // Persons first when the quest considers the mouse.
+    // Persons first when the quest considers the mouse, then the quest.
     garden.questController.considerMouse = true;
     Journal().clear();
     garden.MouseDown(IPoint(5, 5));
     EXPECT_EQ(Lines("Down "), (std::vector<std::string>{"Down Dog", "Down LittlePeople", "Down Tom", "Down Linda"}));
+    EXPECT_EQ(Lines("Quest Down"), std::vector<std::string>{"Quest Down QItem"});
     EXPECT_TRUE(Lines("Message ").empty());
     // The quest alone when its cursor is off.
     garden.questController.cursorDisabled = true;
     Journal().clear();
     garden.MouseDown(IPoint(5, 5));
     EXPECT_TRUE(Lines("Down ").empty());
+    EXPECT_TRUE(Lines("Quest ").empty());
 
     // The search's mode: persons, then the search, then the scene.
     garden.mode = 3;
@@ -89,12 +92,14 @@ TEST_F(RanchInput, ClicksByMode)
 TEST_F(RanchInput, ReleasesByModeAndTheCursorInRain)
 {
     Garden& garden = Build();
+    LoadQuestItem();
+    garden.questController.considerMouse = true;
     garden.mode = 2;
     garden.mainMenuMode = true;
     garden.MouseUp(IPoint(1, 1));
     garden.mode = 3;
     garden.MouseUp(IPoint(1, 1));
-    EXPECT_TRUE(garden.questController.heard.empty());
+    EXPECT_TRUE(Lines("Quest ").empty());
     EXPECT_TRUE(garden.ranchISpy.heard.empty());
     EXPECT_TRUE(Lines("Up ").empty());
 
@@ -159,10 +164,13 @@ TEST_F(RanchInput, MovesWheelAndDoubleClicks)
     EXPECT_EQ(Lines("Move ").size(), 16u); // the persons, then every object
 
     garden.mode = 2;
+    LoadQuestItem();
     garden.MouseWheel(2);
     garden.MouseDoubleClick(IPoint(1, 1));
-    EXPECT_EQ(garden.questController.heard.back(), "Double");
-    EXPECT_EQ(garden.questController.heard[garden.questController.heard.size() - 2], "Wheel 2");
+    // A double click reaches the items only once the quest takes the mouse.
+    garden.questController.considerMouse = true;
+    garden.MouseDoubleClick(IPoint(1, 1));
+    EXPECT_EQ(Lines("Quest "), (std::vector<std::string>{"Quest Wheel 2", "Quest Down QItem", "Quest Up QItem"}));
 
     // The dialogue editor's list: -3 moves 30 rows on, and it stops at 0.
     garden.mode = 0;

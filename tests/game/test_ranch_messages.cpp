@@ -24,9 +24,9 @@ int KindOf(const Garden& garden, const std::string& name)
 TEST_F(RanchControl, UnhandledNamesGoToTheObjectsInNameOrderThenTheBeesThenTheModesGame)
 {
     Garden& garden = Build();
+    LoadQuestItem();
     for (int mode : {0, 1, 2, 3}) {
         garden.mode = mode;
-        garden.questController.heard.clear();
         garden.ranchISpy.heard.clear();
         Journal().clear();
         garden.AcceptMessage(Message("Wave"));
@@ -35,7 +35,7 @@ TEST_F(RanchControl, UnhandledNamesGoToTheObjectsInNameOrderThenTheBeesThenTheMo
             "Message Dog Wave",         "Message Gamak Wave",   "Message HouseP06Eur Wave",
             "Message Linda Wave",       "Message LittlePeople Wave", "Message Tom Wave"};
         EXPECT_EQ(Lines("Message "), expected) << mode;
-        EXPECT_EQ(garden.questController.heard, std::vector<std::string>(mode == 2, "Wave")) << mode;
+        EXPECT_EQ(Lines("Quest "), std::vector<std::string>(mode == 2, "Quest Message QItem Wave")) << mode;
         EXPECT_EQ(garden.ranchISpy.heard, std::vector<std::string>(mode == 3, "Wave")) << mode;
     }
 

@@ -10,6 +10,7 @@
 
 #include "core/LuaBridge.h"
 #include "core/Random.h"
+#include "gui/GuiBindings.h"
 
 extern "C" {
 #include <lua.h>
@@ -93,15 +94,17 @@ public:
     }
 };
 
-// A hub that notes how much the quest controller had heard when a message
-// came.
+// A hub that notes how many lines the quest's recording items had written
+// when a message came.
 class OrderHub : public GUI::Widget
 {
 public:
     OrderHub() : GUI::Widget("Shop") {}
     void AcceptMessage(const Message& m) override
     {
-        Note("Hub " + m.getPublisher() + " after " + std::to_string(garden ? garden->questController.heard.size() : 0));
+        const auto quest = std::count_if(Journal().begin(), Journal().end(),
+                                         [](const std::string& line) { return line.rfind("Quest ", 0) == 0; });
+        Note("Hub " + m.getPublisher() + " after " + std::to_string(quest));
     }
     Garden* garden = nullptr;
 };
@@ -207,7 +210,6 @@ TEST_F(RanchQuest, StartQuestPreparesTheRanchForEachOfTheFiveQuests)
         g.AcceptMessage(Message("StartQuest", c.quest));
         EXPECT_EQ(g.mode, 2);
         EXPECT_TRUE(g.showQuestHelp);
-        EXPECT_EQ(g.questController.heard.back(), std::string("LoadQuest ") + c.quest);
         EXPECT_EQ(g.questController.questName, c.quest);
         EXPECT_EQ(gameInfo.getLocalString("QuestName", "-"), c.quest);
         EXPECT_FLOAT_EQ(g.questHintTimer, 0.0f);
@@ -258,15 +260,18 @@ TEST_F(RanchQuest, FinishQuestLeavesQuestModeAndChangeQuestStaysInIt)
     OrderHub hub;
     hub.garden = &g;
     g.hub = &hub;
+    questtest::WriteQuestFile(questtest::OneItemQuest("Iter1History2") + questtest::OneItemQuest("Iter2History1") +
+                              questtest::OneItemQuest("Iter3History1"));
     for (const char* quest : {"Iter1History2", "Iter2History1"}) {
         SCOPED_TRACE(quest);
         g.AcceptMessage(Message("StartQuest", quest));
-        g.questController.heard.clear();
+        EXPECT_EQ(g.questController.ItemCount(), 1);
         Journal().clear();
         const int choices = g.megaTree.StateChoices();
 
+        // The quest's items go before the hub hears of the end.
         g.AcceptMessage(Message("FinishQuest"));
-        EXPECT_EQ(g.questController.heard, Strings{"ClearQuest"});
+        EXPECT_EQ(g.questController.ItemCount(), 0);
         EXPECT_EQ(Lines("Hub "), Strings{"Hub FinishQuest after 1"});
         EXPECT_EQ(g.mode, 0);
         EXPECT_FALSE(g.showQuestHelp);
@@ -280,10 +285,9 @@ TEST_F(RanchQuest, FinishQuestLeavesQuestModeAndChangeQuestStaysInIt)
     }
 
     g.AcceptMessage(Message("StartQuest", "Iter3History1"));
-    g.questController.heard.clear();
     Journal().clear();
     g.AcceptMessage(Message("ChangeQuest"));
-    EXPECT_EQ(g.questController.heard, Strings{"ClearQuest"});
+    EXPECT_EQ(Lines("Quest "), Strings{"Quest Delete QItem"});
     EXPECT_TRUE(Lines("Hub ").empty());
     EXPECT_EQ(g.mode, 2);
     EXPECT_TRUE(g.showQuestHelp);
@@ -383,36 +387,73 @@ TEST_F(RanchQuest, QuestMessagesReachTheQuestControllerAndSetTheHintTimer)
     OrderHub hub;
     hub.garden = &g;
     g.hub = &hub;
+    LoadQuestItem();
+    QuestItem* item = g.questController.FindItem("QItem");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->toolTip);
+    g.questController.RegisterItemStatus("QItem", "find item", "not found");
+    lua_State* L = Core::OpenLuaState();
+    Core::RegisterMessageScriptClasses(L);
+    RunLuaString("QLog = '' function QTest(m) QLog = QLog .. m:getPublisher() .. ';' end");
     SeedRandom(63);
     struct Case {
         const char* name;
-        const char* heard; // what the quest controller hears; "" nothing
-        float low, high;   // the hint timer's range; low == high: left alone
+        const char* seen; // what the quest did; "" nothing
+        float low, high;  // the hint timer's range; low == high: left alone
     };
+    // (Saving the quest's progress writes the items' states, which this
+    // quest's item keeps none of.)
     const Case cases[] = {
-        {"OnEndFlyFindedQuestItem", "OnEndFlyFindedQuestItem", 3, 3},
-        {"Set Status To Item", "Set Status To Item", 3, 3},
-        {"Sent Message To Script", "Sent Message To Script", 3, 3},
-        {"Quest Command", "Quest Command", 3, 3},
-        {"Find Quest Item", "Find Quest Item", 20, 30},
-        {"Script Quest Command", "Script Quest Command", 20, 30},
-        {"Use Quest Item", "Use Quest Item", 20, 30},
-        {"HideAllQuestToolTips", "HideAllToolTips", 3, 3},
-        {"HideAllQuestToolTipsNow", "HideAllToolTipsNow", 3, 3},
-        {"SaveQuestProgress", "SaveQuest", 3, 3},
-        {"ConsiderMouse", "MovePersons", 3, 3},
+        {"OnEndFlyFindedQuestItem", "script OnEndFlyFindedQuestItem;", 3, 3},
+        {"Set Status To Item", "status seen", 3, 3},
+        {"Sent Message To Script", "script PersMessage;", 3, 3},
+        {"Quest Command", "Quest Message QItem Poke", 3, 3},
+        {"Find Quest Item", "Quest Message QItem Find Quest Item", 20, 30},
+        {"Script Quest Command", "Quest Message QItem Script Quest Command", 20, 30},
+        {"Use Quest Item", "Quest Message QItem Use Quest Item", 20, 30},
+        {"HideAllQuestToolTips", "tip hidden", 3, 3},
+        {"HideAllQuestToolTipsNow", "tip hidden", 3, 3},
+        {"SaveQuestProgress", "", 3, 3},
+        {"ConsiderMouse", "mouse", 3, 3},
         {"QuestUpdateTimer", "", 20, 30},
         {"ShopStartQuest", "", 15, 25},
     };
+    Strings hubLines;
     // In every mode, and many draws of the timer.
     for (int round = 0; round < 40; ++round)
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             g.mode = round % 4;
             g.questHintTimer = 3.0f;
-            g.questController.heard.clear();
-            g.AcceptMessage(Message(c.name));
-            EXPECT_EQ(g.questController.heard, *c.heard ? Strings{c.heard} : Strings{});
+            g.questController.considerMouse = false;
+            g.questController.itemStatus["QItem"].status = "not found";
+            item->toolTip->shown = item->toolTip->updatedSinceShow = true;
+            RunLuaString("QLog = ''");
+            Journal().clear();
+            Message m(c.name);
+            m.getVariables().setString("to", "QItem");
+            m.getVariables().setString("message", "Poke");
+            m.getVariables().setString("name", "QItem");
+            m.getVariables().setString("status", "seen");
+            g.AcceptMessage(m);
+
+            std::string seen;
+            for (const std::string& line : Lines("Quest "))
+                seen += line;
+            lua_getglobal(L, "QLog");
+            const std::string script = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+            lua_pop(L, 1);
+            if (!script.empty())
+                seen += "script " + script;
+            if (g.questController.itemStatus["QItem"].status != "not found")
+                seen += "status " + g.questController.itemStatus["QItem"].status;
+            if (!item->toolTip->shown)
+                seen += "tip hidden";
+            if (g.questController.considerMouse)
+                seen += "mouse";
+            EXPECT_EQ(seen, c.seen);
+            for (const std::string& line : Lines("Hub "))
+                hubLines.push_back(line);
             if (c.low == c.high) {
                 EXPECT_FLOAT_EQ(g.questHintTimer, 3.0f);
             } else {
@@ -420,8 +461,9 @@ TEST_F(RanchQuest, QuestMessagesReachTheQuestControllerAndSetTheHintTimer)
                 EXPECT_LT(g.questHintTimer, c.high);
             }
         }
-    // The hub hears "UnLockQuest" before the quest controller hears the item.
-    EXPECT_EQ(Lines("Hub "), Strings(40, "Hub UnLockQuest after 0"));
+    Core::CloseLuaState();
+    // The hub hears "UnLockQuest" before the quest's item hears the message.
+    EXPECT_EQ(hubLines, Strings(40, "Hub UnLockQuest after 0"));
     // "ShopStartQuest" sets the persons' dialogue states.
     EXPECT_EQ(DialogueStates(), (std::vector<int>{7, 7, 7, 7}));
 

@@ -1,0 +1,444 @@
+#include "quests/QuestItems.h"
+
+#include "quests/QuestController.h"
+
+#include "base/GameInfo.h"
+#include "controls/HintWindow.h"
+
+#include "app/Input.h"
+#include "core/IResourceManager.h"
+#include "core/Log.h"
+#include "core/LuaBridge.h"
+#include "render/Draw2D.h"
+#include "render/Font.h"
+#include "render/RenderDevice.h"
+#include "render/Texture.h"
+#include "render/TextureUpload.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+bool IsTrue(const GardenXmlNode* element, const char* name, bool fallback)
+{
+    if (!HasGardenAttribute(element, name))
+        return fallback;
+    return GardenAttribute(element, name) == "true";
+}
+
+// A number the item needs: missing altogether it reads 0 with a log line,
+// like an empty or unreadable one.
+float RequiredFloat(const GardenXmlNode* element, const char* name, const std::string& itemName)
+{
+    if (!HasGardenAttribute(element, name))
+        appLog.Write("QuestItem: the item " + itemName + " has no attribute " + name + "; it reads 0", "Gray");
+    return GardenFloatAttribute(element, name, 0.0f);
+}
+
+// The low byte of the truncated number.
+int LowByte(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<int>(std::fmod(std::trunc(static_cast<double>(value)), 256.0)) & 0xFF;
+}
+
+std::string SixDigits(float value)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+int RoundAway(float value)
+{
+    // Far outside any picture: any such point misses.
+    if (!std::isfinite(value) || std::fabs(value) > 1.0e9f)
+        return -1000000000;
+    return static_cast<int>(std::lround(value));
+}
+
+} // namespace
+
+QuestItem::QuestItem(const GardenXmlNode* element, const std::string& itemName, const std::string& script,
+                     QuestController* owner)
+    : GardenObject(element, itemName), controller(owner), scriptName(script)
+{
+    if (const GardenXmlNode* star = element ? element->first_node("StarPos") : nullptr) {
+        hasHintPoint = true;
+        hintPoint = IPoint(GardenIntAttribute(star, "x", 0), GardenIntAttribute(star, "y", 0));
+    }
+    ignoreHint = IsTrue(element, "IgnoreHint", false);
+    playSample = IsTrue(element, "playSample", true);
+    playSampleWrong = IsTrue(element, "playSampleWrong", true);
+    cursorType = GardenAttribute(element, "cursor_type");
+    drawSelf = IsTrue(element, "drawSelf", true);
+    if (const GardenXmlNode* tip = element ? element->first_node("ToolTip") : nullptr) {
+        for (const char* required : {"x", "y", "textId"})
+            if (!HasGardenAttribute(tip, required))
+                appLog.Write("QuestItem: the tool-tip of " + itemName + " has no attribute " + required, "Gray");
+        const IPoint at(GardenIntAttribute(tip, "x", 0), GardenIntAttribute(tip, "y", 0));
+        toolTip.reset(new HintWindow(GardenAttribute(tip, "textId"), at, IPoint(0, 0), 100, "#QuestTooltipTexture",
+                                     true));
+    }
+    textureName = GardenAttribute(element, "texID");
+    if (!textureName.empty())
+        texture = Core::resourceManager.GetTexture(textureName);
+    angle = RequiredFloat(element, "angle", itemName);
+    scale = RequiredFloat(element, "size", itemName);
+    yBound = RequiredFloat(element, "yBound", itemName);
+    alpha = RequiredFloat(element, "alpha", itemName);
+    color = Color(LowByte(RequiredFloat(element, "r", itemName)), LowByte(RequiredFloat(element, "g", itemName)),
+                  LowByte(RequiredFloat(element, "b", itemName)));
+    showState = GardenAttribute(element, "state");
+    if (const GardenXmlNode* timing = element ? element->first_node("attributes") : nullptr) {
+        appearPause = RequiredFloat(timing, "appearencePause", itemName);
+        disappearPause = RequiredFloat(timing, "disappearencePause", itemName);
+        appearTimeScale = RequiredFloat(timing, "appTimeScale", itemName);
+        disappearTimeScale = RequiredFloat(timing, "disappTimeScale", itemName);
+    }
+
+    if (showState == "SHOW" || showState.empty()) {
+        NotifyShown();
+        showProgress = 1.0f;
+        showNotified = true;
+    }
+    lastMousePos = IPoint(static_cast<int>(x), static_cast<int>(y));
+}
+
+QuestItem::~QuestItem() = default;
+
+void QuestItem::NotifyShown()
+{
+    Message shown("OnShowQuestItem");
+    shown.getVariables().setString("name", name);
+    shown.getVariables().setBool("OnShow", true);
+    if (!scriptName.empty())
+        CallLuaFunctionWithMessage(scriptName.c_str(), shown);
+}
+
+// ---- drawing ------------------------------------------------------------------------------------
+
+void QuestItem::Draw()
+{
+    if (locked == 1 && !drawSelf)
+        return;
+    const float fade = locked == 0 ? 1.0f : std::min(1.0f, std::max(0.0f, showProgress));
+    PushAlpha(fade);
+    const int w = GetWidth();
+    const int h = GetHeight();
+    renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
+    renderDevice.PushMatrix();
+    renderDevice.Translate(Vector3(x, y, 0.0f));
+    renderDevice.PushMatrix();
+    renderDevice.Translate(Vector3(static_cast<float>(w / 2), static_cast<float>(h / 2), 0.0f));
+    renderDevice.Rotate(Vector3(0.0f, 0.0f, 1.0f), angle);
+    renderDevice.Scale(scale, scale, 1.0f);
+    renderDevice.Translate(Vector3(static_cast<float>(-(w / 2)), static_cast<float>(-(h / 2)), 0.0f));
+    PushAlpha(alpha / 255.0f);
+    PushColor(color);
+    if (texture) {
+        texture->Bind();
+        texture->Draw(IPoint(0, 0));
+    }
+    PopColor();
+    PopAlpha();
+    if (locked == 0) {
+        Render::TextureUploader::SetTexturing(false);
+        PushColor(Color(0, 100, 0));
+        DrawRectOutline(0, 0, w, h);
+        PopColor();
+        Render::TextureUploader::SetTexturing(true);
+    }
+    renderDevice.PopMatrix();
+    renderDevice.PopMatrix();
+    PopAlpha();
+    if (locked == 0 && contentPanelOpen) {
+        SetCurrentFont("arial");
+        PrintText(static_cast<int>(x) - 100, static_cast<int>(y) + 60, SixDigits(yBound), 1.0f, 0, false);
+    }
+}
+
+void QuestItem::DrawAura(float time)
+{
+    if (!texture)
+        return;
+    const int w = GetWidth();
+    const int h = GetHeight();
+    renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
+    renderDevice.PushMatrix();
+    renderDevice.Translate(Vector3(x, y, 0.0f));
+    renderDevice.PushMatrix();
+    renderDevice.Translate(Vector3(static_cast<float>(w / 2), static_cast<float>(h / 2), 0.0f));
+    renderDevice.Rotate(Vector3(0.0f, 0.0f, 1.0f), angle);
+    renderDevice.Scale(scale, scale, 1.0f);
+    renderDevice.Translate(Vector3(static_cast<float>(-(w / 2)), static_cast<float>(-(h / 2)), 0.0f));
+    const float phase = time - 2.0f * static_cast<float>(static_cast<int>(time * 0.5f));
+    DrawTextureGrid(texture, w / 10, h / 10, 8.0f, phase, 255, Color(255, 255, 255));
+    renderDevice.PopMatrix();
+    renderDevice.PopMatrix();
+}
+
+void QuestItem::DrawBlinking()
+{
+    if (!texture)
+        return;
+    renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
+    renderDevice.PushMatrix();
+    renderDevice.Translate(Vector3(x, y, 0.0f));
+    texture->Bind();
+    texture->Draw(IPoint(0, 0));
+    renderDevice.PopMatrix();
+}
+
+void QuestItem::DrawHint()
+{
+    if (toolTip)
+        toolTip->Draw();
+}
+
+// ---- time ---------------------------------------------------------------------------------------
+
+void QuestItem::Update(float dt)
+{
+    if (toolTip)
+        toolTip->Update(dt);
+    if (showState == "SHOW") {
+        appearPause -= dt;
+        if (appearPause < 0.0f) {
+            appearPause = -1.0f;
+            showProgress += dt * appearTimeScale;
+            if (showProgress > 1.0f) {
+                showProgress = 1.0f;
+                if (!showNotified) {
+                    if (findSelf)
+                        AcceptMessage(Message("Find Quest Item"));
+                    NotifyShown();
+                    showNotified = true;
+                }
+            }
+        }
+    } else if (showState == "HIDE") {
+        disappearPause -= dt;
+        if (disappearPause < 0.0f) {
+            disappearPause = -1.0f;
+            showProgress -= dt * disappearTimeScale;
+            if (showProgress < 0.0f)
+                showProgress = 0.0f;
+        }
+    }
+}
+
+// ---- the picture's geometry --------------------------------------------------------------------
+
+IRect QuestItem::GetRect() const { return IRect(static_cast<int>(x), static_cast<int>(y), 100, 100); }
+
+int QuestItem::GetWidth() const { return texture ? texture->GetBitmapRect().width : 0; }
+int QuestItem::GetHeight() const { return texture ? texture->GetBitmapRect().height : 0; }
+
+bool QuestItem::HitTestPixel(const IPoint& p)
+{
+    if (!texture)
+        return false;
+    if (locked == 1 && !(showState == "SHOW" && showProgress >= 1.0f))
+        return false;
+    if (cursorType == "AlreadyTakeItem")
+        return false;
+    // A picture scaled to nothing (or beyond any size) covers no pixel.
+    if (!(scale != 0.0f) || !std::isfinite(scale) || !std::isfinite(angle))
+        return false;
+    const int w = GetWidth();
+    const int h = GetHeight();
+    const IPoint corner(static_cast<int>(x), static_cast<int>(y));
+    const float cx = static_cast<float>(corner.x + w / 2);
+    const float cy = static_cast<float>(corner.y + h / 2);
+    const float radians = -angle * 3.14159265358979f / 180.0f;
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    const float dx = static_cast<float>(p.x) - cx;
+    const float dy = static_cast<float>(p.y) - cy;
+    float qx = dx * c - dy * s + cx;
+    float qy = dx * s + dy * c + cy;
+    qx = (qx - cx) * (1.0f / scale) + cx;
+    qy = (qy - cy) * (1.0f / scale) + cy;
+    const int px = RoundAway(qx);
+    const int py = RoundAway(qy);
+    if (px == -1000000000 || py == -1000000000)
+        return false;
+    return texture->IsOpaque(px - corner.x, py - corner.y);
+}
+
+IPoint QuestItem::GetHintPoint()
+{
+    if (hasHintPoint)
+        return hintPoint;
+    const IPoint corner(static_cast<int>(x), static_cast<int>(y));
+    const int w = GetWidth();
+    const int h = GetHeight();
+    const IPoint centre(corner.x + w / 2, corner.y + h / 2);
+    if (HitTestPixel(centre))
+        return centre;
+    const long long square = static_cast<long long>(h) * h + 2LL * w;
+    const int l = static_cast<int>(std::sqrt(static_cast<double>(square))) / 2;
+    for (int dx = -l; dx < l; ++dx)
+        for (int dy = -l; dy < l; ++dy)
+            if (HitTestPixel(IPoint(centre.x + dx, centre.y + dy)))
+                return IPoint(centre.x + dx, centre.y + dy);
+    return corner;
+}
+
+// ---- the item's own questions ------------------------------------------------------------------
+
+void QuestItem::StepContentValue(int) {}
+bool QuestItem::HasContentPanel() const { return contentPanelOpen; }
+void QuestItem::CloseContentPanel() { contentPanelOpen = false; }
+void QuestItem::OnLeaveEditMode() {}
+bool QuestItem::IsTaken() const { return taken; }
+bool QuestItem::IsShown() const { return showState == "SHOW" && showProgress == 1.0f; }
+std::string QuestItem::GetTypeName() const { return "QuestItem"; }
+std::string QuestItem::GetCursorType() const { return cursorType.empty() ? "none" : cursorType; }
+
+void QuestItem::SaveState(TiXmlElement* element)
+{
+    if (!element)
+        return;
+    element->SetAttribute("name", name);
+    element->SetAttribute("showState", showState);
+}
+
+void QuestItem::LoadState(TiXmlElement* element)
+{
+    if (!element)
+        return;
+    const char* state = element->Attribute("showState");
+    showState = state ? state : "";
+}
+
+// ---- messages -----------------------------------------------------------------------------------
+
+void QuestItem::AcceptMessage(const Message& message)
+{
+    const std::string what = message.getPublisher();
+    const auto& values = message.getVariables().values();
+    if (what == "SHOW") {
+        const auto inPoint = values.find("InPoint");
+        if (inPoint != values.end()) {
+            if (const IPoint* p = boost::get<IPoint>(&inPoint->second)) {
+                x = static_cast<float>(p->x);
+                y = static_cast<float>(p->y);
+            }
+        }
+        if (controller)
+            controller->SetItemStatus(name, "show");
+        const auto inMouse = values.find("inMousePos");
+        if (inMouse != values.end()) {
+            const bool* on = boost::get<bool>(&inMouse->second);
+            if (on && *on) {
+                const IPoint mouse = Core::InputState::GetMousePos();
+                x = static_cast<float>(mouse.x - (texture ? GetWidth() / 2 : 0));
+                y = static_cast<float>(mouse.y - (texture ? GetHeight() / 2 : 0));
+            }
+        }
+        showState = "SHOW";
+        if (findSelf && controller) {
+            if (appearTimeScale != 0.0f && std::isfinite(1.0f / appearTimeScale + appearPause))
+                controller->SendToHub(Message("SetLockQuestTime", SixDigits(1.0f / appearTimeScale + appearPause)));
+            else
+                appLog.Write("QuestItem: " + name + " never fades in; the quest time is not locked", "Gray");
+        }
+        return;
+    }
+    if (what == "HIDE") {
+        if (controller)
+            controller->SetItemStatus(name, "hide");
+        showState = "HIDE";
+        return;
+    }
+    if (what == "ClickUpHot") {
+        if (message.getData() == name) {
+            mouseOver = true;
+            MouseUp(Core::InputState::GetMousePos());
+        }
+        return;
+    }
+    if (gameInfo.getGlobalBool("DevMode", false)) {
+        if (what == "KeyPress" && message.getData() == "-117") {
+            if (locked == 1) {
+                locked = 0;
+            } else {
+                OnLeaveEditMode();
+                locked = 1;
+                CloseContentPanel();
+            }
+        }
+    }
+}
+
+// ---- the mouse ----------------------------------------------------------------------------------
+
+bool QuestItem::MouseDown(const IPoint&)
+{
+    if (locked == 0 && Core::InputState::IsRightButtonDown() && mouseOver) {
+        // The editing panel opens with the content panel's kinds; until then
+        // the click is only taken.
+        if (contentPanelOpen)
+            CloseContentPanel();
+        return true;
+    }
+    if (mouseOver)
+        pressed = true;
+    return pressed;
+}
+
+void QuestItem::MouseMove(const IPoint& point)
+{
+    mouseOver = HitTestPixel(point);
+    if (pressed && locked == 0) {
+        x += static_cast<float>(point.x - lastMousePos.x);
+        y += static_cast<float>(point.y - lastMousePos.y);
+    }
+    lastMousePos = point;
+}
+
+void QuestItem::MouseUp(const IPoint&) { pressed = false; }
+
+// ---- the script and the tool-tip ---------------------------------------------------------------
+
+void QuestItem::SendPersMessage(const std::string& itemName, const std::string& auraName, bool foundItem,
+                                bool acceptChoose)
+{
+    Message pers("PersMessage");
+    pers.getVariables().setString("itemName", itemName);
+    pers.getVariables().setString("auraName", auraName);
+    pers.getVariables().setBool("FoundItem", foundItem);
+    pers.getVariables().setBool("AcceptChoose", acceptChoose);
+    if (!scriptName.empty())
+        CallLuaFunctionWithMessage(scriptName.c_str(), pers);
+}
+
+bool QuestItem::ShowToolTip()
+{
+    if (!mouseOver || !toolTip || !IsShown())
+        return false;
+    if (!toolTip->shown)
+        toolTip->Show(false);
+    return true;
+}
+
+void QuestItem::HideToolTip()
+{
+    if (toolTip)
+        toolTip->Hide(0.0f);
+}
+
+void QuestItem::HideToolTipNow()
+{
+    if (toolTip)
+        toolTip->HideNow();
+}
+
+bool QuestItem::IsMouseUpHandled() const { return clickHandled; }

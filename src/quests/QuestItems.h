@@ -1,0 +1,118 @@
+// The things a quest places on the ranch: a picture with a name that fades
+// in and out with pauses and speeds of its own, an optional tool-tip, an
+// optional fixed hint point and a pixel-exact hit test. The quest controller
+// makes one per item element of the quest and owns it; the kinds of items
+// build on QuestItem.
+#pragma once
+
+#include "ranch/GardenObjects.h"
+
+#include "core/Message.h"
+#include "core/Types.h"
+
+#include <memory>
+#include <string>
+
+class HintWindow;
+class QuestController;
+namespace Render {
+class Texture;
+}
+
+class QuestItem : public GardenObject
+{
+public:
+    // Reads the element (its "type" and "name" were read by the controller);
+    // an item that starts shown tells the quest's script at once.
+    QuestItem(const GardenXmlNode* element, const std::string& name, const std::string& scriptName,
+              QuestController* controller);
+    ~QuestItem() override;
+    QuestItem(const QuestItem&) = delete;
+    QuestItem& operator=(const QuestItem&) = delete;
+
+    void Draw() override;
+    void DrawAura(float time) override;
+    void DrawBlinking() override;
+    void Update(float dt) override;
+    bool MouseDown(const IPoint& point) override;
+    void MouseMove(const IPoint& point) override;
+    void MouseUp(const IPoint& point) override;
+    IRect GetRect() const override;
+    void AcceptMessage(const Message& message) override;
+
+    // The point hints and arrows aim at.
+    virtual IPoint GetHintPoint();
+    virtual void DrawHint();
+    // Edit mode with an open panel: the panel's selected values one step up
+    // or down.
+    virtual void StepContentValue(int step);
+    // True on an opaque pixel of the rotated and scaled picture.
+    virtual bool HitTestPixel(const IPoint& point);
+    virtual bool HasContentPanel() const;
+    virtual void CloseContentPanel();
+    virtual void OnLeaveEditMode();
+    virtual bool IsTaken() const;
+    // "SHOW" and fully faded in.
+    virtual bool IsShown() const;
+    virtual std::string GetTypeName() const;
+    // The picture's size; 0 without one.
+    virtual int GetWidth() const;
+    virtual int GetHeight() const;
+    // The cursor shown over the item; "none" when the element named none.
+    virtual std::string GetCursorType() const;
+    // The item's part of the saved quest.
+    virtual void SaveState(TiXmlElement* element);
+    virtual void LoadState(TiXmlElement* element);
+
+    // The notification "PersMessage" to the quest's script.
+    void SendPersMessage(const std::string& itemName, const std::string& auraName, bool foundItem,
+                         bool acceptChoose);
+    // Starts showing the tool-tip while the mouse is over a shown item;
+    // true when it did.
+    bool ShowToolTip();
+    void HideToolTip();
+    void HideToolTipNow();
+    // A release on the item was consumed: the controller offers it no
+    // further.
+    bool IsMouseUpHandled() const;
+
+    bool hasHintPoint = false;
+    IPoint hintPoint;
+    std::string cursorType;
+    QuestController* controller = nullptr;
+    std::string textureName;
+    Render::Texture* texture = nullptr;
+    float angle = 0.0f;
+    float scale = 1.0f;
+    float alpha = 255.0f;
+    Color color;
+    // 1 in play, 0 in the developer's edit mode.
+    int locked = 1;
+    bool contentPanelOpen = false;
+    bool pressed = false;
+    bool mouseOver = false;
+    IPoint lastMousePos;
+    bool taken = false;
+    std::string scriptName;
+    // "SHOW", "HIDE" or the "state" attribute as written.
+    std::string showState;
+    float showProgress = 0.0f;
+    // Seconds left before the fade; -1 once spent.
+    float appearPause = 0.0f;
+    float disappearPause = 0.0f;
+    // Fade speeds, progress per second.
+    float appearTimeScale = 1.0f;
+    float disappearTimeScale = 1.0f;
+    bool drawSelf = true;
+    bool showNotified = false;
+    bool playSample = true;
+    bool playSampleWrong = true;
+    std::unique_ptr<HintWindow> toolTip;
+    bool findSelf = false;
+    bool ignoreHint = false;
+    bool clickHandled = false;
+
+protected:
+    // "OnShowQuestItem" to the quest's script.
+    void NotifyShown();
+};
