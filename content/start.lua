@@ -31,6 +31,8 @@ LoadResource("match3/table/resources.xml")
 LoadResource("customers/resources.xml")
 LoadText("customers/texts.xml")
 LoadResource("controls/resources.xml")
+-- The dialogue windows: the portraits' rings and faces, the bubbles' shadow.
+LoadResource("dialog/resources.xml")
 -- The hub's widgets: the money counter, the locks of the design slots, the
 -- caption boards, the check boxes and the chickens of its options.
 LoadResource("hub/resources.xml")

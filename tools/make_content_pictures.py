@@ -1020,8 +1020,9 @@ def control_pictures(root):
     write_png(os.path.join(out, "tooltip.png"), 64, 64, frame(64, 64, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK))
     write_png(os.path.join(out, "quest_tooltip.png"), 32, 32, frame(32, 32, 8, (246, 238, 250), (222, 208, 236),
                                                                       (96, 70, 120)))
-    write_png(os.path.join(out, "hint_window.png"), 64, 64, frame(64, 64, 14, (240, 248, 252), (210, 228, 240),
-                                                                    (60, 90, 120)))
+    # 160 x 160: the dialogue bubble's slices (83 + 35 across, 90 + 35 down) fit in it.
+    write_png(os.path.join(out, "hint_window.png"), 160, 160, frame(160, 160, 14, (240, 248, 252),
+                                                                      (210, 228, 240), (60, 90, 120)))
     write_png(os.path.join(out, "hint_market.png"), 64, 128, frame(64, 128, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM,
                                                                      INK, shelf=60))
     write_png(os.path.join(out, "hint_pointer_down.png"), 28, 18, pointer(28, 18, "down"))

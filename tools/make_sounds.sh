@@ -249,3 +249,6 @@ persons="$here/content/persons"
 mkdir -p "$persons"
 s -n -r 44100 -c 1 "$persons/talk.ogg" synth 0.07 sine 520-700 fade q 0.005 0.07 0.03 : synth 0.03 sine 0 : \
   synth 0.08 sine 600-820 fade q 0.005 0.08 0.04 vol 0.5
+
+# The dialogue windows: a soft rising pop when a bubble comes in.
+s -n -r 44100 -c 1 "$content/train_in.ogg" synth 0.12 sine 500-900 fade q 0.005 0.12 0.08 vol 0.4

@@ -5,6 +5,7 @@
 #include "customers/BusketEditor.h"
 #include "controls/CaptionDialog.h"
 #include "controls/CheckBox.h"
+#include "people/DialogWindow.h"
 #include "controls/ChickenPanel.h"
 #include "controls/EggButton.h"
 #include "video/EndMoviePlayerWidget.h"
@@ -79,7 +80,7 @@ const GameType kGameTypes[] = {
     Widget("Garden", &CreateGarden),
     Widget("Shop", &CreateShop),
     Widget("TrainWindow", nullptr),
-    Widget("DialogWindow", nullptr),
+    Widget("DialogWindow", &CreateDialogWindow),
     Widget("Credits", nullptr),
     Widget("GardenFade", nullptr),
     Widget("HelpWindow", nullptr),

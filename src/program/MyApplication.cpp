@@ -4,6 +4,7 @@
 #include "program/GameScriptApi.h"
 #include "program/GameTypes.h"
 #include "frontend/LoadScreens.h"
+#include "people/DialogController.h"
 #include "ranch/RanchAppearObject.h"
 #include "controls/MyCursor.h"
 #include "program/Transitions.h"
@@ -102,6 +103,7 @@ void MyApplication::RegisterTypes()
 {
     RegisterGameTypes();
     InstallRanchAppearTestHook();
+    InstallTestLayerDialogs();
     Core::Application::RegisterTypes();
 }
 

@@ -825,6 +825,68 @@ TEST_F(GameRun, InDeveloperModeEscapeLeadsFromTheHubToTheDemoLayersAndThePlayers
     EXPECT_GT(changed, points / 2) << changed << " of " << points;
 }
 
+// The dialogue before the kitchen's hidden-object level, as a player meets
+// it in developer mode: the first screen's "Hidden objects" opens the level
+// the profile names; the farmer's bubble pops in beside his portrait over
+// the shade, a click past the tutorial note's "OK" and a phrase's first
+// second brings Tom's bubble on the right, the next click ends the
+// dialogue and the shade fades away. In a real window, without a fault
+// (but the tutorial windows' widget type, which is not built yet).
+TEST_F(GameRun, TheKitchenLevelsDialogueShowsTwoSpeakersAndClicksEndIt)
+{
+    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    std::string profile = ReadText(fs::path(HM_SOURCE_DIR) / "content" / "GameInfo.xml");
+    ASSERT_TRUE(ReplaceOnce(profile, "<GameInfo version=\"1\">",
+                            "<GameInfo version=\"1\">\n        <DataElem name=\"DevMode\" type=\"bool\" value=\"1\" />"));
+    ASSERT_TRUE(ReplaceOnce(profile, "<DataElem name=\"Cash\" type=\"int\" value=\"500\" />",
+                            "<DataElem name=\"Cash\" type=\"int\" value=\"500\" />\n"
+                            "            <DataElem name=\"CurISpyLevelName\" type=\"string\" value=\"Ch1_kitchen\" />"));
+    WriteText(userFolder / "GameInfo.xml", profile);
+    UseRealWindow();
+    const fs::path first = home / "first.ppm", second = home / "second.ppm", ended = home / "ended.ppm";
+    // Escape leads to the demo layer; its "Hidden objects" button is 200 x 48
+    // at (712, 220). The level and its dialogue start with the release (frame
+    // 64); 1.5 s later the farmer speaks. The tutorial note's "OK" is at
+    // (512, 345); the clicks at 202 and 302 move the dialogue on and end it.
+    Feed("30 key 27\n60 move 812 244\n62 down 812 244\n64 up 812 244\n154 shot " + first.string() +
+         "\n170 move 512 345\n172 down 512 345\n174 up 512 345\n200 move 600 200\n202 down 600 200\n"
+         "204 up 600 200\n264 shot " + second.string() + "\n300 down 600 200\n302 up 600 200\n430 shot " +
+         ended.string() + "\n440 quit\n");
+    ASSERT_EQ(Wait(Start(), 180), 0) << Errors();
+    std::string complaints;
+    for (const std::string& line : Lines(Complaints()))
+        if (line.find("Unknown widget type \"TrainWindow\"") == std::string::npos)
+            complaints += line + "\n";
+    EXPECT_EQ(complaints, "");
+
+    const Picture inFirst = ReadPicture(first), inSecond = ReadPicture(second), inEnded = ReadPicture(ended);
+    ASSERT_EQ(inFirst.width, 1024);
+    ASSERT_EQ(inSecond.width, 1024);
+    ASSERT_EQ(inEnded.width, 1024);
+    // The bubble's pale blue fill (the frame "HintWindow") against the warm
+    // wall of the kitchen.
+    auto bubble = [](long c) {
+        const int r = int(c >> 16 & 255), b = int(c & 255);
+        return c >= 0 && r >= 200 && b - r >= 15;
+    };
+    // The farmer's bubble (from (184, 504), 125 high) under its text; Tom's
+    // (mirrored, ending at x 846, from y 474) between his text and his ring.
+    const struct {
+        int x, y;
+    } farmer{400, 530}, tom{806, 536};
+    EXPECT_TRUE(bubble(inFirst.At(farmer.x, farmer.y))) << std::hex << inFirst.At(farmer.x, farmer.y);
+    EXPECT_FALSE(bubble(inFirst.At(tom.x, tom.y))) << std::hex << inFirst.At(tom.x, tom.y);
+    EXPECT_FALSE(bubble(inSecond.At(farmer.x, farmer.y))) << std::hex << inSecond.At(farmer.x, farmer.y);
+    EXPECT_TRUE(bubble(inSecond.At(tom.x, tom.y))) << std::hex << inSecond.At(tom.x, tom.y);
+    EXPECT_FALSE(bubble(inEnded.At(farmer.x, farmer.y))) << std::hex << inEnded.At(farmer.x, farmer.y);
+    EXPECT_FALSE(bubble(inEnded.At(tom.x, tom.y))) << std::hex << inEnded.At(tom.x, tom.y);
+    // The shade has gone: the floor is lighter than under it.
+    const long shaded = inSecond.At(500, 150), clear = inEnded.At(500, 150);
+    EXPECT_GT(clear >> 16 & 255, (shaded >> 16 & 255) + 5) << std::hex << shaded << " " << clear;
+}
+
 // A collector level left by quitting keeps its customers: the saved level
 // names the customer on screen with what it still wants, and the level
 // started again puts it back with that count (changed here between the runs

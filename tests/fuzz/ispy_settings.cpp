@@ -79,7 +79,7 @@ struct World {
         SetGameSounds(&sounds);
         std::ofstream(folder + "/scene.xml") << kScene;
         std::ofstream(folder + "/cues.txt") << "";
-        std::ofstream(folder + "/DialogWindowBeforeISpy.xml") << "<r><Dialogs Name='D'/></r>";
+        std::ofstream(folder + "/DialogWindowBeforeISpy.xml") << "<r><Dialogs Name='D'><Phrase nameWindow='L' textId='t'/></Dialogs></r>";
         Core::guiManager().AddLayer(new Layer("Garden"));
         gameInfo.setActivePlayer("");
         char here[4096];

@@ -61,7 +61,9 @@ protected:
         WriteFile("ISpySettings.xml", Settings(kLevels));
         WriteFile("scene.xml", "<scene><objects>" + Pictures(10) + "</objects></scene>");
         WriteFile("cues.txt", "");
-        WriteFile("DialogWindowBeforeISpy.xml", "<Dialogs_><Dialogs Name='Before'/></Dialogs_>");
+        WriteFile("DialogWindowBeforeISpy.xml",
+                  "<Dialogs_><Dialogs Name='Before' skip_by_click='true'><Phrase nameWindow='Nowhere' textId='t'/>"
+                  "</Dialogs></Dialogs_>");
         Core::messageManager.ClearAll();
     }
     ~ISpyScreen() override
@@ -395,7 +397,8 @@ TEST(ISpyDialogue, AKnownDialogueFadesInAClickEndsItAndTheOwnerHearsOnceItHasFad
 {
     filestest::ScratchFolder folder;
     filestest::LogCapture log;
-    filestest::WriteFile("d.xml", "<r><Dialogs Name='A'/><Dialogs Name='B'/><Dialogs/></r>");
+    filestest::WriteFile("d.xml", "<r><Dialogs Name='A'><Phrase nameWindow='L' textId='a'/></Dialogs>"
+                                 "<Dialogs Name='B'><Phrase nameWindow='L' textId='b'/></Dialogs><Dialogs/></r>");
     struct Owner : GUI::Widget {
         Owner() : GUI::Widget("Owner") {}
         void AcceptMessage(const Message& m) override { heard.push_back(m.getPublisher()); }
@@ -407,7 +410,7 @@ TEST(ISpyDialogue, AKnownDialogueFadesInAClickEndsItAndTheOwnerHearsOnceItHasFad
 
     d.StartDialog("Unknown", "", 40);
     EXPECT_FALSE(d.IsActive());
-    EXPECT_EQ(d.shadeAlpha, 40);
+    EXPECT_EQ(d.shadeAlpha, 100); // an unknown name keeps nothing
     d.StartDialog("B", "", 20);
     EXPECT_EQ(d.GetActiveDialogName(), "B");
     d.Update(0.6f);

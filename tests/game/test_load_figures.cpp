@@ -129,7 +129,7 @@ std::string Boy(const std::string& leave = "", int smiles = 4, int brows = 2)
     return "<Object type='Boy' texID='body' x='620' y='0' bound='100'>" + parts + "</Object>";
 }
 
-std::string Butterfly(int perches)
+std::string ButterflyText(int perches)
 {
     std::string text = "<Object type='Butterfly' texID='wing'>";
     for (int i = 0; i < perches; ++i)
@@ -488,18 +488,18 @@ TEST_F(Figures, AFigureLackingAPartOrFramesItShowsIsNotMade)
 TEST_F(Figures, AButterflyNeedsNinePerches)
 {
     for (int n : {0, 1, 8}) {
-        Xml xml(Butterfly(n));
+        Xml xml(ButterflyText(n));
         EXPECT_EQ(LSButterfly::Create(xml.Node()), nullptr) << n;
     }
     EXPECT_EQ(Count(Log(), "the butterfly is left out"), 3) << Log();
-    Xml xml(Butterfly(9));
+    Xml xml(ButterflyText(9));
     auto butterfly = LSButterfly::Create(xml.Node());
     ASSERT_NE(butterfly, nullptr);
     EXPECT_EQ(butterfly->perches.size(), 9u);
     EXPECT_EQ(butterfly->GetPosition(), IPoint(100, 100));
     EXPECT_FLOAT_EQ(butterfly->bound, 0.0f);
     // A perch far beyond the screen still gives a position that fits.
-    std::string far = Butterfly(9);
+    std::string far = ButterflyText(9);
     far.replace(far.find("x='100'"), 7, "x='-3e38'");
     Xml farXml(far);
     auto distant = LSButterfly::Create(farXml.Node());
@@ -515,7 +515,7 @@ protected:
     void SetUp() override
     {
         Figures::SetUp();
-        xml.reset(new Xml(Butterfly(10)));
+        xml.reset(new Xml(ButterflyText(10)));
         butterfly = LSButterfly::Create(xml->Node());
         ASSERT_NE(butterfly, nullptr);
     }
@@ -699,7 +699,7 @@ protected:
 
 TEST_F(FiguresScreen, TheScreenMakesTheFiguresAndALaterOneTakesThePlot)
 {
-    Write(Farmer() + Boy() + Butterfly(9) + Butterfly(10) + Farmer("Head") + Butterfly(3));
+    Write(Farmer() + Boy() + ButterflyText(9) + ButterflyText(10) + Farmer("Head") + ButterflyText(3));
     LoadScreenWidget widget("LoadScreen", nullptr);
     ASSERT_EQ(widget.Objects().size(), 4u);
     ASSERT_NE(widget.Farmer(), nullptr);
@@ -715,7 +715,7 @@ TEST_F(FiguresScreen, TheScreenMakesTheFiguresAndALaterOneTakesThePlot)
 
 TEST_F(FiguresScreen, ThePeopleOnlyBreatheAndLookUntilLoadedAndMessagesPassBetweenTheFigures)
 {
-    Write(Farmer() + Boy() + Butterfly(10));
+    Write(Farmer() + Boy() + ButterflyText(10));
     auto* widget = new LoadScreenWidget("LoadScreen", nullptr);
     auto* layer = new Layer("LoadScreen");
     layer->AddWidget(widget);
