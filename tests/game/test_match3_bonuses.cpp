@@ -110,6 +110,9 @@ struct Kills : Bonuses {
 
     void Open(const char* level, unsigned seed = 3)
     {
+        // The old game goes first: its end deletes every layer, the new
+        // game's too if that were made before.
+        game.reset();
         game.reset(new m3test::HeadlessGame(level, seed));
         ASSERT_TRUE(game->Start());
         field = game->field.get();

@@ -288,6 +288,7 @@ struct PlayedBoard : Presentation {
     {
         filestest::WriteFile("Binuses_GUI.xml", "<BonusesSettings><Bonuses><ReshuffleEffect/><BoomEffect/>"
                                                 "<GoldenPiece timeScale='2'/></Bonuses></BonusesSettings>");
+        game.reset(); // its end deletes every layer: before the new game's are made
         game.reset(new m3test::HeadlessGame(level, 5));
         ASSERT_TRUE(game->Start()) << log.Text();
         field = game->field.get();
