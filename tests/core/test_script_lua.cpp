@@ -30,6 +30,14 @@ namespace {
 
 const std::string dataDir = std::string(HM_TEST_DATA) + "/script/";
 
+// A file name as Lua's messages show it: names longer than its limit keep
+// their last 56 characters behind "..." (so the expectation holds wherever
+// the checkout is).
+std::string LuaShown(const std::string& path)
+{
+    return path.size() + 1 <= 60 ? path : "..." + path.substr(path.size() - 56);
+}
+
 struct ScriptLua : ::testing::Test {
     ScriptReportCapture reports;
     lua_State* L = nullptr;
@@ -88,11 +96,12 @@ TEST_F(ScriptLua, FailureCaptionsAndTexts)
     EXPECT_EQ("LUA: Compile error", reports[0].caption);
     EXPECT_EQ("File: " + missing + "\ncannot open " + missing + ": No such file or directory", reports[0].text);
     EXPECT_EQ("LUA: Compile error", reports[1].caption);
-    EXPECT_TRUE(StartsWith(reports[1].text, "File: " + dataDir + "syntax_error.lua\n" + dataDir + "syntax_error.lua:2:"))
+    EXPECT_TRUE(StartsWith(reports[1].text, "File: " + dataDir + "syntax_error.lua\n" + LuaShown(dataDir + "syntax_error.lua") + ":2:"))
         << reports[1].text;
     EXPECT_EQ("nil", global("syntax_ran")); // nothing of a file that does not compile runs
     EXPECT_EQ("LUA: Runtime error", reports[2].caption);
-    EXPECT_EQ("File: " + dataDir + "runtime_error.lua\n" + dataDir + "runtime_error.lua:2: stopped here", reports[2].text);
+    EXPECT_EQ("File: " + dataDir + "runtime_error.lua\n" + LuaShown(dataDir + "runtime_error.lua") + ":2: stopped here",
+              reports[2].text);
     EXPECT_EQ("ran", global("before_error"));
     EXPECT_EQ("nil", global("after_error"));
     EXPECT_EQ("LUA: DoString call error", reports[3].caption);
