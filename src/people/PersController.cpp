@@ -53,10 +53,12 @@ void ForEachElement(const GardenXmlNode* parent, const char* name, F f)
 
 // ---- the persons --------------------------------------------------------------------------
 
-PeopleParent* PersController::PersonTom() const { return tom; }
-PeopleParent* PersController::PersonHand() const { return hand; }
-PeopleParent* PersController::PersonDog() const { return dog; }
-PeopleParent* PersController::PersonLinda() const { return linda; }
+// A kept person counts only while it is still that character's living
+// instance: one deleted since (its instance pointer cleared) is never reached.
+PeopleParent* PersController::PersonTom() const { return tom && tom == tomInstance ? tom : nullptr; }
+PeopleParent* PersController::PersonHand() const { return hand && hand == littlePeopleInstance ? hand : nullptr; }
+PeopleParent* PersController::PersonDog() const { return dog && dog == dogInstance ? dog : nullptr; }
+PeopleParent* PersController::PersonLinda() const { return linda && linda == lindaInstance ? linda : nullptr; }
 
 void PersController::Report(const std::string& text, int line)
 {
@@ -540,8 +542,10 @@ bool PersController::EditorMouseDown(const IPoint& point)
 bool PersController::AreBothFree()
 {
     // A person that is not there has nothing to say.
-    const bool tomFree = !tom || tom->IsTextBubbleIdle();
-    const bool handFree = !hand || hand->IsTextBubbleIdle();
+    PeopleParent* const t = PersonTom();
+    PeopleParent* const h = PersonHand();
+    const bool tomFree = !t || t->IsTextBubbleIdle();
+    const bool handFree = !h || h->IsTextBubbleIdle();
     return tomFree && handFree;
 }
 
@@ -562,8 +566,8 @@ void PersController::SetDialogModeAll(bool on)
 void PersController::SetActivePerson(const std::string& name)
 {
     if (name == "Tom") {
-        if (tom)
-            tom->SetTalkActive(true, false);
+        if (PeopleParent* t = PersonTom())
+            t->SetTalkActive(true, false);
         for (PeopleParent* person : {PersonHand(), PersonLinda()})
             if (person)
                 person->SetTalkActive(false, false);
