@@ -45,7 +45,8 @@ run_one() {
     echo "fuzz: $n FOUND A FAULT:"; tail -n 60 "$logs/$n.log"; return 1
   fi
 }
-export -f run_one; export build here seconds logs ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS 2>/dev/null || true
+export -f run_one
+export build here seconds logs
 printf '%s\n' "${names[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {}
 echo "fuzz: all targets ran without a finding"
 echo "fuzz: ${#names[@]} targets in $(( $(date +%s) - fuzz_start )) s"
