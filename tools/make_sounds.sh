@@ -170,6 +170,10 @@ s -n -r 44100 -c 1 "$ranch/rogatka_pluh.ogg" synth 0.05 sine 900-250 fade q 0.00
 s -n -r 44100 -c 1 "$ranch/rogatka_window.ogg" synth 0.03 whitenoise highpass 3000 fade q 0.001 0.03 0.02 : \
   synth 0.35 pluck C7 pluck F7 tremolo 25 40 fade q 0.002 0.35 0.3 vol 0.5
 s -n -r 44100 -c 1 "$ranch/rogatka_styk.ogg" synth 0.08 brownnoise bandpass 700 400 fade q 0.001 0.08 0.07 vol 0.7
+# A dart thudding into the board, and the swish of Tom's butterfly net.
+s -n -r 44100 -c 1 "$ranch/darts.ogg" synth 0.02 whitenoise highpass 2000 fade q 0.001 0.02 0.01 : \
+  synth 0.12 sine 180 fade q 0.001 0.12 0.1 vol 0.7
+s -n -r 44100 -c 1 "$ranch/boy_with_net.ogg" synth 0.3 pinknoise bandpass 2500 1500 fade q 0.08 0.3 0.18 vol 0.5
 # A click on the ranch: a soft wooden tap on a purchase, and a leafy
 # rustle on the mega tree.
 s -n -r 44100 -c 1 "$ranch/click_purchase.ogg" synth 0.06 pluck D5 fade q 0.001 0.06 0.05 vol 0.5

@@ -36,7 +36,7 @@ struct TimedMessage
 struct ActionRecord
 {
     // 0 stand/wait, 1 wait while talking, 2 walk, 3..5 walks of the other
-    // move kinds, 6 animation by count.
+    // move kinds (run, sneak, chase), 6 animation by count, 7 Tom's fall.
     int type = 0;
     bool mirrored = false;
     bool reversed = false;
@@ -54,6 +54,8 @@ struct ActionRecord
     IPoint target = IPoint(-500, -500);
     float wateringYBound = 0.0f;
     bool endless = false;
+    // Tom's fall (type 7): the index of its fall point.
+    int fallPoint = 0;
 };
 
 // One step of a phrase: a walk, an animation or a script parameter.
@@ -132,6 +134,8 @@ struct UsableObject
     int direction = 0;
     GardenObject* object = nullptr;
     bool placed = false;
+    // Its pictures by direction, where the settings file gives them.
+    std::vector<Render::Texture*> textures;
 };
 
 // One text or picture the person is showing or about to show; `time` is

@@ -7,6 +7,8 @@
 #include "people/Linda.h"
 #include "people/LittlePeople.h"
 #include "people/PeopleParent.h"
+#include "ranch/GardenFlying.h"
+#include "ranch/LP_StaticTexture.h"
 #include "ranch/RanchBuildings.h"
 #include "ranch/RanchSprinkler.h"
 #include "ranch/RanchWindmill.h"
@@ -68,13 +70,13 @@ ObjectType objectTypes[] = {
     // Swing 30 degrees, push 1 per unit of movement up to 100, damping
     // 1.01, sway frequency 5.
     {"RanchDynamicLantern", nullptr, RecordNone},
-    {"Tom", nullptr, RecordNone},
+    {"Tom", CreateTom, RecordNone},
     {"Cow", nullptr, RecordNone},
     {"Chicken", nullptr, RecordChickens},
     {"Induk", nullptr, RecordNone},
     {"Dog", nullptr, RecordNone},
     {"Linda", CreateLinda, RecordNone},
-    {"Ball", nullptr, RecordNone},
+    {"Ball", CreateBall, RecordNone},
     {"RanchSprinkler", CreateRanchSprinkler, RecordNone},
     {"RanchPolivalka", CreateRanchPolivalka, RecordNone},
     {"RanchSpring", nullptr, RecordNone},
@@ -93,7 +95,7 @@ ObjectType objectTypes[] = {
     {"Wall", nullptr, RecordNone},                // GardenWall
     {"MailBox", nullptr, RecordNone},             // RanchMailBox
     {"staticTexture", CreateGardenStaticTexture, RecordNone}, // GardenStaticTexture
-    {"lpStaticTexture", nullptr, RecordNone},     // LP_StaticTexture
+    {"lpStaticTexture", CreateLP_StaticTexture, RecordNone}, // LP_StaticTexture
     {"StandartObject", CreateGardenStandartObject, RecordNone}, // GardenStandartObject
     {"Phone", nullptr, RecordNone},               // GardenPhone
     {"Gazone", nullptr, RecordNone},              // GardenGazone
@@ -627,7 +629,9 @@ IPoint Garden::GetBonePosition()
 {
     if (!bone)
         return IPoint(-1, -1);
-    if (bone->QueryState(Message("IsActive")).getPublisher() == "NoActive") {
+    // A bone still in its delay answers "NoActive" too: only an eaten one goes.
+    const GardenKost* kost = dynamic_cast<const GardenKost*>(bone);
+    if (bone->QueryState(Message("IsActive")).getPublisher() == "NoActive" && (!kost || kost->eating)) {
         AcceptMessage(Message("DeleteKost"));
         return IPoint(-1, -1);
     }

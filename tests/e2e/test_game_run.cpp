@@ -415,7 +415,7 @@ TEST_F(GameRun, ShippedContentOpensTheRanch)
     EXPECT_EQ(Wait(pid, 30), 0) << Errors();
     ASSERT_TRUE(opened) << Log();
     const std::string log = Log();
-    for (const char* type : {"littlePeople", "Tom", "Dog", "Cow", "Chicken", "Induk", "Ball", "Gamak",
+    for (const char* type : {"littlePeople", "Dog", "Cow", "Chicken", "Induk", "Gamak",
                              "RanchGutter", "MailBox", "RanchHouseAppear"}) {
         const std::string line = std::string("the objects of the type ") + type + " are not made yet";
         const size_t first = log.find(line);
@@ -424,6 +424,35 @@ TEST_F(GameRun, ShippedContentOpensTheRanch)
     }
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+}
+
+// Tom on the shipped ranch: his script runs him to the lawn, where he trips
+// and falls; the frames around the fall are kept to be looked at.
+TEST_F(GameRun, TomRunsAndFallsOnTheShippedRanch)
+{
+    UseRealWindow();
+    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    std::string lines;
+    for (int frame = 300; frame <= 1500; frame += 150)
+        lines += std::to_string(frame) + " shot " + (home / ("tom_" + std::to_string(frame) + ".ppm")).string() + "\n";
+    Feed(lines + "1560 quit\n");
+    const pid_t pid = Start();
+    ASSERT_GT(pid, 0);
+    const bool fell = WaitForLog("Tom: Tom_Logic falls 1", 240);
+    EXPECT_EQ(Wait(pid, 240), 0) << Errors();
+    ASSERT_TRUE(fell) << Log();
+    const std::string log = Log();
+    EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+    EXPECT_EQ(Complaints(), "");
+    EXPECT_TRUE(fs::exists(home / "tom_1500.ppm"));
+    if (const char* keep = getenv("HM_E2E_KEEP_SHOTS"))
+        for (int frame = 300; frame <= 1500; frame += 150) {
+            const std::string name = "tom_" + std::to_string(frame) + ".ppm";
+            std::error_code ec;
+            fs::copy_file(home / name, fs::path(keep) / name, fs::copy_options::overwrite_existing, ec);
+        }
 }
 
 } // namespace

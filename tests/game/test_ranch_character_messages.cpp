@@ -149,7 +149,7 @@ TEST_F(CharacterMessages, TheDogsBoneAndWalks)
     GardenKost* bone = dynamic_cast<GardenKost*>(garden.bone);
     ASSERT_NE(bone, nullptr);
     EXPECT_EQ(FPoint(bone->x, bone->y), FPoint(465, 544));
-    EXPECT_FLOAT_EQ(bone->value, 5.2f);
+    EXPECT_FLOAT_EQ(bone->t, -5.2f);
     Send("ToDog_GoEat");
     EXPECT_NE(garden.bone, nullptr);
 
@@ -226,10 +226,11 @@ TEST_F(CharacterMessages, StonesAndDarts)
     ASSERT_EQ(garden.flyingObjects.size(), 1u);
     GardenStone* stone = dynamic_cast<GardenStone*>(garden.flyingObjects[0]);
     ASSERT_NE(stone, nullptr);
-    EXPECT_EQ(stone->start, FPoint(1, 2));
-    EXPECT_EQ(stone->stonePoint, FPoint(3, 4));
-    EXPECT_EQ(stone->dropPoint, FPoint(5, 6));
-    EXPECT_EQ(stone->happening, "Kreslo");
+    EXPECT_EQ(FPoint(stone->x, stone->y), FPoint(1, 2));
+    EXPECT_EQ(stone->target, IPoint(3, 4));
+    EXPECT_NEAR(stone->rebound.getGlobalFrame(1.0f).x, 5.0f, 1e-4f);
+    EXPECT_NEAR(stone->rebound.getGlobalFrame(1.0f).y, 6.0f, 1e-4f);
+    EXPECT_EQ(stone->whatHappend, "Kreslo");
 
     Message hit = WithPoint("RogatkaHappend", "pos", IPoint(9, 9));
     hit.getVariables().setString("whatHappend", "Kreslo");
@@ -241,10 +242,11 @@ TEST_F(CharacterMessages, StonesAndDarts)
     ASSERT_EQ(garden.flyingObjects.size(), 2u);
     GardenDart* made = dynamic_cast<GardenDart*>(garden.flyingObjects[1]);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(FPoint(made->x, made->y), FPoint(200, 600));
-    EXPECT_FLOAT_EQ(made->firstFactor, 2.0f);
-    EXPECT_FLOAT_EQ(made->secondFactor, 0.45f);
-    EXPECT_FALSE(made->bought);
+    // Thrown from the hand, 15 px right and 52 px up of the point given.
+    EXPECT_EQ(FPoint(made->x, made->y), FPoint(215, 652));
+    EXPECT_FLOAT_EQ(made->speed, 6.0f);
+    EXPECT_FLOAT_EQ(made->t, -0.45f);
+    EXPECT_EQ(made->dartState, GardenDart::Flying);
 
     // A scale that is not a positive finite number adds no dart.
     const float bad[] = {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::nanf(""), 1e-39f};

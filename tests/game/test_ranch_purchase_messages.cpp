@@ -315,7 +315,7 @@ TEST_F(RanchPurchases, DroppingTheChoiceRestoresTheLevelAndSellingEmptiesIt)
     g.flyingObjects.push_back(new GardenDart(1, 1, 1, 1, true));
     Choose("Dartboard");
     g.AcceptMessage(Message("Sell"));
-    EXPECT_TRUE(g.flyingObjects.back()->IsFinished());
+    EXPECT_EQ(dynamic_cast<GardenDart*>(g.flyingObjects.back())->dartState, GardenDart::Leaving);
 
     // With no kind active only the preview ends.
     g.previewActive = true;
@@ -401,7 +401,8 @@ TEST_F(RanchPurchases, ADartboardWithoutChoicesGetsFiveDartsAndTheHiveLightsOneB
     Choose("Dartboard");
     Buy("0");
     ASSERT_EQ(g.flyingObjects.size(), 6u);
-    EXPECT_TRUE(g.flyingObjects[0]->IsFinished());
+    // The dart that was there is pulled out.
+    EXPECT_EQ(dynamic_cast<GardenDart*>(g.flyingObjects[0])->dartState, GardenDart::Leaving);
     for (int i = 0; i < 5; ++i) {
         const GardenDart* dart = dynamic_cast<GardenDart*>(g.flyingObjects[static_cast<std::size_t>(i) + 1]);
         ASSERT_NE(dart, nullptr);
@@ -409,9 +410,9 @@ TEST_F(RanchPurchases, ADartboardWithoutChoicesGetsFiveDartsAndTheHiveLightsOneB
         EXPECT_LE(dart->x, 231.0f);
         EXPECT_GE(dart->y, 590.0f);
         EXPECT_LE(dart->y, 649.0f);
-        EXPECT_FLOAT_EQ(dart->firstFactor, 1.0f);
-        EXPECT_FLOAT_EQ(dart->secondFactor, 1.0f + 0.3f * i);
-        EXPECT_TRUE(dart->bought);
+        EXPECT_FLOAT_EQ(dart->speed, 3.0f);
+        EXPECT_FLOAT_EQ(dart->t, -(1.0f + 0.3f * i));
+        EXPECT_EQ(dart->dartState, GardenDart::FlyingBought);
     }
     EXPECT_EQ(g.CountDarts(), 6);
 
