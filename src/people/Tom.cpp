@@ -8,6 +8,7 @@
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"
+#include "core/LuaBridge.h"
 #include "core/Random.h"
 #include "core/Spline.h"
 #include "render/Draw2D.h"
@@ -457,6 +458,10 @@ void Tom::Draw()
 void Tom::Update(float dt)
 {
     if (alpha == 0.0f)
+        return;
+    // The ranch may run frames while the game's scripts are still being
+    // loaded: with nothing to do and no behaviour script yet, he stands.
+    if (actions.empty() && dialogState == 0 && dialogSide == 0 && !Core::IsLuaFunction("Tom_Logic"))
         return;
     PeopleParent::Update(dt);
     if (moveKind == 6) {

@@ -308,6 +308,18 @@ TEST_F(TomTest, FadedOutHeNeitherMovesNorRunsHisQueue)
     EXPECT_TRUE(tom.actions.empty() || tom.actions.front().started);
 }
 
+TEST_F(TomTest, WhileHisScriptIsNotLoadedHeStandsUnreported)
+{
+    tom.Update(1.0f / 60.0f);
+    EXPECT_TRUE(tom.actions.empty());
+    EXPECT_EQ(Count("Tom_Logic"), 0);
+    // Once it is there, it chooses (here it queues nothing: a wait stands in).
+    RunLuaString("function Tom_Logic() end\n");
+    tom.Update(1.0f / 60.0f);
+    EXPECT_EQ(tom.actions.size(), 1u);
+    EXPECT_EQ(Count("Tom_Logic queued no action"), 1);
+}
+
 TEST_F(TomTest, HisBoxForTheMouse)
 {
     const struct Case {
