@@ -37,6 +37,11 @@ function Tom_Logic()
 	end
 end
 
+-- In the screensaver he goes on as on the ranch.
+function Tom_RunRandomActionScreensaver()
+	Tom_Logic()
+end
+
 local function StandBy(what, seconds)
 	if what then
 		Say(what)
@@ -61,6 +66,10 @@ end
 
 function Tom_RunRandomAction(what)
 	StandBy("Tom_RunRandomAction " .. tostring(what), 3.0)
+end
+
+function Tom_RunRandomActionMolcha(what)
+	StandBy(nil, 3.0)
 end
 
 -- In a dialogue with nothing to say yet he waits a moment, then tells the
