@@ -441,7 +441,7 @@ void AddISpyContent(const fs::path& content)
 {
     const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
     const auto recursive = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-    for (const char* folder : {"ispy", "effects", "controls", "textures/ispy_screen", "textures/controls",
+    for (const char* folder : {"ispy", "effects", "controls", "textures/ispy_screen", "textures/banka", "textures/controls",
                                "textures/particles", "textures/cursors", "font", "match3"}) {
         fs::create_directories(content / folder);
         fs::copy(game / folder, content / folder, recursive);
@@ -517,6 +517,37 @@ TEST_F(GameRun, HiddenObjectLevelLeftAfterTwoFindsIsSavedAndResumed)
     ASSERT_EQ(Wait(Start(), 90), 0) << Errors();
     const std::string second = ReadText(userFolder / "GameInfo.xml");
     EXPECT_NE(second.find("<SavedLevel type=\"ISpy\" countPurchasesGive=\"2\""), std::string::npos) << second;
+    ExpectNoISpyComplaints(Log());
+    EXPECT_EQ(Complaints(), "");
+}
+
+// A click on the hint jar sends its butterfly out to a wanted item: about
+// four seconds later (the lid opens for a second while the butterfly leaves
+// the jar, then flies to the hint for 2.5 s and stays there for a second)
+// its blue wings show away from the jar where the picture before the click
+// had none, and the jar cannot be clicked again for its recharge.
+TEST_F(GameRun, HiddenObjectHintJarSendsItsButterflyToAWantedItem)
+{
+    AddISpyContent(content);
+    WriteSettings();
+    UseRealWindow();
+    ModeScope mode("hint");
+    const fs::path before = home / "before.ppm", after = home / "after.ppm";
+    Feed("170 shot " + before.string() + "\n180 move 937 57\n182 down 937 57\n184 up 937 57\n435 shot " +
+         after.string() + "\n");
+    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    const Picture a = ReadPicture(before), b = ReadPicture(after);
+    ASSERT_EQ(a.width, 1024);
+    ASSERT_EQ(b.width, 1024);
+    auto wing = [](long c) {
+        const int r = int(c >> 16 & 255), g = int(c >> 8 & 255), bl = int(c & 255);
+        return bl > 200 && g > 140 && g < 225 && r > 70 && r < 150;
+    };
+    int changed = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 780; ++x)
+            changed += b.At(x, y) != a.At(x, y) && wing(b.At(x, y));
+    EXPECT_GT(changed, 40) << changed;
     ExpectNoISpyComplaints(Log());
     EXPECT_EQ(Complaints(), "");
 }
