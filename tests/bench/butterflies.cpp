@@ -118,8 +118,9 @@ int main(int argc, char** argv)
         return m;
     };
 
-    // The reference: the same pictures, as many draws, plainly.
-    const double reference = FrameTime(frames, [&] {
+    // The reference: the same pictures, as many draws, plainly (a first
+    // frame uploads them).
+    auto plain = [&] {
         for (int i = 0; i < 8; ++i)
             for (int w = 0; w < 2; ++w) {
                 wings[i % 4]->Bind();
@@ -129,7 +130,9 @@ int main(int argc, char** argv)
             t->Bind();
             t->Draw(IPoint(799, 0));
         }
-    });
+    };
+    FrameTime(2, plain);
+    const double reference = FrameTime(frames, plain);
     int frame = 0;
     const double creatures = FrameTime(frames, [&] {
         if (frame++ % 600 == 0) {

@@ -543,10 +543,12 @@ TEST_F(GameRun, HiddenObjectHintJarSendsItsButterflyToAWantedItem)
         const int r = int(c >> 16 & 255), g = int(c >> 8 & 255), bl = int(c & 255);
         return bl > 200 && g > 140 && g < 225 && r > 70 && r < 150;
     };
+    // Away from the jar and its dangling lid in the bottom right corner.
     int changed = 0;
     for (int y = 0; y < 768; ++y)
-        for (int x = 0; x < 780; ++x)
-            changed += b.At(x, y) != a.At(x, y) && wing(b.At(x, y));
+        for (int x = 0; x < 1024; ++x)
+            if (x < 680 || y > 160)
+                changed += b.At(x, y) != a.At(x, y) && wing(b.At(x, y));
     EXPECT_GT(changed, 40) << changed;
     ExpectNoISpyComplaints(Log());
     EXPECT_EQ(Complaints(), "");
