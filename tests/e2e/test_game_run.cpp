@@ -783,6 +783,47 @@ TEST_F(GameRun, AsAPlayerStartsItTheMenuFollowsTheSplashesAndPlayLeadsToALevel)
     EXPECT_GT(changed, points * 3 / 4) << changed << " of " << points;
 }
 
+// The ranch's butterflies fly over the ranch behind the hub's menu: of
+// pairs of frames a second apart, some differ in pixels of the butterflies'
+// wing colours (a wing moves or flaps).
+TEST_F(GameRun, ButterfliesFlyOverTheRanch)
+{
+    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    UseRealWindow();
+    std::string feed;
+    std::vector<std::pair<fs::path, fs::path>> pairs;
+    for (int second : {8, 12, 16, 20}) {
+        pairs.emplace_back(home / ("a" + std::to_string(second) + ".ppm"), home / ("b" + std::to_string(second) + ".ppm"));
+        feed += std::to_string(second * 60) + " shot " + pairs.back().first.string() + "\n" +
+                std::to_string(second * 60 + 30) + " shot " + pairs.back().second.string() + "\n";
+    }
+    Feed(feed + "1300 quit\n");
+    ASSERT_EQ(Wait(Start(), 300), 0) << Errors();
+    EXPECT_EQ(Complaints(), "");
+    // The four looks' forewing, hindwing and spot colours.
+    const long colours[] = {0xF5A028, 0xE6781E, 0x5A96F0, 0x3C6ED2, 0xFAE650, 0xF0C83C, 0xE66EAA, 0xC85096};
+    auto wing = [&](long c) {
+        for (long w : colours)
+            if (std::abs(int(c >> 16 & 255) - int(w >> 16 & 255)) < 10 &&
+                std::abs(int(c >> 8 & 255) - int(w >> 8 & 255)) < 10 && std::abs(int(c & 255) - int(w & 255)) < 10)
+                return true;
+        return false;
+    };
+    int best = 0;
+    for (const auto& pair : pairs) {
+        const Picture a = ReadPicture(pair.first), b = ReadPicture(pair.second);
+        ASSERT_EQ(a.width, 1024);
+        int changed = 0;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+                changed += a.At(x, y) != b.At(x, y) && (wing(a.At(x, y)) || wing(b.At(x, y)));
+        best = std::max(best, changed);
+    }
+    EXPECT_GT(best, 20) << best;
+}
+
 // The main menu's Options opens the options layer over the hub, its Back
 // leads back to the menu, and Exit closes the game (the run needs no quit
 // line), in a real window without a fault.
