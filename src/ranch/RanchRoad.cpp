@@ -140,19 +140,10 @@ void RanchDunamicRoad::DrawAura(float time)
     if (!texture)
         return;
     PushRotatedFrame();
-    renderDevice.SetBlendMode(2);
-    const float c = std::cos(7.0f * time);
-    PushAlpha(Clamp01(0.05f + 0.05f * c));
-    texture->Bind();
-    texture->Draw(IPoint(0, 0));
-    PopAlpha();
-    if (auraTexture) {
-        PushAlpha(Clamp01(0.4f - 0.4f * c) * alphaAura);
-        auraTexture->Bind();
-        auraTexture->Draw(posAura);
-        PopAlpha();
-    }
-    renderDevice.SetBlendMode(0);
+    DrawAuraLayers(time, alphaAura, [this] {
+        texture->Bind();
+        texture->Draw(IPoint(0, 0));
+    });
     renderDevice.PopMatrix();
 }
 
@@ -161,11 +152,10 @@ void RanchDunamicRoad::DrawBlinking()
     if (!texture)
         return;
     PushRotatedFrame();
-    const float value = Clamp01(0.5f + 0.5f * std::sin(5.0f * blinkTime));
-    PushColor(Color(255, 255, 255, static_cast<uint8_t>(GardenTrunc(255.0f * value))));
-    texture->Bind();
-    texture->Draw(IPoint(0, 0));
-    PopColor();
+    DrawBlinkLayer(blinkTime, [this] {
+        texture->Bind();
+        texture->Draw(IPoint(0, 0));
+    });
     renderDevice.PopMatrix();
 }
 

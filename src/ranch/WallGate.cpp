@@ -23,8 +23,6 @@ namespace {
 const int kClosedFrame = 0;
 const int kOpenFrame = 10;
 
-float Clamp01(float value) { return value <= 0.0f ? 0.0f : value >= 1.0f ? 1.0f : value; }
-
 } // namespace
 
 WallGate::WallGate(const GardenXmlNode* element, const std::string& objectName) : GardenObject(element, objectName)
@@ -193,30 +191,17 @@ void WallGate::DrawAura(float time)
     renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
     renderDevice.PushMatrix();
     renderDevice.Translate(Vector3(x, y, 0.0f));
-    renderDevice.SetBlendMode(2);
-    const float c = std::cos(7.0f * time);
-    PushAlpha(Clamp01(0.05f + 0.05f * c));
-    if (animation->Bind(0))
-        animation->Draw();
-    PopAlpha();
-    if (auraTexture) {
-        PushAlpha(Clamp01(0.4f - 0.4f * c) * alphaAura);
-        auraTexture->Bind();
-        auraTexture->Draw(posAura);
-        PopAlpha();
-    }
-    renderDevice.SetBlendMode(0);
+    DrawAuraLayers(time, alphaAura, [this] {
+        if (animation->Bind(0))
+            animation->Draw();
+    });
     renderDevice.PopMatrix();
 }
 
 void WallGate::DrawBlinking()
 {
-    if (!animation)
-        return;
-    const float value = Clamp01(0.5f + 0.5f * std::sin(5.0f * blinkTime));
-    PushColor(Color(255, 255, 255, static_cast<uint8_t>(value * 255.0f)));
-    DrawFrameAt(0.0f, 0.0f);
-    PopColor();
+    if (animation)
+        DrawBlinkLayer(blinkTime, [this] { DrawFrameAt(0.0f, 0.0f); });
 }
 
 void WallGate::MouseMove(const IPoint& point)
