@@ -90,6 +90,7 @@ if GameStart then
 	LoadText("text/PersonTexts.xml")
 	LoadEffects("ranch/RanchEffects.xml")
 	LoadEffects("ranch/BuildEffects.xml")
+	LoadEffects("ranch/WaterEffects.xml")
 	GUI:LoadLayers("ranch/layers.xml")
 	GUI:LoadLayers("hub/shop_layer.xml")
 	-- The trophy room (its pictures and morphers come with TrophyRoom.lua).

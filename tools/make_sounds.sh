@@ -176,6 +176,24 @@ s -n -r 44100 -c 1 "$ranch/darts.ogg" synth 0.02 whitenoise highpass 2000 fade q
 s -n -r 44100 -c 1 "$ranch/boy_with_net.ogg" synth 0.3 pinknoise bandpass 2500 1500 fade q 0.08 0.3 0.18 vol 0.5
 # A click on the ranch: a soft wooden tap on a purchase, and a leafy
 # rustle on the mega tree.
+# The gate's creaks (opening, closing), the mail box landing, a splash on
+# the water, a fish jumping in the spring and the jingles of the fence, the
+# road and the spring.
+s -n -r 44100 -c 1 "$ranch/gate1.ogg" synth 0.35 sawtooth 180-260 lowpass 900 tremolo 18 60 fade q 0.01 0.35 0.1 vol 0.4
+s -n -r 44100 -c 1 "$ranch/gate2.ogg" synth 0.35 sawtooth 260-150 lowpass 900 tremolo 18 60 fade q 0.01 0.35 0.1 : \
+  synth 0.06 brownnoise lowpass 400 fade q 0.002 0.06 0.05 vol 0.4
+s -n -r 44100 -c 1 "$ranch/buy_mail_box.ogg" synth 0.08 brownnoise bandpass 600 300 fade q 0.002 0.08 0.06 : \
+  synth 0.2 pluck A5 fade q 0.005 0.2 0.15 vol 0.5
+s -n -r 44100 -c 1 "$ranch/click_on_water.ogg" synth 0.04 sine 1200-400 fade q 0.002 0.04 0.02 : \
+  synth 0.2 pinknoise lowpass 1800 fade q 0.005 0.2 0.17 vol 0.5
+s -n -r 44100 -c 1 "$ranch/fish_in_spring.ogg" synth 0.06 sine 700-1400 fade q 0.002 0.06 0.03 : \
+  synth 0.3 pinknoise lowpass 1500 fade q 0.005 0.3 0.25 vol 0.5
+s -n -r 44100 -c 2 "$ranch/build_fence.ogg" synth 0.2 pluck D5 : synth 0.2 pluck F5 : synth 0.5 pluck A5 \
+  fade q 0.01 0.9 0.3 vol 0.5
+s -n -r 44100 -c 2 "$ranch/build_road.ogg" synth 0.2 sine 392 : synth 0.2 sine 523 : synth 0.5 sine 659 \
+  fade q 0.01 0.9 0.3 vol 0.45
+s -n -r 44100 -c 2 "$ranch/build_spring.ogg" synth 0.15 pluck C6 : synth 0.15 pluck E6 : synth 0.15 pluck G6 : \
+  synth 0.5 pluck C7 fade q 0.01 0.95 0.3 vol 0.45
 s -n -r 44100 -c 1 "$ranch/click_purchase.ogg" synth 0.06 pluck D5 fade q 0.001 0.06 0.05 vol 0.5
 s -n -r 44100 -c 1 "$ranch/click_megatree.ogg" synth 0.4 pinknoise highpass 2500 tremolo 14 60 \
   fade q 0.05 0.4 0.3 vol 0.35

@@ -8,10 +8,15 @@
 #include "people/LittlePeople.h"
 #include "people/PeopleParent.h"
 #include "ranch/GardenFlying.h"
+#include "ranch/GardenWall.h"
 #include "ranch/LP_StaticTexture.h"
+#include "ranch/RanchBed.h"
 #include "ranch/RanchBuildings.h"
+#include "ranch/RanchRoad.h"
+#include "ranch/RanchSpring.h"
 #include "ranch/RanchSprinkler.h"
 #include "ranch/RanchWindmill.h"
+#include "ranch/WallGate.h"
 #include "people/Tom.h"
 
 #include "core/IResourceManager.h"
@@ -50,7 +55,7 @@ struct ObjectType
 ObjectType objectTypes[] = {
     {"RanchDarts", nullptr, RecordNone},
     {"ZirizHouse", nullptr, RecordNone},
-    {"WallGate", nullptr, RecordNone},
+    {"WallGate", CreateWallGate, RecordNone},
     {"RanchWindmill", CreateRanchWindmill, RecordNone},
     {"RanchBenchShadow", nullptr, RecordNone},
     {"RanchBridgeHandrails", nullptr, RecordNone},
@@ -58,12 +63,12 @@ ObjectType objectTypes[] = {
     {"RanchBridgeShadow", nullptr, RecordNone},
     {"RanchBench", nullptr, RecordNone},
     {"RanchCarrot", nullptr, RecordNone},
-    {"RanchRoad", nullptr, RecordNone},
-    {"RanchGutter", nullptr, RecordNone},
-    {"RanchDunamicRoad", nullptr, RecordNone},
-    {"RanchBed", nullptr, RecordNone},
-    {"RanchSpringWater", nullptr, RecordNone},
-    {"RanchSpringStandart", nullptr, RecordNone},
+    {"RanchRoad", CreateRanchRoad, RecordNone},
+    {"RanchGutter", CreateRanchGutter, RecordNone},
+    {"RanchDunamicRoad", CreateRanchDunamicRoad, RecordNone},
+    {"RanchBed", CreateRanchBed, RecordNone},
+    {"RanchSpringWater", CreateRanchSpringWater, RecordNone},
+    {"RanchSpringStandart", CreateRanchSpringStandart, RecordNone},
     {"RanchPlant", nullptr, RecordNone},
     {"RanchPlantOld", nullptr, RecordNone},
     {"RanchBridge", nullptr, RecordNone},
@@ -79,7 +84,7 @@ ObjectType objectTypes[] = {
     {"Ball", CreateBall, RecordNone},
     {"RanchSprinkler", CreateRanchSprinkler, RecordNone},
     {"RanchPolivalka", CreateRanchPolivalka, RecordNone},
-    {"RanchSpring", nullptr, RecordNone},
+    {"RanchSpring", CreateRanchSpring, RecordNone},
     {"SimpleAppearObject", CreateSimpleAppearObject, RecordNone},
     {"RanchStore", CreateRanchStore, RecordNone},
     {"RanchBower", CreateRanchBower, RecordNone},
@@ -92,8 +97,8 @@ ObjectType objectTypes[] = {
     {"RanchCoop", CreateRanchCoop, RecordNone},
     {"RanchFlowerbed", CreateRanchFlowerbed, RecordNone},
     {"HouseDoor", nullptr, RecordNone},
-    {"Wall", nullptr, RecordNone},                // GardenWall
-    {"MailBox", nullptr, RecordNone},             // RanchMailBox
+    {"Wall", CreateGardenWall, RecordNone},        // GardenWall
+    {"MailBox", CreateRanchMailBox, RecordNone},   // RanchMailBox
     {"staticTexture", CreateGardenStaticTexture, RecordNone}, // GardenStaticTexture
     {"lpStaticTexture", CreateLP_StaticTexture, RecordNone}, // LP_StaticTexture
     {"StandartObject", CreateGardenStandartObject, RecordNone}, // GardenStandartObject

@@ -334,11 +334,19 @@ void GardenObject::DrawAuraPulse(float time, float alphaAura) const
     renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
     renderDevice.PushMatrix();
     renderDevice.Translate(Vector3(x, y, 0.0f));
+    DrawAuraLayers(time, alphaAura, [this] {
+        texture->Bind();
+        texture->Draw(IPoint(0, 0));
+    });
+    renderDevice.PopMatrix();
+}
+
+void GardenObject::DrawAuraLayers(float time, float alphaAura, const std::function<void()>& body) const
+{
     renderDevice.SetBlendMode(2);
     const float c = std::cos(7.0f * time);
     PushAlpha(Clamp01(0.05f + 0.05f * c));
-    texture->Bind();
-    texture->Draw(IPoint(0, 0));
+    body();
     PopAlpha();
     if (auraTexture) {
         PushAlpha(Clamp01(0.4f - 0.4f * c) * alphaAura);
@@ -347,7 +355,6 @@ void GardenObject::DrawAuraPulse(float time, float alphaAura) const
         PopAlpha();
     }
     renderDevice.SetBlendMode(0);
-    renderDevice.PopMatrix();
 }
 
 void GardenObject::DrawBlink(float blinkTime) const
@@ -357,12 +364,19 @@ void GardenObject::DrawBlink(float blinkTime) const
     renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
     renderDevice.PushMatrix();
     renderDevice.Translate(Vector3(x, y, 0.0f));
+    DrawBlinkLayer(blinkTime, [this] {
+        texture->Bind();
+        texture->Draw(IPoint(0, 0));
+    });
+    renderDevice.PopMatrix();
+}
+
+void GardenObject::DrawBlinkLayer(float blinkTime, const std::function<void()>& body)
+{
     const float value = Clamp01(0.5f + 0.5f * std::sin(5.0f * blinkTime));
     PushColor(Color(255, 255, 255, static_cast<uint8_t>(value * 255.0f)));
-    texture->Bind();
-    texture->Draw(IPoint(0, 0));
+    body();
     PopColor();
-    renderDevice.PopMatrix();
 }
 
 bool GardenObject::AuraHit(const IPoint& point, bool& hasAura)

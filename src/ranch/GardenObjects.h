@@ -13,6 +13,7 @@
 #include <rapidxml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -124,6 +125,10 @@ protected:
     void DrawPlain(Render::Texture* picture) const;
     void DrawAuraPulse(float time, float alphaAura) const;
     void DrawBlink(float blinkTime) const;
+    // The same in the world matrix the caller set up, with `body` drawing
+    // the object's picture at its origin.
+    void DrawAuraLayers(float time, float alphaAura, const std::function<void()>& body) const;
+    static void DrawBlinkLayer(float blinkTime, const std::function<void()>& body);
     // Whether the aura mask is hit at the point; sets underMouse. False
     // without an aura texture (underMouse then unchanged).
     bool AuraHit(const IPoint& point, bool& hasAura);

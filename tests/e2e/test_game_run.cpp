@@ -416,7 +416,7 @@ TEST_F(GameRun, ShippedContentOpensTheRanch)
     ASSERT_TRUE(opened) << Log();
     const std::string log = Log();
     for (const char* type : {"littlePeople", "Dog", "Cow", "Chicken", "Induk", "Gamak",
-                             "RanchGutter", "MailBox", "RanchHouseAppear"}) {
+                             "RanchHouseAppear"}) {
         const std::string line = std::string("the objects of the type ") + type + " are not made yet";
         const size_t first = log.find(line);
         EXPECT_NE(first, std::string::npos) << type;

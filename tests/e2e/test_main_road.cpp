@@ -39,9 +39,11 @@ void WriteText(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A profile in the first iteration: no purchase bought, the money given;
-// the level clocks run at the given share of their time.
-std::string ProfileText(int cash, float timeMult = 1.0f)
+// A profile in the first iteration: the purchases' levels in kind order
+// (nothing bought unless given), the money given; the level clocks run at
+// the given share of their time.
+std::string ProfileText(int cash, float timeMult = 1.0f,
+                        const std::string& progress = "00000000000000000000")
 {
     const std::string c = std::to_string(cash);
     char mult[32];
@@ -57,7 +59,7 @@ std::string ProfileText(int cash, float timeMult = 1.0f)
            "      <DataElem name=\"TimeMult\" type=\"float\" value=\"" + std::string(mult) + "\" />\n"
            "      <Lua_Info />\n      <ShowedHints />\n      <HistoryInfo />\n      <Bonuses />\n"
            "      <Ranches>\n        <OneRanch ranchId=\"0\">\n"
-           "          <GardenProgress value=\"00000000000000000000\" />\n"
+           "          <GardenProgress value=\"" + progress + "\" />\n"
            "          <DogName value=\"Rex\" />\n          <RanchName value=\"Home\" />\n"
            "        </OneRanch>\n      </Ranches>\n    </Player>\n  </Players>\n"
            "  <ActivePlayer name=\"Player\" />\n</root>\n";
@@ -107,9 +109,10 @@ protected:
 
     // Runs the game on the profile with the feed until it quits; its exit
     // code.
-    int Run(int cash, const std::string& feed, float timeMult = 1.0f)
+    int Run(int cash, const std::string& feed, float timeMult = 1.0f,
+            const std::string& progress = "00000000000000000000")
     {
-        WriteText(userFolder / "GameInfo.xml", ProfileText(cash, timeMult));
+        WriteText(userFolder / "GameInfo.xml", ProfileText(cash, timeMult, progress));
         WriteText(home / "feed.txt", feed);
         std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
         env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
@@ -328,6 +331,45 @@ TEST_F(MainRoad, LindaWalksInTalksAndHearsAClick)
         return c >= 0 && (c >> 16) > 240 && ((c >> 8) & 255) > 235 && (c & 255) > 200;
     });
     EXPECT_GT(paper, 1000);
+}
+
+// A ranch with the beds, the spring, the fence and the road bought (their
+// first looks): the clicks on the gutter's water and the spring's pond reach
+// them without a fault, and the pond, its stones and the gate stand in
+// their places.
+TEST_F(MainRoad, TheBoughtSpringFenceBedsAndRoadStandOnTheRanch)
+{
+    const fs::path shot = home / "water.ppm";
+    const std::string feed = std::string(kToTheShop) +
+                             // The gutter's water, then the pond's.
+                             "300 move 100 718\n302 down 100 718\n304 up 100 718\n" +
+                             "330 move 671 377\n332 down 671 377\n334 up 671 377\n" +
+                             "420 move 660 370\n422 down 660 370\n424 up 660 370\n" +
+                             "440 shot " + shot.string() + "\n480 quit\n";
+    ASSERT_EQ(Run(150, feed, 1.0f, "11100010000000000000"), 0) << ReadText(home / "stderr.txt");
+    EXPECT_EQ(Complaints(), "");
+    const std::string log = Log();
+    EXPECT_EQ(log.find("GardenObjects, line"), std::string::npos) << log;
+
+    const Picture picture = ReadPicture(shot);
+    ASSERT_EQ(picture.width, 1024);
+    auto count = [&picture](int x0, int y0, int x1, int y1, auto test) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += test(picture.At(x, y));
+        return n;
+    };
+    // The pond's blue inside its stones.
+    const int water = count(646, 365, 697, 390, [](long c) {
+        return c >= 0 && (c & 255) > 170 && (c >> 16) < 140;
+    });
+    EXPECT_GT(water, 400);
+    // The gate's light rails between its posts.
+    const int rails = count(815, 80, 970, 150, [](long c) {
+        return c >= 0 && (c >> 16) > 190 && ((c >> 8) & 255) > 150 && ((c >> 8) & 255) < 180 && (c & 255) < 125;
+    });
+    EXPECT_GT(rails, 300);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Ranch objects from outside: the input is a file of `Object` elements of
-// any type (the textured kinds and "GardenObjectWithEffect" are the ones
-// that exist), loaded onto a fresh ranch that shows every object it holds.
+// any type (the textured kinds, the gate, walls, mail boxes, beds, roads,
+// the gutter, the spring and its pieces, and "GardenObjectWithEffect"), loaded onto a fresh ranch that shows every object it holds.
 // Every object made is saved, read again from its saved element by another
 // ranch, started appearing, updated 100 times with the ranch, given moves
 // and presses over a grid, and drawn by the ranch on an offscreen display

@@ -264,9 +264,9 @@ TEST_F(RanchContentDrawn, TheShippedRanchFindsItsPicturesAndTheTestFileDrawsInDe
             EXPECT_NE(entry.second->texture, nullptr) << entry.first;
             EXPECT_EQ(entry.second->auraTexture != nullptr, !entry.second->texAuraID.empty()) << entry.first;
         }
-    // The unbought looks and the bought looks of the beds, the spring and the
-    // fence.
-    EXPECT_EQ(textured, 34);
+    // The unbought looks, the two beds of each look, the springs, the walls,
+    // the four mail boxes, the roads with their turned paths and the gutter.
+    EXPECT_EQ(textured, 48);
 
     // The test file on a ranch of its own that shows every object; the
     // pictures stay those of the shipped ranch.
