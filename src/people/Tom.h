@@ -28,6 +28,9 @@ public:
     virtual void FindQuestItem(int quest, const std::string& item);
     // Tom walks to the point where `from` is used on `to` in the quest (0..4).
     virtual void UseQuestItem(int quest, const std::string& to, const std::string& from);
+    // Whether Tom walks to quest items; until his quest points are here the
+    // ranch hands the item back itself.
+    virtual bool WalksToQuestItems() const { return false; }
 };
 
 // The living Tom, or null.
