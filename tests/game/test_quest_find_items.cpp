@@ -14,6 +14,7 @@
 
 #include "app/Input.h"
 #include "core/LuaBridge.h"
+#include "core/ScriptApi.h"
 #include "gui/EffectLibrary.h"
 #include "gui/EffectObserver.h"
 #include "gui/GUIManager.h"
@@ -102,6 +103,7 @@ protected:
         LoadEffectLibrary("fx.xml", "Common");
         L = Core::OpenLuaState();
         Core::RegisterMessageScriptClasses(L);
+        Core::RegisterValueScriptClasses(L);
         RunLuaString("QLog = '' function QTest(m) local v = m:getVariables() "
                      "QLog = QLog .. m:getPublisher() "
                      "if m:getPublisher() == 'PersMessage' then QLog = QLog .. ' ' .. v:getString('itemName') .. ' ' "
@@ -213,12 +215,15 @@ TEST_F(QuestFind, AClickSendsTheFarmerOnceAndOnlyInPlayWithEmptyHands)
 
 TEST_F(QuestFind, TheFindHandsTheItemToTheHubTellsTheScriptAndRunsItsCommandsOnce)
 {
+    questtest::RecordingItemType recording("StaticQuestItem");
     const std::string commands = "<OnFoundMessages><message to='Door' message='SHOW' x='7'/>"
                                  "<message to='Door' message='HIDE' inMousePos='true'/></OnFoundMessages>";
     QuestController& c = Load(Item("FindQuestItem", "Key", "CountClicks='3' effectName='Glow' angle='15'", commands) +
                               Item("StaticQuestItem", "Door", "state='HIDE' x='300'"));
     QuestItem* key = c.FindItem("Key");
-    QuestItem* door = c.FindItem("Door");
+    auto* door = static_cast<questtest::RecordingItem*>(c.FindItem("Door"));
+    std::vector<Message> orders;
+    door->onMessage = [&orders](const Message& m) { orders.push_back(m); };
     c.RegisterItemStatus("Door", "find item", "hidden");
 
     key->AcceptMessage(Message("OnFindQuestItem", "Other")); // another item's name
@@ -242,17 +247,23 @@ TEST_F(QuestFind, TheFindHandsTheItemToTheHubTellsTheScriptAndRunsItsCommandsOnc
     EXPECT_FALSE(key->clickHandled);
     EXPECT_EQ(c.itemStatus["Key"].status, "find");
     EXPECT_EQ(Script(), "PersMessage Key true;");
-    // The two commands reached the door in order: shown at x 7, then hidden.
-    EXPECT_EQ(door->x, 7.0f);
+    // The two commands reached the door in order, with the values given.
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_TRUE(orders[0].is("SHOW"));
+    EXPECT_EQ(orders[0].getVariables().getInt("x"), 7);
+    EXPECT_FALSE(orders[0].getVariables().findName("y"));
+    EXPECT_FALSE(orders[0].getVariables().findName("inMousePos"));
+    EXPECT_TRUE(orders[1].is("HIDE"));
+    EXPECT_TRUE(orders[1].getVariables().getBool("inMousePos"));
+    EXPECT_FALSE(orders[1].getVariables().findName("x"));
     EXPECT_EQ(door->showState, "HIDE");
     EXPECT_EQ(c.itemStatus["Door"].status, "hide");
 
     // A second find tells the hub and the script again, the commands stay run.
-    door->showState = "SHOW";
     key->AcceptMessage(Message("OnFindQuestItem", "Key"));
     EXPECT_EQ(hub->heard.size(), 2u);
     EXPECT_EQ(Script(), "PersMessage Key true;");
-    EXPECT_EQ(door->showState, "SHOW");
+    EXPECT_EQ(orders.size(), 2u);
 
     // The taken item leaves in the next update.
     c.Update(0.016f);
@@ -478,7 +489,7 @@ TEST_F(QuestFind, MovePersonsWalksTheSavedPersonsBackAndEmptiesTheElement)
     c.considerMouse = false;
     c.MovePersons();
     EXPECT_TRUE(c.considerMouse);
-    EXPECT_EQ(Script(), "Fermer 1,2 Walk;Linda 3,4 Walk true;Dog 5,6 Walk Sit/Run2;");
+    EXPECT_EQ(Script(), "Fermer 1,2 Walk;Linda 3,4 Walk true;Dog 5,6 Walk Sit/Run2;") << log.Text();
     EXPECT_EQ(gameInfo.GetSavedQuest(), nullptr);
 
     c.considerMouse = false;

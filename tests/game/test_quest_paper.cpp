@@ -81,8 +81,7 @@ TEST_F(Paper, AMissingSettingsFileIsReportedAndTheConstructorsValuesStay)
     QuestPaper bare;
     EXPECT_EQ(bare.countTasks, 0);
     EXPECT_FLOAT_EQ(bare.scale, 1.0f);
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_NE(boxes.boxes[0].text.find("File QuestPaperSettings.xml not found!"), std::string::npos);
+    EXPECT_NE(log.Text().find("Assertion failed: File QuestPaperSettings.xml not found!"), std::string::npos);
 }
 
 TEST_F(Paper, AFourthTaskWaitsAndEntersBelowWhenAStruckTaskHasFadedOut)
