@@ -473,6 +473,10 @@ void QuestController::SaveQuest()
         TiXmlElement* elements = new TiXmlElement("QuestElements");
         saved.LinkEndChild(elements);
         for (QuestItem* item : items) {
+            // A found item leaves in the next update; saved, it would come
+            // back when the quest is resumed.
+            if (item->IsTaken())
+                continue;
             TiXmlElement* element = new TiXmlElement("QuestElement");
             elements->LinkEndChild(element);
             item->SaveState(element);

@@ -348,8 +348,7 @@ TEST_F(QuestFind, SaveAndRestoreKeepTheItemsStatesClicksAndOrder)
     static_cast<QuestItemFind*>(c.Item(2))->countClicks = 9;
     c.Item(1)->showState = "HIDE";
     c.Item(3)->showState = "HIDE";
-    c.Item(4)->taken = true;
-    c.Update(0.016f); // "Gone" leaves
+    c.Item(4)->taken = true; // found in this update: not saved
     c.SaveQuest();
     EXPECT_EQ(Saved(), "<SavedQuest><QuestElements>"
                        "<QuestElement name=\"Key\" showState=\"SHOW\" countClicks=\"5\" />"
