@@ -88,13 +88,14 @@ def bucket(x, y):
 
 
 def paper(x, y):
-    # A sheet of old paper, a little darker towards its torn edge.
+    # A sheet of old brown paper, darker towards its torn edge (the tasks are
+    # written on it in light letters).
     w, h = 300, 200
     edge = min(x, y, w - 1 - x, h - 1 - y) + 2 * math.sin(x * 0.7 + y * 0.3)
     if edge < 1:
         return CLEAR
     tone = min(1.0, edge / 18.0)
-    return rgba(mix((200, 176, 128), (242, 228, 192), tone), 235)
+    return rgba(mix((92, 66, 40), (138, 104, 66), tone), 240)
 
 
 def quest_line(x, y):
