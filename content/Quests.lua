@@ -44,13 +44,6 @@ function Iter1Quest(message)
 			show:getVariables():setString("message", "SHOW")
 			Ranch():AcceptMessage(show)
 		end
-	elseif name == "OnStartQuest" then
-		-- The quest takes clicks on its items from the start.
-		Log_WriteMessage("Iter1Quest: OnStartQuest")
-		local clicks = Message("Quest Command")
-		clicks:getVariables():setString("to", "Cursor")
-		clicks:getVariables():setString("message", "considerMouse")
-		Ranch():AcceptMessage(clicks)
 	elseif name == "PersMessage" and values:getBool("FoundItem") then
 		-- A found item strikes its task out and the quest is saved.
 		local item = values:getString("itemName")
