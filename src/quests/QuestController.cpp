@@ -424,15 +424,6 @@ void QuestController::HideAllToolTipsNow()
 
 namespace {
 
-int SavedPersonInt(const TiXmlElement* element, const char* name)
-{
-    const char* text = element ? element->Attribute(name) : nullptr;
-    int value = 0;
-    if (!text || std::sscanf(text, "%d", &value) != 1)
-        return 0;
-    return value;
-}
-
 void AddPerson(TiXmlElement* persons, const char* name, const GardenObject* person)
 {
     if (!person)
@@ -561,7 +552,7 @@ void QuestController::MovePersons()
              p = p->NextSiblingElement()) {
             VariableSet values;
             values.setString("persName", p->Value());
-            values.setPoint("pos", IPoint(SavedPersonInt(p, "x"), SavedPersonInt(p, "y")));
+            values.setPoint("pos", IPoint(SavedQuestInt(p, "x"), SavedQuestInt(p, "y")));
             if (const char* anim = p->Attribute("Anim")) {
                 values.setString("SavedAnim", anim);
                 values.setString("CurAnim", dogInstance ? dogInstance->currentAnim : std::string());

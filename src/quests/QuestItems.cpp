@@ -469,8 +469,9 @@ void SendToQuestRanch(const Message& message)
         appLog.Write("QuestItem: no ranch scene for " + message.getPublisher(), "Gray");
 }
 
-// "%d" as the saved quest writes it: 0 when absent or unreadable.
-int SavedItemInt(const TiXmlElement* element, const char* name)
+} // namespace
+
+int SavedQuestInt(const TiXmlElement* element, const char* name)
 {
     const char* text = element ? element->Attribute(name) : nullptr;
     int value = 0;
@@ -478,8 +479,6 @@ int SavedItemInt(const TiXmlElement* element, const char* name)
         return 0;
     return value;
 }
-
-} // namespace
 
 QuestItemFind::QuestItemFind(const GardenXmlNode* element, const std::string& itemName, const std::string& script,
                              QuestController* owner)
@@ -600,7 +599,7 @@ void QuestItemFind::SaveState(TiXmlElement* element)
 void QuestItemFind::LoadState(TiXmlElement* element)
 {
     QuestItem::LoadState(element);
-    countClicks = SavedItemInt(element, "countClicks");
+    countClicks = SavedQuestInt(element, "countClicks");
 }
 
 QuestItemFindWithAura::QuestItemFindWithAura(const GardenXmlNode* element, const std::string& itemName,

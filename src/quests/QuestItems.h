@@ -197,6 +197,9 @@ public:
     void LoadState(TiXmlElement* element) override;
 };
 
+// A decimal number of the saved quest ("%d"): 0 when absent or unreadable.
+int SavedQuestInt(const TiXmlElement* element, const char* name);
+
 // The makers the quest controller uses for the three kinds.
 QuestItem* CreateQuestItemFind(const GardenXmlNode* element, const std::string& name, const std::string& scriptName,
                                QuestController* controller);

@@ -70,18 +70,12 @@ std::unique_ptr<Render::Texture> Solid(int w, int h)
     return t;
 }
 
-// An item element with the attributes every item needs.
+// An item element with the picture "Box" unless it names another.
 std::string Item(const std::string& type, const std::string& name, const std::string& extra = "",
                  const std::string& children = "")
 {
-    std::string attributes = extra;
-    const char* const defaults[][2] = {{"x", "100"}, {"y", "50"}, {"yBound", "0"}, {"angle", "0"},
-                                       {"size", "1"}, {"alpha", "255"}, {"r", "255"}, {"g", "255"},
-                                       {"b", "255"}, {"state", "SHOW"}, {"texID", "Box"}};
-    for (const auto& d : defaults)
-        if ((" " + extra).find(std::string(" ") + d[0] + "=") == std::string::npos)
-            attributes += std::string(" ") + d[0] + "='" + d[1] + "'";
-    return "<Items type='" + type + "' name='" + name + "' " + attributes + ">" + children + "</Items>";
+    const bool named = (" " + extra).find(" texID=") != std::string::npos;
+    return questtest::ItemXml(type, name, named ? extra : extra + " texID='Box'", children);
 }
 
 class QuestFind : public ::testing::Test
