@@ -21,6 +21,17 @@ local function Ranch()
 	return GUI:getLayer("Garden"):getWidget("Garden")
 end
 
+local function Hub()
+	return GUI:getLayer("Shop"):getWidget("Shop")
+end
+
+-- The task each findable item of the first quest strikes out.
+Iter1Tasks = {
+	QuestKey = "Q1FindKey",
+	QuestHorseshoe = "Q1FindHorseshoe",
+	QuestBucket = "Q1FindBucket",
+}
+
 function Iter1Quest(message)
 	local values = message:getVariables()
 	local name = message:getPublisher()
@@ -33,7 +44,25 @@ function Iter1Quest(message)
 			show:getVariables():setString("message", "SHOW")
 			Ranch():AcceptMessage(show)
 		end
+	elseif name == "PersMessage" and values:getBool("FoundItem") then
+		-- A found item strikes its task out and the quest is saved.
+		local item = values:getString("itemName")
+		Log_WriteMessage("Iter1Quest: PersMessage " .. item)
+		local task = Iter1Tasks[item]
+		if task then
+			Hub():AcceptMessage(Message("Hide Task", task))
+		end
+		Ranch():AcceptMessage(Message("SaveQuestProgress"))
+		Hub():AcceptMessage(Message("SaveQuestProgress"))
 	else
 		Log_WriteMessage("Iter1Quest: " .. name)
 	end
+end
+
+-- The characters walk back to where a saved quest left them; their walks
+-- come with their quest points, so for now the order is written down.
+function SayGoToPointToPers(values)
+	local pos = values:getPoint("pos")
+	Log_WriteMessage("SayGoToPointToPers: " .. values:getString("persName") .. " to " .. pos.x .. "," .. pos.y ..
+		" in " .. values:getString("questName"))
 end

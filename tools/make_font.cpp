@@ -12,6 +12,8 @@
 // The game's pause text and developer overlay:
 //   /tmp/make_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf 32 content/font/BigMoney
 //   /tmp/make_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 14 content/font/arial
+// The quest paper's tasks:
+//   /tmp/make_font /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf 18 content/font/QuestPaper
 // The hub shop's not-enough-money text:
 //   /tmp/make_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf 24 content/font/NoMoney
 #include <ft2build.h>

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the pictures of the ranch's quest items (content/textures/quests):
-the first story quest's sign board and the basket that appears beside it;
-the hint jar with its lid, cord and tag and the hint butterfly's wing
-(content/textures/banka); and the wings of the ranch's four butterflies
+the first story quest's sign board and the basket that appears beside it,
+the key, the horseshoe and the bucket the player finds, and the quest paper
+with the line that strikes a done task out; the hint jar with its lid, cord
+and tag and the hint butterfly's wing (content/textures/banka); and the wings of the ranch's four butterflies
 (content/textures/ranch). Run from anywhere; the files are committed."""
 import math
 import os
@@ -192,10 +193,74 @@ WINGS = {
 }
 
 
+def key(x, y):
+    # An old iron key: a ring, a shaft and two teeth.
+    d = math.hypot(x - 12, y - 12)
+    if 6 <= d <= 11:
+        return rgba(mix((120, 120, 130), (80, 80, 90), d / 11.0))
+    if 20 <= x < 54 and 9 <= y < 15:
+        return rgba((110, 110, 122))
+    if (44 <= x < 48 or 50 <= x < 54) and 15 <= y < 22:
+        return rgba((96, 96, 108))
+    return CLEAR
+
+
+def horseshoe(x, y):
+    # A horseshoe opening upward, with nail holes.
+    cx, cy = 30.0, 22.0
+    d = math.hypot(x - cx, (y - cy) * 1.1)
+    if 14 <= d <= 24 and (y >= cy or abs(x - cx) >= 14):
+        if (int(d) == 19) and (x + y) % 9 == 0:
+            return rgba((60, 60, 66))
+        return rgba(mix((170, 170, 180), (120, 120, 132), (d - 14) / 10.0))
+    return CLEAR
+
+
+def bucket(x, y):
+    # A wooden bucket with two iron hoops and a handle.
+    w = 56
+    cx = w / 2.0
+    if 14 <= y < 60:
+        half = 22 - (y - 14) * 0.12
+        if abs(x - cx) <= half:
+            if y in (22, 23, 50, 51):
+                return rgba((90, 90, 100))
+            return rgba(mix((176, 120, 64), (140, 92, 46), 0.5 + 0.5 * math.sin(x / 3.0)))
+    d = math.hypot(x - cx, (y - 16) * 1.3)
+    if 20 <= d <= 22 and y < 16:
+        return rgba((80, 80, 90))
+    return CLEAR
+
+
+def paper(x, y):
+    # A sheet of old brown paper, darker towards its torn edge (the tasks are
+    # written on it in light letters).
+    w, h = 300, 200
+    edge = min(x, y, w - 1 - x, h - 1 - y) + 2 * math.sin(x * 0.7 + y * 0.3)
+    if edge < 1:
+        return CLEAR
+    tone = min(1.0, edge / 18.0)
+    return rgba(mix((92, 66, 40), (138, 104, 66), tone), 240)
+
+
+def quest_line(x, y):
+    # The pen stroke that strikes a task out: dark ink, thinner at the ends.
+    w, h = 128, 8
+    thickness = 2.5 * math.sin(math.pi * (x + 0.5) / w) + 0.5
+    if abs(y - 3.5) <= thickness:
+        return rgba((70, 40, 30), 230)
+    return CLEAR
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_png(os.path.join(OUT, "sign.png"), 96, 110, sign)
     write_png(os.path.join(OUT, "basket.png"), 80, 70, basket)
+    write_png(os.path.join(OUT, "key.png"), 56, 24, key)
+    write_png(os.path.join(OUT, "horseshoe.png"), 60, 48, horseshoe)
+    write_png(os.path.join(OUT, "bucket.png"), 56, 62, bucket)
+    write_png(os.path.join(OUT, "paper.png"), 300, 200, paper)
+    write_png(os.path.join(OUT, "quest_line.png"), 128, 8, quest_line)
 
     banka = os.path.join(os.path.dirname(OUT), "banka")
     os.makedirs(banka, exist_ok=True)

@@ -108,6 +108,9 @@ s -n -r 44100 -c 1 "$m3/statistics/tip_line.ogg" synth 0.35 pinknoise highpass 1
 # each chicken of the chicken panel, and a soft thump when they land.
 hub="$here/content/hub"
 mkdir -p "$hub"
+# A found quest item: two bright rising plucks.
+s -n -r 44100 -c 1 "$hub/quest_item_found.ogg" synth 0.12 pluck E5 fade q 0.002 0.12 0.08 : \
+  synth 0.2 pluck B5 fade q 0.002 0.2 0.15 vol 0.7
 s -n -r 44100 -c 1 "$hub/change_money.ogg" synth 0.03 sine 3200 fade q 0.001 0.03 0.02 vol 0.3
 s -n -r 44100 -c 1 "$hub/cluck_fat.ogg" synth 0.09 square 420 bandpass 900 400 fade q 0.005 0.09 0.05 : \
   synth 0.05 sine 0 : synth 0.07 square 380 bandpass 900 400 fade q 0.005 0.07 0.04 vol 0.5

@@ -45,7 +45,10 @@ void RegisterValueScriptClasses(lua_State* L)
                   .def("getSectors", &FloatSpline::getSectors)
                   .def("Clear", &FloatSpline::Clear)
                   .def("CalculateGradient", &FloatSpline::CalculateGradient),
-              class_<IPoint>("IPoint").def(constructor<int, int>()),
+              class_<IPoint>("IPoint")
+                  .def(constructor<int, int>())
+                  .def_readwrite("x", &IPoint::x)
+                  .def_readwrite("y", &IPoint::y),
               class_<Color>("Color").def(constructor<int, int, int, int>()).def(constructor<int, int, int>())];
 }
 

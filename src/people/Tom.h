@@ -151,6 +151,9 @@ public:
     virtual void FindQuestItem(int quest, const std::string& item);
     // Tom walks to the point where `from` is used on `to` in the quest (0..4).
     virtual void UseQuestItem(int quest, const std::string& to, const std::string& from);
+    // Whether Tom walks to quest items; until his quest points are here the
+    // ranch hands the item back itself.
+    virtual bool WalksToQuestItems() const { return false; }
 
     // Whether the point hits his box: [x - 25, x + 25) by [y, y + 60), below y 732.
     bool InBox(const IPoint& point) const;

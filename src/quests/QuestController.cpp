@@ -5,7 +5,13 @@
 #include "base/BoundedXml.h"
 #include "base/CrashReport.h"
 #include "base/GameInfo.h"
+#include "base/LuaCalls.h"
 #include "controls/MyCursor.h"
+#include "fauna/Dog.h"
+#include "people/Linda.h"
+#include "people/LittlePeople.h"
+#include "people/Tom.h"
+#include "ranch/Garden.h"
 
 #include "app/Input.h"
 
@@ -19,9 +25,11 @@
 #include "render/RenderDevice.h"
 
 #include <rapidxml.hpp>
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 // ---- reading message variables ----------------------------------------------------------------------
 // A variable that is absent or of another kind reads as the fallback.
@@ -89,7 +97,9 @@ QuestItemCreator& CreatorOf(int index)
 {
     // The kinds of items come with their own parts of the game; until then
     // a type is known but makes no item.
-    static QuestItemCreator creators[15] = {nullptr, &CreateStaticQuestItem};
+    static QuestItemCreator creators[15] = {
+        &CreateQuestItemFind, &CreateStaticQuestItem, nullptr, &CreateQuestItemFindWithAura, nullptr, nullptr,
+        nullptr,              nullptr,                nullptr, nullptr,                      nullptr, &CreateQuestBench};
     return creators[index];
 }
 
@@ -232,6 +242,7 @@ void QuestController::LoadQuest(const std::string& name)
 
 void QuestController::DoClear()
 {
+    questLoaded = false;
     DeleteItems();
     effects.Clear();
     cursorDisabled = false;
@@ -280,6 +291,7 @@ void QuestController::DoLoad(const std::string& name)
         Report("No such quest as: " + name, __LINE__);
         return;
     }
+    questLoaded = true;
     bool hasScript = false;
     scriptName = NodeAttribute(quest, "scriptName", hasScript);
     if (!hasScript)
@@ -408,11 +420,153 @@ void QuestController::HideAllToolTipsNow()
     SetCursorKind(0);
 }
 
-// The saved quest is written and read with the quest's saved state.
-void QuestController::SaveQuest() {}
-void QuestController::RestoreSavedQuest() {}
+// ---- the saved quest ---------------------------------------------------------------------------------
 
-void QuestController::MovePersons() { considerMouse = true; }
+namespace {
+
+void AddPerson(TiXmlElement* persons, const char* name, const GardenObject* person)
+{
+    if (!person)
+        return;
+    TiXmlElement* element = new TiXmlElement(name);
+    element->SetAttribute("x", std::to_string(GardenTrunc(person->x)));
+    element->SetAttribute("y", std::to_string(GardenTrunc(person->y)));
+    persons->LinkEndChild(element);
+}
+
+// Removes every child of the name: a second save replaces what the first
+// one wrote.
+void RemoveChildren(TiXmlElement* parent, const char* name)
+{
+    while (TiXmlElement* child = parent->FirstChildElement(name))
+        parent->RemoveChild(child);
+}
+
+} // namespace
+
+void QuestController::SaveQuest()
+{
+    // Without a quest there is nothing to keep; a quest whose items are all
+    // gone still keeps its element, so the hub's row and tasks stay.
+    if (items.empty() && !questLoaded) {
+        gameInfo.SetSavedQuest(nullptr);
+        return;
+    }
+    TiXmlElement saved("SavedQuest");
+    if (const TiXmlElement* old = gameInfo.GetSavedQuest()) {
+        saved = *old;
+        saved.SetValue("SavedQuest");
+    }
+    RemoveChildren(&saved, "QuestElements");
+    RemoveChildren(&saved, "Pers");
+    {
+        QuestWalk walk(*this);
+        TiXmlElement* elements = new TiXmlElement("QuestElements");
+        saved.LinkEndChild(elements);
+        for (QuestItem* item : items) {
+            // A found item leaves in the next update; saved, it would come
+            // back when the quest is resumed.
+            if (item->IsTaken())
+                continue;
+            TiXmlElement* element = new TiXmlElement("QuestElement");
+            elements->LinkEndChild(element);
+            item->SaveState(element);
+        }
+    }
+    TiXmlElement* persons = new TiXmlElement("Pers");
+    saved.LinkEndChild(persons);
+    AddPerson(persons, "Fermer", littlePeopleInstance);
+    AddPerson(persons, "Tom", tomInstance);
+    AddPerson(persons, "Linda", lindaInstance);
+    if (lindaInstance)
+        persons->LastChild()->ToElement()->SetAttribute(
+            "Active", gardenInstance && gardenInstance->IsLindaActive() ? "true" : "false");
+    AddPerson(persons, "Dog", dogInstance);
+    if (dogInstance)
+        persons->LastChild()->ToElement()->SetAttribute("Anim", dogInstance->currentAnim);
+    gameInfo.SetSavedQuest(&saved);
+}
+
+void QuestController::RestoreSavedQuest()
+{
+    QuestWalk walk(*this);
+    const TiXmlElement* saved = gameInfo.GetSavedQuest();
+    const std::string savedName = gameInfo.GetSavedQuestName();
+    std::vector<bool> restored(items.size(), false);
+    const TiXmlElement* elements = saved ? saved->FirstChildElement("QuestElements") : nullptr;
+    for (const TiXmlElement* e = elements ? elements->FirstChildElement("QuestElement") : nullptr; e;
+         e = e->NextSiblingElement("QuestElement")) {
+        const char* name = e->Attribute("name");
+        if (!name) {
+            appLog.WriteError("QuestController", "a saved element of the quest " + savedName +
+                                                     " has no name; it is skipped");
+            continue;
+        }
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (restored[i] || items[i]->name != name)
+                continue;
+            // The item reads a copy: what it does with it stays its own.
+            TiXmlElement copy(*e);
+            items[i]->LoadState(&copy);
+            restored[i] = true;
+            break;
+        }
+    }
+    std::vector<QuestItem*> kept;
+    std::vector<QuestItem*> gone;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        (i < restored.size() && restored[i] ? kept : gone).push_back(items[i]);
+    items.swap(kept);
+    for (QuestItem* item : gone)
+        delete item;
+
+    hintTimer = 0.0f;
+    Update(100.0f);
+    if (gameInfo.getLocalBool("RunAfterQuestISpyFunc", false))
+        CallLuaFunction("AfterQuestISpyFunc");
+    if (savedName == "Iter2History1") {
+        QuestItem* potop = FindItem("Potop");
+        if (potop && !potop->IsShown()) {
+            Message start("Script Quest Command");
+            start.getVariables().setString("from", "Tom");
+            start.getVariables().setString("to", "Potop");
+            start.getVariables().setString("message", "Start");
+            Core::GUIManager& manager = Core::guiManager();
+            Layer* layer = manager.HasLayer("Garden") ? manager.getLayer("Garden") : nullptr;
+            if (GUI::Widget* ranch = layer ? layer->getWidget("Garden") : nullptr)
+                ranch->AcceptMessage(start);
+        }
+    }
+}
+
+void QuestController::MovePersons()
+{
+    considerMouse = true;
+    if (!gameInfo.GetSavedQuestName().empty()) {
+        // The calls get copies: a script that saves or empties the quest
+        // meanwhile changes nothing here.
+        std::vector<VariableSet> calls;
+        const TiXmlElement* saved = gameInfo.GetSavedQuest();
+        const TiXmlElement* persons = saved ? saved->FirstChildElement("Pers") : nullptr;
+        for (const TiXmlElement* p = persons ? persons->FirstChildElement() : nullptr; p;
+             p = p->NextSiblingElement()) {
+            VariableSet values;
+            values.setString("persName", p->Value());
+            values.setPoint("pos", IPoint(SavedQuestInt(p, "x"), SavedQuestInt(p, "y")));
+            if (const char* anim = p->Attribute("Anim")) {
+                values.setString("SavedAnim", anim);
+                values.setString("CurAnim", dogInstance ? dogInstance->currentAnim : std::string());
+            }
+            if (const char* active = p->Attribute("Active"))
+                values.setBool("Active", std::string(active) == "true");
+            values.setString("questName", questName);
+            calls.push_back(values);
+        }
+        for (const VariableSet& values : calls)
+            CallLuaFunctionWithVariables("SayGoToPointToPers", values);
+    }
+    gameInfo.SetSavedQuest(nullptr);
+}
 
 // ---- the cursor and the hub ------------------------------------------------------------------------------
 

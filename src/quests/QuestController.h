@@ -137,6 +137,8 @@ public:
     GUI::Widget* hub = nullptr;
     bool cursorDisabled = false;
     bool considerMouse = false;
+    // A quest was read and not cleared since.
+    bool questLoaded = false;
 
     // The quest file's limits.
     static constexpr std::size_t kMaxSettingsSize = 4u << 20;

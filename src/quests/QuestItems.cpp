@@ -3,12 +3,16 @@
 #include "quests/QuestController.h"
 
 #include "base/GameInfo.h"
+#include "base/GameSounds.h"
 #include "controls/HintWindow.h"
 
 #include "app/Input.h"
 #include "core/IResourceManager.h"
 #include "core/Log.h"
 #include "core/LuaBridge.h"
+#include "gui/GUIManager.h"
+#include "gui/Layer.h"
+#include "gui/Widget.h"
 #include "render/Draw2D.h"
 #include "render/Font.h"
 #include "render/RenderDevice.h"
@@ -442,3 +446,255 @@ void QuestItem::HideToolTipNow()
 }
 
 bool QuestItem::IsMouseUpHandled() const { return clickHandled; }
+
+// ---- findable items -----------------------------------------------------------------------------
+
+namespace {
+
+const int kNoFoundCoordinate = -1000;
+
+// The ranch scene (the widget "Garden" of the layer "Garden"), or null.
+GUI::Widget* QuestRanch()
+{
+    Core::GUIManager& manager = Core::guiManager();
+    Layer* layer = manager.HasLayer("Garden") ? manager.getLayer("Garden") : nullptr;
+    return layer ? layer->getWidget("Garden") : nullptr;
+}
+
+void SendToQuestRanch(const Message& message)
+{
+    if (GUI::Widget* ranch = QuestRanch())
+        ranch->AcceptMessage(message);
+    else
+        appLog.Write("QuestItem: no ranch scene for " + message.getPublisher(), "Gray");
+}
+
+} // namespace
+
+int SavedQuestInt(const TiXmlElement* element, const char* name)
+{
+    const char* text = element ? element->Attribute(name) : nullptr;
+    int value = 0;
+    if (!text || std::sscanf(text, "%d", &value) != 1)
+        return 0;
+    return value;
+}
+
+QuestItemFind::QuestItemFind(const GardenXmlNode* element, const std::string& itemName, const std::string& script,
+                             QuestController* owner)
+    : QuestItem(element, itemName, script, owner)
+{
+    findSelf = IsTrue(element, "FindSelf", false);
+    countClicks = GardenIntAttribute(element, "CountClicks", 1);
+    const std::string effect = GardenAttribute(element, "effectName");
+    if (!effect.empty())
+        effectName = effect;
+    if (const GardenXmlNode* list = element ? element->first_node("OnFoundMessages") : nullptr) {
+        for (const GardenXmlNode* m = list->first_node("message"); m; m = m->next_sibling("message")) {
+            for (const char* required : {"to", "message"})
+                if (!HasGardenAttribute(m, required))
+                    appLog.Write("QuestItem: a found command of " + itemName + " has no attribute " + required,
+                                 "Gray");
+            OnFoundMessage command;
+            command.to = GardenAttribute(m, "to");
+            command.message = GardenAttribute(m, "message");
+            command.x = GardenIntAttribute(m, "x", kNoFoundCoordinate);
+            command.y = GardenIntAttribute(m, "y", kNoFoundCoordinate);
+            command.inMousePos = IsTrue(m, "inMousePos", false);
+            onFoundMessages.push_back(command);
+        }
+    }
+    if (controller)
+        controller->RegisterItemStatus(name, "find item", "not found");
+}
+
+bool QuestItemFind::MouseDown(const IPoint& point)
+{
+    QuestItem::MouseDown(point);
+    if (!mouseOver || !IsShown() || taken || locked != 1 || !controller)
+        return false;
+    GUI::Widget* hub = controller->Hub();
+    if (!hub)
+        return false;
+    Message query("Quest Command");
+    query.getVariables().setString("Quest Message", "Get Active Item");
+    if (!hub->QueryState(query).getPublisher().empty())
+        return false;
+    cursorType = "AlreadyTakeItem";
+    controller->SendToHub(Message("GoToFindItem", name));
+    return true;
+}
+
+void QuestItemFind::MouseUp(const IPoint&) { pressed = false; }
+
+void QuestItemFind::AcceptMessage(const Message& message)
+{
+    if (message.is("Find Quest Item") || (message.is("OnFindQuestItem") && message.getData() == name))
+        Found(message);
+    else
+        QuestItem::AcceptMessage(message);
+}
+
+void QuestItemFind::Found(const Message& message)
+{
+    clickHandled = false;
+    const IPoint centre(static_cast<int>(x) + GetWidth() / 2, static_cast<int>(y) + GetHeight() / 2);
+    Message found("Find Item");
+    VariableSet& values = found.getVariables();
+    values.setString("type", GetTypeName());
+    values.setString("name", name);
+    values.setString("nameTex", textureName);
+    values.setFloat("size", scale);
+    values.setFloat("angle", angle);
+    values.setPoint("posCenter", centre);
+    values.setInt("CountClicks", countClicks);
+    values.setString("effectName", effectName);
+    AddFoundValues(found);
+    if (controller)
+        controller->SendToHub(found);
+    taken = true;
+    SendPersMessage(name, "", true, false);
+    // The commands run once: the list is emptied before they run, so a
+    // find that a command causes does not repeat them.
+    std::vector<OnFoundMessage> commands;
+    commands.swap(onFoundMessages);
+    for (const OnFoundMessage& c : commands) {
+        Message command("Quest Command");
+        command.getVariables().setString("to", c.to);
+        command.getVariables().setString("message", c.message);
+        if (c.x != kNoFoundCoordinate)
+            command.getVariables().setInt("x", c.x);
+        if (c.y != kNoFoundCoordinate)
+            command.getVariables().setInt("y", c.y);
+        if (c.inMousePos)
+            command.getVariables().setBool("inMousePos", true);
+        if (controller)
+            controller->AcceptMessage(command);
+    }
+    if (controller)
+        controller->SetItemStatus(name, "find");
+    if (playSample)
+        gameSounds().PlaySample("quest_item_found", false);
+    QuestItem::AcceptMessage(message);
+}
+
+Message QuestItemFind::QueryState(const Message& query)
+{
+    if (query.is("Get Hint Parametres"))
+        return Message("name", name);
+    return Message();
+}
+
+bool QuestItemFind::IsShown() const { return QuestItem::IsShown() && cursorType != "AlreadyTakeItem"; }
+std::string QuestItemFind::GetTypeName() const { return "QuestItemFind"; }
+std::string QuestItemFind::GetCursorType() const { return cursorType.empty() ? "cursor_take" : cursorType; }
+
+void QuestItemFind::SaveState(TiXmlElement* element)
+{
+    QuestItem::SaveState(element);
+    if (element)
+        element->SetAttribute("countClicks", std::to_string(countClicks));
+}
+
+void QuestItemFind::LoadState(TiXmlElement* element)
+{
+    QuestItem::LoadState(element);
+    countClicks = SavedQuestInt(element, "countClicks");
+}
+
+QuestItemFindWithAura::QuestItemFindWithAura(const GardenXmlNode* element, const std::string& itemName,
+                                             const std::string& script, QuestController* owner)
+    : QuestItemFind(element, itemName, script, owner)
+{
+    const GardenXmlNode* options = element ? element->first_node("ChangeOptions") : nullptr;
+    if (!options) {
+        appLog.Write("QuestItem: " + itemName + " has no ChangeOptions; it changes into nothing", "Gray");
+        return;
+    }
+    for (const GardenXmlNode* a = options->first_node("Action"); a; a = a->next_sibling("Action")) {
+        std::vector<AuraOption> action;
+        for (const GardenXmlNode* o = a->first_node("options"); o; o = o->next_sibling("options")) {
+            for (const char* required : {"nameWaitItem", "nextName", "nextTex"})
+                if (!HasGardenAttribute(o, required))
+                    appLog.Write("QuestItem: an option of " + itemName + " has no attribute " + required, "Gray");
+            AuraOption option;
+            option.nameWaitItem = GardenAttribute(o, "nameWaitItem");
+            option.nextName = GardenAttribute(o, "nextName");
+            option.nextTex = GardenAttribute(o, "nextTex");
+            option.nextEffect = GardenAttribute(o, "nextEffect");
+            option.countClick = GardenIntAttribute(o, "CountClick", -1);
+            if (controller)
+                controller->RegisterItemStatus(option.nextName, "aura", "hide");
+            action.push_back(option);
+        }
+        actions.push_back(action);
+    }
+}
+
+void QuestItemFindWithAura::AcceptMessage(const Message& message)
+{
+    if (message.is("Find Quest Item"))
+        Found(message);
+    else
+        QuestItem::AcceptMessage(message);
+}
+
+std::string QuestItemFindWithAura::GetTypeName() const { return "FindQuestItemWithAura"; }
+
+void QuestItemFindWithAura::AddFoundValues(Message& found)
+{
+    VariableSet& values = found.getVariables();
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        for (std::size_t j = 0; j < actions[i].size(); ++j) {
+            const AuraOption& option = actions[i][j];
+            const std::string a = "Action" + std::to_string(i);
+            const std::string n = std::to_string(j);
+            values.setString(a + "nameWaitItem" + n, option.nameWaitItem);
+            values.setString(a + "nextName" + n, option.nextName);
+            values.setString(a + "nextTex" + n, option.nextTex);
+            values.setString(a + "effectName" + n, option.nextEffect);
+            values.setInt(a + "countClick" + n, option.countClick);
+        }
+    }
+}
+
+QuestBench::QuestBench(const GardenXmlNode* element, const std::string& itemName, const std::string& script,
+                       QuestController* owner)
+    : QuestItemFind(element, itemName, script, owner)
+{
+    SendToQuestRanch(Message("QuestAppearBench"));
+}
+
+void QuestBench::AcceptMessage(const Message& message)
+{
+    QuestItem::AcceptMessage(message);
+    if (message.is("HIDE"))
+        SendToQuestRanch(Message("QuestBenchDisappear"));
+}
+
+void QuestBench::SaveState(TiXmlElement* element) { QuestItem::SaveState(element); }
+
+void QuestBench::LoadState(TiXmlElement* element)
+{
+    const char* state = element ? element->Attribute("showState") : nullptr;
+    if (state && std::string(state) == "HIDE")
+        AcceptMessage(Message("HIDE"));
+}
+
+QuestItem* CreateQuestItemFind(const GardenXmlNode* element, const std::string& name, const std::string& script,
+                               QuestController* controller)
+{
+    return new QuestItemFind(element, name, script, controller);
+}
+
+QuestItem* CreateQuestItemFindWithAura(const GardenXmlNode* element, const std::string& name,
+                                       const std::string& script, QuestController* controller)
+{
+    return new QuestItemFindWithAura(element, name, script, controller);
+}
+
+QuestItem* CreateQuestBench(const GardenXmlNode* element, const std::string& name, const std::string& script,
+                            QuestController* controller)
+{
+    return new QuestBench(element, name, script, controller);
+}

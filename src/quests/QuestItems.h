@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class HintWindow;
 class QuestController;
@@ -116,3 +117,93 @@ protected:
     // "OnShowQuestItem" to the quest's script.
     void NotifyShown();
 };
+
+// A quest command an item runs once it is found: sent to the quest
+// controller as a "Quest Command"; x and y of -1000 are left out.
+struct OnFoundMessage
+{
+    std::string to;
+    std::string message;
+    int x = -1000;
+    int y = -1000;
+    bool inMousePos = false;
+};
+
+// An item the player finds on the ranch: a click sends the farmer there
+// ("GoToFindItem"); "Find Quest Item" (or "OnFindQuestItem" with its name)
+// hands it to the hub's panel, tells the script and runs its commands.
+class QuestItemFind : public QuestItem
+{
+public:
+    QuestItemFind(const GardenXmlNode* element, const std::string& name, const std::string& scriptName,
+                  QuestController* controller);
+
+    bool MouseDown(const IPoint& point) override;
+    void MouseUp(const IPoint& point) override;
+    void AcceptMessage(const Message& message) override;
+    Message QueryState(const Message& query) override;
+    bool IsShown() const override;
+    std::string GetTypeName() const override;
+    std::string GetCursorType() const override;
+    void SaveState(TiXmlElement* element) override;
+    void LoadState(TiXmlElement* element) override;
+
+    std::vector<OnFoundMessage> onFoundMessages;
+    int countClicks = 1;
+    std::string effectName;
+
+protected:
+    // The find; `found` fills the hub's "Find Item" beyond the common keys.
+    void Found(const Message& message);
+    virtual void AddFoundValues(Message&) {}
+};
+
+// One way the hub may change a found item: the item it waits for, what it
+// becomes, its picture and effect, and how many clicks it takes.
+struct AuraOption
+{
+    std::string nameWaitItem;
+    std::string nextName;
+    std::string nextTex;
+    std::string nextEffect;
+    int countClick = -1;
+};
+
+class QuestItemFindWithAura : public QuestItemFind
+{
+public:
+    QuestItemFindWithAura(const GardenXmlNode* element, const std::string& name, const std::string& scriptName,
+                          QuestController* controller);
+
+    void AcceptMessage(const Message& message) override;
+    std::string GetTypeName() const override;
+
+    std::vector<std::vector<AuraOption>> actions;
+
+protected:
+    void AddFoundValues(Message& found) override;
+};
+
+// A bench a quest puts on the ranch: clicked like a findable item, never
+// found; the ranch hears when it comes and goes.
+class QuestBench : public QuestItemFind
+{
+public:
+    QuestBench(const GardenXmlNode* element, const std::string& name, const std::string& scriptName,
+               QuestController* controller);
+
+    void AcceptMessage(const Message& message) override;
+    void SaveState(TiXmlElement* element) override;
+    void LoadState(TiXmlElement* element) override;
+};
+
+// A decimal number of the saved quest ("%d"): 0 when absent or unreadable.
+int SavedQuestInt(const TiXmlElement* element, const char* name);
+
+// The makers the quest controller uses for the three kinds.
+QuestItem* CreateQuestItemFind(const GardenXmlNode* element, const std::string& name, const std::string& scriptName,
+                               QuestController* controller);
+QuestItem* CreateQuestItemFindWithAura(const GardenXmlNode* element, const std::string& name,
+                                       const std::string& scriptName, QuestController* controller);
+QuestItem* CreateQuestBench(const GardenXmlNode* element, const std::string& name, const std::string& scriptName,
+                            QuestController* controller);

@@ -708,6 +708,7 @@ void Garden::Update(float dt)
     }
     if (updateFrozen)
         return;
+    RunQuestHandBacks();
     if (previewTime > 0.0f) {
         previewTime -= dt;
         if (previewTime <= 0.0f) {

@@ -381,6 +381,9 @@ public:
     // 0 normal, 1 design, 2 quest, 3 the ranch's hidden-object search.
     int mode = 0;
     float questHintTimer = 0.0f;
+    // "Find Quest Item" and "Use Quest Item" handed back in the next update
+    // when no Tom walks to the item.
+    std::vector<Message> questHandBacks;
     bool showQuestHelp = false;
     bool lindaActive = false;
     // The developer's editor: 0 off, 1 auras, 2 placing objects.
@@ -500,6 +503,10 @@ private:
     // Tom ends what he does at once and answers the number of the player's
     // quest ("QuestName"); -1, reported, when it names none of the five.
     int PrepareTomForQuestItem(const Message& message);
+    // Without a Tom who walks there, the item is handed back in the next
+    // update (one log line).
+    bool TomWalksToQuestItem(const Message& handBack);
+    void RunQuestHandBacks();
     // The phone of the house's bought level: "Phone" + the level.
     std::string CurrentPhoneName() const;
     // The quest openings of the walk grid: open those of the quest, or close

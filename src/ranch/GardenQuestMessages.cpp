@@ -66,6 +66,25 @@ int Garden::PrepareTomForQuestItem(const Message& message)
 
 std::string Garden::CurrentPhoneName() const { return "Phone" + std::to_string(LevelOfKind(kHouseKind)); }
 
+bool Garden::TomWalksToQuestItem(const Message& handBack)
+{
+    if (tomInstance && tomInstance->WalksToQuestItems())
+        return true;
+    appLog.Write("Garden: no Tom walks to " + StringValue(handBack, "to") + "; " + handBack.getPublisher() +
+                     " comes back in the next update",
+                 "Gray");
+    questHandBacks.push_back(handBack);
+    return false;
+}
+
+void Garden::RunQuestHandBacks()
+{
+    std::vector<Message> due;
+    due.swap(questHandBacks);
+    for (const Message& message : due)
+        AcceptMessage(message);
+}
+
 void Garden::SetQuestWalkOpenings(bool open, int quest, const std::string& messageName)
 {
     if (PersonPresent(tomInstance, "Tom", messageName))
@@ -159,7 +178,9 @@ void Garden::AddQuestRows(MessageRows& rows)
     // ---- Tom and the quest items ----------------------------------------------------------------
     rows.emplace_back("GoToFindItem", [](Garden& g, const Message& m) {
         const int quest = g.PrepareTomForQuestItem(m);
-        if (quest >= 0 && tomInstance)
+        Message found("Find Quest Item");
+        found.getVariables().setString("to", m.getData());
+        if (quest >= 0 && g.TomWalksToQuestItem(found))
             tomInstance->FindQuestItem(quest, m.getData());
     });
     rows.emplace_back("GoToUseItem", [](Garden& g, const Message& m) {
@@ -173,7 +194,10 @@ void Garden::AddQuestRows(MessageRows& rows)
             g.SendToObject("DoorOldLeft", Message("UnLock"));
             g.SendToObject("DoorOldRight", Message("UnLock"));
         }
-        if (tomInstance)
+        Message use("Use Quest Item");
+        use.getVariables().setString("to", to);
+        use.getVariables().setString("from", from);
+        if (g.TomWalksToQuestItem(use))
             tomInstance->UseQuestItem(quest, to, from);
     });
 

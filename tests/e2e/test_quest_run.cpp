@@ -161,4 +161,52 @@ TEST_F(QuestRun, PlayEntersTheStoredQuestWhoseItemsStandOnTheRanch)
     EXPECT_GT(differing, 200);
 }
 
+// Play, then a click on each findable item: the key (whose find shows the
+// horseshoe), the horseshoe once it has faded in, and the bucket. With no
+// Tom who walks there the ranch hands each item back in its next update.
+std::string FindFeed(const fs::path& shot)
+{
+    return "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
+           "200 move 448 482\n202 down 448 482\n204 up 448 482\n"
+           "260 move 311 422\n262 down 311 422\n264 up 311 422\n"
+           "300 move 828 481\n302 down 828 481\n304 up 828 481\n"
+           "330 move 5 5\n340 shot " +
+           shot.string() + "\n360 quit\n";
+}
+
+TEST_F(QuestRun, FindingTheItemsStrikesTheirTasksAndSavesTheQuest)
+{
+    ASSERT_EQ(Run("plain", "", Feed(home / "plain.ppm")), 0) << ReadText(home / "plain" / "stderr.txt");
+    ASSERT_EQ(Run("find", "Iter1History2", FindFeed(home / "find.ppm")), 0)
+        << ReadText(home / "find" / "stderr.txt");
+    const std::string log = Log();
+    for (const char* item : {"QuestKey", "QuestHorseshoe", "QuestBucket"}) {
+        EXPECT_EQ(Count(log, std::string("Iter1Quest: PersMessage ") + item), 1) << item << "\n" << log;
+        EXPECT_EQ(Count(log, std::string("no Tom walks to ") + item), 1) << item;
+    }
+    EXPECT_EQ(Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(Complaints(), "");
+
+    // The saved quest keeps the items still on the ranch, not the found ones.
+    const std::string profile = ReadText(userFolder / "GameInfo.xml");
+    const size_t elements = profile.find("<QuestElements>");
+    ASSERT_NE(elements, std::string::npos) << profile;
+    const std::string saved = profile.substr(elements, profile.find("</QuestElements>") - elements);
+    EXPECT_NE(saved.find("\"QuestSign\""), std::string::npos) << saved;
+    for (const char* found : {"QuestKey", "QuestHorseshoe", "QuestBucket"})
+        EXPECT_EQ(saved.find(std::string("\"") + found + "\""), std::string::npos) << saved;
+
+    // The paper with its tasks lies in the lower left corner: 300 × 200 at
+    // (8, 8).
+    const e2erun::Picture plain = e2erun::ReadPicture(home / "plain.ppm");
+    const e2erun::Picture find = e2erun::ReadPicture(home / "find.ppm");
+    ASSERT_GT(find.width, 0);
+    ASSERT_EQ(plain.width, find.width);
+    int differing = 0;
+    for (int y = 10; y < 200; y += 2)
+        for (int x = 10; x < 300; x += 2)
+            differing += plain.At(x, y) != find.At(x, y);
+    EXPECT_GT(differing, 2000);
+}
+
 } // namespace

@@ -87,6 +87,21 @@ private:
     QuestItemCreator previous;
 };
 
+// An item element with the attributes every item needs; `extra` adds or
+// replaces attributes and `children` adds children.
+inline std::string ItemXml(const std::string& type, const std::string& name, const std::string& extra = "",
+                           const std::string& children = "")
+{
+    std::string attributes = extra;
+    const char* const defaults[][2] = {{"x", "100"},   {"y", "50"},      {"yBound", "0"}, {"angle", "0"},
+                                       {"size", "1"},  {"alpha", "255"}, {"r", "255"},    {"g", "255"},
+                                       {"b", "255"},   {"state", "SHOW"}};
+    for (const auto& d : defaults)
+        if ((" " + extra).find(std::string(" ") + d[0] + "=") == std::string::npos)
+            attributes += std::string(" ") + d[0] + "='" + d[1] + "'";
+    return "<Items type='" + type + "' name='" + name + "' " + attributes + ">" + children + "</Items>";
+}
+
 inline void WriteQuestFile(const std::string& quests)
 {
     std::ofstream("Quest_Settings.xml", std::ios::binary | std::ios::trunc) << "<Quests>" << quests << "</Quests>";

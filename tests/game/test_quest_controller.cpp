@@ -77,20 +77,7 @@ std::unique_ptr<Render::Texture> Picture(int w, int h, bool (*clear)(int, int) =
     return t;
 }
 
-// An item element with the required attributes; `extra` adds attributes
-// and `children` children.
-std::string ItemXml(const std::string& type, const std::string& name, const std::string& extra = "",
-                    const std::string& children = "")
-{
-    std::string attributes = extra;
-    const char* const defaults[][2] = {{"x", "100"},   {"y", "50"},      {"yBound", "0"}, {"angle", "0"},
-                                       {"size", "1"},  {"alpha", "255"}, {"r", "255"},    {"g", "255"},
-                                       {"b", "255"},   {"state", "SHOW"}};
-    for (const auto& d : defaults)
-        if ((" " + extra).find(std::string(" ") + d[0] + "=") == std::string::npos)
-            attributes += std::string(" ") + d[0] + "='" + d[1] + "'";
-    return "<Items type='" + type + "' name='" + name + "' " + attributes + ">" + children + "</Items>";
-}
+using questtest::ItemXml;
 
 std::string Text(Message m, const char* name) { return m.getVariables().getString(name); }
 IPoint Point(Message m, const char* name) { return m.getVariables().getPoint(name); }

@@ -41,6 +41,8 @@ public:
     {
         Note("Person Tom use " + std::to_string(quest) + " " + from + " on " + to);
     }
+    bool WalksToQuestItems() const override { return walks; }
+    bool walks = true;
 };
 
 class RecordingHand : public LittlePeople
@@ -366,6 +368,33 @@ TEST_F(RanchQuest, TomFindsAndUsesTheItemsOfThePlayersQuest)
     }
     EXPECT_EQ(LogCount("No such Quest: Iter9History9"), 2);
     EXPECT_EQ(LogCount("No such Quest: "), 4);
+}
+
+TEST_F(RanchQuest, WithoutATomWhoWalksTheItemComesBackInTheNextUpdate)
+{
+    TestGarden& g = BuildQuestRanch();
+    EchoHub hub;
+    g.hub = &hub;
+    gameInfo.setLocalString("QuestName", "Iter1History2");
+    tom.walks = false;
+    g.AcceptMessage(Message("GoToFindItem", "Grabli"));
+    Message use("GoToUseItem");
+    use.getVariables().setString("from", "Lopata");
+    use.getVariables().setString("to", "Gryadka");
+    g.AcceptMessage(use);
+    // Nothing comes back inside the click that asked.
+    EXPECT_TRUE(Lines("Person Tom find").empty());
+    EXPECT_TRUE(Lines("Person Tom use").empty());
+    EXPECT_TRUE(Lines("Hub ").empty());
+    ASSERT_EQ(g.questHandBacks.size(), 2u);
+    EXPECT_EQ(LogCount("no Tom walks to Grabli; Find Quest Item comes back in the next update"), 1);
+    EXPECT_EQ(LogCount("no Tom walks to Gryadka; Use Quest Item comes back in the next update"), 1);
+
+    g.Update(1.0f / 60.0f);
+    EXPECT_TRUE(g.questHandBacks.empty());
+    EXPECT_EQ(Lines("Hub "), Strings{"Hub UnLockQuest"}) << "the find's row ran";
+    g.Update(1.0f / 60.0f);
+    EXPECT_EQ(Lines("Hub ").size(), 1u);
 }
 
 TEST_F(RanchQuest, TheItemValuesAreReadByPresenceAndKind)
