@@ -7,7 +7,11 @@
 #include "people/Linda.h"
 #include "people/LittlePeople.h"
 #include "people/PeopleParent.h"
+#include "ranch/GardenPhone.h"
 #include "ranch/RanchBuildings.h"
+#include "ranch/RanchHive.h"
+#include "ranch/RanchHouse.h"
+#include "ranch/RanchPlant.h"
 #include "ranch/RanchSprinkler.h"
 #include "ranch/RanchWindmill.h"
 #include "people/Tom.h"
@@ -47,7 +51,7 @@ struct ObjectType
 // out. Unless the comment says otherwise, the class is named like the type.
 ObjectType objectTypes[] = {
     {"RanchDarts", nullptr, RecordNone},
-    {"ZirizHouse", nullptr, RecordNone},
+    {"ZirizHouse", CreateZirizHouse, RecordNone},
     {"WallGate", nullptr, RecordNone},
     {"RanchWindmill", CreateRanchWindmill, RecordNone},
     {"RanchBenchShadow", nullptr, RecordNone},
@@ -55,15 +59,15 @@ ObjectType objectTypes[] = {
     {"RanchStaticLantern", nullptr, RecordNone},
     {"RanchBridgeShadow", nullptr, RecordNone},
     {"RanchBench", nullptr, RecordNone},
-    {"RanchCarrot", nullptr, RecordNone},
+    {"RanchCarrot", CreateRanchCarrot, RecordNone},
     {"RanchRoad", nullptr, RecordNone},
     {"RanchGutter", nullptr, RecordNone},
     {"RanchDunamicRoad", nullptr, RecordNone},
     {"RanchBed", nullptr, RecordNone},
     {"RanchSpringWater", nullptr, RecordNone},
     {"RanchSpringStandart", nullptr, RecordNone},
-    {"RanchPlant", nullptr, RecordNone},
-    {"RanchPlantOld", nullptr, RecordNone},
+    {"RanchPlant", CreateRanchPlant, RecordNone},
+    {"RanchPlantOld", CreateRanchPlantOld, RecordNone},
     {"RanchBridge", nullptr, RecordNone},
     // Swing 30 degrees, push 1 per unit of movement up to 100, damping
     // 1.01, sway frequency 5.
@@ -82,25 +86,25 @@ ObjectType objectTypes[] = {
     {"RanchStore", CreateRanchStore, RecordNone},
     {"RanchBower", CreateRanchBower, RecordNone},
     {"RanchCowhouse", CreateRanchCowhouse, RecordNone},
-    {"RanchHive", nullptr, RecordNone},
-    {"HiveChildren", nullptr, RecordNone},
+    {"RanchHive", CreateRanchHive, RecordNone},
+    {"HiveChildren", CreateHiveChildren, RecordNone},
     {"Gamak", nullptr, RecordNone},
-    {"RanchHouseAppear", nullptr, RecordNone},
+    {"RanchHouseAppear", CreateRanchHouseAppear, RecordNone},
     {"RanchKennel", CreateRanchKennel, RecordNone},
     {"RanchCoop", CreateRanchCoop, RecordNone},
     {"RanchFlowerbed", CreateRanchFlowerbed, RecordNone},
-    {"HouseDoor", nullptr, RecordNone},
+    {"HouseDoor", CreateHouseDoor, RecordNone},
     {"Wall", nullptr, RecordNone},                // GardenWall
     {"MailBox", nullptr, RecordNone},             // RanchMailBox
     {"staticTexture", CreateGardenStaticTexture, RecordNone}, // GardenStaticTexture
     {"lpStaticTexture", nullptr, RecordNone},     // LP_StaticTexture
     {"StandartObject", CreateGardenStandartObject, RecordNone}, // GardenStandartObject
-    {"Phone", nullptr, RecordNone},               // GardenPhone
+    {"Phone", CreateGardenPhone, RecordNone},               // GardenPhone
     {"Gazone", nullptr, RecordNone},              // GardenGazone
     {"Leaves", nullptr, RecordLeaves},            // GardenLeaves
     {"Kreslo", nullptr, RecordNone},              // RanchKreslo
     {"littlePeople", nullptr, RecordNone},        // LittlePeople
-    {"RanchSprout", nullptr, RecordNone},         // RanchPlant
+    {"RanchSprout", CreateRanchPlant, RecordNone},         // RanchPlant
     // RanchDynamicLantern swinging 4 degrees, push 0.5 up to 5, damping
     // 1.03, sway frequency 2.
     {"RanchCabbage", nullptr, RecordNone},
