@@ -46,16 +46,6 @@ void DrawPicture(Render::Texture* picture, float px, float py, float opacity)
     renderDevice.PopMatrix();
 }
 
-// Forward (4) or backward (5) looping, on the frame it shows now.
-void KeepFrame(Render::StreamingAnimation* animation, int mode)
-{
-    if (!animation)
-        return;
-    const int frame = animation->GetCurrentFrame();
-    animation->SetPlayback(mode);
-    animation->SetFrame(frame);
-}
-
 const int kForwardLoop = Render::StreamingAnimation::PlayLoop;
 const int kBackwardLoop = Render::StreamingAnimation::PlayLoop | Render::StreamingAnimation::PlayBackwards;
 
