@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws the bought ranch buildings (content/ranch/bought): one picture per
-building, the pieces their appear layers show, the sprinkler's looping body
-and the windmill's four sail animations (sheets with their frame tables).
-Run from anywhere; the files are committed."""
+building, the pieces their appear layers show, the sprinkler's looping body,
+the windmill's four sail animations (sheets with their frame tables), the
+hives with their stands and cover animations, the houses with their lights,
+broken-window patch and door, the telephone and the plants with their
+sprouts. Run from anywhere; the files are committed."""
 import math
 import os
 import sys
@@ -112,6 +114,150 @@ def sails(turn):
     return draw
 
 
+# ---- the hives ------------------------------------------------------------------------------
+# A hive picture is 280 x 320 with the body about (200, 235) from its lower
+# left corner (y up), the entrance at (200, 220); the cover animation's
+# frames show the whole hive with its roof lifted a little more each frame.
+HIVE_W, HIVE_H = 280, 320
+HIVE_LOOKS = {"Mex": (222, 170, 80), "Eur": (200, 190, 150), "Amer": (210, 110, 70)}
+
+
+def hive(look, lift=0.0):
+    def pixel(x, row):
+        y = HIVE_H - 1 - row
+        dx, dy = (x - 200) / 40.0, (y - 235) / 55.0
+        roof = y > 262
+        if roof:
+            # The roof rises by `lift` pixels and leans to the right.
+            y2 = y - lift - (x - 200) * lift * 0.02
+            dy = (y2 - 235) / 55.0
+        inside = dx * dx + dy * dy <= 1.0
+        if not inside or (roof and (y - lift) < 262):
+            return CLEAR
+        if math.hypot((x - 200) / 8.0, (y - 220) / 5.0) <= 1.0:
+            return rgba((40, 25, 10))
+        shade = 0.25 if int(y2 if roof else y) // 9 % 2 else 0.0
+        return rgba(mix(look, (90, 60, 20), shade))
+    return pixel
+
+
+def hive_stand(x, y):
+    # Two legs and a board.
+    if y < 8 or x < 6 or x > 73:
+        return rgba((110, 80, 50)) if (x < 14 or x > 65) else CLEAR
+    return rgba((140, 100, 60)) if y < 30 else CLEAR
+
+
+def hive_down(x, row):
+    y = HIVE_H - 1 - row
+    if 160 <= x < 240 and 150 <= y < 180:
+        return hive_stand(x - 160, 179 - y)
+    return CLEAR
+
+
+def hive_aura(x, row):
+    y = HIVE_H - 1 - row
+    d = math.hypot((x - 200) / 46.0, (y - 235) / 62.0)
+    return rgba((255, 240, 160), 140) if d <= 1.0 else CLEAR
+
+
+# ---- the houses -----------------------------------------------------------------------------
+HOUSES = {"HouseP05Mex": LOOKS["P1Mex"], "HouseP02Amer": LOOKS["P3Amer"], "HouseP06Eur": LOOKS["P2Eur"]}
+
+
+def window_light(x, y):
+    return rgba((255, 230, 120), 220 - 6 * int(math.hypot(x - 12, y - 10)))
+
+
+def broken_window(x, y):
+    # A dark patch with cracks.
+    if math.hypot(x - 12, y - 12) > 11:
+        return CLEAR
+    crack = abs((x - 12) - (y - 12)) < 1.5 or abs((x - 12) + (y - 12) * 0.4) < 1.2
+    return rgba((230, 230, 240)) if crack else rgba((40, 50, 70), 230)
+
+
+def door(frame, x, y, frames):
+    # The door panel narrows as it swings open.
+    open_w = int(40 * (1.0 - frame / float(frames - 1) * 0.8))
+    if x < 2 or x > 37 or y < 2:
+        return rgba((90, 60, 40))
+    if x - 2 < open_w - 4:
+        return rgba((150, 100, 60) if (x // 6) % 2 else (130, 85, 50))
+    return rgba((30, 20, 15))
+
+
+# ---- the telephone --------------------------------------------------------------------------
+def phone_body(x, y):
+    return rgba((120, 30, 30)) if 2 <= x < 18 and y >= 6 else CLEAR
+
+
+def phone_handset(x, y):
+    return rgba((40, 40, 44)) if (y < 4 or x < 3 or x > 14) and y < 8 else CLEAR
+
+
+# ---- the plants -----------------------------------------------------------------------------
+PLANT_LOOKS = {"P1Mex": (70, 150, 60), "P2Eur": (60, 130, 90), "P3Amer": (90, 160, 50)}
+
+
+def bush(w, h, colour, berries):
+    def pixel(x, row):
+        y = h - 1 - row
+        d = math.hypot((x - w / 2.0) / (w / 2.0), (y - h * 0.55) / (h * 0.45))
+        if y < h * 0.15:
+            return rgba((100, 70, 40)) if abs(x - w / 2.0) < 3 else CLEAR
+        if d > 1.0:
+            return CLEAR
+        if berries and (x * 7 + y * 13) % 37 == 0:
+            return rgba((210, 50, 50))
+        return rgba(mix(colour, (20, 60, 20), 0.3 * ((x + y) % 5 == 0)))
+    return pixel
+
+
+def sprout(w, h, colour):
+    def pixel(x, row):
+        y = h - 1 - row
+        if abs(x - w / 2.0) < 1.5 and y < h * 0.6:
+            return rgba(mix(colour, (20, 60, 20), 0.3))
+        for side in (-1, 1):
+            if math.hypot((x - w / 2.0 - side * w * 0.22) / (w * 0.22), (y - h * 0.65) / (h * 0.2)) <= 1.0:
+                return rgba(colour)
+        return CLEAR
+    return pixel
+
+
+def carrot(x, row):
+    y = 47 - row
+    if y < 12:
+        return rgba((230, 120, 40)) if abs(x - 10) < (y / 12.0) * 6 + 1 else CLEAR
+    return rgba((70, 160, 50)) if abs((x - 10) - math.sin(y / 4.0) * 3) < 2 else CLEAR
+
+
+def ranch_pieces():
+    for style, look in HIVE_LOOKS.items():
+        write_png(os.path.join(OUT, "Hive" + style + ".png"), HIVE_W, HIVE_H, hive(look))
+        write_png(os.path.join(OUT, "HiveDown" + style + ".png"), HIVE_W, HIVE_H, hive_down)
+        write_png(os.path.join(OUT, "HiveStand" + style + ".png"), 80, 30, lambda x, y: hive_stand(x, y))
+        sheet("hive_cover_" + style, 10, HIVE_W, HIVE_H,
+              lambda frame, x, y, frames, look=look: hive(look, 3.0 * frame)(x, y))
+    write_png(os.path.join(OUT, "HiveAura.png"), HIVE_W, HIVE_H, hive_aura)
+    for name, colours in HOUSES.items():
+        write_png(os.path.join(OUT, name + ".png"), 220, 190, building("house", 220, 190, colours))
+    write_png(os.path.join(OUT, "HouseLight.png"), 24, 20, window_light)
+    write_png(os.path.join(OUT, "BrokenWindow.png"), 24, 24, broken_window)
+    sheet("house_door", 8, 40, 60, door)
+    write_png(os.path.join(OUT, "PhoneBody.png"), 20, 30, phone_body)
+    write_png(os.path.join(OUT, "PhoneHandset.png"), 18, 8, phone_handset)
+    for look, colour in PLANT_LOOKS.items():
+        write_png(os.path.join(OUT, "Bush" + look + ".png"), 60, 70, bush(60, 70, colour, False))
+        write_png(os.path.join(OUT, "SproutBush" + look + ".png"), 24, 24, sprout(24, 24, colour))
+        write_png(os.path.join(OUT, "FruitGarden" + look + ".png"), 70, 100, bush(70, 100, colour, True))
+        write_png(os.path.join(OUT, "SproutFruitGarden" + look + ".png"), 28, 30, sprout(28, 30, colour))
+    write_png(os.path.join(OUT, "Carrot.png"), 20, 48, carrot)
+    write_png(os.path.join(OUT, "SproutCarrot.png"), 16, 16, sprout(16, 16, (80, 170, 60)))
+    write_png(os.path.join(OUT, "PlantOldGrass.png"), 30, 40, bush(30, 40, (110, 150, 70), False))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for kind, w, h, shape in BUILDINGS:
@@ -129,6 +275,7 @@ def main():
     sheet("sails_anim2", 8, 80, 80, sails(lambda t: t * math.pi / 2 + math.pi / 8))
     sheet("sails_from1to2", 4, 80, 80, sails(lambda t: t * math.pi / 8))
     sheet("sails_from2to1", 4, 80, 80, sails(lambda t: math.pi / 8 - t * math.pi / 8))
+    ranch_pieces()
 
 
 if __name__ == "__main__":

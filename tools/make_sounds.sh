@@ -160,6 +160,13 @@ s -n -r 44100 -c 2 "$ranch/build_bush.ogg" synth 0.2 sine 440 : synth 0.2 sine 5
   fade q 0.01 0.85 0.3 vol 0.45
 s -n -r 44100 -c 2 "$ranch/build_fruit_garden.ogg" synth 0.2 pluck C5 : synth 0.2 pluck F5 : synth 0.2 pluck A5 : \
   synth 0.5 pluck C6 fade q 0.01 1.1 0.35 vol 0.5
+# The hive's buzz (a loop), the telephone's ring and the house door's two
+# creaks (opening, closing).
+s -n -r 44100 -c 1 "$ranch/bee_buzz.ogg" synth 1 sawtooth 180 tremolo 23 40 lowpass 900 vol 0.35
+s -n -r 44100 -c 1 "$ranch/phone_ring.ogg" synth 0.9 sine 1100 tremolo 20 90 fade q 0.01 0.9 0.1 vol 0.45
+s -n -r 44100 -c 1 "$ranch/gate_open.ogg" synth 0.4 sawtooth 260-420 bandpass 600 300 fade q 0.02 0.4 0.15 vol 0.3
+s -n -r 44100 -c 1 "$ranch/gate_close.ogg" synth 0.35 sawtooth 420-240 bandpass 600 300 fade q 0.02 0.35 0.1 : \
+  synth 0.08 brownnoise lowpass 300 fade q 0.002 0.08 0.06 vol 0.4
 # The ranch's rain: a loop of soft hiss, and three rolls of thunder.
 s -n -r 44100 -c 2 "$ranch/rain.ogg" synth 3 pinknoise highpass 1200 tremolo 11 15 vol 0.3
 s -n -r 44100 -c 1 "$ranch/thunder1.ogg" synth 1.6 brownnoise lowpass 180 fade q 0.02 1.6 1.2 vol 0.9

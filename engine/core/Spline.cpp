@@ -395,6 +395,17 @@ void KeyCurve::AddKey(const Vector3& point)
     ++count;
 }
 
+void KeyCurve::Clear()
+{
+    points.clear();
+    segments.clear();
+    count = 0;
+    cursor = 0;
+    totalLength = 0.0f;
+    flatLength = 0.0f;
+    disabled = false;
+}
+
 void KeyCurve::Build()
 {
     disabled = false;

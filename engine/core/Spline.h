@@ -137,6 +137,8 @@ public:
     };
 
     void AddKey(const Vector3& point);
+    // Forgets the points and the built path.
+    void Clear();
     void Build();
     Vector3 GetPoint(float t);
     float GetLength() const { return flatLength; }

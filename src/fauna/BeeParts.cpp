@@ -125,8 +125,12 @@ void BeeBody::Draw()
 
 // ---- BeeEye -----------------------------------------------------------------------------------
 
-BeeEye::BeeEye()
+BeeEye::BeeEye() : BeeEye(true) {}
+
+BeeEye::BeeEye(bool loadPictures)
 {
+    if (!loadPictures)
+        return;
     LoadTextures();
     if (pupil)
         pupil->SetFilter(1);

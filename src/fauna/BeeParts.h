@@ -65,6 +65,8 @@ class BeeEye
 public:
     // Looks its six pictures up.
     BeeEye();
+    // Without the pictures when told so: the owner loads them later.
+    explicit BeeEye(bool loadPictures);
     BeeEye(const BeeEye&) = default;
     BeeEye& operator=(const BeeEye&) = default;
     virtual ~BeeEye() = default;

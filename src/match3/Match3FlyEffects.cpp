@@ -9,6 +9,7 @@
 #include "core/Convert.h"
 #include "core/IResourceManager.h"
 #include "core/Log.h"
+#include "core/NumberScan.h"
 #include "core/Random.h"
 #include "core/Xml.h"
 #include "gui/ParticleEffect.h"
@@ -278,17 +279,145 @@ void BoardBeeEye::Draw(float wingOpen) const
     picture->DrawRectUV(IRect(-half / 2, r.height / 2 - wingHeight, half, wingHeight), FRect(0.5f, 1.0f, 0.0f, 1.0f));
 }
 
-void HiveBee::Start(int newMode, const FPoint& point)
+HiveBee::HiveBee() = default;
+
+void HiveBee::LoadFromXml(const rapidxml::xml_node<char>* element)
 {
-    mode = newMode;
-    position = point;
-    visible = true;
+    active = false;
+    auto number = [](const rapidxml::xml_node<char>* node, const char* name) {
+        const rapidxml::xml_attribute<char>* attribute = node ? node->first_attribute(name) : nullptr;
+        float value = 0.0f;
+        if (!attribute || !Core::ScanFloat(std::string(attribute->value(), attribute->value_size()).c_str(), value) ||
+            !std::isfinite(value))
+            return 0.0f;
+        return value;
+    };
+    auto point = [&](const char* child) {
+        const rapidxml::xml_node<char>* node = element ? element->first_node(child) : nullptr;
+        return FPoint(number(node, "x"), number(node, "y"));
+    };
+    hivePosition = FPoint(number(element, "x"), number(element, "y"));
+    const FPoint doorOffset = point("posDoor");
+    const FPoint door2Offset = point("posDoor2");
+    door = FPoint(hivePosition.x + doorOffset.x, hivePosition.y + doorOffset.y);
+    door2 = FPoint(hivePosition.x + door2Offset.x, hivePosition.y + door2Offset.y);
+    eyeOffset = point("posEye");
+    scale = 1.0f;
 }
 
-void HiveBee::Update(float dt, const FPoint& point)
+void HiveBee::Start(int newIndex, const FPoint& offset, const FPoint& lookPoint)
 {
-    position = point;
-    body.Update(dt);
+    // The ranch bee's pictures, on its first flight (a ranch that never
+    // buys a hive never needs them).
+    if (!boardLook && !picturesLoaded) {
+        picturesLoaded = true;
+        body.LoadTextures();
+        eye.LoadTextures();
+    }
+    index = newIndex;
+    segmentStart = segmentEnd = carryOffset = offset;
+    eye.SetLookMode(Vector3(lookPoint.x, lookPoint.y, 0.0f), Vector3(door.x, door.y, 0.0f), 1);
+    eye.SetBlinkMode(true, 1);
+    eye.EnableBlink(false);
+    body.SetStateDelay(0.0f);
+    body.SetShowFlag(false);
+    body.UpdateWingState(lookPoint.x, door.x);
+    scale = 1.0f;
+    active = true;
+    state = Carry;
+}
+
+void HiveBee::FlyOut(const FPoint& anchor)
+{
+    if (!active)
+        return;
+    time = 0.0f;
+    duration = 0.8f;
+    state = Leaving;
+    segmentStart = FPoint(carryOffset.x + anchor.x, carryOffset.y + anchor.y);
+    const float dx = segmentStart.x - door.x, dy = segmentStart.y - door.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    const float k = 50.0f + 20.0f * Rand01();
+    // Straight up when the bee sits on the door itself.
+    const float ux = length > 0.0f ? dx / length : 0.0f, uy = length > 0.0f ? dy / length : 0.0f;
+    segmentEnd = FPoint(segmentStart.x + ux * k, segmentStart.y + uy * k - 90.0f);
+    body.SetStateDelay(0.1f);
+    freqX = (5.0f + 5.0f * Rand01()) * 0.3f;
+    freqY = (7.0f + 7.0f * Rand01()) * 0.3f;
+    ampX = 20.0f + 20.0f * Rand01();
+    ampY = 16.0f + 19.0f * Rand01();
+}
+
+void HiveBee::Wobble(float weight)
+{
+    const float t = wobbleTime;
+    position.x += weight * ampX * std::sin(freqX * t) * std::sin(1.22f * freqX * t + 1.54f);
+    position.y += weight * ampY * std::sin(freqY * t) * std::sin(1.22f * freqY * t + 2.12f);
+}
+
+void HiveBee::Update(float dt, const FPoint& anchor)
+{
+    if (boardLook)
+        boardBody.Update(dt);
+    if (!active)
+        return;
+    eye.Update(dt, Vector3(position.x, position.y, 0.0f));
+    body.Update(dt, previousX, position.x);
+    previousX = position.x;
+    time += dt;
+    wobbleTime += dt;
+    // A flight of no length ends at once.
+    const float p = duration > 0.0f ? time / duration : 1.0f;
+    switch (state) {
+    case Carry:
+        position = FPoint(anchor.x + carryOffset.x, anchor.y + carryOffset.y);
+        break;
+    case Leaving:
+        if (p < 1.0f) {
+            position.x = Math::Lerp(segmentStart.x, segmentEnd.x, ease(p, 0.3f, 0.3f));
+            position.y = Math::Lerp(segmentStart.y, segmentEnd.y, ease(p, 0.9f, 0.1f));
+            Wobble(p);
+            break;
+        }
+        state = FlyIn;
+        time = -(RandomFloat(-0.2f, 0.2f) + 0.5f * static_cast<float>(index));
+        duration = 1.5f;
+        curve.Clear();
+        curve.AddKey(Vector3(segmentEnd.x, segmentEnd.y, 0.0f));
+        curve.AddKey(Vector3(door2.x - 80.0f, door2.y, 0.0f));
+        curve.AddKey(Vector3(door2.x, door2.y, 0.0f));
+        curve.AddKey(Vector3(door.x, door.y, 0.0f));
+        curve.Build();
+        segmentStart = segmentEnd;
+        segmentEnd = door;
+        break;
+    case FlyIn:
+        if (p < 0.0f) {
+            position = segmentStart;
+            Wobble(1.0f);
+        } else if (p < 1.0f) {
+            const Vector3 at = curve.GetPoint(ease(p, 0.5f, 0.5f));
+            position = FPoint(at.x, at.y);
+            Wobble(1.0f - p);
+            if (p > 0.7f)
+                scale = (1.0f - p) * 0.5f / 0.3f + 0.5f;
+        } else {
+            eye.SetBlinkMode(true, 1);
+            eye.EnableBlink(true);
+            const Vector3 ahead(position.x, -500.0f, 0.0f);
+            eye.SetLookMode(ahead, ahead, 5);
+            body.SetStateDelay(10.0f);
+            body.UpdateWingState(10.0f, 0.0f);
+            body.SetShowFlag(true);
+            position = FPoint(hivePosition.x + eyeOffset.x + RandomFloat(-1.0f, 5.0f) - 3.0f,
+                              hivePosition.y + eyeOffset.y + 4.0f * static_cast<float>(index) + 1.0f);
+            scale = 0.6f;
+            state = InEntrance;
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 BeesEffect::BeesEffect(const IPoint& target_, const IPoint& source_, const IPoint& halfBoard_,
@@ -297,7 +426,8 @@ BeesEffect::BeesEffect(const IPoint& target_, const IPoint& source_, const IPoin
     : BaseMatch3Effect(target_, std::move(animation_), entry_, 100000.0f), target(target_), source(source_),
       halfBoard(halfBoard_), golden(golden_), duration(duration_), delay(delay_), near(near_), remaining(duration_)
 {
-    bee.Start(0, FPoint(0.0f, 0.0f));
+    bee.boardLook = true;
+    bee.Start(0, FPoint(0.0f, 0.0f), FPoint(0.0f, 0.0f));
     const float Tx = static_cast<float>(target.x), Ty = static_cast<float>(target.y);
     const float Sx = static_cast<float>(source.x), Sy = static_cast<float>(source.y);
     if (golden) {
@@ -396,17 +526,22 @@ void BeesEffect::DrawOverlay()
     upParticles.Draw();
 }
 
-void BeesEffect::DrawBee(const HiveBee& bee, float angle)
+void BeesEffect::DrawBee(HiveBee& bee, float angle)
 {
-    if (!bee.visible)
+    if (!bee.active)
         return;
     renderDevice.PushMatrix();
     Translate(bee.position.x, bee.position.y);
     RotateZ(-angle);
     renderDevice.ScaleUniform(bee.scale);
-    if (bee.kind != 3)
-        bee.body.Draw();
-    bee.eye.Draw(bee.body.GetWingOpen());
+    if (bee.boardLook) {
+        bee.boardBody.Draw();
+        bee.boardEye.Draw(bee.boardBody.GetWingOpen());
+    } else {
+        if (bee.state != HiveBee::InEntrance)
+            bee.body.Draw();
+        bee.eye.Draw(bee.body.GetWingOpen());
+    }
     renderDevice.PopMatrix();
 }
 

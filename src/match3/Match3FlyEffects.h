@@ -8,6 +8,8 @@
 // to its origin. The golden pieces and the opening effect draw in screen
 // coordinates.
 
+#include "fauna/BeeParts.h"
+
 #include "core/Message.h"
 #include "core/Spline.h"
 #include "core/Types.h"
@@ -123,20 +125,54 @@ public:
     void Draw(float wingOpen) const;
 };
 
+// A bee that flies on its own path: it carries something (state 0, at a
+// fixed offset from what it carries), leaves it (1), flies into the hive's
+// entrance along a curve (2) and stays there (3); 4 is idle. The ranch hive's
+// bees draw with the ranch's animated body and eyes; the board's bee keeps
+// its own simple picture (boardLook).
 class HiveBee
 {
 public:
-    void Start(int mode, const FPoint& point);
-    // Flies to the point.
-    void Update(float dt, const FPoint& point);
+    enum State { Carry = 0, Leaving = 1, FlyIn = 2, InEntrance = 3, Inactive = 4 };
 
+    HiveBee();
+    // Inactive; the hive's place and entrance points from the hive's element
+    // (x, y, posDoor, posDoor2, posEye; a missing one reads (0, 0)).
+    void LoadFromXml(const rapidxml::xml_node<char>* element);
+    // Starts carrying at the offset, looking between the point and the door.
+    // The ranch bee's pictures are looked up at its first start.
+    void Start(int index, const FPoint& carryOffset, const FPoint& lookPoint);
+    // Leaves what it carries, rising away from the door.
+    void FlyOut(const FPoint& anchor);
+    // One frame; the anchor is the position of what it carries.
+    void Update(float dt, const FPoint& anchor);
+
+    int state = Inactive;
+    BeeBody body;
+    BeeEye eye{false};
     FPoint position;
+    FPoint segmentStart, segmentEnd;
+    FPoint carryOffset;
+    FPoint eyeOffset;
+    FPoint hivePosition;
+    FPoint door, door2;
+    bool active = false;
+    float time = 0.0f;
+    float duration = 0.0f;
+    int index = 0;
+    KeyCurve curve;
+    float freqX = 0.0f, freqY = 0.0f, ampX = 0.0f, ampY = 0.0f;
+    float wobbleTime = 0.0f;
+    float previousX = 0.0f;
     float scale = 1.0f;
-    int kind = 0;
-    int mode = 0;
-    bool visible = false;
-    BoardBeeBody body;
-    BoardBeeEye eye;
+    // The board's bee: drawn from the board's "bee" picture.
+    bool boardLook = false;
+    bool picturesLoaded = false;
+    BoardBeeBody boardBody;
+    BoardBeeEye boardEye;
+
+private:
+    void Wobble(float weight);
 };
 
 class BeesEffect : public BaseMatch3Effect
@@ -148,7 +184,9 @@ public:
     void Draw() override;
     void DrawOverlay() override;
     void Update(float dt) override;
-    static void DrawBee(const HiveBee& bee, float angle);
+    // Nothing for an inactive bee; else at its place, turned back by the
+    // angle and scaled: the body (not in the entrance), then the eyes.
+    static void DrawBee(HiveBee& bee, float angle);
     // 1 at the start of the flight, 0 at its end.
     float Progress() const { return duration > 0.0f ? remaining / duration : 0.0f; }
 

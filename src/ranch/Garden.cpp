@@ -8,10 +8,14 @@
 #include "people/LittlePeople.h"
 #include "people/PeopleParent.h"
 #include "ranch/GardenFlying.h"
+#include "ranch/GardenPhone.h"
 #include "ranch/GardenWall.h"
 #include "ranch/LP_StaticTexture.h"
 #include "ranch/RanchBed.h"
 #include "ranch/RanchBuildings.h"
+#include "ranch/RanchHive.h"
+#include "ranch/RanchHouse.h"
+#include "ranch/RanchPlant.h"
 #include "ranch/RanchRoad.h"
 #include "ranch/RanchSpring.h"
 #include "ranch/RanchSprinkler.h"
@@ -54,7 +58,7 @@ struct ObjectType
 // out. Unless the comment says otherwise, the class is named like the type.
 ObjectType objectTypes[] = {
     {"RanchDarts", nullptr, RecordNone},
-    {"ZirizHouse", nullptr, RecordNone},
+    {"ZirizHouse", CreateZirizHouse, RecordNone},
     {"WallGate", CreateWallGate, RecordNone},
     {"RanchWindmill", CreateRanchWindmill, RecordNone},
     {"RanchBenchShadow", nullptr, RecordNone},
@@ -62,15 +66,15 @@ ObjectType objectTypes[] = {
     {"RanchStaticLantern", nullptr, RecordNone},
     {"RanchBridgeShadow", nullptr, RecordNone},
     {"RanchBench", nullptr, RecordNone},
-    {"RanchCarrot", nullptr, RecordNone},
+    {"RanchCarrot", CreateRanchCarrot, RecordNone},
     {"RanchRoad", CreateRanchRoad, RecordNone},
     {"RanchGutter", CreateRanchGutter, RecordNone},
     {"RanchDunamicRoad", CreateRanchDunamicRoad, RecordNone},
     {"RanchBed", CreateRanchBed, RecordNone},
     {"RanchSpringWater", CreateRanchSpringWater, RecordNone},
     {"RanchSpringStandart", CreateRanchSpringStandart, RecordNone},
-    {"RanchPlant", nullptr, RecordNone},
-    {"RanchPlantOld", nullptr, RecordNone},
+    {"RanchPlant", CreateRanchPlant, RecordNone},
+    {"RanchPlantOld", CreateRanchPlantOld, RecordNone},
     {"RanchBridge", nullptr, RecordNone},
     // Swing 30 degrees, push 1 per unit of movement up to 100, damping
     // 1.01, sway frequency 5.
@@ -89,25 +93,25 @@ ObjectType objectTypes[] = {
     {"RanchStore", CreateRanchStore, RecordNone},
     {"RanchBower", CreateRanchBower, RecordNone},
     {"RanchCowhouse", CreateRanchCowhouse, RecordNone},
-    {"RanchHive", nullptr, RecordNone},
-    {"HiveChildren", nullptr, RecordNone},
+    {"RanchHive", CreateRanchHive, RecordNone},
+    {"HiveChildren", CreateHiveChildren, RecordNone},
     {"Gamak", nullptr, RecordNone},
-    {"RanchHouseAppear", nullptr, RecordNone},
+    {"RanchHouseAppear", CreateRanchHouseAppear, RecordNone},
     {"RanchKennel", CreateRanchKennel, RecordNone},
     {"RanchCoop", CreateRanchCoop, RecordNone},
     {"RanchFlowerbed", CreateRanchFlowerbed, RecordNone},
-    {"HouseDoor", nullptr, RecordNone},
+    {"HouseDoor", CreateHouseDoor, RecordNone},
     {"Wall", CreateGardenWall, RecordNone},        // GardenWall
     {"MailBox", CreateRanchMailBox, RecordNone},   // RanchMailBox
     {"staticTexture", CreateGardenStaticTexture, RecordNone}, // GardenStaticTexture
     {"lpStaticTexture", CreateLP_StaticTexture, RecordNone}, // LP_StaticTexture
     {"StandartObject", CreateGardenStandartObject, RecordNone}, // GardenStandartObject
-    {"Phone", nullptr, RecordNone},               // GardenPhone
+    {"Phone", CreateGardenPhone, RecordNone},               // GardenPhone
     {"Gazone", nullptr, RecordNone},              // GardenGazone
     {"Leaves", nullptr, RecordLeaves},            // GardenLeaves
     {"Kreslo", nullptr, RecordNone},              // RanchKreslo
     {"littlePeople", nullptr, RecordNone},        // LittlePeople
-    {"RanchSprout", nullptr, RecordNone},         // RanchPlant
+    {"RanchSprout", CreateRanchPlant, RecordNone},         // RanchPlant
     // RanchDynamicLantern swinging 4 degrees, push 0.5 up to 5, damping
     // 1.03, sway frequency 2.
     {"RanchCabbage", nullptr, RecordNone},

@@ -1,9 +1,13 @@
 // Ranch objects from outside: the input is a file of `Object` elements of
 // any type (the textured kinds, the gate, walls, mail boxes, beds, roads,
-// the gutter, the spring and its pieces, and "GardenObjectWithEffect"), loaded onto a fresh ranch that shows every object it holds.
+// the gutter, the spring and its pieces, "GardenObjectWithEffect", the hive,
+// the houses and their door, the plants and the telephone among them), loaded
+// onto a fresh ranch that shows every object it holds.
 // Every object made is saved, read again from its saved element by another
-// ranch, started appearing, updated 100 times with the ranch, given moves
-// and presses over a grid, and drawn by the ranch on an offscreen display
+// ranch, started appearing, updated 600 times with the ranch (the hive's
+// cover opened and closed, the phone rung, the house lit and broken on the
+// way), given moves and presses over a grid, and drawn by the ranch on an
+// offscreen display
 // plain, with the editor's auras and with its blinking marks. Pictures "Box" (opaque), "Half" (its left half clear) and "Glow"
 // stand for any named picture; the effects "Sparks", "Fish" and
 // "ClickOnWater" exist.
@@ -85,13 +89,24 @@ void Drive(Garden& garden)
             garden.editorSelection.push_back(entry.second);
         ++n;
     }
-    for (int step = 0; step < 100; ++step) {
+    static const char* const kMessages[] = {"HiveCoverOpen", "HiveCoverClose", "StartDzin",    "EndDzin",
+                                            "LightOn",       "AddBroken",      "Open",         "Close",
+                                            "SetState",      "SetRostok",      "StartDisappear", "StartAppear"};
+    for (int step = 0; step < 600; ++step) {
         garden.Update(step % 10 == 9 ? 0.7f : 0.02f);
+        if (step % 50 == 25)
+            for (auto& entry : garden.objects) {
+                Message message(kMessages[(step / 50) % 12]);
+                message.getVariables().setBool("Left", step % 100 == 25);
+                message.getVariables().setPoint("pos", IPoint(step, step / 2));
+                message.getVariables().setFloat("pause", 0.1f);
+                entry.second->AcceptMessage(message);
+            }
         if (step % 20 != 0)
             continue;
-        if (step % 40 == 0) {
+        if (step % 200 == 0) {
             // Plain, then the editor's auras, then its blinking marks.
-            garden.editorMode = step / 40;
+            garden.editorMode = step / 200;
             renderDevice.BeginScene();
             renderDevice.Begin2D();
             garden.DrawObjects();

@@ -265,8 +265,9 @@ TEST_F(RanchContentDrawn, TheShippedRanchFindsItsPicturesAndTheTestFileDrawsInDe
             EXPECT_EQ(entry.second->auraTexture != nullptr, !entry.second->texAuraID.empty()) << entry.first;
         }
     // The unbought looks, the two beds of each look, the springs, the walls,
-    // the four mail boxes, the roads with their turned paths and the gutter.
-    EXPECT_EQ(textured, 48);
+    // the four mail boxes, the roads with their turned paths and the gutter;
+    // the nine hives, the four telephones and the eight plants.
+    EXPECT_EQ(textured, 69);
 
     // The test file on a ranch of its own that shows every object; the
     // pictures stay those of the shipped ranch.

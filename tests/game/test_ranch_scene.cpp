@@ -158,7 +158,7 @@ TEST_F(RanchScene, BadElementsAreLeftOutAndReported)
     EXPECT_EQ(garden->objects.count(""), 0u);
     // A listed type whose class is not made yet: one line for two objects.
     EXPECT_EQ(garden->objects.count("Sprout"), 0u);
-    EXPECT_EQ(Count(text, "the objects of the type RanchSprout are not made yet"), 1);
+    EXPECT_EQ(Count(text, "the objects of the type RanchSpringWater are not made yet"), 1);
 }
 
 TEST_F(RanchScene, TheFactoryKnowsEveryTypeNameExactly)
@@ -473,7 +473,7 @@ TEST_F(RanchScene, ReloadReplacesObjectsInTheirPlaces)
     char text[] = "<Objects>"
                   "<Object name=\"MailBoxP0Eur\" type=\"MailBox\"/>"
                   "<Object name=\"Tom\" type=\"Tom\"/>"
-                  "<Object name=\"Gamak\" type=\"RanchSprout\"/>"
+                  "<Object name=\"Gamak\" type=\"RanchSpringWater\"/>"
                   "<Object name=\"NewHen\" type=\"Chicken\"/>"
                   "<Object name=\"NewHen\" type=\"Chicken\"/>"
                   "</Objects>";

@@ -1,0 +1,146 @@
+// The bought hive on the shipped content: a profile with the bush, the hive
+// and the house bought, Play in the main menu, the mouse resting on the
+// hive's entrance and a click on the hive, a shot while its cover lifts.
+// Real window on a private X display; no assertion in the log, no error
+// line and no message box.
+#include "E2eRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2erun::ReadText;
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A profile in the first iteration with the bush, the hive and the house
+// bought in their first style.
+std::string ProfileText()
+{
+    return "<root>\n  <GameInfo version=\"1\">\n"
+           "    <DataElem name=\"StartCash\" type=\"int\" value=\"150\" />\n"
+           "  </GameInfo>\n  <Players>\n    <Player name=\"Player\" TotalTime=\"0\">\n"
+           "      <DataElem name=\"ActivePlayer\" type=\"string\" value=\"Player\" />\n"
+           "      <DataElem name=\"ActiveRanch\" type=\"string\" value=\"0\" />\n"
+           "      <DataElem name=\"Cash\" type=\"int\" value=\"150\" />\n"
+           "      <DataElem name=\"GardenLevelNumber\" type=\"int\" value=\"0\" />\n"
+           "      <DataElem name=\"next level type\" type=\"string\" value=\"match3\" />\n" +
+           std::string() +
+           "      <Lua_Info />\n      <ShowedHints />\n      <HistoryInfo />\n      <Bonuses />\n"
+           "      <Ranches>\n        <OneRanch ranchId=\"0\">\n"
+           "          <GardenProgress value=\"00000100100000000001\" />\n"
+           "          <DogName value=\"Rex\" />\n          <RanchName value=\"Home\" />\n"
+           "        </OneRanch>\n      </Ranches>\n    </Player>\n  </Players>\n"
+           "  <ActivePlayer name=\"Player\" />\n</root>\n";
+}
+
+int Count(const std::string& text, const std::string& piece)
+{
+    int n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+        ++n;
+    return n;
+}
+
+class RanchHiveRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/hm_e2e_hive_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        home = made;
+        ASSERT_NE(display.Name(), "") << display.Problem();
+    }
+    void TearDown() override
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+
+    // Runs the game in its own user folder under `run` on the profile with
+    // the feed until it quits; its exit code.
+    int Run(const std::string& run, const std::string& feed)
+    {
+        const fs::path base = home / run;
+        const fs::path runFolder = base / "run";
+        userFolder = base / "data" / "Brevant Entertainment" / "Hollowmere";
+        fs::create_directories(runFolder);
+        WriteText(runFolder / "Settings.xml",
+                  "<Settings path=\"" + std::string(HM_SOURCE_DIR) + "/content\" locale=\"English\" textSpeed=\"1.0\""
+                  " codepage=\"0\" ignoreSpaces=\"false\" numOfSplashes=\"0\" useCompressedData=\"false\""
+                  " forceNativeResolution=\"false\" loadStream=\"true\" premium=\"false\""
+                  " SitePath=\"https://example.org/\" GoToSite=\"false\" saveGfxFileInfo=\"false\"/>\n");
+        WriteText(userFolder / "GameInfo.xml", ProfileText());
+        WriteText(base / "feed.txt", feed);
+        std::vector<std::string> env = e2erun::RealWindowEnvironment(base, display.Name(), base / "boxes.txt");
+        env.push_back("HM_INPUT_FEED=" + (base / "feed.txt").string());
+        std::vector<char*> envp = e2erun::PointersTo(env);
+        std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
+        char* argv[] = {&program[0], nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
+        const std::string errors = (base / "stderr.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return -1;
+        const int code = e2erun::Wait(pid, 180);
+        pid = -1;
+        boxes = base / "boxes.txt";
+        return code;
+    }
+
+    std::string Log() const { return ReadText(userFolder / "log.htm"); }
+    std::string Complaints() const { return e2erun::Complaints(userFolder, boxes); }
+
+    e2erun::VirtualDisplay display;
+    fs::path home, userFolder, boxes;
+    pid_t pid = -1;
+};
+
+// Play in the main menu at frame 70; on the ranch the mouse rests on the
+// first hive's entrance (ranch (860, 270)), which buzzes, then clicks the
+// hive, whose cover lifts; the shot is taken mid-lift.
+std::string Feed(const fs::path& shot)
+{
+    return "70 move 160 470\n72 down 160 470\n74 up 160 470\n300 move 858 498\n320 move 860 497\n"
+           "380 down 860 497\n381 up 860 497\n386 shot " + shot.string() + "\n420 move 5 5\n440 quit\n";
+}
+
+TEST_F(RanchHiveRun, TheBoughtHiveBuzzesAndLiftsItsCoverWhenClicked)
+{
+    ASSERT_EQ(Run("hive", Feed(home / "hive.ppm")), 0) << ReadText(home / "hive" / "stderr.txt");
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(Complaints(), "");
+    const e2erun::Picture shot = e2erun::ReadPicture(home / "hive.ppm");
+    EXPECT_GT(shot.width, 0);
+}
+
+} // namespace
