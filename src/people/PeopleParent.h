@@ -125,9 +125,17 @@ struct OutPurchasePoint
     int arrow = 0;
 };
 
-// A ranch object the person can take, carry and put down.
+// A ranch object the person can take, carry and put down. The ranch hand's
+// entries also know how the object is drawn in his hands: textures, in-hand
+// textures and stand offsets by direction, walk offsets by direction and
+// walk frame.
 struct UsableObject
 {
+    std::vector<Render::Texture*> textures;
+    std::vector<Render::Texture*> inHandTextures;
+    std::vector<std::vector<FPoint>> walkOffsets;
+    std::vector<std::vector<FPoint>> standToWalkOffsets;
+    std::vector<FPoint> standOffsets;
     IPoint place;
     int direction = 0;
     GardenObject* object = nullptr;
