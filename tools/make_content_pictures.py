@@ -2706,14 +2706,15 @@ def vurir_pictures():
         picture = carried_thing(thing, 28, 30)
         write_png(os.path.join(out, "Hand%s.png" % thing), 28, 30, picture)
 
-        # On the ground: lying beside the point where he stands to take it,
-        # in a picture anchored like his figure.
+        # On the ground: beside the point where he stands to take it (8 px
+        # right of it and 8 px in front), in a picture anchored like his
+        # figure: the point is 110 px from its left and 95 px above its foot.
         def ground(x, y, p=picture):
-            gx, gy = x - 118, y - (110 - 95 - 30)
+            gx, gy = x - 118, y - (140 - 95 - 30 + 8)
             if 0 <= gx < 28 and 0 <= gy < 30:
                 return p(gx, gy)
             return (0, 0, 0, 0)
-        write_png(os.path.join(out, "Ground%s.png" % thing), 150, 110, ground)
+        write_png(os.path.join(out, "Ground%s.png" % thing), 150, 140, ground)
 
     def drop(x, y):
         # A drop stretched along its flight (x), brighter at the head.

@@ -6,6 +6,7 @@
 #include "base/LuaCalls.h"
 #include "ranch/Garden.h"
 
+#include "app/Application.h"
 #include "app/Input.h"
 #include "core/IResourceManager.h"
 #include "core/Log.h"
@@ -144,8 +145,10 @@ bool LittlePeople::CanRunBehaviour(const std::string& behaviour)
 
 Message LittlePeople::QueryState(const Message& query)
 {
+    // The ranch reads the names from the answer's text, the scripts from
+    // its name: both carry them.
     if (query.is("GetYourObjects"))
-        return Message("Leyka Vedro Box Shovel Ball");
+        return Message("Leyka Vedro Box Shovel Ball", "Leyka Vedro Box Shovel Ball");
     return Message();
 }
 
@@ -312,7 +315,7 @@ void LittlePeople::DrawWalkWithTool(int walkDirection)
 
 void LittlePeople::DrawWalkFrame(int walkDirection)
 {
-    if (usableObjects.count(heldObject))
+    if (!heldObject.empty() && usableObjects.count(heldObject))
         DrawWalkHolding(walkDirection);
     else
         DrawPlainWalk(walkDirection);
@@ -387,31 +390,35 @@ void LittlePeople::DrawStandHolding()
     const int d = direction;
     const UsableObject* entry = HeldDrawing(d, -1);
     FPoint p;
-    if (entry) {
-        p = entry->standOffsets[static_cast<std::size_t>(d)];
-        float a = 0.0f, b = 0.0f;
-        if (d == 2 || d == 6)
-            a = -0.5f;
-        else if (d % 2 == 1) {
-            a = -0.25f;
-            b = 0.25f;
-        }
-        if (d >= 4) {
-            a = -a;
-            b = -b;
-        }
-        const int frames = animation ? animation->GetFrameCount() : 0;
-        const float s = frames > 0 ? std::sin(kPi * static_cast<float>(animation->GetCurrentFrame()) /
-                                              static_cast<float>(frames))
-                                   : 0.0f;
-        p = FPoint(p.x + s * a, p.y + s * b);
-    }
+    if (entry)
+        p = StandHoldingOffset(d, entry->standOffsets[static_cast<std::size_t>(d)]);
     if (entry && d > 4)
         DrawHeldTexture(*entry, d, p);
     if (animation)
         animation->DrawAt(offset);
     if (entry && d <= 4)
         DrawHeldTexture(*entry, d, p);
+}
+
+FPoint LittlePeople::StandHoldingOffset(int d, const FPoint& standOffset)
+{
+    float a = 0.0f, b = 0.0f;
+    if (d == 2 || d == 6) {
+        a = -0.5f;
+    } else if (d % 2 == 1) {
+        a = -0.25f;
+        b = 0.25f;
+    }
+    if (d >= 4) {
+        a = -a;
+        b = -b;
+    }
+    Render::StreamingAnimation* animation = FindAnimation(currentAnim);
+    const int frames = animation ? animation->GetFrameCount() : 0;
+    const float s = frames > 0 ? std::sin(kPi * static_cast<float>(animation->GetCurrentFrame()) /
+                                          static_cast<float>(frames))
+                               : 0.0f;
+    return FPoint(standOffset.x + s * a, standOffset.y + s * b);
 }
 
 void LittlePeople::PlaceUsableObject(GardenObject* object, const std::string& objectName)
@@ -519,6 +526,10 @@ void LittlePeople::PlayFrameSounds()
 void LittlePeople::Update(float dt)
 {
     if (alpha == 0.0f)
+        return;
+    // The ranch may be shown while the program still loads its scripts on
+    // the loader thread; his behaviour choice calls them, so he waits.
+    if (Core::application && Core::application->loading)
         return;
     PeopleParent::Update(dt);
     if (phoneCallTimer > 0.0f) {

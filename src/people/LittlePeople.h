@@ -119,6 +119,12 @@ public:
     void AdvanceWalkAnimations(float amount);
     void DrawPlainWalk(int direction);
     void DrawWalkWithTool(int direction);
+    // Where the held thing is drawn while he stands facing d: its stand
+    // offset swaying with the current animation's frame.
+    FPoint StandHoldingOffset(int d, const FPoint& standOffset);
+    // The sounds of the current animation's frame, each once while the
+    // frame lasts.
+    void PlayFrameSounds();
 
     // ---- effects that follow his tool animations --------------------------------
     void UpdateWatercanStream();
@@ -208,7 +214,6 @@ private:
     // walk frame `frame` (-1: stand); null (reported once per object) else.
     const UsableObject* HeldDrawing(int d, int frame);
     void DrawHeldTexture(const UsableObject& entry, int d, const FPoint& p);
-    void PlayFrameSounds();
 
     std::set<int> reportedRates;
 };

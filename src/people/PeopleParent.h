@@ -131,15 +131,15 @@ struct OutPurchasePoint
 // walk frame.
 struct UsableObject
 {
+    IPoint place;
+    int direction = 0;
+    GardenObject* object = nullptr;
+    bool placed = false;
     std::vector<Render::Texture*> textures;
     std::vector<Render::Texture*> inHandTextures;
     std::vector<std::vector<FPoint>> walkOffsets;
     std::vector<std::vector<FPoint>> standToWalkOffsets;
     std::vector<FPoint> standOffsets;
-    IPoint place;
-    int direction = 0;
-    GardenObject* object = nullptr;
-    bool placed = false;
 };
 
 // One text or picture the person is showing or about to show; `time` is
