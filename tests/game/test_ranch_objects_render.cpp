@@ -265,8 +265,8 @@ TEST_F(RanchContentDrawn, TheShippedRanchFindsItsPicturesAndTheTestFileDrawsInDe
             EXPECT_EQ(entry.second->auraTexture != nullptr, !entry.second->texAuraID.empty()) << entry.first;
         }
     // The unbought looks and the bought looks of the beds, the spring and the
-    // fence.
-    EXPECT_EQ(textured, 34);
+    // fence, and the ranch hand's six things.
+    EXPECT_EQ(textured, 40);
 
     // The test file on a ranch of its own that shows every object; the
     // pictures stay those of the shipped ranch.
