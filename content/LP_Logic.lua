@@ -31,3 +31,25 @@ end
 function UploadGardenResource()
 	GardenResourcesUploaded = true
 end
+
+-- The ranch hand's round: he fetches the bucket, carries it round a loop of
+-- eight legs (up, up-right, right, down-right, down, down-left, left,
+-- up-left, so that he is seen with it in every direction), puts it back in
+-- the tool store and rests a little.
+VurirRound = {
+	{ 137, 421 }, { 245, 493 }, { 353, 493 }, { 461, 421 },
+	{ 461, 325 }, { 353, 253 }, { 245, 253 }, { 137, 325 },
+}
+
+function Vurir_Logic()
+	local lp = GetPers("Vurir")
+	if not lp then
+		return
+	end
+	lp:AddTakeAction("Vedro")
+	for _, p in ipairs(VurirRound) do
+		LP_WalkTo(IPoint(p[1], p[2]), -1, 1.0)
+	end
+	lp:AddDropAction("Vedro")
+	lp:Wait(2.0)
+end

@@ -2492,6 +2492,229 @@ def talk_pictures():
     write_png(os.path.join(out, "dream_flower.png"), 48, 48, flower)
 
 
+# ---- the ranch hand: his stand, walks, walks and stands with a thing in his hands ----
+
+# A frame is 230 x 210; his feet stand at (110, 115) from the top left, so
+# that his drawing offset (-110, -95) puts them on his point (and, mirrored,
+# the offset (-120, -95)). Directions 5 to 7 of the walks and stands with a
+# thing in hand are drawn as turned figures of their own.
+VURIR_W, VURIR_H = 230, 210
+VURIR_FEET = (110.0, 115.0)
+VURIR_SKIN = (232, 186, 150)
+VURIR_SHIRT = (196, 70, 52)
+VURIR_OVERALLS = (62, 92, 150)
+VURIR_BOOTS = (70, 46, 28)
+VURIR_HAT = (226, 196, 96)
+VURIR_HAT_BAND = (150, 60, 40)
+VURIR_BEARD = (120, 84, 52)
+# Where the thing hangs from his near hand, from his feet (x right, y up).
+VURIR_HAND = (17.0, 36.0)
+
+
+def vurir_side(direction):
+    """How far he is turned to the left (0 front, -1 profile left...)."""
+    if direction <= 4:
+        return PERSON_SIDE[direction]
+    return -PERSON_SIDE[8 - direction]
+
+
+def vurir_shapes(kind, direction, frame, frames):
+    """The shapes of one frame of the ranch hand, back to front."""
+    side = vurir_side(direction)
+    face = (direction if direction <= 4 else 8 - direction) <= 2
+    phase = frame / float(frames) * 2 * math.pi
+    walking = kind in ("Walk", "WalkWithObject")
+    stride = math.sin(phase) if walking else 0.0
+    bob = -abs(math.cos(phase)) * 1.5 if walking else math.sin(phase) * 0.6
+    bend = math.sin(frame / float(max(1, frames - 1)) * math.pi) if kind == "Take" else 0.0
+    holding = kind in ("WalkWithObject", "StayWithObject")
+    cx, feet = VURIR_FEET
+    hip = 82.0 + bob + bend * 8.0
+    shoulder = 46.0 + bob + bend * 18.0
+    head_y = 27.0 + bob + bend * 22.0
+    lean = bend * 6.0 * (1 if side <= 0 else -1)
+    shapes = []
+
+    def add(test, colour):
+        shapes.append((test, colour))
+
+    hx = cx + side * 2 + lean
+    # Legs in the overalls, boots.
+    spread = 6.5 * (1.0 - abs(side)) + 1.5
+    for sign in (-1, 1):
+        swing = stride * sign
+        fx = cx + sign * spread - swing * 9.0 * abs(side)
+        fy = feet - max(0.0, swing) * 4.0 * (1.0 - abs(side)) - (max(0.0, swing) * 2.0 if side else 0.0)
+        hx0 = cx + sign * spread * 0.8
+        add(lambda x, y, a=hx0, b=fx, c=fy: segment_distance(x, y, a, hip, b, c - 3) <= 4.2, VURIR_OVERALLS)
+        add(lambda x, y, a=fx + side * 3, c=fy: ((x - a) / 6.0) ** 2 + ((y - c + 2) / 3.6) ** 2 <= 1.0, VURIR_BOOTS)
+    # The body: shirt, then the overalls' bib and straps over it.
+    half = 13.0 - 4.0 * abs(side)
+
+    def body(x, y):
+        if y < shoulder or y > hip + 3:
+            return False
+        t = (y - shoulder) / (hip + 3 - shoulder)
+        middle = cx + side * 1.5 + lean * (1 - t)
+        return abs(x - middle) <= half + 1.5 * t
+
+    add(body, VURIR_SHIRT)
+    add(lambda x, y: body(x, y) and y >= shoulder + 14, VURIR_OVERALLS)
+    if face:
+        for sign in (-1, 1):
+            sx = cx + side * 1.5 + lean + sign * (half - 4)
+            add(lambda x, y, a=sx: abs(x - a) <= 1.6 and shoulder <= y <= shoulder + 15, VURIR_OVERALLS)
+    # Arms: the near one holds the thing down at his side, else they swing.
+    for sign in (-1, 1):
+        near = sign == (1 if side <= 0 else -1)
+        if abs(side) == 1.0 and not near:
+            continue
+        sx = cx + sign * (half + 1.0) + side * 1.0 + lean
+        if holding and near:
+            hand_x, hand_y = cx + (VURIR_HAND[0] if side <= 0 else -VURIR_HAND[0]), feet - VURIR_HAND[1] - 4
+        else:
+            swing = -stride * sign * (6.0 if side else 2.5)
+            hand_x, hand_y = sx + sign * 3.0 + swing, shoulder + 30.0 + bend * 10.0
+        elbow_x, elbow_y = (sx + hand_x) / 2 + sign * 2.0, (shoulder + hand_y) / 2 + 2.0
+        add(lambda x, y, a=sx, b=elbow_x, c=elbow_y: segment_distance(x, y, a, shoulder + 2, b, c) <= 3.8,
+            VURIR_SHIRT)
+        add(lambda x, y, a=elbow_x, b=elbow_y, c=hand_x, d=hand_y: segment_distance(x, y, a, b, c, d) <= 3.2,
+            VURIR_SHIRT)
+        add(lambda x, y, a=hand_x, b=hand_y: (x - a) ** 2 + (y - b) ** 2 <= 10.0, VURIR_SKIN)
+    # The head, the beard in front, the straw hat with its band.
+    add(lambda x, y: abs(x - hx) <= 3.5 and head_y + 8 <= y <= shoulder + 1, VURIR_SKIN)
+    add(lambda x, y: ((x - hx) / 10.5) ** 2 + ((y - head_y) / 11.5) ** 2 <= 1.0, VURIR_SKIN)
+    if face:
+        fx = hx + side * 3.0
+        add(lambda x, y: ((x - fx) / 8.5) ** 2 + ((y - head_y - 6) / 6.0) ** 2 <= 1.0 and y > head_y + 3,
+            VURIR_BEARD)
+        for ex in ((fx - 4.0 + side * 2.0), (fx + 4.0 + side * 2.0)):
+            if abs(side) == 1.0 and ex > fx:
+                continue
+            add(lambda x, y, a=ex: (x - a) ** 2 + (y - head_y + 1) ** 2 <= 2.0, (40, 30, 24))
+    add(lambda x, y: ((x - hx) / 19.0) ** 2 + ((y - head_y + 8) / 3.5) ** 2 <= 1.0, VURIR_HAT)
+    add(lambda x, y: ((x - hx) / 10.5) ** 2 + ((y - head_y + 13) / 7.5) ** 2 <= 1.0 and y <= head_y - 8,
+        VURIR_HAT)
+    add(lambda x, y: abs(x - hx) <= 10.0 and head_y - 11 <= y <= head_y - 8.5, VURIR_HAT_BAND)
+    return shapes
+
+
+def vurir_animation(kind, direction, frames):
+    """A frame_pixel for figure_sheet; only the figure's box is tested."""
+    cache = {}
+
+    def pixel(frame, x, y):
+        if not (70 <= x < 150 and 0 <= y < 122):
+            return CLEAR
+        shapes = cache.get(frame)
+        if shapes is None:
+            shapes = cache[frame] = vurir_shapes(kind, direction, frame, frames)
+        px, py = x + 0.5, y + 0.5
+        for test, colour in reversed(shapes):
+            if test(px, py):
+                return bytes(colour) + b"\xff"
+        return CLEAR
+    return pixel
+
+
+# (animation base, figure kind, frames, directions)
+VURIR_ANIMATIONS = (("Neytral", "Neytral", 4, 5), ("Vurir_Walk", "Walk", 8, 5),
+                    ("WalkWithObject", "WalkWithObject", 8, 8), ("StayWithObject", "StayWithObject", 4, 8),
+                    ("TakeVedro", "Take", 5, 5), ("TakeLeyka", "Take", 5, 5), ("TakeBox", "Take", 5, 5))
+
+
+def carried_thing(kind, w, h):
+    """The tools and goods he carries, as small pictures: (x, y) -> RGBA."""
+    def pixel(x, y):
+        cx, cy = x + 0.5, y + 0.5
+        if kind == "Vedro":
+            # A bucket: a tapered pail with a rim and a handle.
+            if 6 <= cy <= 27 and abs(cx - w / 2.0) <= 7 + (27 - cy) * 0.12:
+                return (120, 140, 160, 255) if cy > 9 else (90, 104, 122, 255)
+            if cy < 8 and abs(math.hypot(cx - w / 2.0, (cy - 9) * 1.3) - 8.0) < 1.2:
+                return (60, 60, 64, 255)
+        elif kind == "Leyka":
+            if 10 <= cy <= 27 and abs(cx - 12) <= 7:
+                return (70, 150, 90, 255)
+            if segment_distance(cx, cy, 18, 20, 27, 9) <= 1.6:
+                return (70, 150, 90, 255)
+            if cy < 11 and abs(math.hypot(cx - 12, (cy - 11) * 1.2) - 6.0) < 1.2:
+                return (50, 100, 60, 255)
+        elif kind == "Honey":
+            if 8 <= cy <= 27 and abs(cx - w / 2.0) <= 7:
+                return (230, 160, 40, 255) if cy > 11 else (250, 240, 220, 255)
+        elif kind == "Box":
+            if 6 <= cy <= 27 and 2 <= cx <= w - 2:
+                return (160, 110, 60, 255) if (int(cx) + int(cy)) % 9 else (120, 80, 40, 255)
+        elif kind == "Shovel":
+            if abs(cx - w / 2.0) <= 1.2 and 2 <= cy <= 20:
+                return (140, 100, 60, 255)
+            if abs(cx - w / 2.0) <= 5 and 20 <= cy <= 28:
+                return (150, 150, 156, 255)
+        elif kind == "Grabli":
+            if abs(cx - w / 2.0) <= 1.2 and 2 <= cy <= 22:
+                return (140, 100, 60, 255)
+            if abs(cx - w / 2.0) <= 9 and 22 <= cy <= 24 or (cy > 24 and cy < 28 and int(cx) % 3 == 0
+                                                              and abs(cx - w / 2.0) <= 9):
+                return (120, 120, 126, 255)
+        return (0, 0, 0, 0)
+    return pixel
+
+
+VURIR_THINGS = ("Leyka", "Vedro", "Honey", "Box", "Shovel", "Grabli")
+
+
+def vurir_pictures():
+    """The ranch hand's animations and the things he carries, in
+    content/persons; the cloud puffs of his thoughts and the watering can's
+    drop."""
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "persons")
+    os.makedirs(out, exist_ok=True)
+    for base, kind, frames, directions in VURIR_ANIMATIONS:
+        for direction in range(directions):
+            figure_sheet(out, "%s%d" % (base, direction), frames, vurir_animation(kind, direction, frames),
+                         VURIR_W, VURIR_H)
+    for thing in VURIR_THINGS:
+        picture = carried_thing(thing, 28, 30)
+        write_png(os.path.join(out, "Hand%s.png" % thing), 28, 30, picture)
+
+        # On the ground: beside the point where he stands to take it (8 px
+        # right of it and 8 px in front), in a picture anchored like his
+        # figure: the point is 110 px from its left and 95 px above its foot.
+        def ground(x, y, p=picture):
+            gx, gy = x - 118, y - (140 - 95 - 30 + 8)
+            if 0 <= gx < 28 and 0 <= gy < 30:
+                return p(gx, gy)
+            return (0, 0, 0, 0)
+        write_png(os.path.join(out, "Ground%s.png" % thing), 150, 140, ground)
+
+    def drop(x, y):
+        # A drop stretched along its flight (x), brighter at the head.
+        d = ((x + 0.5 - 16) / 15.0) ** 2 + ((y + 0.5 - 8) / 6.0) ** 2
+        if d > 1.0:
+            return (0, 0, 0, 0)
+        return (200, 225, 255, int(255 * min(1.0, (1.0 - d) * 2.5)))
+    write_png(os.path.join(out, "kaplya.png"), 32, 16, drop)
+
+    ink = (70, 44, 22)
+    paper = (255, 248, 226)
+
+    def puff(w, h, bumps):
+        def pixel(x, y):
+            cx, cy = x + 0.5, y + 0.5
+            best = min(math.hypot(cx - bx, cy - by) - r for bx, by, r in bumps)
+            if best > 0.5:
+                return (0, 0, 0, 0)
+            if best > -2.0:
+                return ink + (255,)
+            return paper + (235,)
+        return pixel
+    write_png(os.path.join(out, "cloud_small.png"), 12, 10, puff(12, 10, [(6, 5, 4.5)]))
+    write_png(os.path.join(out, "cloud_middle.png"), 22, 18, puff(22, 18, [(11, 9, 8)]))
+    big = [(28, 40, 20), (52, 28, 22), (76, 40, 20), (52, 50, 20), (34, 26, 14), (70, 26, 14)]
+    write_png(os.path.join(out, "cloud_big.png"), 104, 74, puff(104, 74, big))
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
@@ -2525,6 +2748,7 @@ def main():
     shop_pictures(root)
     person_pictures()
     talk_pictures()
+    vurir_pictures()
 
 
 if __name__ == "__main__":

@@ -285,6 +285,18 @@ s -n -r 44100 -c 1 "$persons/talk.ogg" synth 0.07 sine 520-700 fade q 0.005 0.07
 # The dialogue windows: a soft rising pop when a bubble comes in.
 s -n -r 44100 -c 1 "$content/train_in.ogg" synth 0.12 sine 500-900 fade q 0.005 0.12 0.08 vol 0.4
 
+# The ranch hand: the watering can's stream (looped), the rake, his clapping,
+# the newspaper opened and folded, and three creaks of the rocking chair.
+s -n -r 44100 -c 1 "$persons/watercan.ogg" synth 2 pinknoise highpass 2500 lowpass 7000 tremolo 9 30 vol 0.25
+s -n -r 44100 -c 1 "$persons/grabli.ogg" synth 0.3 brownnoise bandpass 900 600 fade q 0.02 0.3 0.2 vol 0.5
+s -n -r 44100 -c 1 "$persons/hlopaet.ogg" synth 0.05 whitenoise fade q 0.001 0.05 0.04 : synth 0.12 sine 0 : \
+  synth 0.05 whitenoise fade q 0.001 0.05 0.04 vol 0.6
+s -n -r 44100 -c 1 "$persons/newspaper1.ogg" synth 0.35 pinknoise highpass 1500 fade q 0.05 0.35 0.15 vol 0.4
+s -n -r 44100 -c 1 "$persons/newspaper2.ogg" synth 0.25 pinknoise highpass 2200 fade q 0.02 0.25 0.15 vol 0.4
+s -n -r 44100 -c 1 "$persons/kreslo1.ogg" synth 0.3 sawtooth 180-150 lowpass 900 fade q 0.03 0.3 0.15 vol 0.3
+s -n -r 44100 -c 1 "$persons/kreslo2.ogg" synth 0.35 sawtooth 200-160 lowpass 900 fade q 0.03 0.35 0.15 vol 0.3
+s -n -r 44100 -c 1 "$persons/kreslo3.ogg" synth 0.28 sawtooth 170-140 lowpass 800 fade q 0.03 0.28 0.12 vol 0.3
+
 # The hint jar: a bright glassy ping when the jar is charged again, a soft
 # flutter when the butterfly leaves, a cork-like pop on the click and a
 # light two-note touch when it lands on the hint.

@@ -1,21 +1,143 @@
-// The ranch hand (script name "Vurir"): his chores and pastimes, and the
-// memory report of his developer overlay.
+// The ranch hand (script name "Vurir"): his chores and pastimes, the tools
+// and goods he carries and how he is drawn with them, his settings file,
+// and the memory report of his developer overlay.
 #pragma once
 
+#include "people/DialogController.h"
 #include "people/PeopleParent.h"
+#include "ranch/WatercanParticle.h"
+
+#include "core/Spline.h"
 
 #include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class ParticleEffect;
+
+// A place and the direction to face there.
+struct ArrowPoint
+{
+    IPoint position;
+    int arrow = 0;
+};
+
+// Where he stands to water a bought object.
+struct WateringPosition
+{
+    std::string objectName;
+    IPoint position;
+    bool leftToRight = false;
+    float yBound = 0.0f;
+};
+
+struct ShearPoint
+{
+    std::string pointName;
+    std::string objectName;
+    bool mirror = false;
+    IPoint position;
+};
+
+// Where he greets the player, and where the dog and Tom stand meanwhile.
+struct GreetingPoint
+{
+    std::string pointName;
+    // The pair that talks, such as "Vurir_Dog".
+    std::string person;
+    std::string tree;
+    int firstVertex = 0;
+    ArrowPoint vurir;
+    ArrowPoint dog;
+    ArrowPoint tom;
+};
+
+struct HenFeedPoint
+{
+    std::string pointName;
+    IPoint position;
+    int arrow = 0;
+    bool mirror = false;
+};
+
+struct DogTalkPoint
+{
+    IPoint people;
+    bool peopleSit = false;
+    IPoint dog;
+    int arrowPeople = 0;
+    int arrowDog = 0;
+    std::string pointName;
+};
 
 class LittlePeople : public PeopleParent
 {
 public:
-    // Becomes the current ranch hand.
+    // Becomes the current ranch hand, without a settings file (tests).
     LittlePeople();
+    // From his element of the ranch file: reads Vurir_Settings.xml.
+    LittlePeople(const GardenXmlNode* element, const std::string& objectName);
     ~LittlePeople() override;
 
+    // ---- the ranch object ---------------------------------------------------
+    void Draw() override;
+    void DrawOverlay() override;
+    void Update(float dt) override;
+    // Places the six tools and goods on the ranch and loads the phone
+    // dialogues.
+    void LinkObjects(GardenObjectMap& objects, Garden* garden) override;
+    // "GetYourObjects" is answered with the names of what he carries.
+    Message QueryState(const Message& query) override;
+    void SaveToXml(TiXmlElement* element) override;
+
+    // ---- his own answers ----------------------------------------------------
+    bool CanRunBehaviour(const std::string& behaviour) override;
+    std::string GetState() override;
+    void StartStandAnim(float time) override;
+    void SetMoveAnim(int direction, float advance) override;
+    void DrawWalkFrame(int direction) override;
+    // While a phone call is due he waits a second at a time.
+    void ChooseBehaviour() override;
+    // Ends all his queued actions but the running one.
+    virtual void FinishAllButCurrentAction();
+
+    // ---- settings -------------------------------------------------------------
+    // Reads Vurir_Settings.xml: the common elements and his own tables. A
+    // missing file leaves them empty, unreported.
+    void LoadSettings();
+    // The same from text already in memory (`source` names it in reports).
+    void LoadSettingsText(const std::vector<char>& text, const std::string& source);
+
+    // ---- the tools in his hands ------------------------------------------------
+    // The entry of the name (made when missing) shows `object` on the ranch,
+    // moved to its start place.
+    void PlaceUsableObject(GardenObject* object, const std::string& objectName);
+    void DrawWalkHolding(int direction);
+    void DrawStandHolding();
+    void AdvanceWalkAnimations(float amount);
+    void DrawPlainWalk(int direction);
+    void DrawWalkWithTool(int direction);
+    // Where the held thing is drawn while he stands facing d: its stand
+    // offset swaying with the current animation's frame.
+    FPoint StandHoldingOffset(int d, const FPoint& standOffset);
+    // The sounds of the current animation's frame, each once while the
+    // frame lasts.
+    void PlayFrameSounds();
+
+    // ---- effects that follow his tool animations --------------------------------
+    void UpdateWatercanStream();
+    void UpdateShearsEffect();
+    void UpdateShovelEffect();
+    void UpdateFeedHenEffect();
+
+    // ---- behaviours started by the ranch, the hub and the scripts ------------
     virtual void PutInHouse(float time);
     // Shows him at a random place of the named purchase for the phone call.
     virtual void ShowAtRandomPlace(const std::string& purchase, float time);
+    // The phone rings: he goes to answer it.
+    virtual bool StartPhoneCall();
     virtual void RunTalkPhone(const std::string& text);
     virtual void RunWatercan(const std::string& text);
     virtual void RunRockingChair(const std::string& text);
@@ -39,12 +161,68 @@ public:
     // Busy in the main menu, or while his behaviour number is 12.
     bool IsBusy() const { return dialogState == 3 || behaviourNumber == 12; }
 
+    // The phone-talk animation of index 0..2; another index is reported and
+    // gives "".
+    std::string GetPhoneTalkAnim(int index);
+
+    // ---- fields -----------------------------------------------------------------
     // The behaviour he is running (0 none).
     int behaviourNumber = 0;
+    int hiveNumber = -1;
+    WatercanParticle watercanParticles;
+    HermitePath watercanPath;
+    HermitePath watercanPathMirror;
+    // Degrees at each point of the stream path.
+    SplinePath<float> streamAngle;
+    std::vector<std::vector<WateringPosition>> wateringGroups;
+    // Watering can, bucket, box.
+    std::map<std::string, std::vector<ArrowPoint>> dropPoints[3];
+    std::vector<ArrowPoint> otherDropPoints;
+    std::vector<ShearPoint> shearPoints;
+    ParticleEffect* shearsEffect = nullptr;
+    int shearsSoundId = -1;
+    HermitePath shearsEffectPath;
+    std::map<std::string, ArrowPoint> dartsPoints;
+    std::vector<DogTalkPoint> dogTalkPoints;
+    std::vector<ArrowPoint> butterflyPoints;
+    // While set he hosts the path-map editor and is not drawn.
+    bool pathMapEditor = false;
+    std::vector<GreetingPoint> greetingPoints;
+    std::vector<HenFeedPoint> henFeedPoints;
+    int lastPhoneTalk = 0;
+    // Seconds since a click on a ranch object last started a behaviour.
+    float startActionTimer = 5.0f;
+    // Counts down to the phone call; 0 when none is due.
+    float phoneCallTimer = 0.0f;
+    std::string phoneDialogName;
+    std::string lastPhoneDialog;
+    bool digLatch = false;
+    ParticleEffect* henFeedEffect = nullptr;
+    std::map<std::string, SplinePath<FPoint>> henFeedPaths;
+    DialogController phoneDialogs;
+    // Set once a frame sound has played for the frame shown.
+    bool soundLatch = false;
+    std::map<std::string, ArrowPoint> trainPoints;
+    std::vector<TimedMessage> savedEndMessages;
+
+private:
+    void SetUp();
+    // The walk rate of drawn direction d, 1.0 (reported once) when the
+    // settings give none above 0.
+    float WalkRate(int d);
+    // The held object's entry when its drawing data cover direction d and
+    // walk frame `frame` (-1: stand); null (reported once per object) else.
+    const UsableObject* HeldDrawing(int d, int frame);
+    void DrawHeldTexture(const UsableObject& entry, int d, const FPoint& p);
+
+    std::set<int> reportedRates;
 };
 
 // The living ranch hand, or null.
 extern LittlePeople* littlePeopleInstance;
+
+// The ranch factory's creator for the type "littlePeople".
+GardenObject* CreateLittlePeople(const GardenXmlNode* element, const std::string& name);
 
 // "Used memory: " + whole megabytes + " " + the kilobytes left over, three
 // digits at least, + "K".

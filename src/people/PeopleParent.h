@@ -127,7 +127,10 @@ struct OutPurchasePoint
     int arrow = 0;
 };
 
-// A ranch object the person can take, carry and put down.
+// A ranch object the person can take, carry and put down. The ranch hand's
+// entries also know how the object is drawn in his hands: textures, in-hand
+// textures and stand offsets by direction, walk offsets by direction and
+// walk frame.
 struct UsableObject
 {
     IPoint place;
@@ -136,6 +139,10 @@ struct UsableObject
     bool placed = false;
     // Its pictures by direction, where the settings file gives them.
     std::vector<Render::Texture*> textures;
+    std::vector<Render::Texture*> inHandTextures;
+    std::vector<std::vector<FPoint>> walkOffsets;
+    std::vector<std::vector<FPoint>> standToWalkOffsets;
+    std::vector<FPoint> standOffsets;
 };
 
 // One text or picture the person is showing or about to show; `time` is

@@ -110,7 +110,7 @@ ObjectType objectTypes[] = {
     {"Gazone", nullptr, RecordNone},              // GardenGazone
     {"Leaves", nullptr, RecordLeaves},            // GardenLeaves
     {"Kreslo", nullptr, RecordNone},              // RanchKreslo
-    {"littlePeople", nullptr, RecordNone},        // LittlePeople
+    {"littlePeople", CreateLittlePeople, RecordNone}, // LittlePeople
     {"RanchSprout", CreateRanchPlant, RecordNone},         // RanchPlant
     // RanchDynamicLantern swinging 4 degrees, push 0.5 up to 5, damping
     // 1.03, sway frequency 2.

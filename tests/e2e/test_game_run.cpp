@@ -415,13 +415,14 @@ TEST_F(GameRun, ShippedContentOpensTheRanch)
     EXPECT_EQ(Wait(pid, 30), 0) << Errors();
     ASSERT_TRUE(opened) << Log();
     const std::string log = Log();
-    for (const char* type : {"littlePeople", "Dog", "Cow", "Chicken", "Induk", "Gamak",
-                             "RanchHouseAppear"}) {
+    for (const char* type : {"Dog", "Cow", "Chicken", "Induk", "Gamak"}) {
         const std::string line = std::string("the objects of the type ") + type + " are not made yet";
         const size_t first = log.find(line);
         EXPECT_NE(first, std::string::npos) << type;
         EXPECT_EQ(log.find(line, first + 1), std::string::npos) << type;
     }
+    // The ranch hand is made.
+    EXPECT_EQ(log.find("the objects of the type littlePeople"), std::string::npos) << log;
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
