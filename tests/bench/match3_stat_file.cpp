@@ -17,6 +17,8 @@
 #include "gui/Layer.h"
 #include "platform/DurableFile.h"
 
+#include "../support/Match3StatWorld.h"
+
 #include <tinyxml.h>
 
 extern "C" {
@@ -36,23 +38,6 @@ extern "C" {
 #include <vector>
 
 namespace {
-
-// The four answers the statistics ask the match-3 screen for.
-class Screen : public GUI::Widget
-{
-public:
-    Screen() : GUI::Widget("Match3") {}
-    Message QueryState(const Message& query) override
-    {
-        if (query.is("IsBonusLevel"))
-            return Message("IsBonusLevel", "False");
-        if (query.is("Get Level Name"))
-            return Message("Name", "Level500");
-        if (query.is("GetTimeSub"))
-            return Message("TimeSub", "", 1);
-        return Message();
-    }
-};
 
 template <class F> double Seconds(int rounds, F work)
 {
@@ -75,17 +60,8 @@ std::string ReadAll(const std::string& path)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    appLog.Open("/dev/null", false);
     const std::string folder = "/tmp/hm_bench_m3stat_" + std::to_string(::getpid()) + "/";
-    userFolder = folder;
-    gameInfo.setLocalString("uniqueName", "1");
-    gameInfo.setLocalString("TrophyProgress", std::string(21, '0'));
-    lua_State* L = Core::OpenLuaState();
-    luaL_dostring(L, "function getMoneyFor(what) return 1 end\n"
-                     "function GetTrophyIdByName(name) return 0 end\n");
-    auto* layer = new Layer("Match3");
-    layer->AddWidget(new Screen());
-    Core::guiManager().AddLayer(layer);
+    m3stattest::OpenStatWorld(folder, "Level500", 1);
 
     // 1 000 levels; the one played is in the middle, so it is replaced.
     std::vector<LevelStatRecord> records(1000);

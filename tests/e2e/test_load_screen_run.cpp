@@ -6,6 +6,7 @@
 // the shots at frames 30 and 900 show the scene half a second and fifteen
 // seconds after loading.
 #include "E2eRun.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -50,13 +46,11 @@ class LoadScreenRun : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/hm_e2e_loadscreen_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        home = made;
+        home = e2erun::MakeHome("hm_e2e_loadscreen_");
+        ASSERT_FALSE(home.empty());
         content = home / "content";
         runFolder = home / "run";
-        userFolder = home / "data" / "Brevant Entertainment" / "Hollowmere";
+        userFolder = e2erun::UserFolder(home);
         fs::copy(fs::path(HM_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
         // Once the game's first screens are up, the load screen comes back
         // over them.
@@ -64,18 +58,11 @@ protected:
             << "\nScreen:pushLayer(\"LoadScreen\")\n"
             << "GUI:getLayer(\"LoadScreen\"):getWidget(\"LoadScreen\"):AcceptMessage(Message(\"Loaded\"))\n";
         fs::create_directories(runFolder);
-        std::ofstream(runFolder / "Settings.xml")
-            << "<Settings path=\"" << content.string() << "\" locale=\"English\" textSpeed=\"1.0\" codepage=\"0\""
-            << " ignoreSpaces=\"false\" numOfSplashes=\"0\" useCompressedData=\"false\""
-            << " forceNativeResolution=\"false\" loadStream=\"true\" premium=\"false\""
-            << " SitePath=\"https://example.org/\" GoToSite=\"false\" saveGfxFileInfo=\"false\"/>\n";
+        e2erun::WriteSettings(runFolder, content);
     }
     void TearDown() override
     {
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        e2erun::EndProgram(pid);
         std::error_code ec;
         fs::remove_all(home, ec);
     }
@@ -86,20 +73,7 @@ protected:
         std::ofstream(home / "feed.txt") << feed;
         std::vector<std::string> env = e2erun::ProgramEnvironment(home);
         env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
-        std::vector<char*> envp = e2erun::PointersTo(env);
-        std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
-        char* argv[] = {&program[0], nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
-        const std::string errors = (home / "stderr.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        const int code = e2erun::Wait(pid, 180);
-        pid = -1;
+        const int code = e2erun::RunGame(pid, runFolder, env, home / "stderr.txt");
         return code;
     }
 

@@ -7,6 +7,7 @@
 // in a real window on a private X display, and neither its log nor a
 // message box may report a fault.
 #include "E2eRun.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <signal.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -33,36 +29,15 @@ using e2erun::Picture;
 using e2erun::ReadPicture;
 using e2erun::ReadText;
 
-void WriteText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // A profile in the first iteration: the purchases' levels in kind order
 // (nothing bought unless given), the money given; the level clocks run at
 // the given share of their time.
 std::string ProfileText(int cash, float timeMult = 1.0f,
                         const std::string& progress = "00000000000000000000")
 {
-    const std::string c = std::to_string(cash);
     char mult[32];
     std::snprintf(mult, sizeof mult, "%.3f", timeMult);
-    return "<root>\n  <GameInfo version=\"1\">\n"
-           "    <DataElem name=\"StartCash\" type=\"int\" value=\"" + c + "\" />\n"
-           "  </GameInfo>\n  <Players>\n    <Player name=\"Player\" TotalTime=\"0\">\n"
-           "      <DataElem name=\"ActivePlayer\" type=\"string\" value=\"Player\" />\n"
-           "      <DataElem name=\"ActiveRanch\" type=\"string\" value=\"0\" />\n"
-           "      <DataElem name=\"Cash\" type=\"int\" value=\"" + c + "\" />\n"
-           "      <DataElem name=\"GardenLevelNumber\" type=\"int\" value=\"0\" />\n"
-           "      <DataElem name=\"next level type\" type=\"string\" value=\"match3\" />\n"
-           "      <DataElem name=\"TimeMult\" type=\"float\" value=\"" + std::string(mult) + "\" />\n"
-           "      <Lua_Info />\n      <ShowedHints />\n      <HistoryInfo />\n      <Bonuses />\n"
-           "      <Ranches>\n        <OneRanch ranchId=\"0\">\n"
-           "          <GardenProgress value=\"" + progress + "\" />\n"
-           "          <DogName value=\"Rex\" />\n          <RanchName value=\"Home\" />\n"
-           "        </OneRanch>\n      </Ranches>\n    </Player>\n  </Players>\n"
-           "  <ActivePlayer name=\"Player\" />\n</root>\n";
+    return e2erun::FirstIterationProfile(cash, e2erun::ProfileEntry("TimeMult", "float", mult), progress);
 }
 
 // The numbers after each "<word> " in the text, in order.
@@ -78,63 +53,20 @@ std::vector<int> Values(const std::string& text, const std::string& word)
     return values;
 }
 
-class MainRoad : public ::testing::Test
+class MainRoad : public e2erun::ShippedGameTest
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/hm_e2e_road_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        home = made;
-        runFolder = home / "run";
-        userFolder = home / "data" / "Brevant Entertainment" / "Hollowmere";
-        fs::create_directories(runFolder);
-        ASSERT_NE(display.Name(), "") << display.Problem();
-        WriteText(runFolder / "Settings.xml",
-                  "<Settings path=\"" + std::string(HM_SOURCE_DIR) + "/content\" locale=\"English\" textSpeed=\"1.0\""
-                  " codepage=\"0\" ignoreSpaces=\"false\" numOfSplashes=\"0\" useCompressedData=\"false\""
-                  " forceNativeResolution=\"false\" loadStream=\"true\" premium=\"false\""
-                  " SitePath=\"https://example.org/\" GoToSite=\"false\" saveGfxFileInfo=\"false\"/>\n");
-    }
-    void TearDown() override
-    {
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(home, ec);
-    }
+    MainRoad() : ShippedGameTest("hm_e2e_road_") {}
 
     // Runs the game on the profile with the feed until it quits; its exit
     // code.
     int Run(int cash, const std::string& feed, float timeMult = 1.0f,
             const std::string& progress = "00000000000000000000")
     {
-        WriteText(userFolder / "GameInfo.xml", ProfileText(cash, timeMult, progress));
-        WriteText(home / "feed.txt", feed);
-        std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
-        env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
-        std::vector<char*> envp = e2erun::PointersTo(env);
-        std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
-        char* argv[] = {&program[0], nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
-        const std::string errors = (home / "stderr.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        const int code = e2erun::Wait(pid, 180);
-        pid = -1;
-        return code;
+        return RunOn(ProfileText(cash, timeMult, progress), feed);
     }
 
     std::string Log() const { return ReadText(userFolder / "log.htm"); }
-    std::string Complaints() const { return e2erun::Complaints(userFolder, home / "boxes.txt"); }
     std::string Profile() const { return ReadText(userFolder / "GameInfo.xml"); }
 
     // The profile's "Cash" value, -1 when it has none.
@@ -152,10 +84,6 @@ protected:
         const size_t at = profile.find(entry);
         return at == std::string::npos ? "" : profile.substr(at + entry.size(), 20);
     }
-
-    e2erun::VirtualDisplay display;
-    fs::path home, runFolder, userFolder;
-    pid_t pid = -1;
 };
 
 // Frames of game time at 60 a second. Play in the menu; the panels slide

@@ -6,6 +6,8 @@
 // without the quest where the sign stands. Real window on a private X
 // display; no error line and no message box.
 #include "E2eRun.h"
+#include "GameRun.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,41 +26,11 @@ namespace {
 
 using e2erun::ReadText;
 
-void WriteText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // A profile in the first iteration with nothing bought; with `quest` it
 // stopped in that quest.
 std::string ProfileText(const std::string& quest)
 {
-    const std::string questEntry =
-        quest.empty() ? "" : "      <DataElem name=\"StartPlayQuest\" type=\"string\" value=\"" + quest + "\" />\n";
-    return "<root>\n  <GameInfo version=\"1\">\n"
-           "    <DataElem name=\"StartCash\" type=\"int\" value=\"150\" />\n"
-           "  </GameInfo>\n  <Players>\n    <Player name=\"Player\" TotalTime=\"0\">\n"
-           "      <DataElem name=\"ActivePlayer\" type=\"string\" value=\"Player\" />\n"
-           "      <DataElem name=\"ActiveRanch\" type=\"string\" value=\"0\" />\n"
-           "      <DataElem name=\"Cash\" type=\"int\" value=\"150\" />\n"
-           "      <DataElem name=\"GardenLevelNumber\" type=\"int\" value=\"0\" />\n"
-           "      <DataElem name=\"next level type\" type=\"string\" value=\"match3\" />\n" +
-           questEntry +
-           "      <Lua_Info />\n      <ShowedHints />\n      <HistoryInfo />\n      <Bonuses />\n"
-           "      <Ranches>\n        <OneRanch ranchId=\"0\">\n"
-           "          <GardenProgress value=\"00000000000000000000\" />\n"
-           "          <DogName value=\"Rex\" />\n          <RanchName value=\"Home\" />\n"
-           "        </OneRanch>\n      </Ranches>\n    </Player>\n  </Players>\n"
-           "  <ActivePlayer name=\"Player\" />\n</root>\n";
-}
-
-int Count(const std::string& text, const std::string& piece)
-{
-    int n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
-        ++n;
-    return n;
+    return e2erun::FirstIterationProfile(150, quest.empty() ? "" : e2erun::ProfileEntry("StartPlayQuest", "string", quest));
 }
 
 class QuestRun : public ::testing::Test
@@ -69,18 +38,13 @@ class QuestRun : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/hm_e2e_quest_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        home = made;
+        home = e2erun::MakeHome("hm_e2e_quest_");
+        ASSERT_FALSE(home.empty());
         ASSERT_NE(display.Name(), "") << display.Problem();
     }
     void TearDown() override
     {
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        e2erun::EndProgram(pid);
         std::error_code ec;
         fs::remove_all(home, ec);
     }
@@ -91,31 +55,14 @@ protected:
     {
         const fs::path base = home / run;
         const fs::path runFolder = base / "run";
-        userFolder = base / "data" / "Brevant Entertainment" / "Hollowmere";
+        userFolder = e2erun::UserFolder(base);
         fs::create_directories(runFolder);
-        WriteText(runFolder / "Settings.xml",
-                  "<Settings path=\"" + std::string(HM_SOURCE_DIR) + "/content\" locale=\"English\" textSpeed=\"1.0\""
-                  " codepage=\"0\" ignoreSpaces=\"false\" numOfSplashes=\"0\" useCompressedData=\"false\""
-                  " forceNativeResolution=\"false\" loadStream=\"true\" premium=\"false\""
-                  " SitePath=\"https://example.org/\" GoToSite=\"false\" saveGfxFileInfo=\"false\"/>\n");
-        WriteText(userFolder / "GameInfo.xml", ProfileText(quest));
-        WriteText(base / "feed.txt", feed);
+        e2erun::WriteSettings(runFolder, fs::path(HM_SOURCE_DIR) / "content");
+        e2erun::WriteText(userFolder / "GameInfo.xml", ProfileText(quest));
+        e2erun::WriteText(base / "feed.txt", feed);
         std::vector<std::string> env = e2erun::RealWindowEnvironment(base, display.Name(), base / "boxes.txt");
         env.push_back("HM_INPUT_FEED=" + (base / "feed.txt").string());
-        std::vector<char*> envp = e2erun::PointersTo(env);
-        std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
-        char* argv[] = {&program[0], nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
-        const std::string errors = (base / "stderr.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        const int code = e2erun::Wait(pid, 180);
-        pid = -1;
+        const int code = e2erun::RunGame(pid, runFolder, env, base / "stderr.txt");
         boxes = base / "boxes.txt";
         return code;
     }
@@ -140,13 +87,13 @@ TEST_F(QuestRun, PlayEntersTheStoredQuestWhoseItemsStandOnTheRanch)
 {
     ASSERT_EQ(Run("plain", "", Feed(home / "plain.ppm")), 0) << ReadText(home / "plain" / "stderr.txt");
     EXPECT_EQ(Complaints(), "");
-    EXPECT_EQ(Count(Log(), "Iter1Quest:"), 0);
+    EXPECT_EQ(testsupport::Count(Log(), "Iter1Quest:"), 0);
 
     ASSERT_EQ(Run("quest", "Iter1History2", Feed(home / "quest.ppm")), 0) << ReadText(home / "quest" / "stderr.txt");
     const std::string log = Log();
-    EXPECT_EQ(Count(log, "Iter1Quest: OnShowQuestItem QuestSign"), 1) << log;
-    EXPECT_EQ(Count(log, "Iter1Quest: OnShowQuestItem QuestBasket"), 1) << log;
-    EXPECT_EQ(Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: OnShowQuestItem QuestSign"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: OnShowQuestItem QuestBasket"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
 
     const e2erun::Picture plain = e2erun::ReadPicture(home / "plain.ppm");

@@ -6,6 +6,7 @@
 // it on its shelf beside the second. Leaving marks the new trophy as seen.
 // Neither the log nor a message box may report a fault.
 #include "E2eRun.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,29 +26,9 @@ using e2erun::Picture;
 using e2erun::ReadPicture;
 using e2erun::ReadText;
 
-void WriteText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 std::string ProfileText(const std::string& trophies)
 {
-    return "<root>\n  <GameInfo version=\"1\">\n"
-           "    <DataElem name=\"StartCash\" type=\"int\" value=\"100\" />\n"
-           "  </GameInfo>\n  <Players>\n    <Player name=\"Player\" TotalTime=\"0\">\n"
-           "      <DataElem name=\"ActivePlayer\" type=\"string\" value=\"Player\" />\n"
-           "      <DataElem name=\"ActiveRanch\" type=\"string\" value=\"0\" />\n"
-           "      <DataElem name=\"Cash\" type=\"int\" value=\"100\" />\n"
-           "      <DataElem name=\"GardenLevelNumber\" type=\"int\" value=\"0\" />\n"
-           "      <DataElem name=\"next level type\" type=\"string\" value=\"match3\" />\n"
-           "      <DataElem name=\"TrophyProgress\" type=\"string\" value=\"" + trophies + "\" />\n"
-           "      <Lua_Info />\n      <ShowedHints />\n      <HistoryInfo />\n      <Bonuses />\n"
-           "      <Ranches>\n        <OneRanch ranchId=\"0\">\n"
-           "          <GardenProgress value=\"00000000000000000000\" />\n"
-           "          <DogName value=\"Rex\" />\n          <RanchName value=\"Home\" />\n"
-           "        </OneRanch>\n      </Ranches>\n    </Player>\n  </Players>\n"
-           "  <ActivePlayer name=\"Player\" />\n</root>\n";
+    return e2erun::FirstIterationProfile(100, e2erun::ProfileEntry("TrophyProgress", "string", trophies));
 }
 
 struct Rgb {
@@ -76,56 +54,14 @@ bool Gold(long colour)
     return c.r > 170 && c.g > 130 && c.b < 120;
 }
 
-class TrophyRoomRun : public ::testing::Test
+class TrophyRoomRun : public e2erun::ShippedGameTest
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/hm_e2e_trophies_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        home = made;
-        runFolder = home / "run";
-        userFolder = home / "data" / "Brevant Entertainment" / "Hollowmere";
-        fs::create_directories(runFolder);
-        ASSERT_NE(display.Name(), "") << display.Problem();
-        WriteText(runFolder / "Settings.xml",
-                  "<Settings path=\"" + std::string(HM_SOURCE_DIR) + "/content\" locale=\"English\" textSpeed=\"1.0\""
-                  " codepage=\"0\" ignoreSpaces=\"false\" numOfSplashes=\"0\" useCompressedData=\"false\""
-                  " forceNativeResolution=\"false\" loadStream=\"true\" premium=\"false\""
-                  " SitePath=\"https://example.org/\" GoToSite=\"false\" saveGfxFileInfo=\"false\"/>\n");
-    }
-    void TearDown() override
-    {
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(home, ec);
-    }
+    TrophyRoomRun() : ShippedGameTest("hm_e2e_trophies_") {}
 
     int Run(const std::string& trophies, const std::string& feed)
     {
-        WriteText(userFolder / "GameInfo.xml", ProfileText(trophies));
-        WriteText(home / "feed.txt", feed);
-        std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
-        env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
-        std::vector<char*> envp = e2erun::PointersTo(env);
-        std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
-        char* argv[] = {&program[0], nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
-        const std::string errors = (home / "stderr.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        const int code = e2erun::Wait(pid, 180);
-        pid = -1;
-        return code;
+        return RunOn(ProfileText(trophies), feed);
     }
 
     std::string SavedTrophies() const
@@ -135,10 +71,6 @@ protected:
         const size_t at = profile.find(entry);
         return at == std::string::npos ? "" : profile.substr(at + entry.size(), 21);
     }
-
-    e2erun::VirtualDisplay display;
-    fs::path home, runFolder, userFolder;
-    pid_t pid = -1;
 };
 
 TEST_F(TrophyRoomRun, TheNewTrophyAppearsThenStandsOnItsShelf)
@@ -149,7 +81,7 @@ TEST_F(TrophyRoomRun, TheNewTrophyAppearsThenStandsOnItsShelf)
     const std::string feed = "70 move 864 415\n72 down 864 415\n74 up 864 415\n80 move 1000 20\n"
                              "125 shot " + appearing.string() + "\n420 shot " + shelved.string() + "\n430 quit\n";
     ASSERT_EQ(Run("120000000000000000000", feed), 0) << ReadText(home / "stderr.txt");
-    EXPECT_EQ(e2erun::Complaints(userFolder, home / "boxes.txt"), "");
+    EXPECT_EQ(Complaints(), "");
     EXPECT_EQ(SavedTrophies(), "220000000000000000000");
 
     const Picture first = ReadPicture(appearing);

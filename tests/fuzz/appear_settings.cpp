@@ -6,23 +6,16 @@
 // with mixed steps, sent their messages and drawn by the ranch on an
 // offscreen display; the input's own objects go onto a ranch of their own. Pictures "Box", "Half" and
 // "Glow" stand for any named picture.
-#include "base/GameSounds.h"
 #include "ranch/Garden.h"
 #include "ranch/GardenObjects.h"
 
-#include "../game/ControlsTestSupport.h"
+#include "../support/RanchFuzzWorld.h"
 #include "../support/RanchObjectFile.h"
 
-#include "core/Log.h"
-#include "gui/EffectLibrary.h"
 #include "gui/EffectObserver.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -36,46 +29,8 @@ const char* const kTypes[] = {"RanchBower", "RanchStore", "RanchCowhouse", "Ranc
 const char* const kMessages[] = {"On", "Off", "AddBroken", "StopAnimationPurchase", "StartAnimationPurchase",
                                  "KeyPress"};
 
-class Silence : public GameSounds
-{
-public:
-    int PlaySample(const std::string&, bool) override { return 1; }
-    bool IsSamplePlaying(int) override { return false; }
-    void FadeSampleTo(int, float, float) override {}
-    void SetSampleVolume(int, float) override {}
-};
-
-void NoBox(const std::string&, const std::string&) {}
-
-struct World {
-    World()
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        SetErrorBoxHook(&NoBox);
-        window.Open("appear settings fuzz", 256, 192, true);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(256, 192, &window);
-        shelf.Add("Box", controlstest::Solid(24, 16, Color(200, 100, 0)));
-        shelf.Add("Half", controlstest::MakePicture(16, 16, [](int x, int) {
-                      return x < 8 ? Color(0, 0, 0, 0) : Color(0, 200, 0);
-                  }));
-        shelf.Add("Glow", controlstest::Solid(40, 30, Color(255, 240, 160, 180)));
-        SetGameSounds(&sounds);
-        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        folder = base + "/hm_fuzz_appear_settings_" + std::to_string(::getpid());
-        std::filesystem::create_directories(folder);
-        const std::filesystem::path started = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
-        std::ofstream("Purchases.xml") << "<R><Objects/><Purchases/></R>";
-        std::ofstream("fx.xml") << "<Effects version=\"1\"><Effect name=\"Sparks\"/><Effect name=\"Fish\"/>"
-                                   "<Effect name=\"ClickOnWater\"/><Effect name=\"BuildDust\"/><Effect name=\"BuildStars\"/></Effects>";
-        LoadEffectLibrary("fx.xml", "Common");
-    }
-    Platform::GlWindow window;
-    controlstest::PictureShelf shelf;
-    Silence sounds;
-    std::filesystem::path folder;
+struct World : ranchtest::RanchFuzzWorld {
+    World() : RanchFuzzWorld("appear settings fuzz", "appear_settings", {"Sparks", "Fish", "ClickOnWater", "BuildDust", "BuildStars"}) {}
 };
 
 void Drive(Garden& garden)

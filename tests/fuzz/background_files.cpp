@@ -11,10 +11,10 @@
 #include "base/GameInfo.h"
 
 #include "../game/ControlsTestSupport.h"
+#include "../support/FuzzSupport.h"
 
 #include "core/Log.h"
 #include "core/Message.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
 
 #include <cstdint>
@@ -102,11 +102,6 @@ protected:
 struct World {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        window.Open("background fuzz", 320, 240, true);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(320, 240, &window);
         shelf.Add("a", controlstest::Solid(32, 16, Color(200, 100, 0)));
         shelf.Add("b", controlstest::MakePicture(16, 16, [](int x, int) {
                       return x < 8 ? Color(0, 0, 0, 0) : Color(0, 200, 0);
@@ -115,7 +110,7 @@ struct World {
         folder = base + "/hm_fuzz_background_" + std::to_string(getpid());
         std::filesystem::create_directories(folder);
     }
-    Platform::GlWindow window;
+    fuzzsupport::OffscreenScreen display{"background fuzz", 320, 240};
     controlstest::PictureShelf shelf;
     Silence silence;
     std::filesystem::path folder;

@@ -10,11 +10,11 @@
 #include "base/GameInfo.h"
 
 #include "../game/ControlsTestSupport.h"
+#include "../support/FuzzSupport.h"
 
 #include "core/Log.h"
 #include "core/Message.h"
 #include "core/XmlDepth.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
 
 #include <rapidxml.hpp>
@@ -33,11 +33,6 @@ namespace {
 struct World {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        window.Open("basket fuzz", 256, 192, true);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(256, 192, &window);
         shelf.Add("a", controlstest::Solid(16, 8, Color(200, 100, 0)));
         shelf.Add("b", controlstest::Solid(8, 16, Color(0, 100, 200)));
         folder = std::filesystem::temp_directory_path() / ("hm_basket_fuzz_" + std::to_string(getpid()));
@@ -50,7 +45,7 @@ struct World {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
-    Platform::GlWindow window;
+    fuzzsupport::OffscreenScreen display{"basket fuzz"};
     controlstest::PictureShelf shelf;
     std::filesystem::path folder;
 };

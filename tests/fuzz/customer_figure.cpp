@@ -11,11 +11,11 @@
 #include "customers/SkeletalCustomer.h"
 
 #include "../game/ControlsTestSupport.h"
+#include "../support/FuzzSupport.h"
 
 #include "core/Log.h"
 #include "core/Message.h"
 #include "core/XmlDepth.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
 
 #include <rapidxml.hpp>
@@ -61,37 +61,27 @@ const char* const kFigure = R"(<F><Skeleton>
       <angle><step time="0" angle="0"/><step time="1" angle="2"/></angle></OneBoneAnimation></SkeletalAnimation>
   </SkeletalAnimations></F>)";
 
-class Quiet : public GameSounds
-{
-public:
-    int PlaySample(const std::string&, bool) override { return 3; }
+// Every sample plays on and on.
+struct Quiet : fuzzsupport::SilentSounds {
+    Quiet() : SilentSounds(3) {}
     bool IsSamplePlaying(int) override { return true; }
-    void FadeSampleTo(int, float, float) override {}
 };
 
 struct World {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        window.Open("customer fuzz", 256, 192, true);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(256, 192, &window);
         shelf.Add("a", controlstest::Solid(16, 8, Color(200, 100, 0)));
         shelf.Add("b", controlstest::Solid(8, 16, Color(0, 100, 200)));
         shelf.Add("c_waggon_ring", controlstest::Solid(20, 20, Color(90, 60, 30)));
-        folder = std::filesystem::temp_directory_path() / ("hm_customer_fuzz_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
+        folder = fuzzsupport::OwnFolder("customer");
         std::ofstream(folder / "figure.xml") << kFigure;
-        SetGameSounds(&sounds);
     }
     ~World()
     {
-        SetGameSounds(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
-    Platform::GlWindow window;
+    fuzzsupport::OffscreenScreen display{"customer fuzz"};
     controlstest::PictureShelf shelf;
     Quiet sounds;
     std::filesystem::path folder;

@@ -11,6 +11,7 @@
 #include "base/GameSounds.h"
 
 #include "../game/ControlsTestSupport.h"
+#include "../support/FuzzSupport.h"
 
 #include "core/Log.h"
 #include "core/Message.h"
@@ -71,20 +72,11 @@ const char* const kBubble = "<B><Bubble move_scale='2'><spline_size value='0'/><
                             "<frame_inner top='2' bottom='2' right='2' left='2'/></Bubble></B>";
 const char* const kSaved = "<Customers maxCountCustomers='1'><Customer Name='a' CountVeg='1'/></Customers>";
 
-class Quiet : public GameSounds
-{
-public:
-    int PlaySample(const std::string&, bool) override { return 3; }
-    bool IsSamplePlaying(int) override { return false; }
-    void FadeSampleTo(int, float, float) override {}
-};
-
 struct World {
     World()
     {
         appLog.Open("/dev/null", false);
-        folder = std::filesystem::temp_directory_path() / ("hm_customers_fuzz_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
+        folder = fuzzsupport::OwnFolder("customers");
         std::ofstream(folder / "figure.xml") << kFigure;
         std::ofstream(folder / "CustomerBuskets.xml") << "<C><CustomerBusket name='1'/></C>";
         std::string kinds;
@@ -94,19 +86,17 @@ struct World {
         std::ofstream(folder / "VegetablesOnTable.xml")
             << "<V><Settings><PosFirstKuchi x='100' y='100'/><ShiftKuchi x='120' y='0'/></Settings>" << kinds
             << "<FlyVegetable dy='100' d2y='-400' timeScaleFly='4'/></V>";
-        SetGameSounds(&sounds);
         gameInfo.setActivePlayer("");
         gameInfo.ShowHint("FirstMatch33");
         gameInfo.setLocalInt("CurCollectorLevel", 1);
     }
     ~World()
     {
-        SetGameSounds(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
     controlstest::PictureShelf shelf;
-    Quiet sounds;
+    fuzzsupport::SilentSounds sounds{3};
     std::filesystem::path folder;
 };
 

@@ -8,6 +8,7 @@
 #include "ispy/ISpyField.h"
 
 #include "../game/ControlsTestSupport.h"
+#include "../support/FuzzSupport.h"
 
 #include "app/Input.h"
 #include "core/GameInfo.h"
@@ -16,7 +17,6 @@
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
 #include "gui/Widget.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
 
 #include <tinyxml.h>
@@ -30,15 +30,6 @@
 #include <string>
 
 namespace {
-
-class Silence : public GameSounds
-{
-public:
-    int PlaySample(const std::string&, bool) override { return 1; }
-    bool IsSamplePlaying(int) override { return false; }
-    void FadeSampleTo(int, float, float) override {}
-    void SetSampleVolume(int, float) override {}
-};
 
 class Screen : public GUI::Widget
 {
@@ -80,20 +71,13 @@ const char* const kFixedScene =
 struct World {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        window.Open("hidden-object scene fuzz", 256, 192, true);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(256, 192, &window);
         shelf.Add("GBox", controlstest::Solid(24, 16, Color(200, 100, 0)));
         shelf.Add("GHalf", controlstest::MakePicture(16, 16, [](int x, int) {
                       return x < 8 ? Color(0, 0, 0, 0) : Color(0, 200, 0);
                   }));
         shelf.Add("ISpyLightRay", controlstest::Solid(8, 32, Color(255, 255, 255)));
         shelf.Add("center", controlstest::Solid(6, 6, Color(40, 40, 200)));
-        folder = "/tmp/hm_fuzz_ispy_" + std::to_string(::getpid());
-        std::system(("mkdir -p '" + folder + "'").c_str());
-        SetGameSounds(&sounds);
+        folder = fuzzsupport::OwnFolder("ispy").string();
         screen = new Screen();
         auto* layer = new Layer("ISpyField");
         layer->AddWidget(screen);
@@ -106,9 +90,9 @@ struct World {
             std::abort();
         home = here;
     }
-    Platform::GlWindow window;
+    fuzzsupport::OffscreenScreen display{"hidden-object scene fuzz"};
     controlstest::PictureShelf shelf;
-    Silence sounds;
+    fuzzsupport::SilentSounds sounds{1};
     std::string folder;
     std::string home; // the fuzzer's own folder, for its corpus paths
     Screen* screen = nullptr;

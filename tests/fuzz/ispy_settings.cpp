@@ -8,13 +8,13 @@
 #include "ispy/ISpyWidget.h"
 
 #include "../game/ControlsTestSupport.h"
+#include "../support/FuzzSupport.h"
 
 #include "core/Log.h"
 #include "core/XmlDepth.h"
 #include "gui/ControllerManager.h"
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
 
 #include <tinyxml.h>
@@ -27,14 +27,6 @@
 #include <string>
 
 namespace {
-
-class Silence : public GameSounds
-{
-public:
-    int PlaySample(const std::string&, bool) override { return 1; }
-    bool IsSamplePlaying(int) override { return false; }
-    void FadeSampleTo(int, float, float) override {}
-};
 
 const char* const kSettings =
     "<ISpySettings><ScaleSpline><Point x='1'/><Point x='1.2'/></ScaleSpline>"
@@ -67,16 +59,9 @@ const char* const kScene =
 struct World {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        window.Open("hidden-object screen fuzz", 256, 192, true);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(256, 192, &window);
         shelf.Add("GBox", controlstest::Solid(24, 16, Color(200, 100, 0)));
         shelf.Add("Box", controlstest::Solid(24, 16, Color(0, 100, 200)));
-        folder = "/tmp/hm_fuzz_ispy_settings_" + std::to_string(::getpid());
-        std::system(("mkdir -p '" + folder + "'").c_str());
-        SetGameSounds(&sounds);
+        folder = fuzzsupport::OwnFolder("ispy_settings").string();
         std::ofstream(folder + "/scene.xml") << kScene;
         std::ofstream(folder + "/cues.txt") << "";
         std::ofstream(folder + "/DialogWindowBeforeISpy.xml") << "<r><Dialogs Name='D'><Phrase nameWindow='L' textId='t'/></Dialogs></r>";
@@ -87,9 +72,9 @@ struct World {
             std::abort();
         home = here;
     }
-    Platform::GlWindow window;
+    fuzzsupport::OffscreenScreen display{"hidden-object screen fuzz"};
     controlstest::PictureShelf shelf;
-    Silence sounds;
+    fuzzsupport::SilentSounds sounds{1};
     std::string folder;
     std::string home;
 };

@@ -12,6 +12,7 @@
 #include "frontend/LoadScreenWidget.h"
 
 #include "../game/ControlsTestSupport.h"
+#include "../support/FuzzSupport.h"
 
 #include "app/Input.h"
 #include "core/Log.h"
@@ -20,7 +21,6 @@
 #include "gui/EffectLibrary.h"
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
 
 #include <rapidxml.hpp>
@@ -55,11 +55,6 @@ bool WriteBytes(const std::string& name, const char* data, size_t size)
 struct World {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        window.Open("load screen fuzz", 320, 240, true);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(320, 240, &window);
         shelf.Add("a", controlstest::Solid(32, 16, Color(200, 100, 0)));
         shelf.Add("b", controlstest::MakePicture(16, 16, [](int x, int) {
                       return x < 8 ? Color(0, 0, 0, 0) : Color(0, 200, 0);
@@ -74,7 +69,7 @@ struct World {
         WriteBytes(effects, kEffects, std::string(kEffects).size());
         LoadEffectLibrary(effects, "Common");
     }
-    Platform::GlWindow window;
+    fuzzsupport::OffscreenScreen display{"load screen fuzz", 320, 240};
     controlstest::PictureShelf shelf;
     std::filesystem::path folder;
 };

@@ -5,38 +5,17 @@
 // developer key 'b' while the effects built from the first reading run.
 #include "match3/Chip.h"
 #include "base/GameInfo.h"
-#include "base/GameSounds.h"
 #include "match3/Match3Field.h"
 
 #include "app/Input.h"
 
+#include "../support/FuzzSupport.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-bool WriteText(const char* name, const uint8_t* data, size_t size)
-{
-    FILE* f = std::fopen(name, "wb");
-    if (f == nullptr)
-        return false;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    return true;
-}
-
-// No sound device: the board's samples go nowhere.
-class Silence : public GameSounds
-{
-public:
-    Silence() { SetGameSounds(this); }
-    int PlaySample(const std::string&, bool) override { return -1; }
-    bool IsSamplePlaying(int) override { return false; }
-    void FadeSampleTo(int, float, float) override {}
-};
 
 const char* const kSettings =
     "<Settings><match3 cell_width='45' cell_height='45' glow_time_period='5' glow_time_period_var='1'"
@@ -105,7 +84,7 @@ void UseBonuses(const uint8_t* data, size_t size)
     Core::InputState::mousePos = IPoint(0, 0);
     field.AcceptMessage(Message("KeyPress", "98"));
     field.effects.Update(0.05f);
-    WriteText("Binuses_GUI.xml", data, size / 2);
+    fuzzsupport::WriteFile("Binuses_GUI.xml", data, size / 2);
     field.AcceptMessage(Message("KeyPress", "98"));
     Steps(field, 40);
     gameInfoInstance->setGlobalBool("DevMode", false);
@@ -115,20 +94,11 @@ void UseBonuses(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::filesystem::path folder = [] {
-        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        const std::filesystem::path path = base + "/hm_fuzz_match3_bonuses_" + std::to_string(getpid());
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    static Silence silence;
-    const std::filesystem::path started = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    const std::string settings(kSettings), levels(kLevels);
-    if (WriteText("match3setting.xml", reinterpret_cast<const uint8_t*>(settings.data()), settings.size()) &&
-        WriteText("match3Levels.xml", reinterpret_cast<const uint8_t*>(levels.data()), levels.size()) &&
-        WriteText("Binuses_GUI.xml", data, size))
+    static const std::filesystem::path folder = fuzzsupport::OwnFolder("match3_bonuses");
+    static fuzzsupport::SilentSounds silence;
+    fuzzsupport::InFolder in(folder);
+    if (fuzzsupport::WriteFile("match3setting.xml", kSettings) && fuzzsupport::WriteFile("match3Levels.xml", kLevels) &&
+        fuzzsupport::WriteFile("Binuses_GUI.xml", data, size))
         UseBonuses(data, size);
-    std::filesystem::current_path(started);
     return 0;
 }

@@ -5,11 +5,12 @@
 // empties its jar, on an offscreen display. Every animation name has frames;
 // the picture "p" stands for any named picture, other names have none.
 #include "base/GameInfo.h"
-#include "base/GameSounds.h"
 #include "match3/Match3Clock.h"
 #include "match3/Match3Interface.h"
 
 #include "../game/ControlsTestSupport.h"
+#include "../support/BlankFrames.h"
+#include "../support/FuzzSupport.h"
 
 #include "core/DiskFiles.h"
 #include "core/GameInfo.h"
@@ -18,9 +19,7 @@
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
 #include "gui/Widget.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
-#include "render/StreamingAnimation.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -31,21 +30,6 @@
 
 namespace {
 
-class FakeFrames : public Render::Detail::AnimationDataProvider
-{
-public:
-    FakeFrames() : AnimationDataProvider("fuzz")
-    {
-        frameWidth = frameHeight = textureWidth = textureHeight = 8;
-        frameCount = 3;
-        places.resize(3);
-    }
-    void Load() override {}
-    void Unload() override {}
-    void DecodeFrame(int) override {}
-    IRect CopyFrame(int, uint8_t*) override { return IRect(); }
-};
-
 class Shelf : public controlstest::PictureShelf
 {
 public:
@@ -53,17 +37,8 @@ public:
     {
         if (name.empty() || name[0] == 'x')   // some names have no animation
             return nullptr;
-        return std::make_shared<Render::StreamingAnimation>(std::make_shared<FakeFrames>());
+        return std::make_shared<Render::StreamingAnimation>(std::make_shared<testsupport::BlankFrames>(3, "fuzz"));
     }
-};
-
-// No sound device: every sample "plays" without a sound.
-class Silence : public GameSounds
-{
-public:
-    int PlaySample(const std::string&, bool) override { return -1; }
-    bool IsSamplePlaying(int) override { return false; }
-    void FadeSampleTo(int, float, float) override {}
 };
 
 struct Sink : GUI::Widget {
@@ -74,19 +49,10 @@ struct Sink : GUI::Widget {
 struct World {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        window.Open("interface fuzz", 256, 192, false);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(256, 192, &window);
-        SetGameSounds(&silence);
         shelf.Add("p", controlstest::Solid(16, 16, Color(200, 100, 0)));
-        // The settings are read from the working folder: each run works in a
-        // folder of its own and goes back afterwards (the fuzzer reads its
-        // corpus by relative paths between runs).
-        char pattern[] = "/tmp/hm_fuzz_interface_XXXXXX";
-        if (const char* made = mkdtemp(pattern))
-            folder = made;
+        // The settings are read from the working folder: each run works in
+        // the target's own folder and goes back afterwards.
+        folder = fuzzsupport::OwnFolder("interface").string();
         char here[4096];
         if (getcwd(here, sizeof here))
             home = here;
@@ -97,8 +63,8 @@ struct World {
         }
     }
     std::string folder, home;
-    Platform::GlWindow window;
-    Silence silence;
+    fuzzsupport::OffscreenScreen display{"interface fuzz", 256, 192, false};
+    fuzzsupport::SilentSounds silence;
     Shelf shelf;
     controlstest::SoundLog sounds;
     controlstest::CursorScope cursor;

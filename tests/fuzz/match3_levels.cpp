@@ -2,38 +2,17 @@
 // every level of the list (and -1 and one past the end) is laid out as a new
 // level, rebuilt as a saved level and given a few frames.
 #include "match3/Chip.h"
-#include "base/GameSounds.h"
 #include "match3/Match3Field.h"
+
+#include "../support/FuzzSupport.h"
 
 #include <tinyxml.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-bool WriteBytes(const char* name, const uint8_t* data, size_t size)
-{
-    FILE* f = std::fopen(name, "wb");
-    if (f == nullptr)
-        return false;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    return true;
-}
-
-// No sound device: the board's samples go nowhere.
-class Silence : public GameSounds
-{
-public:
-    Silence() { SetGameSounds(this); }
-    int PlaySample(const std::string&, bool) override { return -1; }
-    bool IsSamplePlaying(int) override { return false; }
-    void FadeSampleTo(int, float, float) override {}
-};
 
 // Cells of 45 pixels and both frame sets, so that frames and borders are
 // built for every level.
@@ -74,19 +53,11 @@ void UseLevels()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::filesystem::path folder = [] {
-        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        const std::filesystem::path path = base + "/hm_fuzz_match3_levels_" + std::to_string(getpid());
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    static Silence silence;
-    const std::filesystem::path started = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    static const bool settings =
-        WriteBytes("match3setting.xml", reinterpret_cast<const uint8_t*>(kSettings), std::char_traits<char>::length(kSettings));
-    if (settings && WriteBytes("match3Levels.xml", data, size))
+    static const std::filesystem::path folder = fuzzsupport::OwnFolder("match3_levels");
+    static fuzzsupport::SilentSounds silence;
+    fuzzsupport::InFolder in(folder);
+    static const bool settings = fuzzsupport::WriteFile("match3setting.xml", kSettings);
+    if (settings && fuzzsupport::WriteFile("match3Levels.xml", data, size))
         UseLevels();
-    std::filesystem::current_path(started);
     return 0;
 }

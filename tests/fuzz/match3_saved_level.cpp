@@ -5,38 +5,18 @@
 // the same. Then the board is reshuffled twice while the first flights are
 // still in the air, run for a few frames and torn down in mid-flight.
 #include "match3/Chip.h"
-#include "base/GameSounds.h"
 #include "match3/Match3Field.h"
+
+#include "../support/FuzzSupport.h"
 
 #include <tinyxml.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-bool WriteText(const char* name, const char* text)
-{
-    FILE* f = std::fopen(name, "wb");
-    if (f == nullptr)
-        return false;
-    std::fputs(text, f);
-    std::fclose(f);
-    return true;
-}
-
-class Silence : public GameSounds
-{
-public:
-    Silence() { SetGameSounds(this); }
-    int PlaySample(const std::string&, bool) override { return -1; }
-    bool IsSamplePlaying(int) override { return false; }
-    void FadeSampleTo(int, float, float) override {}
-};
 
 const char* const kSettings =
     "<Settings><match3 cell_width='45' cell_height='45' glow_time_period='5' glow_time_period_var='1'"
@@ -119,21 +99,14 @@ void UseSavedLevel(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::filesystem::path folder = [] {
-        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        const std::filesystem::path path = base + "/hm_fuzz_match3_saved_level_" + std::to_string(getpid());
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    static Silence silence;
-    const std::filesystem::path started = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    static const bool files = WriteText("match3setting.xml", kSettings) && WriteText("match3Levels.xml", kLevels) &&
-                              WriteText("Binuses_GUI.xml", kBonuses) &&
-                              WriteText("FlyPieceEffect.xml", kFlyPieces) &&
-                              WriteText("StartLevelEffect.xml", kStartShow);
+    static const std::filesystem::path folder = fuzzsupport::OwnFolder("match3_saved_level");
+    static fuzzsupport::SilentSounds silence;
+    fuzzsupport::InFolder in(folder);
+    using fuzzsupport::WriteFile;
+    static const bool files = WriteFile("match3setting.xml", kSettings) && WriteFile("match3Levels.xml", kLevels) &&
+                              WriteFile("Binuses_GUI.xml", kBonuses) && WriteFile("FlyPieceEffect.xml", kFlyPieces) &&
+                              WriteFile("StartLevelEffect.xml", kStartShow);
     if (files)
         UseSavedLevel(data, size);
-    std::filesystem::current_path(started);
     return 0;
 }

@@ -3,37 +3,15 @@
 // turned into cells, chips fall and land, cells are hit and flip, and every
 // frame piece is built and faded.
 #include "match3/Chip.h"
-#include "base/GameSounds.h"
 #include "match3/Match3Clock.h"
 #include "match3/Match3Field.h"
 
+#include "../support/FuzzSupport.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <string>
-#include <unistd.h>
 
 namespace {
-
-bool WriteBytes(const char* name, const uint8_t* data, size_t size)
-{
-    FILE* f = std::fopen(name, "wb");
-    if (f == nullptr)
-        return false;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    return true;
-}
-
-// No sound device: the board's samples go nowhere.
-class Silence : public GameSounds
-{
-public:
-    Silence() { SetGameSounds(this); }
-    int PlaySample(const std::string&, bool) override { return -1; }
-    bool IsSamplePlaying(int) override { return false; }
-    void FadeSampleTo(int, float, float) override {}
-};
 
 void UseBoard();
 
@@ -41,20 +19,12 @@ void UseBoard();
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::filesystem::path folder = [] {
-        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        const std::filesystem::path path = base + "/hm_fuzz_match3_" + std::to_string(getpid());
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    static Silence silence;
-    // The board reads its files from the current folder; the fuzzer's own
-    // paths are relative to the folder it was started in.
-    const std::filesystem::path started = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    if (WriteBytes("match3setting.xml", data, size) && WriteBytes("Binuses_GUI.xml", data, size))
+    static const std::filesystem::path folder = fuzzsupport::OwnFolder("match3");
+    static fuzzsupport::SilentSounds silence;
+    // The board reads its files from the current folder.
+    fuzzsupport::InFolder in(folder);
+    if (fuzzsupport::WriteFile("match3setting.xml", data, size) && fuzzsupport::WriteFile("Binuses_GUI.xml", data, size))
         UseBoard();
-    std::filesystem::current_path(started);
     return 0;
 }
 

@@ -14,6 +14,8 @@
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
 
+#include "../support/Match3StatWorld.h"
+
 #include <tinyxml.h>
 
 extern "C" {
@@ -32,39 +34,14 @@ extern "C" {
 
 namespace {
 
-// The answers the statistics ask the match-3 screen for.
-class Screen : public GUI::Widget
-{
-public:
-    Screen() : GUI::Widget("Match3") {}
-    Message QueryState(const Message& query) override
-    {
-        if (query.is("IsBonusLevel"))
-            return Message("IsBonusLevel", "False");
-        if (query.is("Get Level Name"))
-            return Message("Name", "Meadow");
-        if (query.is("GetTimeSub"))
-            return Message("TimeSub", "", 1);
-        return Message();
-    }
-};
-
 // The statistics screen over a temporary user folder, made once.
 Match3Statistic& Statistic()
 {
     static std::unique_ptr<Match3Statistic> statistic;
     if (!statistic) {
-        appLog.Open("/dev/null", false);
-        userFolder = std::filesystem::temp_directory_path().string() + "/hm_fuzz_m3stat_" +
-                     std::to_string(::getpid()) + "/";
-        gameInfo.setLocalString("uniqueName", "1");
-        gameInfo.setLocalString("TrophyProgress", std::string(21, '0'));
-        lua_State* L = Core::OpenLuaState();
-        luaL_dostring(L, "function getMoneyFor(what) return 2 end\n"
-                         "function GetTrophyIdByName(name) return 0 end\n");
-        auto* layer = new Layer("Match3");
-        layer->AddWidget(new Screen());
-        Core::guiManager().AddLayer(layer);
+        m3stattest::OpenStatWorld(std::filesystem::temp_directory_path().string() + "/hm_fuzz_m3stat_" +
+                                      std::to_string(::getpid()) + "/",
+                                  "Meadow", 2);
         TiXmlDocument doc;
         doc.Parse("<Match3Statistic name='Statistic'/>");
         statistic.reset(static_cast<Match3Statistic*>(CreateMatch3Statistic(doc.RootElement())));

@@ -6,13 +6,11 @@
 #include "trophies/Morpher.h"
 
 #include "../game/ControlsTestSupport.h"
+#include "../support/FuzzSupport.h"
 
-#include "core/Log.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
 
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -23,24 +21,14 @@
 
 namespace {
 
-void NoBox(const std::string&, const std::string&) {}
-
 struct World {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        SetErrorBoxHook(&NoBox);
-        window.Open("morphers fuzz", 256, 192, true);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(256, 192, &window);
         shelf.Add("a", controlstest::Solid(24, 16, Color(200, 100, 0)));
         shelf.Add("b", controlstest::Solid(30, 20, Color(0, 100, 200)));
-        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        folder = base + "/hm_fuzz_morphers_" + std::to_string(::getpid());
-        std::filesystem::create_directories(folder);
+        folder = fuzzsupport::OwnFolder("morphers");
     }
-    Platform::GlWindow window;
+    fuzzsupport::OffscreenScreen display{"morphers fuzz"};
     controlstest::PictureShelf shelf;
     std::filesystem::path folder;
 };

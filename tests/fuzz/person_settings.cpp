@@ -12,6 +12,7 @@
 // every other name the file gives has none.
 #include "people/PersParent.h"
 
+#include "../support/BlankFrames.h"
 #include "../support/TestPerson.h"
 
 #include "core/Log.h"
@@ -30,22 +31,6 @@
 namespace {
 
 void NoBox(const std::string&, const std::string&) {}
-
-// Frames without pixels: only their time counts.
-class FakeFrames : public Render::Detail::AnimationDataProvider
-{
-public:
-    explicit FakeFrames(int frames) : AnimationDataProvider("fuzz")
-    {
-        frameWidth = frameHeight = textureWidth = textureHeight = 8;
-        frameCount = frames;
-        places.resize(std::size_t(frames));
-    }
-    void Load() override {}
-    void Unload() override {}
-    void DecodeFrame(int) override {}
-    IRect CopyFrame(int, uint8_t*) override { return IRect(); }
-};
 
 // A 24 x 24 grid, 10 px apart from (0, 0): a closed block in the middle, a
 // raised ring, and a strip only the dog may use.
@@ -130,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     person.ReadCommonSettingsText(settings, "fuzz");
     for (int d = 0; d < 5; ++d)
         person.animations["A" + std::to_string(d)] =
-            std::make_shared<Render::StreamingAnimation>(std::make_shared<FakeFrames>(1 + d));
+            std::make_shared<Render::StreamingAnimation>(std::make_shared<testsupport::BlankFrames>(1 + d, "fuzz"));
     person.onMessage = [&person](const Message& message) {
         const std::string& name = message.publisher;
         if (name == "Move")

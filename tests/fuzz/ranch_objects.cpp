@@ -11,25 +11,18 @@
 // plain, with the editor's auras and with its blinking marks. Pictures "Box" (opaque), "Half" (its left half clear) and "Glow"
 // stand for any named picture; the effects "Sparks", "Fish" and
 // "ClickOnWater" exist.
-#include "base/GameSounds.h"
 #include "ranch/Garden.h"
 #include "ranch/GardenObjects.h"
 
-#include "../game/ControlsTestSupport.h"
+#include "../support/RanchFuzzWorld.h"
 #include "../support/RanchObjectFile.h"
 
-#include "core/Log.h"
-#include "gui/EffectLibrary.h"
 #include "gui/EffectObserver.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
 
 #include <tinyxml.h>
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -37,46 +30,9 @@
 
 namespace {
 
-class Silence : public GameSounds
-{
-public:
-    int PlaySample(const std::string&, bool) override { return 1; }
-    bool IsSamplePlaying(int) override { return false; }
-    void FadeSampleTo(int, float, float) override {}
-    void SetSampleVolume(int, float) override {}
-};
-
-void NoBox(const std::string&, const std::string&) {}
-
-struct World {
-    World()
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        SetErrorBoxHook(&NoBox);
-        window.Open("ranch objects fuzz", 256, 192, true);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(256, 192, &window);
-        shelf.Add("Box", controlstest::Solid(24, 16, Color(200, 100, 0)));
-        shelf.Add("Half", controlstest::MakePicture(16, 16, [](int x, int) {
-                      return x < 8 ? Color(0, 0, 0, 0) : Color(0, 200, 0);
-                  }));
-        shelf.Add("Glow", controlstest::Solid(40, 30, Color(255, 240, 160, 180)));
-        SetGameSounds(&sounds);
-        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        folder = base + "/hm_fuzz_ranch_objects_" + std::to_string(::getpid());
-        std::filesystem::create_directories(folder);
-        // Each input's ranch starts from an empty purchase file here.
-        std::filesystem::current_path(folder);
-        std::ofstream("Purchases.xml") << "<R><Objects/><Purchases/></R>";
-        std::ofstream("fx.xml") << "<Effects version=\"1\"><Effect name=\"Sparks\"/><Effect name=\"Fish\"/>"
-                                   "<Effect name=\"ClickOnWater\"/></Effects>";
-        LoadEffectLibrary("fx.xml", "Common");
-    }
-    Platform::GlWindow window;
-    controlstest::PictureShelf shelf;
-    Silence sounds;
-    std::filesystem::path folder;
+// Each input's ranch starts from an empty purchase file in the folder.
+struct World : ranchtest::RanchFuzzWorld {
+    World() : RanchFuzzWorld("ranch objects fuzz", "ranch_objects", {"Sparks", "Fish", "ClickOnWater"}) {}
 };
 
 void Drive(Garden& garden)

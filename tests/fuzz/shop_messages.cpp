@@ -8,12 +8,11 @@
 #include "base/LuaCalls.h"
 #include "hub/Shop.h"
 
-#include "../game/ControlsTestSupport.h"
+#include "../support/ShopFuzzWorld.h"
 
 #include "app/EngineScriptApi.h"
 #include "core/Log.h"
 #include "core/LuaBridge.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
 
 #include <cctype>
@@ -24,16 +23,7 @@
 
 namespace {
 
-class RecordingGarden : public Garden
-{
-public:
-    RecordingGarden() : Garden("Garden") {}
-    void AcceptMessage(const Message&) override { ++count; }
-    bool MouseDown(const IPoint&) override { return false; }
-    void MouseUp(const IPoint&) override {}
-    void MouseMove(const IPoint&) override {}
-    int count = 0;
-};
+using hubtest::RecordingGarden;
 
 const char* const kNames[] = {"InitMainMenu", "InitMainMenu2", "StartMainMenuPanel", "FromMainMenuToShop",
                               "CrossMenuMode", "FromShopToMainMenu", "FromISpyToMainMenu", "FromEnterNameToQuest",
@@ -42,27 +32,13 @@ const char* const kNames[] = {"InitMainMenu", "InitMainMenu2", "StartMainMenuPan
                               "BackUpPanel", "KeyPress", "Unknown"};
 const char* const kTypes[] = {"newspaper", "mult", "quest", "letter", "phone", "ranch_ispy", "other", ""};
 
-struct World {
+struct World : hubtest::ShopFuzzWorld {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        window.Open("shop fuzz", 256, 192, true);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(256, 192, &window);
         shelf.Add("Cell", controlstest::Solid(40, 20, Color(200, 100, 0)));
-        std::string table = "<SlotIcons><Purchases>";
-        for (int i = 0; i < 9; ++i)
-            table += "<Purchase Name='P' numObjects='2'><Icon tex='icon' price='5' designPrice='8'/>"
-                     "<Icon tex='icon' price='7' designPrice='9'/><PosIcons x='400' y='300'/></Purchase>";
-        std::ofstream("SlotIcons.xml") << table << "</Purchases></SlotIcons>";
         lua_State* L = Core::OpenLuaState();
         Core::RegisterEngineScriptApi(L);
     }
-    Platform::GlWindow window;
-    controlstest::PictureShelf shelf;
-    controlstest::SoundLog sounds;
-    controlstest::CursorScope cursor;
 };
 
 } // namespace

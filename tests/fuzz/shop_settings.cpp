@@ -5,11 +5,10 @@
 #include "ranch/Garden.h"
 #include "hub/Shop.h"
 
-#include "../game/ControlsTestSupport.h"
+#include "../support/ShopFuzzWorld.h"
 
 #include "core/Log.h"
 #include "core/XmlDepth.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
 
 #include <tinyxml.h>
@@ -21,40 +20,17 @@
 
 namespace {
 
-class RecordingGarden : public Garden
-{
-public:
-    RecordingGarden() : Garden("Garden") {}
-    void AcceptMessage(const Message&) override { ++count; }
-    bool MouseDown(const IPoint&) override { return false; }
-    void MouseUp(const IPoint&) override {}
-    void MouseMove(const IPoint&) override {}
-    int count = 0;
-};
+using hubtest::RecordingGarden;
 
-struct World {
+struct World : hubtest::ShopFuzzWorld {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        window.Open("shop fuzz", 256, 192, true);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(256, 192, &window);
         for (const char* n : {"a", "icon", "Cell", "ShadowDesignSlot"})
             shelf.Add(n, controlstest::Solid(40, 20, Color(200, 100, 0)));
         shelf.Add("ShadowSlot", controlstest::MakePicture(98, 78, [](int x, int) {
                       return x < 40 ? Color(0, 0, 0, 0) : Color(0, 200, 0);
                   }));
-        std::string table = "<SlotIcons><Purchases>";
-        for (int i = 0; i < 9; ++i)
-            table += "<Purchase Name='P' numObjects='2'><Icon tex='icon' price='5' designPrice='8'/>"
-                     "<Icon tex='icon' price='7' designPrice='9'/><PosIcons x='400' y='300'/></Purchase>";
-        std::ofstream("SlotIcons.xml") << table << "</Purchases></SlotIcons>";
     }
-    Platform::GlWindow window;
-    controlstest::PictureShelf shelf;
-    controlstest::SoundLog sounds;
-    controlstest::CursorScope cursor;
 };
 
 } // namespace

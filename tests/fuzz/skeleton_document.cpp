@@ -7,10 +7,10 @@
 #include "customers/SkeletalAnimation.h"
 
 #include "../game/ControlsTestSupport.h"
+#include "../support/FuzzSupport.h"
 
 #include "core/Log.h"
 #include "core/Message.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
 
 #include <algorithm>
@@ -25,17 +25,12 @@ namespace {
 struct World {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        window.Open("skeleton fuzz", 256, 192, true);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(256, 192, &window);
         shelf.Add("a", controlstest::Solid(16, 8, Color(200, 100, 0)));
         shelf.Add("b", controlstest::MakePicture(16, 16, [](int x, int) {
                       return x < 8 ? Color(0, 0, 0, 0) : Color(0, 200, 0);
                   }));
     }
-    Platform::GlWindow window;
+    fuzzsupport::OffscreenScreen display{"skeleton fuzz"};
     controlstest::PictureShelf shelf;
 };
 

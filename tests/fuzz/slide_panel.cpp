@@ -7,10 +7,10 @@
 #include "controls/WideScreen.h"
 
 #include "../game/ControlsTestSupport.h"
+#include "../support/FuzzSupport.h"
 
 #include "core/Log.h"
 #include "gui/Widget.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
 
 #include <rapidxml.hpp>
@@ -34,11 +34,6 @@ public:
 struct World {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        window.Open("slide panel fuzz", 480, 256, true);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(480, 256, &window);
         renderDevice.ResetDevice(false, 480, 256);   // a small wide full-screen display
         shelf.Add("a", controlstest::Solid(32, 16, Color(200, 100, 0)));
         shelf.Add("b", controlstest::MakePicture(16, 16, [](int x, int) {
@@ -46,7 +41,7 @@ struct World {
                   }));
         ForgetSideBars();
     }
-    Platform::GlWindow window;
+    fuzzsupport::OffscreenScreen display{"slide panel fuzz", 480, 256};
     controlstest::PictureShelf shelf;
     controlstest::SoundLog sounds;
     controlstest::CursorScope cursor;

@@ -9,6 +9,8 @@
 #include "statistics/Match3Statistic.h"
 
 #include "../game/ControlsTestSupport.h"
+#include "../support/BlankFrames.h"
+#include "../support/FuzzSupport.h"
 
 #include "core/DiskFiles.h"
 #include "core/GameInfo.h"
@@ -17,9 +19,7 @@
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
 #include "gui/Widget.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
-#include "render/StreamingAnimation.h"
 #include "render/TextTable.h"
 
 #include <tinyxml.h>
@@ -32,21 +32,6 @@
 
 namespace {
 
-class FakeFrames : public Render::Detail::AnimationDataProvider
-{
-public:
-    FakeFrames() : AnimationDataProvider("fuzz")
-    {
-        frameWidth = frameHeight = textureWidth = textureHeight = 8;
-        frameCount = 3;
-        places.resize(3);
-    }
-    void Load() override {}
-    void Unload() override {}
-    void DecodeFrame(int) override {}
-    IRect CopyFrame(int, uint8_t*) override { return IRect(); }
-};
-
 class Shelf : public controlstest::PictureShelf
 {
 public:
@@ -54,7 +39,7 @@ public:
     {
         if (name.find("Stroke") != std::string::npos) // one animation is missing
             return nullptr;
-        return std::make_shared<Render::StreamingAnimation>(std::make_shared<FakeFrames>());
+        return std::make_shared<Render::StreamingAnimation>(std::make_shared<testsupport::BlankFrames>(3, "fuzz"));
     }
 };
 
@@ -84,16 +69,9 @@ struct Screen : GUI::Widget {
 struct World {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        window.Open("statistics fuzz", 256, 192, false);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(256, 192, &window);
         SetGameSounds(&silence);
         shelf.Add("p", controlstest::Solid(16, 16, Color(200, 100, 0)));
-        char pattern[] = "/tmp/hm_fuzz_statistics_XXXXXX";
-        if (const char* made = mkdtemp(pattern))
-            folder = made;
+        folder = fuzzsupport::OwnFolder("statistics").string();
         char here[4096];
         if (getcwd(here, sizeof here))
             home = here;
@@ -115,7 +93,7 @@ struct World {
         doc.Parse("<Match3Statistic name='Statistic'><position x='100' y='50'/></Match3Statistic>");
     }
     std::string folder, home;
-    Platform::GlWindow window;
+    fuzzsupport::OffscreenScreen display{"statistics fuzz", 256, 192, false};
     Silence silence;
     Shelf shelf;
     controlstest::CursorScope cursor;

@@ -4,17 +4,13 @@
 // shelf, flying to the panel, on the panel and back) with mixed time steps,
 // mouse moves and clicks, and is drawn in each on an offscreen display.
 // Pictures "a" and "b" stand for any named picture.
-#include "base/GameSounds.h"
 #include "trophies/TrophyLayer.h"
 #include "trophies/TrophyRoom.h"
 
 #include "../game/ControlsTestSupport.h"
+#include "../support/FuzzSupport.h"
 
-#include "core/Log.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
-
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -25,38 +21,18 @@
 
 namespace {
 
-class Silence : public GameSounds
-{
-public:
-    int PlaySample(const std::string&, bool) override { return 1; }
-    bool IsSamplePlaying(int) override { return false; }
-    void FadeSampleTo(int, float, float) override {}
-    void SetSampleVolume(int, float) override {}
-};
-
-void NoBox(const std::string&, const std::string&) {}
-
 struct World {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        SetErrorBoxHook(&NoBox);
-        window.Open("trophy settings fuzz", 256, 192, true);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(256, 192, &window);
         shelf.Add("a", controlstest::Solid(24, 16, Color(200, 100, 0)));
         shelf.Add("b", controlstest::MakePicture(16, 16, [](int x, int) {
                       return x < 8 ? Color(0, 0, 0, 0) : Color(0, 200, 0);
                   }));
-        SetGameSounds(&sounds);
-        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        folder = base + "/hm_fuzz_trophy_settings_" + std::to_string(::getpid());
-        std::filesystem::create_directories(folder);
+        folder = fuzzsupport::OwnFolder("trophy_settings");
     }
-    Platform::GlWindow window;
+    fuzzsupport::OffscreenScreen display{"trophy settings fuzz"};
     controlstest::PictureShelf shelf;
-    Silence sounds;
+    fuzzsupport::SilentSounds sounds{1};
     std::filesystem::path folder;
 };
 

@@ -3,35 +3,16 @@
 // updated, clicked and hidden, drawn, and the file is read again while a
 // window is shown.
 #include "base/GameInfo.h"
-#include "base/GameSounds.h"
 #include "match3/Match3Tutorial.h"
 
+#include "../support/FuzzSupport.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace {
-
-bool WriteText(const char* name, const uint8_t* data, size_t size)
-{
-    FILE* f = std::fopen(name, "wb");
-    if (f == nullptr)
-        return false;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    return true;
-}
-
-class Silence : public GameSounds
-{
-public:
-    Silence() { SetGameSounds(this); }
-    int PlaySample(const std::string&, bool) override { return -1; }
-    bool IsSamplePlaying(int) override { return false; }
-    void FadeSampleTo(int, float, float) override {}
-};
 
 void UseTutorial()
 {
@@ -72,17 +53,10 @@ void UseTutorial()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::filesystem::path folder = [] {
-        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        const std::filesystem::path path = base + "/hm_fuzz_tutorial_file_" + std::to_string(getpid());
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    static Silence silence;
-    const std::filesystem::path started = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    if (WriteText("TutorialMatch3.xml", data, size))
+    static const std::filesystem::path folder = fuzzsupport::OwnFolder("tutorial_file");
+    static fuzzsupport::SilentSounds silence;
+    fuzzsupport::InFolder in(folder);
+    if (fuzzsupport::WriteFile("TutorialMatch3.xml", data, size))
         UseTutorial();
-    std::filesystem::current_path(started);
     return 0;
 }

@@ -8,11 +8,11 @@
 #include "base/GameInfo.h"
 
 #include "../game/ControlsTestSupport.h"
+#include "../support/FuzzSupport.h"
 
 #include "core/Log.h"
 #include "core/Message.h"
 #include "core/Random.h"
-#include "platform/GlWindow.h"
 #include "render/RenderDevice.h"
 
 #include <cstdint>
@@ -28,11 +28,6 @@ namespace {
 struct World {
     World()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        appLog.Open("/dev/null", false);
-        window.Open("table fuzz", 256, 192, true);
-        renderDevice.SetLogicalSize(1024, 768);
-        renderDevice.Create(256, 192, &window);
         for (int n = 0; n <= 9; ++n)
             shelf.Add("veg" + std::to_string(n), controlstest::Solid(8, 8, Color(200, 100, 0)));
         shelf.Add("banka_money_back", controlstest::Solid(16, 8, Color(0, 100, 200)));
@@ -55,7 +50,7 @@ struct World {
             std::fclose(file);
         }
     }
-    Platform::GlWindow window;
+    fuzzsupport::OffscreenScreen display{"table fuzz"};
     controlstest::PictureShelf shelf;
     std::filesystem::path folder;
 };

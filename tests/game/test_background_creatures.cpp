@@ -6,6 +6,7 @@
 #include "match3/background/BackGroundWidget.h"
 #include "match3/background/BackPlane.h"
 #include "base/GameInfo.h"
+#include "TestText.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"
@@ -29,21 +30,7 @@ using namespace controlstest;
 
 namespace {
 
-// One document parsed from text; Node() is its root element.
-class TestXml
-{
-public:
-    explicit TestXml(const std::string& source) : text(source.begin(), source.end())
-    {
-        text.push_back('\0');
-        document.parse<0>(text.data());
-    }
-    const BackNode* Node() const { return document.first_node(); }
-
-private:
-    std::vector<char> text;
-    rapidxml::xml_document<char> document;
-};
+using TestXml = testsupport::ParsedXml;
 
 // Sounds recorded instead of played.
 class SoundRecord : public CueSounds
@@ -88,7 +75,7 @@ struct BeeLevel {
     explicit BeeLevel(const std::string& splines, std::vector<Vector3> hivePoints = {})
         : xml("<L>" + splines + "</L>"), points(std::move(hivePoints))
     {
-        for (const BackNode* n = xml.Node()->first_node("BeeSpline"); n; n = n->next_sibling("BeeSpline")) {
+        for (const BackNode* n = xml.Root()->first_node("BeeSpline"); n; n = n->next_sibling("BeeSpline")) {
             BeeSpline path(n);
             if (path.name.empty() || path.name == "begin")
                 begins.push_back(path);
@@ -230,7 +217,7 @@ std::vector<ButterflyPointSet> PointSets(const std::string& sets)
 {
     TestXml xml("<L>" + sets + "</L>");
     std::vector<ButterflyPointSet> list;
-    for (const BackNode* n = xml.Node()->first_node("ButterflyPoints"); n; n = n->next_sibling("ButterflyPoints"))
+    for (const BackNode* n = xml.Root()->first_node("ButterflyPoints"); n; n = n->next_sibling("ButterflyPoints"))
         list.emplace_back(n);
     for (ButterflyPointSet& s : list)
         s.available = true;
@@ -342,7 +329,7 @@ std::vector<BugPlace> Places(const std::string& places, const std::string& progr
 {
     TestXml xml("<BugPlaces>" + places + "</BugPlaces>");
     std::vector<BugPlace> list;
-    for (const BackNode* n = xml.Node()->first_node("Place"); n; n = n->next_sibling("Place"))
+    for (const BackNode* n = xml.Root()->first_node("Place"); n; n = n->next_sibling("Place"))
         list.emplace_back(n, progress);
     return list;
 }
@@ -482,7 +469,7 @@ std::vector<PlaneTrajectory> Trajectories(const std::string& text)
 {
     TestXml xml("<Plane>" + text + "</Plane>");
     std::vector<PlaneTrajectory> list;
-    for (const BackNode* n = xml.Node()->first_node("Trajectory"); n; n = n->next_sibling("Trajectory"))
+    for (const BackNode* n = xml.Root()->first_node("Trajectory"); n; n = n->next_sibling("Trajectory"))
         list.emplace_back(n);
     return list;
 }
@@ -526,7 +513,7 @@ TEST_F(PlaneTest, WaitsUpToItsDelayAndPansItsSound)
     std::vector<PlaneTrajectory> paths =
         Trajectories("<Trajectory speed='140'><Point x='-50' y='500'/><Point x='1100' y='500'/></Trajectory>");
     TestXml element("<object type='M3BackPlane' delay='20'/>");
-    M3BackPlane plane(element.Node(), &paths);
+    M3BackPlane plane(element.Root(), &paths);
     for (int i = 0; i < 50; ++i) {
         plane.StartFlight();
         EXPECT_LE(plane.time, -10.0f);
@@ -561,7 +548,7 @@ TEST_F(PlaneTest, ShiftLaunchesAWaitingPlaneInDeveloperMode)
     std::vector<PlaneTrajectory> paths =
         Trajectories("<Trajectory><Point x='0' y='500'/><Point x='900' y='500'/></Trajectory>");
     TestXml element("<object type='M3BackPlane' delay='60'/>");
-    M3BackPlane plane(element.Node(), &paths);
+    M3BackPlane plane(element.Root(), &paths);
     Core::InputState::SetKeyDown(16, true);
     plane.Update(0.1f);
     EXPECT_LT(plane.time, 0.0f);   // not in developer mode
@@ -572,7 +559,7 @@ TEST_F(PlaneTest, ShiftLaunchesAWaitingPlaneInDeveloperMode)
 
     // Without trajectories it never flies.
     std::vector<PlaneTrajectory> none;
-    M3BackPlane grounded(element.Node(), &none);
+    M3BackPlane grounded(element.Root(), &none);
     grounded.Update(100.0f);
     grounded.Draw();
     EXPECT_EQ(sounds.played.size(), 1u);
@@ -582,7 +569,7 @@ TEST_F(PlaneTest, TheStillZoneLiesNextToThePlane)
 {
     std::vector<PlaneTrajectory> paths;
     TestXml element("<object type='M3BackPlane'/>");
-    M3BackPlane plane(element.Node(), &paths);
+    M3BackPlane plane(element.Root(), &paths);
     struct Case {
         float zone;
         bool left;
@@ -613,7 +600,7 @@ TEST_F(PlaneTest, TheBannerIsDrawnBehindThePlane)
     std::vector<PlaneTrajectory> paths =
         Trajectories("<Trajectory flag='1' speed='100'><Point x='1000' y='400'/><Point x='0' y='400'/></Trajectory>");
     TestXml element("<object type='M3BackPlane' delay='0'/>");
-    M3BackPlane plane(element.Node(), &paths);
+    M3BackPlane plane(element.Root(), &paths);
     ASSERT_EQ(plane.harmonics.size(), 1u);
     plane.Update(plane.duration / 2.0f - plane.time);
     plane.Update(0.1f);

@@ -3,6 +3,7 @@
 #include "match3/background/BackSprites.h"
 #include "base/ColorUtils.h"
 #include "match3/background/SwayingSprites.h"
+#include "TestText.h"
 
 #include "../render/RenderFixture.h"
 #include "ControlsTestSupport.h"
@@ -21,21 +22,7 @@ using namespace controlstest;
 
 namespace {
 
-// One element parsed from text.
-class TestXml
-{
-public:
-    explicit TestXml(const std::string& source) : text(source.begin(), source.end())
-    {
-        text.push_back('\0');
-        document.parse<0>(text.data());
-    }
-    const BackNode* Node() const { return document.first_node(); }
-
-private:
-    std::vector<char> text;
-    rapidxml::xml_document<char> document;
-};
+using TestXml = testsupport::ParsedXml;
 
 class BackgroundSprites : public RenderTest
 {
@@ -87,7 +74,7 @@ TEST_F(BackgroundSprites, CloudsWrapOnceTheirWidthLessTenHasLeftTheScreen)
     for (const Case& c : cases) {
         TestXml xml("<object type=\"M3BackCloud\" texID=\"wide\" x=\"0\" y=\"500\" speed=\"" + std::to_string(c.speed) +
                 "\"/>");
-        M3BackCloud cloud(xml.Node());
+        M3BackCloud cloud(xml.Root());
         cloud.position.x = c.x;
         cloud.Update(c.dt);
         EXPECT_FLOAT_EQ(cloud.position.x, c.expected) << c.speed << " from " << c.x;
@@ -97,12 +84,12 @@ TEST_F(BackgroundSprites, CloudsWrapOnceTheirWidthLessTenHasLeftTheScreen)
 TEST_F(BackgroundSprites, AShadowCrossesAndComesBackAfterItsLongPause)
 {
     TestXml still("<object type=\"CloudShade\" texID=\"wide\" speed=\"0\" alpha=\"90\"/>");
-    CloudShade slow(still.Node());
+    CloudShade slow(still.Root());
     EXPECT_FLOAT_EQ(slow.speed, 0.1f);
     EXPECT_EQ(slow.colour.ToARGB(), Color(0, 0, 0, 90).ToARGB());
 
     TestXml xml("<object type=\"CloudShade\" texID=\"wide\" speed=\"400\" alpha=\"90\" yBound=\"700\"/>");
-    CloudShade shade(xml.Node());
+    CloudShade shade(xml.Root());
     EXPECT_GE(shade.delay, 0.0f);
     EXPECT_LT(shade.delay, 1.0f);
     EXPECT_FLOAT_EQ(shade.position.x, -shade.width);
@@ -137,7 +124,7 @@ TEST_F(BackgroundSprites, AShadowCrossesAndComesBackAfterItsLongPause)
 TEST_F(BackgroundSprites, AnEffectPieceWhoseEffectIsUnknownStaysEmpty)
 {
     TestXml xml("<object type=\"M3BackPartition\" name=\"no such effect\" x=\"10\" y=\"10\" yBound=\"4\"/>");
-    M3BackPartition piece(xml.Node());
+    M3BackPartition piece(xml.Root());
     EXPECT_EQ(piece.Effect(), nullptr);
     EXPECT_FLOAT_EQ(piece.yBound, 4.0f);
     piece.Draw();
@@ -147,7 +134,7 @@ TEST_F(BackgroundSprites, AnEffectPieceWhoseEffectIsUnknownStaysEmpty)
 TEST_F(BackgroundSprites, APendantSweptLeftBelowItsPivotIsKickedLeft)
 {
     TestXml xml("<object type=\"Pendent\" texID=\"square\" x=\"100\" y=\"100\" angleMax=\"10\"/>");
-    Pendent p(xml.Node());
+    Pendent p(xml.Root());
     // The pivot is the middle of the upper edge.
     EXPECT_FLOAT_EQ(p.position.x, 132.0f);
     EXPECT_FLOAT_EQ(p.position.y, 164.0f);
@@ -169,7 +156,7 @@ TEST_F(BackgroundSprites, APendantSweptLeftBelowItsPivotIsKickedLeft)
 
     // The kick is capped at angleMax.
     TestXml small("<object type=\"Pendent\" texID=\"square\" x=\"100\" y=\"100\" angleMax=\"0.1\"/>");
-    Pendent q(small.Node());
+    Pendent q(small.Root());
     q.lastMouse = IPoint(160, 120);
     q.MouseMove(IPoint(130, 120));
     EXPECT_FLOAT_EQ(q.velocity, -0.1f);
@@ -204,7 +191,7 @@ TEST_F(BackgroundSprites, AWindmillIsPushedByStrokesBesideItsCentreWithinItsRadi
     };
     for (const Case& c : cases) {
         TestXml xml(wheel + c.radius + "\"/>");
-        Windmill w(xml.Node());
+        Windmill w(xml.Root());
         w.speed = 0.0f;
         w.lastMouse = c.from;
         w.MouseMove(c.to);
@@ -214,7 +201,7 @@ TEST_F(BackgroundSprites, AWindmillIsPushedByStrokesBesideItsCentreWithinItsRadi
 
     // Long strokes are capped at speedMax.
     TestXml xml(wheel + "20\"/>");
-    Windmill w(xml.Node());
+    Windmill w(xml.Root());
     w.speed = 0.0f;
     w.lastMouse = IPoint(100, 113);
     w.MouseMove(IPoint(164, 113));
@@ -231,7 +218,7 @@ TEST_F(BackgroundSprites, WindmillFrictionOneKeepsTheSpeedAndZeroStopsIt)
 {
     const std::string wheel = "<object type=\"Windmill\" texID=\"square\" speedMax=\"0\" radius=\"10\" friction=\"";
     TestXml keep(wheel + "1\"/>");
-    Windmill a(keep.Node());
+    Windmill a(keep.Root());
     a.speed = 50.0f;
     for (int i = 0; i < 100; ++i)
         a.Update(0.1f);
@@ -239,7 +226,7 @@ TEST_F(BackgroundSprites, WindmillFrictionOneKeepsTheSpeedAndZeroStopsIt)
     EXPECT_NEAR(a.angle, 500.0f - 360.0f, 1e-2f);
 
     TestXml stop(wheel + "0\"/>");
-    Windmill b(stop.Node());
+    Windmill b(stop.Root());
     b.speed = 50.0f;
     b.Update(0.1f);
     EXPECT_FLOAT_EQ(b.speed, 0.0f);
@@ -249,7 +236,7 @@ TEST_F(BackgroundSprites, WindmillFrictionOneKeepsTheSpeedAndZeroStopsIt)
 TEST_F(BackgroundSprites, AVegetableTouchedTwiceWithinFiveSecondsReactsOnce)
 {
     TestXml xml("<object type=\"Vegetable\" texID=\"tall\" x=\"200\" y=\"100\" scale=\"1\" baseX=\"16\" baseY=\"4\"/>");
-    FonPepper pepper(xml.Node());
+    FonPepper pepper(xml.Root());
     EXPECT_FLOAT_EQ(pepper.maxBend, 7.0f);
     const IPoint inside(210, 130);
 
@@ -287,7 +274,7 @@ TEST_F(BackgroundSprites, TheRopeSwingGrowsToItsAmplitudeAndAZeroWaveKeepsItStil
 {
     TestXml xml("<object type=\"M3BackBrigeString\" texID=\"wide\" x=\"100\" y=\"300\" speedWind=\"30\" lenWave=\"50\" "
             "amplitude=\"9\"/>");
-    M3BackBrigeString rope(xml.Node());
+    M3BackBrigeString rope(xml.Root());
     EXPECT_EQ(rope.segmentWidth, 12);
     rope.Update(1.0f);
     EXPECT_FLOAT_EQ(rope.currentAmplitude, 3.0f);
@@ -303,7 +290,7 @@ TEST_F(BackgroundSprites, TheRopeSwingGrowsToItsAmplitudeAndAZeroWaveKeepsItStil
 
     TestXml stillXml("<object type=\"M3BackBrigeString\" texID=\"wide\" x=\"100\" y=\"300\" speedWind=\"30\" "
                  "lenWave=\"0\" amplitude=\"9\"/>");
-    M3BackBrigeString still(stillXml.Node());
+    M3BackBrigeString still(stillXml.Root());
     const std::vector<Vertex> rest = still.mesh.GetVertices();
     for (int i = 0; i < 20; ++i)
         still.Update(0.25f);
@@ -322,7 +309,7 @@ TEST_F(BackgroundSprites, AStripOfOneColourStaysThatColourAndTwoColoursPulse)
                               "<Key x=\"500\" y=\"150\" Height=\"20\"/><Key x=\"1024\" y=\"100\" Height=\"20\"/></Keys>"
                               "<ColorsMin r=\"10\" g=\"20\" b=\"30\"/>";
     TestXml one(strip + "<ColorsMax r=\"10\" g=\"20\" b=\"30\"/></Strip>");
-    FonStrip same(one.Node());
+    FonStrip same(one.Root());
     EXPECT_FLOAT_EQ(same.ribbon.sweepWidth, 1.0f);
     EXPECT_EQ(same.ribbon.segmentCount, 50);
     for (float t : {0.0f, 1.0f, 2.5f, 4.0f}) {
@@ -331,7 +318,7 @@ TEST_F(BackgroundSprites, AStripOfOneColourStaysThatColourAndTwoColoursPulse)
     }
 
     TestXml two(strip + "<ColorsMax r=\"210\" g=\"220\" b=\"230\"/></Strip>");
-    FonStrip pulse(two.Node());
+    FonStrip pulse(two.Root());
     pulse.Update(1.5707964f);
     EXPECT_EQ(pulse.CurrentColor().ToARGB(), Color(210, 220, 230, 200).ToARGB());
     pulse.Update(3.1415927f);
@@ -351,14 +338,14 @@ TEST_F(BackgroundSprites, WaterReadsItsTintAndCopiesKeepTheirOwnTime)
 {
     TestXml plain("<Water name=\"pond\" tex=\"square\" texFon=\"wide\" w=\"300\" h=\"80\" Scale=\"2\" sX1=\"0.1\">"
               "<Pos x=\"40\" y=\"60\"/></Water>");
-    FonWater pond(plain.Node());
+    FonWater pond(plain.Root());
     EXPECT_EQ(pond.colour.ToARGB(), Color(40, 40, 60, 190).ToARGB());
     EXPECT_FLOAT_EQ(pond.speed, 1.0f);
     EXPECT_FLOAT_EQ(pond.position.x, 40.0f);
     EXPECT_FLOAT_EQ(pond.position.y, 60.0f);
 
     TestXml tinted("<Water name=\"lake\" tex=\"square\" Alpha=\"99\" Speed=\"0.5\"><Color r=\"1\" g=\"2\" b=\"3\"/></Water>");
-    FonWater lake(tinted.Node());
+    FonWater lake(tinted.Root());
     EXPECT_EQ(lake.colour.ToARGB(), Color(1, 2, 3, 99).ToARGB());
 
     FonWater a(pond), b(pond);

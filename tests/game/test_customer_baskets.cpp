@@ -3,6 +3,7 @@
 #include "customers/CustomerBasket.h"
 #include "customers/CustomerTable.h"
 #include "base/GameInfo.h"
+#include "TestText.h"
 
 #include "../core/FilesTestUtil.h"
 
@@ -20,18 +21,7 @@
 
 namespace {
 
-// A parsed RapidXML text that lives as long as the test needs its nodes.
-struct TestXml
-{
-    explicit TestXml(const std::string& source) : text(source.begin(), source.end())
-    {
-        text.push_back('\0');
-        document.parse<0>(text.data());
-    }
-    rapidxml::xml_node<char>* Root() { return document.first_node(); }
-    std::vector<char> text;
-    rapidxml::xml_document<char> document;
-};
+using TestXml = testsupport::ParsedXml;
 
 const char* const kBasket = R"(<CustomerBusket name="7">
     <attributes textureBack="nothing_back" textureForw="nothing_front"/>

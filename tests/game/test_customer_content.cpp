@@ -5,6 +5,7 @@
 #include "customers/BusketEditor.h"
 #include "base/GameInfo.h"
 #include "customers/SkeletalAnimation.h"
+#include "ContentFolder.h"
 
 #include "../render/RenderFixture.h"
 
@@ -55,8 +56,7 @@ protected:
         GUI::RegisterWidgetType("BusketEditor", &CreateBusketEditor);
         InstallGuiScriptHooks();
         Core::RegisterEngineScriptApi(Core::OpenLuaState());
-        previous = getcwd(nullptr, 0);
-        ASSERT_EQ(0, chdir(HM_SOURCE_DIR "/content"));
+        ASSERT_TRUE(contentFolder.Enter());
     }
     void TearDown() override
     {
@@ -66,10 +66,7 @@ protected:
         Core::messageManager.ClearAll();
         Core::CloseLuaState();
         GUI::SetServices(nullptr);
-        if (previous != nullptr) {
-            EXPECT_EQ(0, chdir(previous));
-            free(previous);
-        }
+        EXPECT_TRUE(contentFolder.Leave());
         RenderTest::TearDown();
     }
     void Click(const IPoint& p)
@@ -90,7 +87,7 @@ protected:
     }
 
     ErrorServices services;
-    char* previous = nullptr;
+    testsupport::ContentFolder contentFolder;
 };
 
 TEST_F(CustomerContent, TheFirstLayerLeadsToTheBasketEditor)

@@ -4,6 +4,7 @@
 // right. The frame is written to dialog_list.png in the build folder.
 #include "people/PersController.h"
 #include "people/PersParent.h"
+#include "ContentRenderTest.h"
 
 #include "../render/ImageTestUtil.h"
 #include "../render/RenderFixture.h"
@@ -27,29 +28,14 @@ const int kWidth = 1024;
 const int kHeight = 768;
 const Color kGrass(96, 160, 72);
 
-class DialogListDrawn : public RenderTest
+class DialogListDrawn : public testsupport::ContentRenderTest
 {
 protected:
     void SetUp() override
     {
-        RenderTest::SetUp();
-        previous = getcwd(nullptr, 0);
-        ASSERT_EQ(0, chdir(HM_SOURCE_DIR "/content"));
-        static bool loaded = false;
-        if (!loaded) {
-            Core::resourceManager.LoadResourceFile("game/preload.xml");
-            loaded = true;
-        }
+        ContentRenderTest::SetUp();
+        testsupport::ReadResourcesOnce({"game/preload.xml"});
     }
-    void TearDown() override
-    {
-        if (previous) {
-            EXPECT_EQ(0, chdir(previous));
-            free(previous);
-        }
-        RenderTest::TearDown();
-    }
-
     // Pixels in the box (from the lower left) that are neither the dimmed
     // grass nor close to it: the names' letters.
     static int Letters(int x0, int y0, int x1, int y1)
@@ -64,7 +50,6 @@ protected:
     }
 
     static rtest::Rgba dimmed;
-    char* previous = nullptr;
 };
 
 rtest::Rgba DialogListDrawn::dimmed;

@@ -5,6 +5,7 @@
 #include "controls/CheckBox.h"
 #include "controls/ChickenPanel.h"
 #include "controls/EggButton.h"
+#include "BlankFrames.h"
 
 #include "HubTestSupport.h"
 
@@ -407,20 +408,7 @@ TEST_F(Egg, TheEggIsDrawnMovedByItsPose)
 
 // ---- chicken panel ---------------------------------------------------------------------------
 
-// Frames without pixels: the animations only keep their time.
-class FakeFrames : public Render::Detail::AnimationDataProvider {
-public:
-    explicit FakeFrames(int frames) : AnimationDataProvider("fake")
-    {
-        frameWidth = frameHeight = textureWidth = textureHeight = 8;
-        frameCount = frames;
-        places.resize(std::size_t(frames));
-    }
-    void Load() override {}
-    void Unload() override {}
-    void DecodeFrame(int) override {}
-    IRect CopyFrame(int, uint8_t*) override { return IRect(); }
-};
+using FakeFrames = testsupport::BlankFrames;
 
 class AnimationShelf : public controlstest::PictureShelf {
 public:

@@ -6,6 +6,7 @@
 #include "ispy/ISpyBox.h"
 #include "ispy/ISpyClock.h"
 #include "ispy/ISpyField.h"
+#include "ISpyContentTest.h"
 #include "ispy/ISpyMovingPurchase.h"
 #include "ispy/ISpyPurchaseSetkaWithMoving.h"
 
@@ -42,61 +43,20 @@ public:
     std::vector<std::string> played;
 };
 
-class WantAll : public GUI::Widget
+class ISpyAttic : public testsupport::ISpyContentTest<Recorded>
 {
-public:
-    WantAll() : GUI::Widget("ISpyField") {}
-    Message QueryState(const Message& query) override
-    {
-        if (query.is("Is Need"))
-            return Message("ItemFound");
-        Message answer("Customer Pos");
-        answer.getVariables().setPoint("pos", IPoint(900, 700));
-        return answer;
-    }
-};
-
-class ISpyAttic : public RenderTest {
 protected:
+    ISpyAttic() { resourceFiles.push_back("ispy/ch2_resources.xml"); }
     void SetUp() override
     {
-        RenderTest::SetUp();
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(std::string(HM_SOURCE_DIR) + "/content");
-        Core::SetResourceManager(&manager);
-        SetGameSounds(&sounds);
-        manager.LoadResourceFile("ispy/resources.xml");
-        manager.LoadResourceFile("ispy/ch2_resources.xml");
-        ASSERT_TRUE(LoadEffectLibrary("effects/ISpyLevelEffects.xml", "Common"));
-        auto* layer = new Layer("ISpyField");
-        layer->AddWidget(new WantAll());
-        Core::guiManager().AddLayer(layer);
+        ISpyContentTest::SetUp();
         Core::InputState::Clear();
     }
     void TearDown() override
     {
-        field.ClearResource();
-        ClearEffectLibrary();
-        Core::guiManager().DeleteAllLayers();
-        SetGameSounds(nullptr);
-        Core::SetResourceManager(&Core::ProgramResourceManager());
         Core::InputState::Clear();
-        std::filesystem::current_path(previous);
-        RenderTest::TearDown();
+        ISpyContentTest::TearDown();
     }
-    ISpyItem* Item(const std::string& id)
-    {
-        for (auto& item : field.items)
-            if (item->objectId == id)
-                return item.get();
-        return nullptr;
-    }
-
-    filestest::LogCapture log;
-    std::filesystem::path previous;
-    Core::ResourceManagerImpl manager;
-    Recorded sounds;
-    ISpyField field;
 };
 
 TEST_F(ISpyAttic, EveryKindIsThereRunsUnderThePointerAndIsDrawn)

@@ -3,6 +3,7 @@
 // and effects are all there, and a found item flies off.
 #include "base/GameSounds.h"
 #include "ispy/ISpyField.h"
+#include "ISpyContentTest.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"
@@ -29,54 +30,9 @@ public:
     void FadeSampleTo(int, float, float) override {}
 };
 
-// Wants every item; the list's line is at the top right.
-class WantAll : public GUI::Widget
+class ISpyContent : public testsupport::ISpyContentTest<Quiet>
 {
-public:
-    WantAll() : GUI::Widget("ISpyField") {}
-    Message QueryState(const Message& query) override
-    {
-        if (query.is("Is Need"))
-            return Message("ItemFound");
-        Message answer("Customer Pos");
-        answer.getVariables().setPoint("pos", IPoint(900, 700));
-        return answer;
-    }
-    void AcceptMessage(const Message& message) override
-    {
-        if (message.is("Find Item"))
-            found.push_back(message.getData());
-    }
-    std::vector<std::string> found;
-};
-
-class ISpyContent : public RenderTest {
 protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(std::string(HM_SOURCE_DIR) + "/content");
-        Core::SetResourceManager(&manager);
-        SetGameSounds(&quiet);
-        manager.LoadResourceFile("ispy/resources.xml");
-        ASSERT_TRUE(LoadEffectLibrary("effects/ISpyLevelEffects.xml", "Common"));
-        screen = new WantAll();
-        auto* layer = new Layer("ISpyField");
-        layer->AddWidget(screen);
-        Core::guiManager().AddLayer(layer);
-    }
-    void TearDown() override
-    {
-        field.ClearResource();
-        // The library's effects hold this manager's pictures.
-        ClearEffectLibrary();
-        Core::guiManager().DeleteAllLayers();
-        SetGameSounds(nullptr);
-        Core::SetResourceManager(&Core::ProgramResourceManager());
-        std::filesystem::current_path(previous);
-        RenderTest::TearDown();
-    }
     void Load(const std::string& group = std::string())
     {
         ISpyLevelInfo level;
@@ -85,20 +41,6 @@ protected:
         level.group = group;
         field.LoadScene(level);
     }
-    ISpyItem* Item(const std::string& id)
-    {
-        for (auto& item : field.items)
-            if (item->objectId == id)
-                return item.get();
-        return nullptr;
-    }
-
-    filestest::LogCapture log;
-    std::filesystem::path previous;
-    Core::ResourceManagerImpl manager;
-    Quiet quiet;
-    WantAll* screen = nullptr;
-    ISpyField field;
 };
 
 TEST_F(ISpyContent, TheFirstSceneHasItsPicturesThingsToFindShadowAndRays)

@@ -5,6 +5,7 @@
 #include "frontend/LSButterfly.h"
 #include "frontend/LSFigures.h"
 #include "frontend/LoadScreenWidget.h"
+#include "TestText.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"
@@ -38,28 +39,7 @@ namespace {
 const float kPi = 3.14159265358979f;
 const float kFrame = 1.0f / 60.0f;
 
-class Xml
-{
-public:
-    explicit Xml(const std::string& source) : text(source.begin(), source.end())
-    {
-        text.push_back('\0');
-        document.parse<0>(text.data());
-    }
-    const LSNode* Node() const { return document.first_node(); }
-
-private:
-    std::vector<char> text;
-    rapidxml::xml_document<char> document;
-};
-
-int Count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+using Xml = testsupport::ParsedXml;
 
 // The whole frame white.
 void Whiten()
@@ -184,7 +164,7 @@ TEST_F(Figures, ABlinkWithTwoLidFramesGoesOpenClosedOpenInAQuarterSecond)
 {
     Xml xml(kEyes);
     LSEyes eyes;
-    eyes.Load(xml.Node());
+    eyes.Load(xml.Root());
     ASSERT_EQ(eyes.Frames(), 2);
     EXPECT_EQ(eyes.eyelidIndex, 1);
     EXPECT_EQ(eyes.eyelids->GetCurrentState().texture, shelf.Find("open"));
@@ -222,7 +202,7 @@ TEST_F(Figures, PupilsMoveFourUnitsTowardsWhatTheyLookAt)
     for (const Case& c : cases) {
         Xml xml(kEyes);
         LSEyes eyes;
-        eyes.Load(xml.Node());
+        eyes.Load(xml.Root());
         eyes.centre = IPoint(100, 100);
         eyes.SetLook(c.mode);
         eyes.lookPoint = c.target;
@@ -239,7 +219,7 @@ TEST_F(Figures, PupilsMoveFourUnitsTowardsWhatTheyLookAt)
 TEST_F(Figures, AFarmerInAGestureSendsTheButterflyOffAtOnce)
 {
     Xml xml(Farmer());
-    auto farmer = LSFermer::Create(xml.Node());
+    auto farmer = LSFermer::Create(xml.Root());
     ASSERT_NE(farmer, nullptr);
     EXPECT_EQ(farmer->state, LSFermer::kNodAndWave);
     for (int state : {LSFermer::kNod, LSFermer::kWave, LSFermer::kNodAndWave}) {
@@ -273,7 +253,7 @@ TEST_F(Figures, AFarmerInAGestureSendsTheButterflyOffAtOnce)
 TEST_F(Figures, TheFarmerAnswersOneHeadTouchAnIdlePeriodAndOnlyWhenIdle)
 {
     Xml xml(Farmer());
-    auto farmer = LSFermer::Create(xml.Node());
+    auto farmer = LSFermer::Create(xml.Root());
     ASSERT_NE(farmer, nullptr);
     const IPoint onHead(120, 320);
     // Nodding and waving: nothing.
@@ -312,7 +292,7 @@ TEST_F(Figures, TheFarmerAnswersOneHeadTouchAnIdlePeriodAndOnlyWhenIdle)
 TEST_F(Figures, AFarmerWatchingTheButterflyFlipsItAfterFourSecondsThenShoos)
 {
     Xml xml(Farmer());
-    auto farmer = LSFermer::Create(xml.Node());
+    auto farmer = LSFermer::Create(xml.Root());
     ASSERT_NE(farmer, nullptr);
     Recorder* screen = AddScreen();
     farmer->state = LSFermer::kWatch;
@@ -342,7 +322,7 @@ TEST_F(Figures, WithoutTheLoadScreenAFiguresMessagesAreDroppedWithOneLine)
     bool noted = false;
     HandToLoadScreen("FlipButterfly", noted);
     HandToLoadScreen("OnHand", noted);
-    EXPECT_EQ(Count(Log(), "no widget \"LoadScreen\""), 1) << Log();
+    EXPECT_EQ(testsupport::Count(Log(), "no widget \"LoadScreen\""), 1) << Log();
     Recorder* screen = AddScreen();
     HandToLoadScreen("OnBoy", noted);
     EXPECT_EQ(screen->got, (std::vector<std::string>{"OnBoy"}));
@@ -351,7 +331,7 @@ TEST_F(Figures, WithoutTheLoadScreenAFiguresMessagesAreDroppedWithOneLine)
 TEST_F(Figures, TheFarmersGestureRunsFromEightPiThenHeIdles)
 {
     Xml xml(Farmer());
-    auto farmer = LSFermer::Create(xml.Node());
+    auto farmer = LSFermer::Create(xml.Root());
     ASSERT_NE(farmer, nullptr);
     float biggestWave = 0.0f;
     int frames = 0;
@@ -368,7 +348,7 @@ TEST_F(Figures, TheFarmersGestureRunsFromEightPiThenHeIdles)
     EXPECT_LT(frames * kFrame, 9.5f);
     // While loading he only breathes and looks: the gesture waits.
     Xml again(Farmer());
-    auto waiting = LSFermer::Create(again.Node());
+    auto waiting = LSFermer::Create(again.Root());
     for (int i = 0; i < 600; ++i)
         waiting->UpdateWhileLoading(kFrame);
     EXPECT_EQ(waiting->state, LSFermer::kNodAndWave);
@@ -380,7 +360,7 @@ TEST_F(Figures, TheFarmersGestureRunsFromEightPiThenHeIdles)
 TEST_F(Figures, TheBoyFrownsOnceTheCursorHasRestedOnHisHeadForAThirdOfASecond)
 {
     Xml xml(Boy());
-    auto boy = LSBoy::Create(xml.Node(), &wind);
+    auto boy = LSBoy::Create(xml.Root(), &wind);
     ASSERT_NE(boy, nullptr);
     const IPoint onHead(620, 320);
     boy->MouseMove(IPoint(10, 700));
@@ -406,7 +386,7 @@ TEST_F(Figures, TheBoyFrownsOnceTheCursorHasRestedOnHisHeadForAThirdOfASecond)
 TEST_F(Figures, TheBoyWatchesTheButterflyAndLooksWhenHisHeadIsClicked)
 {
     Xml xml(Boy());
-    auto boy = LSBoy::Create(xml.Node(), &wind);
+    auto boy = LSBoy::Create(xml.Root(), &wind);
     ASSERT_NE(boy, nullptr);
     boy->WatchButterfly(true);
     EXPECT_EQ(boy->eyes.lookMode, 1);
@@ -426,7 +406,7 @@ TEST_F(Figures, TheBoyWatchesTheButterflyAndLooksWhenHisHeadIsClicked)
 TEST_F(Figures, TheBoysFootTapRunsFromSixteenPiAndMovesTheShade)
 {
     Xml xml(Boy());
-    auto boy = LSBoy::Create(xml.Node(), &wind);
+    auto boy = LSBoy::Create(xml.Root(), &wind);
     ASSERT_NE(boy, nullptr);
     boy->state = LSBoy::kTap;
     float biggest = 0.0f;
@@ -449,27 +429,27 @@ TEST_F(Figures, AFigureLackingAPartOrFramesItShowsIsNotMade)
 {
     for (const char* child : {"Shift", "Face", "Smile", "LeftHand", "Head", "Finger", "Eyes"}) {
         Xml xml(Farmer(child));
-        EXPECT_EQ(LSFermer::Create(xml.Node()), nullptr) << child;
+        EXPECT_EQ(LSFermer::Create(xml.Root()), nullptr) << child;
         EXPECT_NE(Log().find("\"" + std::string(child) + "\""), std::string::npos) << child << Log();
     }
     {
         Xml faces(Farmer("", 1, 3));
-        EXPECT_EQ(LSFermer::Create(faces.Node()), nullptr);
+        EXPECT_EQ(LSFermer::Create(faces.Root()), nullptr);
         Xml smiles(Farmer("", 2, 2));
-        EXPECT_EQ(LSFermer::Create(smiles.Node()), nullptr);
+        EXPECT_EQ(LSFermer::Create(smiles.Root()), nullptr);
         EXPECT_NE(Log().find("\"Smile\" has 2 frames of the 3 shown"), std::string::npos) << Log();
     }
     for (const char* child : {"Picture", "Head", "RightHand", "Foot", "Face", "Smile", "Brow", "Short", "Shade",
                               "ShadeAndGrass", "Eyes"}) {
         Xml xml(Boy(child));
-        EXPECT_EQ(LSBoy::Create(xml.Node(), &wind), nullptr) << child;
+        EXPECT_EQ(LSBoy::Create(xml.Root(), &wind), nullptr) << child;
         EXPECT_NE(Log().find("\"" + std::string(child) + "\""), std::string::npos) << child;
     }
     {
         Xml smiles(Boy("", 3, 2));
-        EXPECT_EQ(LSBoy::Create(smiles.Node(), &wind), nullptr);
+        EXPECT_EQ(LSBoy::Create(smiles.Root(), &wind), nullptr);
         Xml brows(Boy("", 4, 1));
-        EXPECT_EQ(LSBoy::Create(brows.Node(), &wind), nullptr);
+        EXPECT_EQ(LSBoy::Create(brows.Root(), &wind), nullptr);
     }
     // Eyes without lids or a pupil.
     const std::string bare = "<Eyes texID='whites'><LeftEye texID='pupil' x='1' y='1'/>"
@@ -477,23 +457,23 @@ TEST_F(Figures, AFigureLackingAPartOrFramesItShowsIsNotMade)
     std::string noLids = Farmer("Eyes");
     noLids.insert(noLids.size() - std::string("</Object>").size(), bare);
     Xml lidless(noLids);
-    EXPECT_EQ(LSFermer::Create(lidless.Node()), nullptr);
+    EXPECT_EQ(LSFermer::Create(lidless.Root()), nullptr);
     EXPECT_NE(Log().find("no \"Eyelids\""), std::string::npos) << Log();
     // Complete ones are made.
     Xml farmer(Farmer()), boy(Boy());
-    EXPECT_NE(LSFermer::Create(farmer.Node()), nullptr);
-    EXPECT_NE(LSBoy::Create(boy.Node(), &wind), nullptr);
+    EXPECT_NE(LSFermer::Create(farmer.Root()), nullptr);
+    EXPECT_NE(LSBoy::Create(boy.Root(), &wind), nullptr);
 }
 
 TEST_F(Figures, AButterflyNeedsNinePerches)
 {
     for (int n : {0, 1, 8}) {
         Xml xml(ButterflyText(n));
-        EXPECT_EQ(LSButterfly::Create(xml.Node()), nullptr) << n;
+        EXPECT_EQ(LSButterfly::Create(xml.Root()), nullptr) << n;
     }
-    EXPECT_EQ(Count(Log(), "the butterfly is left out"), 3) << Log();
+    EXPECT_EQ(testsupport::Count(Log(), "the butterfly is left out"), 3) << Log();
     Xml xml(ButterflyText(9));
-    auto butterfly = LSButterfly::Create(xml.Node());
+    auto butterfly = LSButterfly::Create(xml.Root());
     ASSERT_NE(butterfly, nullptr);
     EXPECT_EQ(butterfly->perches.size(), 9u);
     EXPECT_EQ(butterfly->GetPosition(), IPoint(100, 100));
@@ -502,7 +482,7 @@ TEST_F(Figures, AButterflyNeedsNinePerches)
     std::string far = ButterflyText(9);
     far.replace(far.find("x='100'"), 7, "x='-3e38'");
     Xml farXml(far);
-    auto distant = LSButterfly::Create(farXml.Node());
+    auto distant = LSButterfly::Create(farXml.Root());
     ASSERT_NE(distant, nullptr);
     EXPECT_EQ(distant->GetPosition(), IPoint(-1000000, 100));
 }
@@ -516,7 +496,7 @@ protected:
     {
         Figures::SetUp();
         xml.reset(new Xml(ButterflyText(10)));
-        butterfly = LSButterfly::Create(xml->Node());
+        butterfly = LSButterfly::Create(xml->Root());
         ASSERT_NE(butterfly, nullptr);
     }
     std::unique_ptr<Xml> xml;
@@ -708,7 +688,7 @@ TEST_F(FiguresScreen, TheScreenMakesTheFiguresAndALaterOneTakesThePlot)
     EXPECT_EQ(widget.Butterfly()->perches.size(), 10u);
     EXPECT_EQ(widget.Objects()[3], widget.Butterfly());
     // One line for the file names what was left out.
-    EXPECT_EQ(Count(Log(), "ERROR"), 1) << Log();
+    EXPECT_EQ(testsupport::Count(Log(), "ERROR"), 1) << Log();
     EXPECT_NE(Log().find("\"Head\" is missing"), std::string::npos) << Log();
     EXPECT_NE(Log().find("the butterfly is left out"), std::string::npos) << Log();
 }

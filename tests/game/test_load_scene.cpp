@@ -7,6 +7,7 @@
 #include "frontend/LoadScreenWidget.h"
 #include "base/GameInfo.h"
 #include "program/GameTypes.h"
+#include "TestText.h"
 
 #include "../core/FilesTestUtil.h"
 #include "../render/RenderFixture.h"
@@ -38,29 +39,7 @@ namespace {
 
 const float kPi = 3.14159265358979f;
 
-// One element parsed from text.
-class TestXml
-{
-public:
-    explicit TestXml(const std::string& source) : text(source.begin(), source.end())
-    {
-        text.push_back('\0');
-        document.parse<0>(text.data());
-    }
-    const LSNode* Node() const { return document.first_node(); }
-
-private:
-    std::vector<char> text;
-    rapidxml::xml_document<char> document;
-};
-
-int Count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+using TestXml = testsupport::ParsedXml;
 
 // The scene's objects on an offscreen frame, with small pictures by name
 // and the log captured.
@@ -105,7 +84,7 @@ TEST(LoadSceneTrajectory, FlagIsOnUnlessMissingOrExactlyZero)
     for (const Case& c : cases) {
         const std::string attribute = c.flag ? std::string(" flag=\"") + c.flag + "\"" : "";
         TestXml xml("<Trajectory" + attribute + "><Point x='0' y='0'/><Point x='10' y='0'/></Trajectory>");
-        EXPECT_EQ(LSTrajectory(xml.Node()).flag, c.expected) << (c.flag ? c.flag : "missing");
+        EXPECT_EQ(LSTrajectory(xml.Root()).flag, c.expected) << (c.flag ? c.flag : "missing");
     }
 }
 
@@ -121,10 +100,10 @@ TEST(LoadSceneTrajectory, SpeedIs150WhenMissingOrNotAboveZero)
     for (const Case& c : cases) {
         const std::string attribute = c.speed ? std::string(" speed=\"") + c.speed + "\"" : "";
         TestXml xml("<Trajectory" + attribute + "><Point x='0' y='0'/></Trajectory>");
-        EXPECT_FLOAT_EQ(LSTrajectory(xml.Node()).speed, c.expected) << (c.speed ? c.speed : "missing");
+        EXPECT_FLOAT_EQ(LSTrajectory(xml.Root()).speed, c.expected) << (c.speed ? c.speed : "missing");
     }
     // Every unusable speed says so, once; a missing one is no fault.
-    EXPECT_EQ(Count(log.Text(), "\"speed\""), 4) << log.Text();
+    EXPECT_EQ(testsupport::Count(log.Text(), "\"speed\""), 4) << log.Text();
 }
 
 TEST(LoadSceneTrajectory, RunsLeftwardsOnlyWhenItEndsLeftOfItsStart)
@@ -140,12 +119,12 @@ TEST(LoadSceneTrajectory, RunsLeftwardsOnlyWhenItEndsLeftOfItsStart)
     };
     for (const Case& c : cases) {
         TestXml xml(std::string("<Trajectory>") + c.points + "</Trajectory>");
-        const LSTrajectory t(xml.Node());
+        const LSTrajectory t(xml.Root());
         EXPECT_EQ(t.leftwards, c.expected) << c.points;
-        EXPECT_TRUE(LSTrajectory::HasPoints(xml.Node()));
+        EXPECT_TRUE(LSTrajectory::HasPoints(xml.Root()));
     }
     TestXml none("<Trajectory speed='10'/>");
-    EXPECT_FALSE(LSTrajectory::HasPoints(none.Node()));
+    EXPECT_FALSE(LSTrajectory::HasPoints(none.Root()));
 }
 
 // ---- sprites and clouds -----------------------------------------------------------------------
@@ -153,7 +132,7 @@ TEST(LoadSceneTrajectory, RunsLeftwardsOnlyWhenItEndsLeftOfItsStart)
 TEST_F(LoadScene, ASpriteDrawsItsPictureAtItsCorner)
 {
     TestXml xml("<Object type='Sprite' texID='square' x='100' y='50' bound='3.5'/>");
-    LSSprite sprite(xml.Node());
+    LSSprite sprite(xml.Root());
     EXPECT_FLOAT_EQ(sprite.bound, 3.5f);
     EXPECT_EQ(sprite.width, 64);
     sprite.Draw();
@@ -166,7 +145,7 @@ TEST_F(LoadScene, ACloudRidesTheArcAboutItsCentreFarBelow)
 {
     // Centred at x 512: straight above the arc's centre.
     TestXml top("<Object type='Cloud' texID='wide' x='448' y='500' speed='0' bound='1'/>");
-    LSCloud cloud(top.Node());
+    LSCloud cloud(top.Root());
     EXPECT_FLOAT_EQ(cloud.phase, kPi / 2.0f);
     EXPECT_FLOAT_EQ(cloud.radius, 2532.0f);
     EXPECT_FLOAT_EQ(cloud.halfDiagonal, std::sqrt(128.0f * 128.0f + 64.0f * 64.0f) / 2.0f);
@@ -179,7 +158,7 @@ TEST_F(LoadScene, ACloudRidesTheArcAboutItsCentreFarBelow)
 
     // A positive speed moves it leftwards and up or down the arc.
     TestXml moving("<Object type='Cloud' texID='wide' x='448' y='500' speed='20' bound='1'/>");
-    LSCloud left(moving.Node());
+    LSCloud left(moving.Root());
     left.Update(1.0f);
     EXPECT_FLOAT_EQ(left.speed, 0.02f);
     EXPECT_LT(left.centre.x, 512.0f);
@@ -188,7 +167,7 @@ TEST_F(LoadScene, ACloudRidesTheArcAboutItsCentreFarBelow)
 TEST_F(LoadScene, ACloudThatLeavesOnTheLeftComesBackOnTheRightAtTheSameHeight)
 {
     TestXml xml("<Object type='Cloud' texID='wide' x='0' y='500' speed='50' bound='1'/>");
-    LSCloud cloud(xml.Node());
+    LSCloud cloud(xml.Root());
     // Run until the centre has passed the left edge by half the diagonal.
     int frames = 0;
     while (cloud.centre.x >= -cloud.halfDiagonal && frames < 10000) {
@@ -216,7 +195,7 @@ TEST_F(LoadScene, ATreeReadsItsBranchesInOrderAndTheirClocksRun)
             "<Branch texID='wide' timeScale='0.5' amp='1' dx='0' dy='0' reaction='0.9'><Pos x='1' y='2'/>"
             "<PosCenter x='3' y='4'/></Branch></Object>");
     LSWind wind;
-    LSTree tree(xml.Node(), &wind);
+    LSTree tree(xml.Root(), &wind);
     ASSERT_EQ(tree.branches.size(), 2u);
     EXPECT_FLOAT_EQ(tree.timeOffset, (2.0f * 60.0f + 30.0f) / 1500.0f);
     const LSBranch& first = tree.branches[0];
@@ -239,7 +218,7 @@ TEST_F(LoadScene, AStillCursorOverLeavesPushesThemToTheLimitWhereTheyStop)
 {
     TestXml xml("<Object type='Leave' texID='square' x='100' y='100' timeScale='1' amp='2' dx='0' dy='0' bound='1'>"
             "<PosCenter x='32' y='60'/></Object>");
-    LSLeaves leaves(xml.Node());
+    LSLeaves leaves(xml.Root());
     EXPECT_FLOAT_EQ(leaves.reaction, 3.0f);
     // A stroke of 40 to the right over the leaves; then the cursor stays.
     leaves.MouseMove(IPoint(110, 130));
@@ -275,7 +254,7 @@ TEST_F(LoadScene, AGlintSweepsThroughOneAndPausesAfterIt)
 {
     TestXml xml("<Object type='Blick' texID='square' x='10' y='20' bound='2' time_scale='0.5' pause_start='3' "
             "pause_down='1' pause_up='2'/>");
-    LoadScreenBlick glint(xml.Node());
+    LoadScreenBlick glint(xml.Root());
     EXPECT_EQ(glint.rows, 20);
     EXPECT_EQ(glint.cols, 60);
     EXPECT_EQ(glint.alphaAdd, 255);
@@ -298,7 +277,7 @@ TEST_F(LoadScene, AGlintWithBothAlphasZeroDrawsNothing)
 {
     TestXml dark("<Object type='Blick' texID='square' x='0' y='0' bound='2' time_scale='1' pause_start='0' "
              "pause_down='1' pause_up='1' alpha_add='0' alpha_real='0'/>");
-    LoadScreenBlick none(dark.Node());
+    LoadScreenBlick none(dark.Root());
     none.t = 0.1f;
     none.Draw();
     for (int x = 0; x < 64; x += 7)
@@ -308,7 +287,7 @@ TEST_F(LoadScene, AGlintWithBothAlphasZeroDrawsNothing)
     // The additive sweep lights the picture's lower-left corner first.
     TestXml lit("<Object type='Blick' texID='square' x='0' y='0' bound='2' time_scale='1' pause_start='0' "
             "pause_down='1' pause_up='1' row='4' col='4'/>");
-    LoadScreenBlick glint(lit.Node());
+    LoadScreenBlick glint(lit.Root());
     glint.t = 0.1f;
     glint.Draw();
     EXPECT_GT(rtest::PixelRgba(2, 2).g, 100);
@@ -326,7 +305,7 @@ TEST(LoadSceneGlint, CellCountsAreKeptBetweenOneAnd256)
                           {"row='7'", 7, 60}};
     for (const Case& c : cases) {
         TestXml xml(std::string("<Object type='Blick' bound='0' ") + c.attributes + "/>");
-        LoadScreenBlick glint(xml.Node());
+        LoadScreenBlick glint(xml.Root());
         EXPECT_EQ(glint.rows, c.rows) << c.attributes;
         EXPECT_EQ(glint.cols, c.cols) << c.attributes;
     }
@@ -371,7 +350,7 @@ TEST_F(LoadScene, TheBeeGroupFliesSevenSecondsAfterTheStartAndHidesItsBees)
 
     TestXml xml("<BeeCont bee_count='3' scale_x='2'/>");
     LSBee2Flight group;
-    group.Load(xml.Node());
+    group.Load(xml.Root());
     ASSERT_EQ(group.Count(), 3);
     std::vector<LSObject*> objects;
     group.CollectBees(objects);
@@ -424,7 +403,7 @@ TEST(LoadSceneBees, CountsAreKeptWithinZeroToAHundredAndZeroBeesKeepTheClock)
     for (const Case& c : cases) {
         TestXml xml(c.element);
         LSBee2Flight group;
-        group.Load(xml.Node());
+        group.Load(xml.Root());
         EXPECT_EQ(group.Count(), c.count) << c.element;
         EXPECT_EQ(static_cast<int>(group.Bees().size()), c.count) << c.element;
         EXPECT_FLOAT_EQ(group.scaleX, c.scaleX) << c.element;
@@ -439,7 +418,7 @@ TEST(LoadSceneBees, CountsAreKeptWithinZeroToAHundredAndZeroBeesKeepTheClock)
     none.Load(nullptr);
     EXPECT_EQ(none.Count(), 2);
     TestXml empty("<BeeCont bee_count='0'/>");
-    none.Load(empty.Node());
+    none.Load(empty.Root());
     LSBee2Flight::start = true;
     none.Update(3.0f);
     EXPECT_FLOAT_EQ(none.time, 3.0f);
@@ -462,7 +441,7 @@ TEST_F(LoadScene, TheLatticeLiesAtRestUnderAStillMouse)
 {
     TestXml xml(GridElement(""));
     LSWind wind;  // at the start of its gust: no strength yet
-    LSGridWithMoving grid(xml.Node(), &wind);
+    LSGridWithMoving grid(xml.Root(), &wind);
     EXPECT_EQ(grid.cols, 10);   // 120 / 12
     EXPECT_EQ(grid.rows, 10);   // 90 / 9
     EXPECT_FLOAT_EQ(grid.pivot.x, 60.0f);
@@ -497,7 +476,7 @@ TEST_F(LoadScene, BlockedRowsKeepTheirRestWhileTheWindTurnsTheOthers)
     LSWind wind;
     wind.time = wind.duration / 2.0f;
     ASSERT_GT(wind.Strength(0.07177734375f), 0.0f);
-    LSGridWithMoving grid(xml.Node(), &wind);
+    LSGridWithMoving grid(xml.Root(), &wind);
     Core::InputState::mousePos = IPoint(0, 0);
     grid.Update(0.05f);
     for (int r = 0; r <= grid.rows; ++r) {
@@ -520,7 +499,7 @@ TEST_F(LoadScene, LatticeSizesAreKeptWithinItsArrays)
                           {"WidthQuad='500' HeightQuad='90'", 1, 1}};
     for (const Case& c : cases) {
         TestXml xml(GridElement(c.attributes));
-        auto grid = std::make_unique<LSGridWithMoving>(xml.Node(), nullptr);
+        auto grid = std::make_unique<LSGridWithMoving>(xml.Root(), nullptr);
         EXPECT_EQ(grid->rows, c.rows) << c.attributes;
         EXPECT_EQ(grid->cols, c.cols) << c.attributes;
         Core::InputState::mousePos = IPoint(230, 140);
@@ -550,8 +529,8 @@ TEST_F(LoadScene, APlaneWaitsHalfItsDelayToItsDelayBeforeEachFlight)
     TestXml xml(PlaneElement(""));
     std::vector<LSTrajectory> trajectories;
     TestXml path("<Trajectory speed='100'><Point x='0' y='300'/><Point x='1000' y='300'/></Trajectory>");
-    trajectories.emplace_back(path.Node());
-    LSPlane plane(xml.Node(), &trajectories);
+    trajectories.emplace_back(path.Root());
+    LSPlane plane(xml.Root(), &trajectories);
     EXPECT_FLOAT_EQ(plane.staticZone, 24.0f / 96.0f);
     ASSERT_EQ(plane.harmonics.size(), 1u);
     EXPECT_FLOAT_EQ(plane.harmonics[0].phase, 0.5f * kPi);
@@ -575,8 +554,8 @@ TEST_F(LoadScene, APlaneFlyingStraightUpPointsUpwards)
     TestXml xml(PlaneElement(""));
     std::vector<LSTrajectory> trajectories;
     TestXml path("<Trajectory speed='100'><Point x='400' y='0'/><Point x='400' y='800'/></Trajectory>");
-    trajectories.emplace_back(path.Node());
-    LSPlane plane(xml.Node(), &trajectories);
+    trajectories.emplace_back(path.Root());
+    LSPlane plane(xml.Root(), &trajectories);
     plane.offsetStart = plane.offsetEnd = 0.0f;
     plane.time = 0.0f;
     plane.Update(plane.duration / 4.0f);
@@ -587,7 +566,7 @@ TEST_F(LoadScene, APlaneFlyingStraightUpPointsUpwards)
 
     // Sideways it heads along its way and faces the way it goes.
     TestXml leftward("<Trajectory speed='100'><Point x='900' y='300'/><Point x='100' y='300'/></Trajectory>");
-    trajectories[0] = LSTrajectory(leftward.Node());
+    trajectories[0] = LSTrajectory(leftward.Root());
     plane.time = 0.0f;
     plane.current = FPoint(900.0f, 300.0f);
     plane.Update(plane.duration / 4.0f);
@@ -618,7 +597,7 @@ TEST_F(LoadScene, PlanesWithoutPathsOrFlagPicturesStayQuiet)
     // No trajectory: the plane never flies.
     TestXml xml(PlaneElement(""));
     std::vector<LSTrajectory> none;
-    LSPlane grounded(xml.Node(), &none);
+    LSPlane grounded(xml.Root(), &none);
     EXPECT_EQ(grounded.Current(), nullptr);
     for (int i = 0; i < 50; ++i)
         grounded.Update(1.0f);
@@ -629,8 +608,8 @@ TEST_F(LoadScene, PlanesWithoutPathsOrFlagPicturesStayQuiet)
     shelf.Add("plane_flag", std::unique_ptr<Render::Texture>(new Render::Texture()));
     std::vector<LSTrajectory> trajectories;
     TestXml path("<Trajectory flag='1' speed='100'><Point x='0' y='300'/><Point x='1000' y='300'/></Trajectory>");
-    trajectories.emplace_back(path.Node());
-    LSPlane bare(xml.Node(), &trajectories);
+    trajectories.emplace_back(path.Root());
+    LSPlane bare(xml.Root(), &trajectories);
     EXPECT_EQ(bare.flagWidth, 0);
     EXPECT_FLOAT_EQ(bare.staticZone, 0.0f);
     EXPECT_FALSE(bare.TowsBanner());
@@ -645,8 +624,8 @@ TEST_F(LoadScene, TheBannerWavesOnlyAwayFromThePlane)
     TestXml xml(PlaneElement(""));
     std::vector<LSTrajectory> trajectories;
     TestXml path("<Trajectory flag='1' speed='100'><Point x='0' y='300'/><Point x='1000' y='300'/></Trajectory>");
-    trajectories.emplace_back(path.Node());
-    LSPlane plane(xml.Node(), &trajectories);
+    trajectories.emplace_back(path.Root());
+    LSPlane plane(xml.Root(), &trajectories);
     EXPECT_TRUE(plane.TowsBanner());
     int first = 0, last = 0;
     // A quarter of 42 columns (10.5, rounded 11) next to the plane stays.
@@ -691,11 +670,11 @@ TEST_F(LoadScreenFile, ObjectsAreMadeByTypeAndDrawnFromTheBack)
     // perches and unknown types are left out.
     ASSERT_EQ(widget->Objects().size(), 6u);
     ASSERT_EQ(widget->Trajectories().size(), 1u);
-    EXPECT_EQ(Count(Log(), "is not known"), 2) << Log();
-    EXPECT_EQ(Count(Log(), "the butterfly is left out"), 1) << Log();
-    EXPECT_EQ(Count(Log(), "without \"Point\""), 1) << Log();
+    EXPECT_EQ(testsupport::Count(Log(), "is not known"), 2) << Log();
+    EXPECT_EQ(testsupport::Count(Log(), "the butterfly is left out"), 1) << Log();
+    EXPECT_EQ(testsupport::Count(Log(), "without \"Point\""), 1) << Log();
     // One line for the file.
-    EXPECT_EQ(Count(Log(), "LoadScreen_Objects.xml:"), 1) << Log();
+    EXPECT_EQ(testsupport::Count(Log(), "LoadScreen_Objects.xml:"), 1) << Log();
 
     const LSObject* square1 = widget->Objects()[0];
     const LSObject* square2 = widget->Objects()[2];
@@ -736,7 +715,7 @@ TEST_F(LoadScreenFile, MissingValuesReadZeroAndMakeOneLineForTheFile)
           "</Objects></LoadScreen>");
     auto widget = Make();
     EXPECT_EQ(widget->Objects().size(), 4u + 2u);
-    EXPECT_EQ(Count(Log(), "ERROR"), 1) << Log();
+    EXPECT_EQ(testsupport::Count(Log(), "ERROR"), 1) << Log();
     EXPECT_NE(Log().find("LoadScreen_Objects.xml: "), std::string::npos) << Log();
     EXPECT_NE(Log().find("\"speed\" is missing (0)"), std::string::npos) << Log();
     for (int i = 0; i < 5; ++i) {

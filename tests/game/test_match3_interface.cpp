@@ -11,6 +11,7 @@
 #include "statistics/Match3Statistic.h"
 #include "match3/TimerCorner.h"
 #include "controls/WideScreen.h"
+#include "BlankFrames.h"
 
 #include "../render/RenderFixture.h"
 #include "ControlsTestSupport.h"
@@ -36,20 +37,7 @@ namespace {
 
 using m3test::NotingWidget;
 
-// Frames without pixels: the animations only keep their time.
-class FakeFrames : public Render::Detail::AnimationDataProvider {
-public:
-    explicit FakeFrames(int frames) : AnimationDataProvider("fake")
-    {
-        frameWidth = frameHeight = textureWidth = textureHeight = 8;
-        frameCount = frames;
-        places.resize(std::size_t(frames));
-    }
-    void Load() override {}
-    void Unload() override {}
-    void DecodeFrame(int) override {}
-    IRect CopyFrame(int, uint8_t*) override { return IRect(); }
-};
+using FakeFrames = testsupport::BlankFrames;
 
 // Every animation asked for exists (six frames at 24 a second: a quarter of
 // a second per cycle), unless `none` is set.

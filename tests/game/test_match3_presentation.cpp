@@ -3,6 +3,7 @@
 // golden cells' shine timer, and the saved level written from a played
 // board and read back.
 #include "Match3Harness.h"
+#include "TestText.h"
 
 #include "base/GameInfo.h"
 #include "match3/Match3Tutorial.h"
@@ -19,18 +20,7 @@
 
 namespace {
 
-// Parses a bonus entry for an effect's constructor; the text must outlive
-// the document.
-struct Entry {
-    explicit Entry(const std::string& xml) : text(xml.begin(), xml.end())
-    {
-        text.push_back('\0');
-        document.parse<0>(text.data());
-    }
-    const BonusEntry* Node() const { return document.first_node(); }
-    std::vector<char> text;
-    rapidxml::xml_document<char> document;
-};
+using Entry = testsupport::ParsedXml;
 
 struct Presentation : ::testing::Test {
     m3test::FreshSettings fresh;
@@ -67,7 +57,7 @@ TEST_F(Presentation, AFinishedEffectIsDrawnOnceMoreAndRemovedAtTheNextUpdate)
     // A golden cell's rectangle lasts 1 / timeScale seconds.
     Entry entry("<GoldenPiece timeScale='4'><EffectsUp><effect name='NoSuchEffect' time='0' x='1' y='2'/>"
                 "</EffectsUp></GoldenPiece>");
-    auto* rectangle = new HideRectangle(IPoint(0, 0), nullptr, entry.Node());
+    auto* rectangle = new HideRectangle(IPoint(0, 0), nullptr, entry.Root());
     // A timed effect of time 0 waits for the first update.
     ASSERT_EQ(rectangle->effectsUp.size(), 1u);
     Match3EffectList list;
@@ -89,7 +79,7 @@ TEST_F(Presentation, SpadeEffectReadsItsRateAndCurvesWhileBuilt)
                        "<key t='0' x='0' y='0' scale='1' alpha='1'/><key t='1' x='40' y='-20' scale='2' alpha='0'/>"
                        "</BonusSpline></Splines></Spade>";
     auto* entry = new Entry(text);
-    SpadeEffect spade(entry->Node(), IPoint(0, 0), nullptr);
+    SpadeEffect spade(entry->Root(), IPoint(0, 0), nullptr);
     // The entry goes away (the board reads its settings again).
     delete entry;
     EXPECT_FLOAT_EQ(spade.rate, 2.0f);

@@ -1,6 +1,7 @@
 // The board's pieces as drawn, offscreen with the real GL path and the
 // content's own pictures: a chip, a cell's flip and the shine crest.
 #include "Match3TestSupport.h"
+#include "ContentFolder.h"
 
 #include "match3/CompleteLevelEffect.h"
 #include "../core/FilesTestUtil.h"
@@ -26,12 +27,11 @@ protected:
         RenderTest::SetUp();
         static bool loaded = false;
         if (!loaded) {
-            char* previous = getcwd(nullptr, 0);
-            ASSERT_EQ(0, chdir(HM_SOURCE_DIR "/content"));
+            testsupport::ContentFolder contentFolder;
+            ASSERT_TRUE(contentFolder.Enter());
             Core::resourceManager.LoadResourceFile("match3/resources.xml");
             Core::resourceManager.UploadGroup("Match3");
-            ASSERT_EQ(0, chdir(previous));
-            free(previous);
+            ASSERT_TRUE(contentFolder.Leave());
             loaded = true;
         }
         Match3Field::SetCellSize(45, 45);

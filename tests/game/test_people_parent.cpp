@@ -2,6 +2,7 @@
 // animations and the common settings reader.
 #include "people/PeopleParent.h"
 #include "TestPerson.h"
+#include "BlankFrames.h"
 
 #include "render/StreamingAnimation.h"
 
@@ -138,21 +139,7 @@ TEST_F(PersonTest, CountedAnimationWithoutFramesEndsAfterItsCount)
     EXPECT_EQ(person.direction, 3);
 }
 
-// Frames without pixels: the animation only keeps its time (24 a second).
-class FakeFrames : public Render::Detail::AnimationDataProvider
-{
-public:
-    explicit FakeFrames(int frames) : AnimationDataProvider("fake")
-    {
-        frameWidth = frameHeight = textureWidth = textureHeight = 8;
-        frameCount = frames;
-        places.resize(std::size_t(frames));
-    }
-    void Load() override {}
-    void Unload() override {}
-    void DecodeFrame(int) override {}
-    IRect CopyFrame(int, uint8_t*) override { return IRect(); }
-};
+using FakeFrames = testsupport::BlankFrames;
 
 TEST_F(PersonTest, CountedAnimationPlaysItsCyclesForwardsOrBackwards)
 {

@@ -3,6 +3,7 @@
 // parts missing, names outside the tables, cut off, nested too deep, too
 // large) are reported and read as far as they can be.
 #include "TestPerson.h"
+#include "TestText.h"
 
 #include "../core/FilesTestUtil.h"
 
@@ -11,14 +12,6 @@
 #include <string>
 
 namespace {
-
-int Count(const std::string& text, const std::string& piece)
-{
-    int n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
-        ++n;
-    return n;
-}
 
 const std::string kData = std::string(HM_TEST_DATA) + "/persons/";
 
@@ -33,7 +26,7 @@ protected:
 TEST_F(PersonSettingsFile, LindasFileFillsEveryTable)
 {
     person.ReadCommonSettings(std::string(HM_SOURCE_DIR) + "/content/Linda_Settings.xml");
-    EXPECT_EQ(Count(log.Text(), "Assertion failed"), 0) << log.Text();
+    EXPECT_EQ(testsupport::Count(log.Text(), "Assertion failed"), 0) << log.Text();
     EXPECT_EQ(person.continueAnims.size(), 5u);
     EXPECT_EQ(person.idleAnims.size(), 5u);
     EXPECT_TRUE(person.tutorialAnims.empty());
@@ -67,7 +60,7 @@ TEST_F(PersonSettingsFile, MissingPartsAreReportedAndSkipped)
     const std::string text = log.Text();
     // A rate, an offset, a purchase name, the unknown action, the pack list,
     // a phrase's actions and a state's probability.
-    EXPECT_EQ(Count(text, "Assertion failed"), 7) << text;
+    EXPECT_EQ(testsupport::Count(text, "Assertion failed"), 7) << text;
     EXPECT_NE(text.find("PackTalking"), std::string::npos);
     EXPECT_NE(text.find("Dance"), std::string::npos);
     EXPECT_EQ(person.walkAnimRates.size(), 4u);
@@ -83,8 +76,8 @@ TEST_F(PersonSettingsFile, NamesOutsideTheTablesAreReported)
 {
     person.ReadCommonSettings(kData + "unknown_names.xml");
     const std::string text = log.Text();
-    EXPECT_EQ(Count(text, "No such purchase: "), 3) << text;
-    EXPECT_EQ(Count(text, "No such talk type as: PurchaseAppear"), 1) << text;
+    EXPECT_EQ(testsupport::Count(text, "No such purchase: "), 3) << text;
+    EXPECT_EQ(testsupport::Count(text, "No such talk type as: PurchaseAppear"), 1) << text;
     ASSERT_EQ(person.purchaseTalks.size(), 3u);
     EXPECT_EQ(person.purchaseTalks[0].aboutPurchase, int(PersParent::kPurchaseKinds));
     EXPECT_EQ(person.purchaseTalks[0].type, 6);

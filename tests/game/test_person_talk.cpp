@@ -10,6 +10,7 @@
 #include "people/PeopleParent.h"
 #include "base/SoundCueTable.h"
 #include "TestPerson.h"
+#include "TestText.h"
 
 #include "GameTestSupport.h"
 
@@ -46,14 +47,6 @@ std::string ReadFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-int Count(const std::string& text, const std::string& piece)
-{
-    int n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
-        ++n;
-    return n;
 }
 
 struct SoundRecord : CueSounds {
@@ -152,7 +145,7 @@ TEST_F(PersonTalk, TextItemsLastTheirReadingTimeAndUnknownIdsQueueNothing)
         EXPECT_NEAR(person.talkQueue[i].time, cases[i].second, 1e-4f) << cases[i].first;
     }
     EXPECT_FLOAT_EQ(person.talkQueue[3].time, 7.5f);
-    EXPECT_EQ(Count(log.Text(), "try AddTalkText, but such text dosn't exist: NoSuchPersonText"), 2);
+    EXPECT_EQ(testsupport::Count(log.Text(), "try AddTalkText, but such text dosn't exist: NoSuchPersonText"), 2);
 
     person.AddTextToTalkQueue(nullptr);
     person.AddPictureToTalkQueue(2.0f, nullptr);
@@ -507,9 +500,9 @@ TEST_F(PersonBehaviour, ACallbackThatQueuesNothingGetsAOneSecondWaitReportedOnce
         EXPECT_FLOAT_EQ(tester.actions[0].time, 1.0f);
     }
     const std::string text = log.Text();
-    EXPECT_EQ(Count(text, "The behaviour Tester_Logic queued no action"), 1);
-    EXPECT_EQ(Count(text, "The behaviour Tester_Quest_Logic queued no action"), 1);
-    EXPECT_EQ(Count(text, "No script function Tester_ISpy_Logic"), 1);
+    EXPECT_EQ(testsupport::Count(text, "The behaviour Tester_Logic queued no action"), 1);
+    EXPECT_EQ(testsupport::Count(text, "The behaviour Tester_Quest_Logic queued no action"), 1);
+    EXPECT_EQ(testsupport::Count(text, "No script function Tester_ISpy_Logic"), 1);
 }
 
 TEST_F(PersonBehaviour, RandomActionsDrawByWeightAndTire)
@@ -748,8 +741,8 @@ TEST_F(PersonMessages, RanchAndHubMessagesArePassedOnOrDroppedWithOneLine)
     person.AcceptMessage(Message("FinishQuest"));
     person.AcceptMessage(Message("FinishQuest"));
     person.AcceptMessage(Message("EndHistoryMode"));
-    EXPECT_EQ(Count(log.Text(), "no ranch scene for the message FinishQuest"), 1);
-    EXPECT_EQ(Count(log.Text(), "no widget Shop for the message EndHistoryMode"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "no ranch scene for the message FinishQuest"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "no widget Shop for the message EndHistoryMode"), 1);
 
     AddScene();
     const char* const ranchNames[] = {"Quest Command", "SetShowQuestHelp", "SetNotShowQuestHelp", "BenchStartAction",

@@ -4,6 +4,7 @@
 // screen, and a cloud. The frame is written to person_talk.png in the build folder.
 #include "people/PeopleParent.h"
 #include "TestPerson.h"
+#include "ContentRenderTest.h"
 
 #include "../render/ImageTestUtil.h"
 #include "../render/RenderFixture.h"
@@ -29,31 +30,15 @@ const int kHeight = 768;
 const Color kGrass(96, 160, 72);
 const Color kPaper(255, 248, 226);
 
-class PersonTalkDrawn : public RenderTest
+class PersonTalkDrawn : public testsupport::ContentRenderTest
 {
 protected:
     void SetUp() override
     {
-        RenderTest::SetUp();
-        previous = getcwd(nullptr, 0);
-        ASSERT_EQ(0, chdir(HM_SOURCE_DIR "/content"));
-        static bool loaded = false;
-        if (!loaded) {
-            Core::resourceManager.LoadResourceFile("game/preload.xml");
-            Core::resourceManager.LoadResourceFile("persons/resources.xml");
-            loaded = true;
-        }
+        ContentRenderTest::SetUp();
+        testsupport::ReadResourcesOnce({"game/preload.xml", "persons/resources.xml"});
         PersParent::mapsLoaded = true;
     }
-    void TearDown() override
-    {
-        if (previous) {
-            EXPECT_EQ(0, chdir(previous));
-            free(previous);
-        }
-        RenderTest::TearDown();
-    }
-
     // A person at the point showing the text (or a cloud when `text` is
     // null), fully open.
     std::unique_ptr<persontest::TestPerson> Talker(float x, float y, TText* text, int dialogSide = 0)
@@ -91,7 +76,6 @@ protected:
         return n > 50 ? IPoint(int(sx / n), int(sy / n)) : IPoint(-1, -1);
     }
 
-    char* previous = nullptr;
 };
 
 TEST_F(PersonTalkDrawn, BubblesSitBesideTheirPersonsAndTheCloudAboveIt)

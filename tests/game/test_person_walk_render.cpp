@@ -11,6 +11,7 @@
 // path line in the pictures.
 #include "people/PersParent.h"
 #include "TestPerson.h"
+#include "ContentRenderTest.h"
 
 #include "../render/ImageTestUtil.h"
 #include "../render/RenderFixture.h"
@@ -39,19 +40,13 @@ const Color kGrass(96, 160, 72);
 const IPoint kBelowPond(521, 98);
 const IPoint kAbovePond(719, 230);
 
-class PersonWalkDrawn : public RenderTest
+class PersonWalkDrawn : public testsupport::ContentRenderTest
 {
 protected:
     void SetUp() override
     {
-        RenderTest::SetUp();
-        previous = getcwd(nullptr, 0);
-        ASSERT_EQ(0, chdir(HM_SOURCE_DIR "/content"));
-        static bool loaded = false;
-        if (!loaded) {
-            Core::resourceManager.LoadResourceFile("persons/resources.xml");
-            loaded = true;
-        }
+        ContentRenderTest::SetUp();
+        testsupport::ReadResourcesOnce({"persons/resources.xml"});
         PersParent::mapsLoaded = true;
         PersParent::LoadPathMap();
         PersParent::LoadPurchasesMaps();
@@ -65,11 +60,7 @@ protected:
         PersParent::storedOpen.clear();
         PersParent::purchasesMap.clear();
         PersParent::questLists.clear();
-        if (previous) {
-            EXPECT_EQ(0, chdir(previous));
-            free(previous);
-        }
-        RenderTest::TearDown();
+        ContentRenderTest::TearDown();
     }
 
     static void Clear(const Color& colour)
@@ -131,7 +122,6 @@ protected:
     }
 
     std::unique_ptr<persontest::TestPerson> person;
-    char* previous = nullptr;
 };
 
 TEST_F(PersonWalkDrawn, WalksRoundThePondWithItsDirectionAnimations)

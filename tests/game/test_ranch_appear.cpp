@@ -7,6 +7,7 @@
 #include "ranch/RanchBuildings.h"
 #include "ranch/RanchSprinkler.h"
 #include "ranch/RanchWindmill.h"
+#include "TestText.h"
 
 #include "GameTestSupport.h"
 
@@ -26,25 +27,7 @@
 
 namespace {
 
-int Count(const std::string& text, const std::string& piece)
-{
-    int n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
-        ++n;
-    return n;
-}
-
-struct Element
-{
-    explicit Element(const std::string& xml) : text(xml.begin(), xml.end())
-    {
-        text.push_back('\0');
-        document.parse<0>(text.data());
-    }
-    const GardenXmlNode* node() const { return document.first_node(); }
-    std::vector<char> text;
-    rapidxml::xml_document<char> document;
-};
+using Element = testsupport::ParsedXml;
 
 class LoopSounds : public GameSounds
 {
@@ -93,7 +76,7 @@ protected:
     {
         filestest::WriteFile(folder.path / "AppearObject_Settings.xml", "<Settings>" + objects + "</Settings>");
     }
-    int Reports() const { return Count(log.Text(), "RanchAppearObject, line"); }
+    int Reports() const { return testsupport::Count(log.Text(), "RanchAppearObject, line"); }
 
     filestest::ScratchFolder folder;
     filestest::LogCapture log;
@@ -136,7 +119,7 @@ TEST_F(RanchAppear, SettingsReadTheFirstObjectAndReportBadLayers)
     EXPECT_EQ(kennel.steps[1].style, AppearStep::Alpha);
     EXPECT_EQ(kennel.steps[2].pivot, IPoint(0, 0));
     EXPECT_FLOAT_EQ(kennel.steps[1].lifetime, 1000.0f);
-    EXPECT_EQ(Count(log.Text(), "No such stateAppear for trophy: Sideways"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "No such stateAppear for trophy: Sideways"), 1);
     EXPECT_EQ(Reports(), 3);
 
     // No CenterPos on the object: (0, 0).
@@ -159,7 +142,7 @@ TEST_F(RanchAppear, StepTimingPauseSpeedAndLifetime)
              "<Layer pause='0' timeScale='1' stateAppear='Alpha' LifeTime='0.2'><Pos x='0' y='0'/></Layer>"
              "</Object>");
     Element e("<Object type='RanchCoop' x='5' y='6' yBound='0' buyPause='0.5'/>");
-    RanchCoop coop(e.node(), "Coop");
+    RanchCoop coop(e.Root(), "Coop");
     // Freshly loaded: nothing runs.
     EXPECT_EQ(coop.steps[0].state, AppearStep::Done);
     EXPECT_EQ(coop.posBuy, FPoint(5.0f, 6.0f));
@@ -209,7 +192,7 @@ TEST_F(RanchAppear, SplineMovesTheEffectElseTheTexture)
              "<Layer pause='0' timeScale='1' stateAppear='Alpha' effName='Water' killEffect='true'><Pos x='0' y='0'/>"
              "</Layer></Object>");
     Element e("<Object type='RanchKennel' x='300' y='400' yBound='0'><posBuy x='7' y='8'/></Object>");
-    RanchKennel kennel(e.node(), "Kennel");
+    RanchKennel kennel(e.Root(), "Kennel");
     EXPECT_EQ(kennel.posBuy, FPoint(7.0f, 8.0f));
     FakeTexture picture;
     kennel.steps[1].texture = &picture;
@@ -248,7 +231,7 @@ TEST_F(RanchAppear, BuildingsSaveAndCrossFadeTimers)
     Settings("");
     Element store("<Object type='RanchStore' x='1' y='2' yBound='3' buy_sound='Coins' texAuraID='Nothing'>"
                   "<posAura x='-6' y='-6'/></Object>");
-    RanchStore built(store.node(), "Store");
+    RanchStore built(store.Root(), "Store");
     EXPECT_EQ(built.texID, "Store");
     TiXmlElement saved("Object");
     built.SaveToXml(&saved);
@@ -257,13 +240,13 @@ TEST_F(RanchAppear, BuildingsSaveAndCrossFadeTimers)
     EXPECT_STREQ(saved.Attribute("texID"), "Store");
 
     Element cow("<Object type='RanchCowhouse' x='1' y='2' yBound='3' texID='cow_tex'/>");
-    RanchCowhouse cowhouse(cow.node(), "Cowhouse");
+    RanchCowhouse cowhouse(cow.Root(), "Cowhouse");
     // Loaded from a saved ranch: plain at once.
     EXPECT_GE(cowhouse.fadeTimer, cowhouse.fadeDuration);
     EXPECT_EQ(cowhouse.texID, "cow_tex");
 
     Element coop("<Object type='RanchCoop' x='1' y='2' yBound='3'><posBuy x='4.5' y='5'/></Object>");
-    RanchCoop hens(coop.node(), "Coop");
+    RanchCoop hens(coop.Root(), "Coop");
     TiXmlElement coopSaved("Object");
     hens.SaveToXml(&coopSaved);
     ASSERT_NE(coopSaved.FirstChildElement("posBuy"), nullptr);
@@ -271,7 +254,7 @@ TEST_F(RanchAppear, BuildingsSaveAndCrossFadeTimers)
 
     // The buy sound plays once per highlight, when appearing starts.
     Element bower("<Object type='RanchBower' x='0' y='0' yBound='0' buyPause='0'/>");
-    RanchBower arbour(bower.node(), "Bower");
+    RanchBower arbour(bower.Root(), "Bower");
     arbour.SetHighlight(1, 0.0f);
     arbour.Update(0.6f);
     EXPECT_NEAR(arbour.highlightProgress, 0.6f, 1e-5f);
@@ -283,10 +266,10 @@ TEST_F(RanchAppear, SprinklerSpraysAndLoopsItsSound)
 {
     Settings("");
     Element e("<Object type='RanchSprinkler' x='0' y='0' yBound='0' buyPause='1'/>");
-    RanchSprinkler sprinkler(e.node(), "Sprinkler");
+    RanchSprinkler sprinkler(e.Root(), "Sprinkler");
     // No body animation here: it counts as stopped at every step.
     EXPECT_TRUE(sprinkler.stopped);
-    EXPECT_EQ(Count(log.Text(), "has no body animation"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "has no body animation"), 1);
 
     // Bought: 5 s of spraying without the loop.
     sprinkler.SetHighlight(1, 0.0f);
@@ -335,7 +318,7 @@ TEST(RanchSprinklerEnd, DestructorFadesTheLoop)
     gametest::ErrorBoxCapture boxes;
     {
         Element e("<Object type='RanchSprinkler' x='0' y='0' yBound='0'/>");
-        RanchSprinkler sprinkler(e.node(), "Sprinkler");
+        RanchSprinkler sprinkler(e.Root(), "Sprinkler");
         sprinkler.AcceptMessage(Message("On"));
     }
     EXPECT_EQ(sounds.faded, std::vector<int>{1});
@@ -345,7 +328,7 @@ TEST_F(RanchAppear, WateringPointStartsAfterItsBuy)
 {
     Element e("<Object type='RanchPolivalka' x='3' y='4' yBound='0' buyPause='1' texID='Water'>"
               "<AdditionalParams timeWork='2'/></Object>");
-    RanchPolivalka point(e.node(), "Point");
+    RanchPolivalka point(e.Root(), "Point");
     EXPECT_FLOAT_EQ(point.timeWork, 2.0f);
     EXPECT_EQ(point.GetRect(), IRect(3, 4, 50, 50));
     point.SetHighlight(1, 0.0f);
@@ -362,7 +345,7 @@ TEST_F(RanchAppear, WateringPointStartsAfterItsBuy)
     EXPECT_EQ(point.effect, nullptr);
 
     Element plain("<Object type='RanchPolivalka' x='0' y='0' yBound='0'><AdditionalParams/></Object>");
-    RanchPolivalka other(plain.node(), "Point");
+    RanchPolivalka other(plain.Root(), "Point");
     EXPECT_FLOAT_EQ(other.timeWork, 1.0f);
     TiXmlElement saved("Object");
     point.SaveToXml(&saved);
@@ -373,7 +356,7 @@ TEST_F(RanchAppear, WindmillSailsAfterTheBuyCalmAndHold)
 {
     SeedRandom(54);
     Element e("<Object type='RanchWindmill' x='0' y='0' yBound='0' buyPause='0'><PosAnim x='4' y='-9'/></Object>");
-    RanchWindmill mill(e.node(), "Mill");
+    RanchWindmill mill(e.Root(), "Mill");
     EXPECT_EQ(mill.sailState, RanchWindmill::Anim2);
     EXPECT_FLOAT_EQ(mill.speed, 1.0f);
     EXPECT_EQ(mill.posAnim, IPoint(4, -9));

@@ -7,6 +7,7 @@
 #include "ranch/Garden.h"
 #include "ranch/GardenObjects.h"
 #include "RanchTestObjects.h"
+#include "TestText.h"
 
 #include "GameTestSupport.h"
 
@@ -33,26 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Count(const std::string& text, const std::string& piece)
-{
-    int n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
-        ++n;
-    return n;
-}
-
-// One parsed element kept alive with its text.
-struct Element
-{
-    explicit Element(const std::string& xml) : text(xml.begin(), xml.end())
-    {
-        text.push_back('\0');
-        document.parse<0>(text.data());
-    }
-    const GardenXmlNode* node() const { return document.first_node(); }
-    std::vector<char> text;
-    rapidxml::xml_document<char> document;
-};
+using Element = testsupport::ParsedXml;
 
 class Sounds : public GameSounds
 {
@@ -93,7 +75,7 @@ protected:
         Core::effectObserver().DeleteAll();
         ClearEffectLibrary();
     }
-    int Reports() const { return Count(log.Text(), "GardenObjects, line"); }
+    int Reports() const { return testsupport::Count(log.Text(), "GardenObjects, line"); }
     void LoadEffects()
     {
         filestest::WriteFile(folder.path / "fx.xml", "<Effects version=\"1\"><Effect name=\"Sparks\"/>"
@@ -113,7 +95,7 @@ TEST_F(RanchObjects, BaseChildrenCollectHighlightAndMouse)
     Element e("<Object type='Pole' x='1' y='2' yBound='3' buyPause='4'><Children>"
               "<Child name='A' type='Chicken' x='0' y='0' yBound='0'/>"
               "<Child name='B' type='Chicken' x='0' y='0' yBound='0'/></Children></Object>");
-    GardenObject object(e.node(), "Pole");
+    GardenObject object(e.Root(), "Pole");
     ASSERT_EQ(object.children.size(), 2u);
     EXPECT_EQ(object.children[0]->name, "A");
     EXPECT_EQ(object.children[1]->name, "B");
@@ -164,7 +146,7 @@ TEST_F(RanchObjects, ReadsTheCommonAttributes)
     for (const Case& c : cases) {
         const int before = Reports();
         Element e(std::string("<Object type='T' x='1' y='2' yBound='3' ") + c.attributes + "/>");
-        GardenObject object(e.node(), "N");
+        GardenObject object(e.Root(), "N");
         EXPECT_EQ(object.IsClickSampleEnabled(), c.sample) << c.attributes;
         EXPECT_FLOAT_EQ(object.buyPause, c.pause) << c.attributes;
         EXPECT_FLOAT_EQ(object.highlightPause, c.pause) << c.attributes;
@@ -174,7 +156,7 @@ TEST_F(RanchObjects, ReadsTheCommonAttributes)
     // Missing required attributes: reported, "" or 0.
     const int before = Reports();
     Element bare("<Object/>");
-    GardenObject object(bare.node(), "Bare");
+    GardenObject object(bare.Root(), "Bare");
     EXPECT_EQ(object.type, "");
     EXPECT_EQ(object.x, 0.0f);
     EXPECT_EQ(Reports() - before, 4);
@@ -188,7 +170,7 @@ TEST_F(RanchObjects, RefusesBadChildrenAndDeepNesting)
               "<Child name='NoY' type='Chicken' x='0' yBound='0'/>"
               "<Child name='Unknown' type='Nonsense' x='0' y='0' yBound='0'/>"
               "<Child name='Kept' type='Chicken' x='0' y='0' yBound='0'/></Children></Object>");
-    GardenObject object(e.node(), "Parent");
+    GardenObject object(e.Root(), "Parent");
     ASSERT_EQ(object.children.size(), 1u);
     EXPECT_EQ(object.children[0]->name, "Kept");
 
@@ -199,7 +181,7 @@ TEST_F(RanchObjects, RefusesBadChildrenAndDeepNesting)
     for (int i = 0; i < 40; ++i)
         deep += "</Child></Children>";
     Element nested("<Object type='T' x='0' y='0' yBound='0'>" + deep + "</Object>");
-    GardenObject root(nested.node(), "Root");
+    GardenObject root(nested.Root(), "Root");
     int depth = 0;
     for (const GardenObject* at = &root; at->HasChildren(); at = at->children[0])
         ++depth;
@@ -212,7 +194,7 @@ TEST_F(RanchObjects, SavesAndReloadsAttributeExact)
     Element e("<Object type='StandartObject' x='0.5' y='100' yBound='3' sample_click_enable='1' "
               "activeObject='1' texAuraID='Aura' alphaAura='0.25'><posAura x='3' y='4'/>"
               "<EffOnClick name='Sparks' rand_x_diff='30'/></Object>");
-    GardenStandartObject object(e.node(), "Barn");
+    GardenStandartObject object(e.Root(), "Barn");
     EXPECT_EQ(object.texID, "Barn");
     EXPECT_FALSE(object.activeObject);
     // An aura only counts as loaded when its texture exists.
@@ -242,7 +224,7 @@ TEST_F(RanchObjects, SavesAndReloadsAttributeExact)
     TiXmlPrinter printer;
     saved.Accept(&printer);
     Element again(printer.CStr());
-    GardenStandartObject reloaded(again.node(), "Barn");
+    GardenStandartObject reloaded(again.Root(), "Barn");
     EXPECT_FLOAT_EQ(reloaded.x, 0.5f);
     EXPECT_FLOAT_EQ(reloaded.alphaAura, 1.0f);
     EXPECT_EQ(reloaded.posAura, IPoint(3, 4));
@@ -250,7 +232,7 @@ TEST_F(RanchObjects, SavesAndReloadsAttributeExact)
     // The static texture writes alphaAura; a false sample flag is written.
     Element plain("<Object type='staticTexture' x='1' y='2' yBound='3' sample_click_enable='0' "
                   "texID='Other' texAuraID='A' alphaAura='0.5'/>");
-    GardenStaticTexture still(plain.node(), "Still");
+    GardenStaticTexture still(plain.Root(), "Still");
     still.auraTexture = &aura;
     TiXmlElement out("Object");
     still.SaveToXml(&out);
@@ -263,7 +245,7 @@ TEST_F(RanchObjects, ChildrenAreSavedAndCopiesTakeNone)
 {
     Element e("<Object type='staticTexture' x='0' y='0' yBound='0'><Children>"
               "<Child name='Leaf' type='staticTexture' x='1' y='1' yBound='0'/></Children></Object>");
-    GardenStaticTexture parent(e.node(), "Tree");
+    GardenStaticTexture parent(e.Root(), "Tree");
     TiXmlElement saved("Object");
     parent.SaveToXml(&saved);
     const TiXmlElement* child = saved.FirstChildElement("Children")->FirstChildElement("Child");
@@ -281,7 +263,7 @@ TEST_F(RanchObjects, AppearanceTiming)
 {
     // Pause 2 and scale 0.5: hidden for 2 s, then wiped in over 2 s.
     Element e("<Object type='StandartObject' x='0' y='0' yBound='0' buyPause='2' buyTimeScale='0.5'/>");
-    GardenStandartObject standard(e.node(), "Fence");
+    GardenStandartObject standard(e.Root(), "Fence");
     standard.SetHighlight(1, -1000.0f);
     EXPECT_FLOAT_EQ(standard.highlightAlpha, 0.0f);
     for (int i = 0; i < 20; ++i)
@@ -297,7 +279,7 @@ TEST_F(RanchObjects, AppearanceTiming)
 
     // The static texture: pause only.
     Element s("<Object type='staticTexture' x='0' y='0' yBound='0' buyPause='0.5'/>");
-    GardenStaticTexture still(s.node(), "Still");
+    GardenStaticTexture still(s.Root(), "Still");
     still.SetHighlight(1, 0.0f);
     still.Update(0.3f);
     still.Update(0.3f);
@@ -312,7 +294,7 @@ TEST_F(RanchObjects, AppearanceTiming)
               "<Effect name='Sparks' pause='5' back='true'><Pos x='1' y='2'/></Effect>"
               "<Effect name='Sparks' pause='1'/></Object>");
     const int before = Reports();
-    GardenObjectWithEffect mill(w.node(), "Mill");
+    GardenObjectWithEffect mill(w.Root(), "Mill");
     EXPECT_EQ(mill.effectList.size(), 2u);
     EXPECT_EQ(Reports() - before, 1);
     mill.SetHighlight(1, 0.0f);
@@ -325,7 +307,7 @@ TEST_F(RanchObjects, AppearanceTiming)
 TEST_F(RanchObjects, SetTextureKeepsTheSavedId)
 {
     Element e("<Object type='staticTexture' x='0' y='0' yBound='0' texID='Old'/>");
-    GardenStaticTexture object(e.node(), "Thing");
+    GardenStaticTexture object(e.Root(), "Thing");
     object.AcceptMessage(Message("SetTexture", "#New"));
     TiXmlElement saved("Object");
     object.SaveToXml(&saved);
@@ -333,7 +315,7 @@ TEST_F(RanchObjects, SetTextureKeepsTheSavedId)
 
     // posAura counts only with an aura named.
     Element bare("<Object type='staticTexture' x='0' y='0' yBound='0'><posAura x='3' y='4'/></Object>");
-    GardenStaticTexture plain(bare.node(), "Plain");
+    GardenStaticTexture plain(bare.Root(), "Plain");
     EXPECT_EQ(plain.posAura, IPoint(0, 0));
     EXPECT_TRUE(plain.texAuraID.empty());
 }
@@ -342,7 +324,7 @@ TEST_F(RanchObjects, AuraHitTestIsStrictAndOwnedByActiveObjects)
 {
     Element e("<Object type='staticTexture' x='100' y='200' yBound='0' activeObject='true' texAuraID='A'>"
               "<posAura x='10' y='20'/></Object>");
-    GardenStaticTexture object(e.node(), "Well");
+    GardenStaticTexture object(e.Root(), "Well");
     MaskTexture aura(50, 40);
     object.auraTexture = &aura;
     struct Case
@@ -436,7 +418,7 @@ TEST_F(RanchObjects, SpawnerLoadAndSave)
     for (const Case& c : cases) {
         Element e(c.xml);
         EffectSpawner spawner;
-        EXPECT_EQ(spawner.Load(e.node(), "E"), c.result) << c.xml;
+        EXPECT_EQ(spawner.Load(e.Root(), "E"), c.result) << c.xml;
         TiXmlElement parent("O");
         spawner.Save(&parent);
         std::string names;
@@ -457,7 +439,7 @@ TEST_F(RanchObjects, SpawnerSpawnsByIntervalCountAndClick)
     Sounds sounds;
     Element e("<O><E name='Sparks' interval_between='0.5' num_simult='3' rand_x_diff='30'/></O>");
     EffectSpawner spawner;
-    ASSERT_EQ(spawner.Load(e.node(), "E"), 0);
+    ASSERT_EQ(spawner.Load(e.Root(), "E"), 0);
     spawner.position = IPoint(100, 100);
 
     // 60 updates a second for 1 s: a spawn at 0.5 s and at 1 s at most.
@@ -511,7 +493,7 @@ TEST_F(RanchObjects, SpawnerFish)
     Sounds sounds;
     Element e("<O><E name='Fish'/><D name='Fish' disable_fish='1'/></O>");
     EffectSpawner fish;
-    fish.Load(e.node(), "E");
+    fish.Load(e.Root(), "E");
     EffectsContainer water;
     fish.Spawn(water, IPoint(-1, -1));
     fish.Spawn(water, IPoint(-1, -1));
@@ -521,7 +503,7 @@ TEST_F(RanchObjects, SpawnerFish)
     EXPECT_EQ(sounds.played.size(), 2u);
 
     EffectSpawner disabled;
-    disabled.Load(e.node(), "D");
+    disabled.Load(e.Root(), "D");
     sounds.played.clear();
     EffectsContainer splash;
     disabled.Spawn(splash, IPoint(5, 5));

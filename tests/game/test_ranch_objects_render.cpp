@@ -6,6 +6,7 @@
 #include "ranch/GardenObjects.h"
 #include "base/GameGlobals.h"
 #include "RanchObjectFile.h"
+#include "TestText.h"
 
 #include "../render/RenderFixture.h"
 #include "../core/FilesTestUtil.h"
@@ -34,17 +35,7 @@ using namespace controlstest;
 
 namespace {
 
-struct Element
-{
-    explicit Element(const std::string& xml) : text(xml.begin(), xml.end())
-    {
-        text.push_back('\0');
-        document.parse<0>(text.data());
-    }
-    const GardenXmlNode* node() const { return document.first_node(); }
-    std::vector<char> text;
-    rapidxml::xml_document<char> document;
-};
+using Element = testsupport::ParsedXml;
 
 const float kPi = 3.14159265f;
 
@@ -67,7 +58,7 @@ protected:
 TEST_F(RanchObjectsDrawn, StaticTextureIsHiddenWhileItPausesThenPopsIn)
 {
     Element e("<Object type='staticTexture' x='100' y='200' yBound='0' texID='Red' buyPause='1'/>");
-    GardenStaticTexture object(e.node(), "Box");
+    GardenStaticTexture object(e.Root(), "Box");
     Frame();
     object.Draw();
     EXPECT_EQ(Red(105, 205), 255);
@@ -95,7 +86,7 @@ TEST_F(RanchObjectsDrawn, AuraPulseAddsToTheFrame)
 {
     Element e("<Object type='staticTexture' x='300' y='300' yBound='0' texID='White' texAuraID='Glow' "
               "alphaAura='0.5'><posAura x='-10' y='-10'/></Object>");
-    GardenStaticTexture object(e.node(), "Lamp");
+    GardenStaticTexture object(e.Root(), "Lamp");
     ASSERT_NE(object.auraTexture, nullptr);
     struct Case
     {
@@ -128,7 +119,7 @@ TEST_F(RanchObjectsDrawn, AuraPulseAddsToTheFrame)
 TEST_F(RanchObjectsDrawn, BlinkingFollowsTheObjectsTime)
 {
     Element e("<Object type='StandartObject' x='50' y='60' yBound='0' texID='White'/>");
-    GardenStandartObject object(e.node(), "Post");
+    GardenStandartObject object(e.Root(), "Post");
     Frame();
     object.DrawBlinking();
     EXPECT_NEAR(Red(55, 65), 127, 1);
@@ -147,7 +138,7 @@ TEST_F(RanchObjectsDrawn, StandardObjectWaitsThenIsWipedInFromTheBottom)
     // Pause 2 and a scale of 0.5: nothing for 2 s, then 2 s of wipe.
     Element e("<Object type='StandartObject' x='500' y='100' yBound='0' texID='White' buyPause='2' "
               "buyTimeScale='0.5'/>");
-    GardenStandartObject object(e.node(), "Fence");
+    GardenStandartObject object(e.Root(), "Fence");
     object.SetHighlight(1, -1000.0f);
     const auto advance = [&](float seconds) {
         for (int i = 0; i < static_cast<int>(std::lround(seconds * 20.0f)); ++i)
@@ -178,7 +169,7 @@ TEST_F(RanchObjectsDrawn, StandardObjectWaitsThenIsWipedInFromTheBottom)
     // A local scale of 2 has the whole picture out half way.
     Element fast("<Object type='StandartObject' x='500' y='100' yBound='0' texID='White' "
                  "local_time_scale='2'/>");
-    GardenStandartObject quick(fast.node(), "Quick");
+    GardenStandartObject quick(fast.Root(), "Quick");
     quick.SetHighlight(1, 0.0f);
     quick.Update(0.5f);
     Frame();
@@ -189,7 +180,7 @@ TEST_F(RanchObjectsDrawn, StandardObjectWaitsThenIsWipedInFromTheBottom)
 TEST_F(RanchObjectsDrawn, SimpleAppearFadesInAndTheObjectWithEffectsStaysVisible)
 {
     Element e("<Object type='SimpleAppearObject' x='10' y='10' yBound='0' texID='White'/>");
-    SimpleAppearObject fading(e.node(), "Flowers");
+    SimpleAppearObject fading(e.Root(), "Flowers");
     fading.SetHighlight(1, 0.0f);
     fading.Update(0.5f);
     Frame();
@@ -197,7 +188,7 @@ TEST_F(RanchObjectsDrawn, SimpleAppearFadesInAndTheObjectWithEffectsStaysVisible
     EXPECT_NEAR(Red(15, 15), 127, 2);
 
     Element w("<Object type='Mill' x='200' y='10' yBound='0' texID='White'/>");
-    GardenObjectWithEffect mill(w.node(), "Mill");
+    GardenObjectWithEffect mill(w.Root(), "Mill");
     mill.SetHighlight(1, 0.0f);
     Frame();
     mill.Draw();

@@ -5,6 +5,7 @@
 #include "base/GameInfo.h"
 #include "ranch/Garden.h"
 #include "RanchTestObjects.h"
+#include "TestText.h"
 
 #include "GameTestSupport.h"
 
@@ -21,14 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using ranchtest::Journal;
 using ranchtest::TestObject;
-
-int Count(const std::string& text, const std::string& piece)
-{
-    int n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
-        ++n;
-    return n;
-}
 
 std::vector<std::string> Names(const std::vector<GardenObject*>& list)
 {
@@ -183,13 +176,13 @@ TEST_F(RanchPlaces, PositionsByVariantOfThePurchaseLevel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + std::string(" ") + std::to_string(c.kennelLevel));
         garden->SetPurchaseLevel(kKennel, c.kennelLevel);
-        const int before = c.reported ? Count(log.Text(), c.reported) : 0;
+        const int before = c.reported ? testsupport::Count(log.Text(), c.reported) : 0;
         const RanchPosition place = garden->GetRanchPosition(c.name);
         EXPECT_EQ(place.point.x, c.point.x);
         EXPECT_EQ(place.point.y, c.point.y);
         EXPECT_EQ(place.arrow, c.arrow);
         if (c.reported) {
-            EXPECT_EQ(Count(log.Text(), c.reported), before + 1);
+            EXPECT_EQ(testsupport::Count(log.Text(), c.reported), before + 1);
         }
     }
     EXPECT_NE(log.Text().find("Garden, line"), std::string::npos);
@@ -221,7 +214,7 @@ TEST_F(RanchPlaces, PositionFileMissingOrBroken)
         EXPECT_TRUE(garden->ranchPositions.empty());
         const std::string added = log.Text().substr(before.size());
         // Missing: nothing said; broken: the parse error.
-        EXPECT_EQ(Count(added, "RanchPositions.xml"), *text ? 1 : 0) << added;
+        EXPECT_EQ(testsupport::Count(added, "RanchPositions.xml"), *text ? 1 : 0) << added;
         EXPECT_EQ(garden->GetRanchPosition("Kennel").point.x, 0);
     }
 }
@@ -264,12 +257,12 @@ TEST_F(RanchPlaces, CurrentObjectsFollowLevelsChoicesAndThePreview)
     EXPECT_EQ(Current(*garden, kLantern), Names{"L2a"});
     EXPECT_EQ(Current(*garden, kLantern), Names{"L2a"});
     for (const char* pair : {"(-1, 0)", "(1, 9)", "(12, 0)", "(1, -1)"})
-        EXPECT_EQ(Count(log.Text(), std::string("no object for the design choice ") + pair), 1) << pair;
+        EXPECT_EQ(testsupport::Count(log.Text(), std::string("no object for the design choice ") + pair), 1) << pair;
     // A level past the specimens of a plain kind: nothing, reported once.
     garden->SetPurchaseLevel(kKennel, 7);
     EXPECT_TRUE(Current(*garden, kKennel).empty());
     EXPECT_TRUE(Current(*garden, kKennel).empty());
-    EXPECT_EQ(Count(log.Text(), "has no objects for level 7"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "has no objects for level 7"), 1);
     EXPECT_TRUE(Current(*garden, -1).empty());
     EXPECT_TRUE(Current(*garden, 20).empty());
 }
@@ -391,8 +384,8 @@ TEST_F(RanchPlaces, ActiveAndPhotoListsAndTheOneTimeObjects)
         }
     }
     EXPECT_EQ(garden->GetColActiveName(), "Basket");
-    EXPECT_EQ(Count(log.Text(), "The one-time object Basket has no people's place for the cowhouse level 1"), 1);
-    EXPECT_EQ(Count(log.Text(), "The one-time object Basket has no place for the cowhouse level 3"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "The one-time object Basket has no people's place for the cowhouse level 1"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "The one-time object Basket has no place for the cowhouse level 3"), 1);
 
     // No one-time object matches: (132, 205) and "".
     for (OneTimeObject& object : garden->oneTimeObjects)
@@ -419,10 +412,10 @@ TEST_F(RanchPlaces, CreatureSettings)
     for (const PurchasePoints& set : garden->butterflyPoints.sets)
         order.push_back(set.name);
     EXPECT_EQ(order, (std::vector<std::string>{"Unnumbered", "StartPointLeft", "Lantern1", "Kennel", "Lantern3"}));
-    EXPECT_EQ(Count(log.Text(), "The point set \"Unnumbered\" has no Number"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "The point set \"Unnumbered\" has no Number"), 1);
     // A spot lacking a coordinate is left out.
     EXPECT_EQ(garden->butterflyPoints.At(0).points[0].size(), 1u);
-    EXPECT_EQ(Count(log.Text(), "lacks a coordinate"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "lacks a coordinate"), 1);
     const PurchasePoints& kennel = garden->butterflyPoints.At(3);
     EXPECT_EQ(kennel.otherPurchases, (std::vector<int>{0, 3}));
     EXPECT_EQ(kennel.points[0][0].name, "door");
@@ -457,7 +450,7 @@ TEST_F(RanchPlaces, CreatureSettings)
     Write("Butterfly_Bird.xml", "<a><Butterfly></a>");
     garden = Build();
     EXPECT_TRUE(garden->butterflies.empty());
-    EXPECT_EQ(Count(log.Text(), "Butterfly_Bird.xml: Error while parsing XML-file"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "Butterfly_Bird.xml: Error while parsing XML-file"), 1);
 }
 
 TEST_F(RanchPlaces, PerchesFollowThePurchases)

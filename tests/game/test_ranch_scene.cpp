@@ -7,6 +7,7 @@
 #include "ranch/Garden.h"
 #include "people/LittlePeople.h"
 #include "RanchTestObjects.h"
+#include "TestText.h"
 
 #include "GameTestSupport.h"
 
@@ -26,14 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using ranchtest::Journal;
 using ranchtest::TestObject;
-
-int Count(const std::string& text, const std::string& piece)
-{
-    int n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
-        ++n;
-    return n;
-}
 
 bool Has(const std::vector<std::string>& list, const std::string& item)
 {
@@ -148,17 +141,17 @@ TEST_F(RanchScene, BadElementsAreLeftOutAndReported)
     EXPECT_TRUE(Has(Journal(), "Delete LostChick"));
     EXPECT_FALSE(Has(Names(garden->chickens), "RoadOld"));
     EXPECT_FALSE(Has(Names(garden->chickens), "LostChick"));
-    EXPECT_EQ(Count(text, "A second object named RoadOld"), 1);
+    EXPECT_EQ(testsupport::Count(text, "A second object named RoadOld"), 1);
     // Type names keep their case; an element without name or type is not made.
     EXPECT_EQ(garden->objects.count("Oddity"), 0u);
-    EXPECT_EQ(Count(text, "No such object type: StaticTexture"), 1);
+    EXPECT_EQ(testsupport::Count(text, "No such object type: StaticTexture"), 1);
     EXPECT_EQ(garden->objects.count("Untyped"), 0u);
-    EXPECT_EQ(Count(text, "An object without a type"), 1);
-    EXPECT_EQ(Count(text, "An object without a name"), 1);
+    EXPECT_EQ(testsupport::Count(text, "An object without a type"), 1);
+    EXPECT_EQ(testsupport::Count(text, "An object without a name"), 1);
     EXPECT_EQ(garden->objects.count(""), 0u);
     // A listed type whose class is not made yet: one line for two objects.
     EXPECT_EQ(garden->objects.count("Sprout"), 0u);
-    EXPECT_EQ(Count(text, "the objects of the type RanchSpringWater are not made yet"), 1);
+    EXPECT_EQ(testsupport::Count(text, "the objects of the type RanchBench are not made yet"), 1);
 }
 
 TEST_F(RanchScene, TheFactoryKnowsEveryTypeNameExactly)
@@ -283,8 +276,8 @@ TEST_F(RanchScene, ListFiles)
     EXPECT_TRUE(garden->newPurchases.empty());
     EXPECT_TRUE(garden->oneTimeObjects.empty());
     EXPECT_EQ(garden->purchaseKinds.size(), 20u);
-    EXPECT_EQ(Count(log.Text(), "NewPurchases.xml cannot be read"), 1);
-    EXPECT_EQ(Count(log.Text(), "OneTimeObject.xml: Error while parsing XML-file"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "NewPurchases.xml cannot be read"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "OneTimeObject.xml: Error while parsing XML-file"), 1);
 }
 
 TEST_F(RanchScene, PurchaseLevelsAndStyleSuffixes)
@@ -314,8 +307,8 @@ TEST_F(RanchScene, PurchaseLevelsAndStyleSuffixes)
         EXPECT_EQ(garden->GetPurchaseStyleSuffix(kind), "");
     }
     EXPECT_EQ(garden->GetPurchaseLevelByName("Nope"), 0);
-    EXPECT_EQ(Count(log.Text(), "no purchase kind"), 6);
-    EXPECT_EQ(Count(log.Text(), "No such purchase: Nope"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "no purchase kind"), 6);
+    EXPECT_EQ(testsupport::Count(log.Text(), "No such purchase: Nope"), 1);
 
     struct Case {
         const char* firstName;
@@ -327,9 +320,9 @@ TEST_F(RanchScene, PurchaseLevelsAndStyleSuffixes)
     for (const Case& c : cases) {
         garden->purchaseKinds[12].specimens[2] = {c.firstName, "Other"};
         garden->SetPurchaseLevel(12, 2);
-        const int before = Count(log.Text(), "Ne standartnoe okonchanie y pokypki 12");
+        const int before = testsupport::Count(log.Text(), "Ne standartnoe okonchanie y pokypki 12");
         EXPECT_EQ(garden->GetPurchaseStyleSuffix(12), c.suffix) << c.firstName;
-        EXPECT_EQ(Count(log.Text(), "Ne standartnoe okonchanie y pokypki 12") - before, c.reported ? 1 : 0)
+        EXPECT_EQ(testsupport::Count(log.Text(), "Ne standartnoe okonchanie y pokypki 12") - before, c.reported ? 1 : 0)
             << c.firstName;
     }
     garden->purchaseKinds[12].specimens[2].clear();
@@ -339,7 +332,7 @@ TEST_F(RanchScene, PurchaseLevelsAndStyleSuffixes)
     EXPECT_EQ(garden->GetPurchaseStyleSuffix(12), "");
     garden->SetPurchaseLevel(12, 9);
     EXPECT_EQ(garden->GetPurchaseStyleSuffix(12), "");
-    EXPECT_EQ(Count(log.Text(), "has no specimen for level 9"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "has no specimen for level 9"), 1);
 }
 
 TEST_F(RanchScene, RandomPurchasesDrawAmongTheirCandidates)
@@ -412,7 +405,7 @@ TEST_F(RanchScene, SmallOperations)
     // A missing object reached by name: nothing, one line per name.
     EXPECT_EQ(garden->FindObject("Linda"), nullptr);
     EXPECT_EQ(garden->FindObject("Linda"), nullptr);
-    EXPECT_EQ(Count(log.Text(), "the ranch has no object Linda"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "the ranch has no object Linda"), 1);
 
     // The editor's neighbours in a list.
     std::vector<GardenObject*> list = {garden->objects["Gamak"], garden->objects["Pile"], garden->objects["Tom"]};
@@ -473,7 +466,7 @@ TEST_F(RanchScene, ReloadReplacesObjectsInTheirPlaces)
     char text[] = "<Objects>"
                   "<Object name=\"MailBoxP0Eur\" type=\"MailBox\"/>"
                   "<Object name=\"Tom\" type=\"Tom\"/>"
-                  "<Object name=\"Gamak\" type=\"RanchSpringWater\"/>"
+                  "<Object name=\"Gamak\" type=\"RanchBench\"/>"
                   "<Object name=\"NewHen\" type=\"Chicken\"/>"
                   "<Object name=\"NewHen\" type=\"Chicken\"/>"
                   "</Objects>";

@@ -6,6 +6,8 @@
 #include "base/GameSounds.h"
 #include "customers/SkeletalAnimation.h"
 #include "customers/SkeletalCustomer.h"
+#include "TestText.h"
+#include "ContentFolder.h"
 
 #include "../core/FilesTestUtil.h"
 
@@ -27,17 +29,7 @@
 
 namespace {
 
-struct ParsedXml
-{
-    explicit ParsedXml(const std::string& source) : text(source.begin(), source.end())
-    {
-        text.push_back('\0');
-        document.parse<0>(text.data());
-    }
-    rapidxml::xml_node<char>* Root() { return document.first_node(); }
-    std::vector<char> text;
-    rapidxml::xml_document<char> document;
-};
+using ParsedXml = testsupport::ParsedXml;
 
 const std::string kWalker = HM_SOURCE_DIR "/tests/data/customers/walker.xml";
 
@@ -519,8 +511,8 @@ TEST_F(Figure, ScreenToSkeletonInvertsTheDrawing)
 TEST(CustomerFigureContent, TheListedCustomersWalkWithoutReports)
 {
     filestest::LogCapture capture;
-    char* previous = getcwd(nullptr, 0);
-    ASSERT_EQ(0, chdir(HM_SOURCE_DIR "/content"));
+    testsupport::ContentFolder contentFolder;
+    ASSERT_TRUE(contentFolder.Enter());
     auto read = [](const char* name) {
         std::stringstream text;
         text << std::ifstream(name).rdbuf();
@@ -561,8 +553,7 @@ TEST(CustomerFigureContent, TheListedCustomersWalkWithoutReports)
     }
     EXPECT_EQ(4, customers);
     EXPECT_EQ(std::string::npos, capture.Text().find("Assertion failed")) << capture.Text();
-    EXPECT_EQ(0, chdir(previous));
-    free(previous);
+    EXPECT_TRUE(contentFolder.Leave());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // bone, a cross-fade half way, a scaled picture and a filled basket.
 #include "customers/CustomerBasket.h"
 #include "customers/SkeletalAnimation.h"
+#include "ContentFolder.h"
 
 #include "../render/RenderFixture.h"
 #include "ControlsTestSupport.h"
@@ -160,14 +161,13 @@ protected:
         RenderTest::SetUp();
         static bool loaded = false;
         if (!loaded) {
-            char* previous = getcwd(nullptr, 0);
-            ASSERT_EQ(0, chdir(HM_SOURCE_DIR "/content"));
+            testsupport::ContentFolder contentFolder;
+            ASSERT_TRUE(contentFolder.Enter());
             Core::resourceManager.LoadResourceFile("match3/resources.xml");
             Core::resourceManager.LoadResourceFile("customers/resources.xml");
             Core::resourceManager.UploadGroup("Match3");
             Core::resourceManager.UploadGroup("Customers");
-            ASSERT_EQ(0, chdir(previous));
-            free(previous);
+            ASSERT_TRUE(contentFolder.Leave());
             loaded = true;
         }
     }

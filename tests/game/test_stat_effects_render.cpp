@@ -2,6 +2,7 @@
 // path and the content's own coin, star and money font: a line wiped in half
 // way, and each player at two points of its flight.
 #include "statistics/StatEffects.h"
+#include "ContentFolder.h"
 
 #include "ControlsTestSupport.h"
 #include "Match3TestSupport.h"
@@ -31,8 +32,8 @@ protected:
         RenderTest::SetUp();
         static bool loaded = false;
         if (!loaded) {
-            char* previous = getcwd(nullptr, 0);
-            ASSERT_EQ(0, chdir(HM_SOURCE_DIR "/content"));
+            testsupport::ContentFolder contentFolder;
+            ASSERT_TRUE(contentFolder.Enter());
             Core::resourceManager.LoadResourceFile("match3/resources.xml");
             Core::resourceManager.LoadResourceFile("match3/statistics/resources.xml");
             Core::resourceManager.UploadGroup("Match3");
@@ -40,8 +41,7 @@ protected:
             TiXmlElement font("font");
             font.SetAttribute("name", "Stat_Money");
             ReadFontElement(&font);
-            ASSERT_EQ(0, chdir(previous));
-            free(previous);
+            ASSERT_TRUE(contentFolder.Leave());
             loaded = true;
         }
         ASSERT_TRUE(IsFontLoaded("Stat_Money"));

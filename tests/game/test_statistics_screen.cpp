@@ -4,6 +4,7 @@
 #include "statistics/Match3Statistic.h"
 #include "statistics/StatChickenPanel.h"
 #include "statistics/StatEffects.h"
+#include "BlankFrames.h"
 
 #include "ControlsTestSupport.h"
 #include "base/GameInfo.h"
@@ -32,21 +33,6 @@
 
 namespace {
 
-// Frames without pixels: six frames at 24 a second, played once.
-class FakeFrames : public Render::Detail::AnimationDataProvider {
-public:
-    FakeFrames() : AnimationDataProvider("fake")
-    {
-        frameWidth = frameHeight = textureWidth = textureHeight = 8;
-        frameCount = 6;
-        places.resize(6);
-    }
-    void Load() override {}
-    void Unload() override {}
-    void DecodeFrame(int) override {}
-    IRect CopyFrame(int, uint8_t*) override { return IRect(); }
-};
-
 class Shelf : public controlstest::PictureShelf {
 public:
     std::shared_ptr<Render::StreamingAnimation> GetStreamingAnimation(const std::string& name) override
@@ -54,7 +40,7 @@ public:
         asked.push_back(name);
         if (missing.count(name))
             return nullptr;
-        return std::make_shared<Render::StreamingAnimation>(std::make_shared<FakeFrames>());
+        return std::make_shared<Render::StreamingAnimation>(std::make_shared<testsupport::BlankFrames>(6));
     }
     std::vector<std::string> asked;
     std::set<std::string> missing;

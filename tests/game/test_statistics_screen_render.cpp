@@ -4,6 +4,7 @@
 // buttons take part the shade is whole, the total is written and the "next"
 // button is drawn.
 #include "statistics/Match3Statistic.h"
+#include "ContentRenderTest.h"
 
 #include "base/GameInfo.h"
 #include "Match3TestSupport.h"
@@ -26,14 +27,12 @@
 
 namespace {
 
-class StatScreenPixels : public RenderTest
+class StatScreenPixels : public testsupport::ContentRenderTest
 {
 protected:
     void SetUp() override
     {
-        RenderTest::SetUp();
-        previous = getcwd(nullptr, 0);
-        ASSERT_EQ(0, chdir(HM_SOURCE_DIR "/content"));
+        ContentRenderTest::SetUp();
         static bool loaded = false;
         if (!loaded) {
             Core::resourceManager.LoadResourceFile("match3/resources.xml");
@@ -64,11 +63,7 @@ protected:
     {
         Core::guiManager().DeleteAllLayers();
         Core::messageManager.ClearAll();
-        if (previous) {
-            EXPECT_EQ(0, chdir(previous));
-            free(previous);
-        }
-        RenderTest::TearDown();
+        ContentRenderTest::TearDown();
     }
     // A white screen with the statistics over it.
     void Frame()
@@ -97,7 +92,6 @@ protected:
     m3test::RecordingSounds sounds;
     TiXmlDocument doc;
     Match3Statistic* widget = nullptr;
-    char* previous = nullptr;
 };
 
 TEST_F(StatScreenPixels, TheShadeTheFallingChickenThenTheTotalAndTheButton)

@@ -2,6 +2,7 @@
 // that writes the bought objects into the grid.
 #include "ranch/Garden.h"
 #include "people/PersParent.h"
+#include "TestText.h"
 
 #include "GameTestSupport.h"
 
@@ -40,14 +41,6 @@ std::string GridXml(const std::vector<std::string>& rows)
 }
 
 std::vector<std::string> OpenRows(int lines, int cells) { return std::vector<std::string>(lines, std::string(cells, '4')); }
-
-int Count(const std::string& text, const std::string& piece)
-{
-    int n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
-        ++n;
-    return n;
-}
 
 class WalkGrid : public ::testing::Test
 {
@@ -290,8 +283,8 @@ TEST_F(WalkGrid, RaggedAndIncompleteLinesKeepTheirIndices)
     EXPECT_TRUE(Cell(2, 1).open);
     EXPECT_FALSE(Cell(2, 2).open);
     EXPECT_EQ(PersParent::GetCell(1, 1), nullptr);
-    EXPECT_EQ(Count(log.Text(), "an Elem lacks x, y or t"), 1);
-    EXPECT_EQ(Count(log.Text(), "line 1 has 1 cells"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "an Elem lacks x, y or t"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "line 1 has 1 cells"), 1);
     PersParent walker(1);
     walker.FindPath(IPoint(0, 0), IPoint(20, 20));
     EXPECT_FALSE(walker.path.empty());
@@ -299,7 +292,7 @@ TEST_F(WalkGrid, RaggedAndIncompleteLinesKeepTheirIndices)
     LoadText("<root><Line>", "<P><Purchase");
     EXPECT_TRUE(PersParent::pathMap.empty());
     EXPECT_TRUE(PersParent::purchasesMap.empty());
-    EXPECT_EQ(Count(log.Text(), "Error while parsing XML-file"), 2);
+    EXPECT_EQ(testsupport::Count(log.Text(), "Error while parsing XML-file"), 2);
 }
 
 const char* const kPurchases =
@@ -332,8 +325,8 @@ TEST_F(WalkGrid, PurchaseMapWritesTheBoughtLevels)
     EXPECT_EQ(PersParent::purchasesMap.size(), 7u);
     EXPECT_EQ(PersParent::purchasesMap["Bridge1"].size(), 1u);
     EXPECT_EQ(PersParent::questLists.size(), 3u);
-    EXPECT_EQ(Count(log.Text(), "a Purchase without a name"), 1);
-    EXPECT_EQ(Count(log.Text(), "an IRect of Coop1 lacks a number"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "a Purchase without a name"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "an IRect of Coop1 lacks a number"), 1);
 
     Garden& ranch = Ranch();
     PersParent walker(1);
@@ -366,9 +359,9 @@ TEST_F(WalkGrid, PurchaseMapWritesTheBoughtLevels)
     // "Bridge12" and "bridge1" are reported once each, whatever the searches.
     walker.ApplyPurchasesToGrid();
     walker.FindPath(IPoint(0, 0), IPoint(30, 0));
-    EXPECT_EQ(Count(log.Text(), "In PurchasesMaps.xml : No such purchase as: Bridge1"), 1);
-    EXPECT_EQ(Count(log.Text(), "In PurchasesMaps.xml : No such purchase as: bridge"), 1);
-    EXPECT_EQ(Count(log.Text(), "No such purchase: bridge"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "In PurchasesMaps.xml : No such purchase as: Bridge1"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "In PurchasesMaps.xml : No such purchase as: bridge"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "No such purchase: bridge"), 1);
 }
 
 TEST_F(WalkGrid, PurchaseKindsAndNames)
@@ -376,13 +369,13 @@ TEST_F(WalkGrid, PurchaseKindsAndNames)
     EXPECT_EQ(PersParent::GetPurchaseKind("Beds", true), 0);
     EXPECT_EQ(PersParent::GetPurchaseKind("House", true), 19);
     EXPECT_EQ(PersParent::GetPurchaseKind("bridge", false), 20);
-    EXPECT_EQ(Count(log.Text(), "No such purchase"), 0);
+    EXPECT_EQ(testsupport::Count(log.Text(), "No such purchase"), 0);
     EXPECT_EQ(PersParent::GetPurchaseKind("bridge", true), 20);
-    EXPECT_EQ(Count(log.Text(), "No such purchase: bridge"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "No such purchase: bridge"), 1);
     EXPECT_EQ(PersParent::GetPurchaseName(10), "Bridge");
     EXPECT_EQ(PersParent::GetPurchaseName(20), "");
     EXPECT_EQ(PersParent::GetPurchaseName(-1), "");
-    EXPECT_EQ(Count(log.Text(), "No name for NoSuchPerchase"), 2);
+    EXPECT_EQ(testsupport::Count(log.Text(), "No name for NoSuchPerchase"), 2);
     EXPECT_EQ(PersParent::GetPurchaseLevel(3), 0);
 }
 
@@ -405,7 +398,7 @@ TEST_F(WalkGrid, QuestCellsOpenForTheQuestAndComeBack)
     EXPECT_FALSE(Cell(4, 2).open);
 
     tom.SetQuestTransparent(true, 3);
-    EXPECT_EQ(Count(log.Text(), "SetQuestTransparent y kvesta N: 3"), 1);
+    EXPECT_EQ(testsupport::Count(log.Text(), "SetQuestTransparent y kvesta N: 3"), 1);
     tom.ApplyPurchasesToGrid();
     EXPECT_FALSE(Cell(4, 0).open);
 }
@@ -420,7 +413,7 @@ TEST_F(WalkGrid, OpenGroundStaysWithinTheRouteBudget)
     walker.FindPath(IPoint(0, 0), IPoint(890, 300));
     EXPECT_LE(walker.path.size(), 4u);
     EXPECT_LT(PersParent::routeSearchPeak, long(PersParent::kRouteSearchBudget));
-    EXPECT_EQ(Count(log.Text(), "ran out of its budget"), 0);
+    EXPECT_EQ(testsupport::Count(log.Text(), "ran out of its budget"), 0);
 }
 
 } // namespace
@@ -477,7 +470,7 @@ TEST_F(ShippedWalkGrid, BridgeAndRouteBudget)
         EXPECT_EQ(walker.path.back().x, to.x);
     }
     EXPECT_LT(PersParent::routeSearchPeak, long(PersParent::kRouteSearchBudget));
-    EXPECT_EQ(Count(log.Text(), "ran out of its budget"), 0);
+    EXPECT_EQ(testsupport::Count(log.Text(), "ran out of its budget"), 0);
 }
 
 // A path's middle legs take their direction from the neighbour table, its

@@ -16,6 +16,7 @@
 #include "app/EngineScriptApi.h"
 #include "mm/VideoStream.h"
 #include "render/RenderDevice.h"
+#include "GuiContentTest.h"
 
 #include <gtest/gtest.h>
 
@@ -41,44 +42,9 @@ public:
 	}
 };
 
-class CutSceneContent : public ::testing::Test
+class CutSceneContent : public testsupport::GuiContentTest<ContentServices>
 {
 protected:
-	void SetUp() override
-	{
-		if (!guitest::EnsureRenderWindow()) {
-			GTEST_SKIP() << "no offscreen GL";
-		}
-		renderDevice.SetLogicalSize(1024, 768);
-		GUI::SetServices(&services);
-		GUI::RegisterEngineWidgetTypes();
-		InstallGuiScriptHooks();
-		Core::RegisterEngineScriptApi(Core::OpenLuaState());
-		previous = getcwd(nullptr, 0);
-		ASSERT_EQ(0, chdir(HM_SOURCE_DIR "/content"));
-	}
-	void TearDown() override
-	{
-		Core::screen().Clear();
-		Core::guiManager().DeleteAllLayers();
-		Core::controllerManager().Clear();
-		Core::messageManager.ClearAll();
-		Core::CloseLuaState();
-		GUI::SetServices(nullptr);
-		renderDevice.SetLogicalSize(800, 600);
-		if (previous != nullptr) {
-			EXPECT_EQ(0, chdir(previous));
-			free(previous);
-		}
-	}
-
-	void Click(const IPoint& p)
-	{
-		Core::screen().MouseMove(p);
-		Core::screen().MouseDown(p);
-		Core::screen().MouseUp(p);
-		Core::screen().DeliverMessages();
-	}
 	// One frame: controllers, the screen's update and, when asked, its
 	// drawing.
 	void Frame(float dt, bool draw)
@@ -97,9 +63,6 @@ protected:
 		renderDevice.End2D();
 		renderDevice.EndScene();
 	}
-
-	ContentServices services;
-	char* previous = nullptr;
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "app/EngineScriptApi.h"
 #include "render/Font.h"
 #include "render/RenderDevice.h"
+#include "GuiContentTest.h"
 
 #include <gtest/gtest.h>
 
@@ -36,47 +37,8 @@ public:
 	}
 };
 
-class WidgetContent : public ::testing::Test
+class WidgetContent : public testsupport::GuiContentTest<ContentServices>
 {
-protected:
-	void SetUp() override
-	{
-		if (!guitest::EnsureRenderWindow()) {
-			GTEST_SKIP() << "no offscreen GL";
-		}
-		renderDevice.SetLogicalSize(1024, 768);
-		GUI::SetServices(&services);
-		GUI::RegisterEngineWidgetTypes();
-		InstallGuiScriptHooks();
-		Core::RegisterEngineScriptApi(Core::OpenLuaState());
-		previous = getcwd(nullptr, 0);
-		ASSERT_EQ(0, chdir(HM_SOURCE_DIR "/content"));
-	}
-	void TearDown() override
-	{
-		Core::screen().Clear();
-		Core::guiManager().DeleteAllLayers();
-		Core::messageManager.ClearAll();
-		Core::CloseLuaState();
-		GUI::SetServices(nullptr);
-		renderDevice.SetLogicalSize(800, 600);
-		if (previous != nullptr) {
-			EXPECT_EQ(0, chdir(previous));
-			free(previous);
-		}
-	}
-
-	// A click at a point of the screen, then the frame's message delivery.
-	void Click(const IPoint& p)
-	{
-		Core::screen().MouseMove(p);
-		Core::screen().MouseDown(p);
-		Core::screen().MouseUp(p);
-		Core::screen().DeliverMessages();
-	}
-
-	ContentServices services;
-	char* previous = nullptr;
 };
 
 } // namespace

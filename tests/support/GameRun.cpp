@@ -1,0 +1,123 @@
+#include "GameRun.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace e2erun {
+
+std::filesystem::path MakeHome(const std::string& prefix)
+{
+    std::string pattern = "/tmp/" + prefix + "XXXXXX";
+    const char* made = mkdtemp(&pattern[0]);
+    return made ? std::filesystem::path(made) : std::filesystem::path();
+}
+
+std::filesystem::path UserFolder(const std::filesystem::path& home)
+{
+    return home / "data" / "Brevant Entertainment" / "Hollowmere";
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void WriteSettings(const std::filesystem::path& runFolder, const std::filesystem::path& content)
+{
+    WriteText(runFolder / "Settings.xml",
+              "<Settings path=\"" + content.string() + "\" locale=\"English\" textSpeed=\"1.0\""
+              " codepage=\"0\" ignoreSpaces=\"false\" numOfSplashes=\"0\" useCompressedData=\"false\""
+              " forceNativeResolution=\"false\" loadStream=\"true\" premium=\"false\""
+              " SitePath=\"https://example.org/\" GoToSite=\"false\" saveGfxFileInfo=\"false\"/>\n");
+}
+
+std::string ProfileEntry(const std::string& name, const std::string& type, const std::string& value)
+{
+    return "      <DataElem name=\"" + name + "\" type=\"" + type + "\" value=\"" + value + "\" />\n";
+}
+
+std::string FirstIterationProfile(int cash, const std::string& entries, const std::string& progress)
+{
+    const std::string c = std::to_string(cash);
+    return "<root>\n  <GameInfo version=\"1\">\n"
+           "    <DataElem name=\"StartCash\" type=\"int\" value=\"" + c + "\" />\n"
+           "  </GameInfo>\n  <Players>\n    <Player name=\"Player\" TotalTime=\"0\">\n" +
+           ProfileEntry("ActivePlayer", "string", "Player") + ProfileEntry("ActiveRanch", "string", "0") +
+           ProfileEntry("Cash", "int", c) + ProfileEntry("GardenLevelNumber", "int", "0") +
+           ProfileEntry("next level type", "string", "match3") + entries +
+           "      <Lua_Info />\n      <ShowedHints />\n      <HistoryInfo />\n      <Bonuses />\n"
+           "      <Ranches>\n        <OneRanch ranchId=\"0\">\n"
+           "          <GardenProgress value=\"" + progress + "\" />\n"
+           "          <DogName value=\"Rex\" />\n          <RanchName value=\"Home\" />\n"
+           "        </OneRanch>\n      </Ranches>\n    </Player>\n  </Players>\n"
+           "  <ActivePlayer name=\"Player\" />\n</root>\n";
+}
+
+int RunGame(pid_t& pid, const std::filesystem::path& runFolder, std::vector<std::string> env,
+            const std::filesystem::path& errors, int seconds)
+{
+    std::vector<char*> envp = PointersTo(env);
+    std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
+    char* argv[] = {&program[0], nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        pid = -1;
+        return -1;
+    }
+    const int code = Wait(pid, seconds);
+    pid = -1;
+    return code;
+}
+
+void EndProgram(pid_t pid)
+{
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+void ShippedGameTest::SetUp()
+{
+    home = MakeHome(prefix);
+    ASSERT_FALSE(home.empty());
+    runFolder = home / "run";
+    userFolder = UserFolder(home);
+    std::filesystem::create_directories(runFolder);
+    ASSERT_NE(display.Name(), "") << display.Problem();
+    WriteSettings(runFolder, std::filesystem::path(HM_SOURCE_DIR) / "content");
+}
+
+void ShippedGameTest::TearDown()
+{
+    EndProgram(pid);
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
+int ShippedGameTest::RunOn(const std::string& profile, const std::string& feed)
+{
+    WriteText(userFolder / "GameInfo.xml", profile);
+    WriteText(home / "feed.txt", feed);
+    std::vector<std::string> env = RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
+    env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
+    return RunGame(pid, runFolder, env, home / "stderr.txt");
+}
+
+std::string ShippedGameTest::Complaints() const
+{
+    return e2erun::Complaints(userFolder, home / "boxes.txt");
+}
+
+} // namespace e2erun

@@ -1,0 +1,75 @@
+#pragma once
+// Starting the shipped game in an end-to-end test: the folders of a run, its
+// settings and profile files, and the program started in its run folder
+// and waited for (see E2eRun.h for the environment and the checks).
+
+#include "E2eRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace e2erun {
+
+// A fresh folder "/tmp/<prefix>XXXXXX"; empty when none can be made.
+std::filesystem::path MakeHome(const std::string& prefix);
+
+// The game's user folder (log, profile) under a run's home.
+std::filesystem::path UserFolder(const std::filesystem::path& home);
+
+// Writes the text as the file, making its folder first.
+void WriteText(const std::filesystem::path& path, const std::string& text);
+
+// The run folder's "Settings.xml" for a game on the content folder:
+// English, no splash screens, files read as they are.
+void WriteSettings(const std::filesystem::path& runFolder, const std::filesystem::path& content);
+
+// One "DataElem" line of a profile's player.
+std::string ProfileEntry(const std::string& name, const std::string& type, const std::string& value);
+
+// A profile of one player, "Player", in the first iteration with `cash` as
+// its money and the purchases' levels in kind order as `progress` (nothing
+// bought unless given); `entries` (ProfileEntry lines) add to the player's
+// values.
+std::string FirstIterationProfile(int cash, const std::string& entries = "",
+                                  const std::string& progress = "00000000000000000000");
+
+// Starts the game program in the run folder with the environment, its
+// error output into `errors`, and waits up to `seconds` for it to end.
+// `pid` names it while it runs (for a TearDown that ends it; -1 after).
+// Its exit code as Wait gives it, -1 when it could not be started.
+int RunGame(pid_t& pid, const std::filesystem::path& runFolder, std::vector<std::string> env,
+            const std::filesystem::path& errors, int seconds = 180);
+
+// Ends a started program that still runs (a failed check may leave one).
+void EndProgram(pid_t pid);
+
+// A fixture that plays the shipped game (content/) in a real window on a
+// private X display: each test has a fresh home ("/tmp/<prefix>XXXXXX")
+// with a run folder whose settings read content/, and the game's user
+// folder; a game still running at the end is ended and the home removed.
+class ShippedGameTest : public ::testing::Test
+{
+protected:
+    explicit ShippedGameTest(std::string prefix) : prefix(std::move(prefix)) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the profile and the feed (frames of 1/60 s) and runs the game
+    // until it quits; its exit code.
+    int RunOn(const std::string& profile, const std::string& feed);
+    // The faults the runs reported (see e2erun::Complaints); "" when none.
+    std::string Complaints() const;
+
+    VirtualDisplay display;
+    std::filesystem::path home, runFolder, userFolder;
+    pid_t pid = -1;
+
+private:
+    std::string prefix;
+};
+
+} // namespace e2erun
