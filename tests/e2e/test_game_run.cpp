@@ -177,7 +177,7 @@ protected:
         WriteSettings();
         const pid_t pid = Start(arguments);
         EXPECT_GT(pid, 0);
-        return pid > 0 ? Wait(pid, 60) : -1;
+        return pid > 0 ? Wait(pid, e2erun::kDeadlineSeconds) : -1;
     }
 
     std::string Log() const { return ReadText(userFolder / "log.htm"); }
@@ -259,14 +259,14 @@ TEST_F(GameRun, SecondStartShowsTheFirstAndEndsWithZeroWithoutTouchingTheLog)
     const pid_t first = Start();
     ASSERT_GT(first, 0);
     // It listens for later starts from before its log is opened.
-    ASSERT_TRUE(WaitForLog("System information", 30)) << Errors();
+    ASSERT_TRUE(WaitForLog("System information", e2erun::kDeadlineSeconds)) << Errors();
     ASSERT_TRUE(fs::exists(userFolder / (std::string(kMutexName) + ".lock")));
 
     const pid_t second = Start();
     ASSERT_GT(second, 0);
-    EXPECT_EQ(Wait(second, 20), 0);
+    EXPECT_EQ(Wait(second, e2erun::kDeadlineSeconds), 0);
     const std::string afterSecond = Log();
-    EXPECT_EQ(Wait(first, 60), 0) << Errors();
+    EXPECT_EQ(Wait(first, e2erun::kDeadlineSeconds), 0) << Errors();
 
     // The second start opened no log: the first one's lines are all there.
     EXPECT_NE(afterSecond.find("System information"), std::string::npos) << afterSecond;
@@ -306,7 +306,7 @@ TEST_F(GameRun, MissingOrBrokenSettingsEndWithOneBeforeTheLog)
             WriteText(runFolder / "Settings.xml", c.text);
         const pid_t pid = Start();
         ASSERT_GT(pid, 0);
-        EXPECT_EQ(Wait(pid, 20), 1);
+        EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 1);
         EXPECT_NE(Errors().find("Settings.xml"), std::string::npos) << Errors();
         EXPECT_FALSE(fs::exists(userFolder / "log.htm"));
     }
@@ -347,7 +347,7 @@ TEST_F(GameRun, AMessageBoxInARealWindowIsRecordedAndTheRunGoesOn)
     std::ofstream(content / "start.lua", std::ios::app) << "GUI:LoadLayers(\"missing.xml\")\n";
     WriteSettings();
     UseRealWindow();
-    ASSERT_EQ(Wait(Start(), 60), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     EXPECT_EQ(ReadText(home / "boxes.txt"), "Resource not found. id=NoSuchPicture: Resource not found. id=NoSuchPicture\n");
     const std::string complaints = Complaints();
     EXPECT_NE(complaints.find("log.htm: "), std::string::npos) << complaints;
@@ -360,7 +360,7 @@ TEST_F(GameRun, WithoutOpenGLTheGameEndsWithOne)
     WriteSettings();
     const pid_t pid = Start({}, "dummy");
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(Wait(pid, 30), 1);
+    EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 1);
     const std::string log = Log();
     EXPECT_NE(log.find("OpenGL Version:"), std::string::npos) << log;
     EXPECT_NE(log.find("Required OpenGL 3.3 or later"), std::string::npos);
@@ -389,10 +389,10 @@ TEST_F(GameRun, ShippedContentShowsItsFirstLayerWithoutErrors)
         fs::remove(home / "boxes.txt");
         const pid_t pid = Start(c.arguments);
         ASSERT_GT(pid, 0);
-        const bool shown = WaitForLog(c.firstLayerFile, 60);
+        const bool shown = WaitForLog(c.firstLayerFile, e2erun::kDeadlineSeconds);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         kill(pid, SIGTERM);
-        EXPECT_EQ(Wait(pid, 30), 0) << Errors();
+        EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
         ASSERT_TRUE(shown) << Log();
         EXPECT_EQ(Complaints(), "");
     }
@@ -408,11 +408,11 @@ TEST_F(GameRun, ShippedContentOpensTheRanch)
     WriteSettings();
     const pid_t pid = Start();
     ASSERT_GT(pid, 0);
-    const bool opened = WaitForLog("Loading ranch/layers.xml", 60);
+    const bool opened = WaitForLog("Loading ranch/layers.xml", e2erun::kDeadlineSeconds);
     // Two seconds of frames, well over a hundred of them.
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     kill(pid, SIGTERM);
-    EXPECT_EQ(Wait(pid, 30), 0) << Errors();
+    EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
     ASSERT_TRUE(opened) << Log();
     const std::string log = Log();
     for (const char* type : {"littlePeople", "Tom", "Dog", "Cow", "Chicken", "Induk", "Ball", "Gamak",
@@ -477,7 +477,7 @@ TEST_F(GameRun, HiddenObjectFindsEndTheLevelAndEndLevelFollowsFiveSecondsLater)
     WriteSettings();
     UseRealWindow();
     ModeScope mode("play");
-    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
 
     // Game time in tenths of a second.
     int lastFind = -1, end = -1;
@@ -504,7 +504,7 @@ TEST_F(GameRun, HiddenObjectLevelLeftAfterTwoFindsIsSavedAndResumed)
     UseRealWindow();
     {
         ModeScope mode("two");
-        ASSERT_EQ(Wait(Start(), 90), 0) << Errors();
+        ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     }
     const std::string first = ReadText(userFolder / "GameInfo.xml");
     EXPECT_NE(first.find("<SavedLevel type=\"ISpy\" countPurchasesGive=\"2\" currentISpyLevel=\"Ch1\""),
@@ -514,7 +514,7 @@ TEST_F(GameRun, HiddenObjectLevelLeftAfterTwoFindsIsSavedAndResumed)
     // Opened again, the screen resumes the level (a fresh one would be saved
     // with no finds) and keeps it when left.
     ModeScope mode("resume");
-    ASSERT_EQ(Wait(Start(), 90), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string second = ReadText(userFolder / "GameInfo.xml");
     EXPECT_NE(second.find("<SavedLevel type=\"ISpy\" countPurchasesGive=\"2\""), std::string::npos) << second;
     ExpectNoISpyComplaints(Log());
@@ -557,10 +557,10 @@ TEST_F(GameRun, AMatch3LevelLeftByQuittingIsSavedAndResumed)
         fs::remove(userFolder / "log.htm");
         const pid_t pid = Start();
         EXPECT_GT(pid, 0);
-        const bool opened = WaitForLog("Start Match3 Level", 60);
+        const bool opened = WaitForLog("Start Match3 Level", e2erun::kDeadlineSeconds);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         kill(pid, SIGTERM);
-        EXPECT_EQ(Wait(pid, 30), 0) << Errors();
+        EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
         return opened;
     };
     ASSERT_TRUE(runAndQuit()) << Log();
@@ -667,7 +667,7 @@ TEST_F(GameRun, TheRanchIsSavedWhenLeftAndRestartsWithTheSameProgress)
         SCOPED_TRACE(run.how);
         fs::remove(userFolder / "log.htm");
         Feed(run.feed);
-        ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+        ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
         const std::string log = Log();
         EXPECT_NE(log.find("Loading ranch/layers.xml"), std::string::npos) << log;
         EXPECT_EQ(log.find("The hub is left") != std::string::npos, run.escape) << log;
@@ -716,7 +716,7 @@ TEST_F(GameRun, AsAPlayerStartsItTheMenuFollowsTheSplashesAndPlayLeadsToALevel)
     const fs::path menuShot = home / "menu.ppm", shopShot = home / "shop.ppm", levelShot = home / "level.ppm";
     Feed("60 shot " + menuShot.string() + "\n150 shot " + shopShot.string() + "\n" + kPlayTwice + "700 shot " +
          levelShot.string() + "\n1500 quit\n");
-    ASSERT_EQ(Wait(Start(), 300), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string log = Log();
     const size_t splashes = log.find("Loading Splashes.xml"), hub = log.find("Loading hub/shop_layer.xml");
     const size_t menu = log.find("GetState 3"), shop = log.find("GetState 1"), level = log.find("Start Match3 Level");
@@ -764,7 +764,7 @@ TEST_F(GameRun, TheMainMenusOptionsLeadBackAndExitClosesTheGame)
     Feed("60 shot " + menuShot.string() + "\n70 move 160 380\n72 down 160 380\n74 up 160 380\n160 shot " +
          optionsShot.string() + "\n170 move 140 58\n172 down 140 58\n174 up 140 58\n260 shot " +
          backShot.string() + "\n270 move 160 290\n272 down 160 290\n274 up 160 290\n");
-    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string log = Log();
     EXPECT_NE(log.find("Loading hub/options.xml"), std::string::npos) << log;
     EXPECT_EQ(Count(log, "Application shutdown!"), 1) << log;
@@ -804,7 +804,7 @@ TEST_F(GameRun, InDeveloperModeEscapeLeadsFromTheHubToTheDemoLayersAndThePlayers
     Feed("30 shot " + hubShot.string() + "\n60 key 27\n90 shot " + demoShot.string() +
          "\n100 move 812 174\n102 down 812 174\n104 up 812 174\n400 shot " + playersShot.string() +
          "\n420 quit\n");
-    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string log = Log();
     EXPECT_NE(log.find("Loading game/game_layers.xml"), std::string::npos) << log;
     EXPECT_NE(log.find("The hub is left"), std::string::npos) << log;
@@ -854,7 +854,7 @@ TEST_F(GameRun, TheKitchenLevelsDialogueShowsTwoSpeakersAndClicksEndIt)
          "\n170 move 512 345\n172 down 512 345\n174 up 512 345\n200 move 600 200\n202 down 600 200\n"
          "204 up 600 200\n264 shot " + second.string() + "\n300 down 600 200\n302 up 600 200\n430 shot " +
          ended.string() + "\n440 quit\n");
-    ASSERT_EQ(Wait(Start(), 180), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     std::string complaints;
     for (const std::string& line : Lines(Complaints()))
         if (line.find("Unknown widget type \"TrainWindow\"") == std::string::npos)
@@ -914,10 +914,10 @@ TEST_F(GameRun, ACollectorLevelLeftByQuittingKeepsItsCustomers)
         fs::remove(userFolder / "log.htm", ec);
         const pid_t pid = Start();
         EXPECT_GT(pid, 0);
-        const bool seen = WaitForLog(text, 60);
+        const bool seen = WaitForLog(text, e2erun::kDeadlineSeconds);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         kill(pid, SIGTERM);
-        EXPECT_EQ(Wait(pid, 30), 0) << Errors();
+        EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
         return seen;
     };
     auto customers = [](const std::string& profile) {
@@ -963,7 +963,7 @@ TEST_F(GameRun, AWonMatch3LevelIsWrittenToTheStatisticsFileAndPaid)
     fs::copy_file(fs::path(HM_TEST_DATA) / "match3_stat" / "start.lua", content / "start.lua",
                   fs::copy_options::overwrite_existing);
     WriteSettings();
-    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     // The screen came up, its close reached "Hide" and "End statistic".
     const std::vector<std::string> seen = Notes();
     ASSERT_GE(seen.size(), 3u) << ReadText(notes) << Log();
