@@ -1292,32 +1292,6 @@ def strike_line(x, y):
     return CLEAR
 
 
-def jar(x, y):
-    """A glass jar with a cork and a little golden glow inside."""
-    if 18 <= x <= 41 and 0 <= y <= 9:
-        return bytes(mix((170, 120, 70), (130, 86, 46), y / 9.0)) + b"\xff"
-    body = rounded(56, 70, 16, x - 2, y - 10) if 2 <= x < 58 and 10 <= y < 80 else False
-    if not body:
-        return CLEAR
-    if x < 6 or x > 53 or y > 75:
-        return bytes((120, 150, 170)) + b"\xff"
-    glow = max(0.0, 1.0 - math.hypot(x - 30, y - 48) / 22.0)
-    c = mix((200, 228, 240), (255, 220, 120), glow)
-    return bytes(c) + bytes((int(110 + 120 * glow),))
-
-
-def butterfly(x, y):
-    """Two pairs of wings round a dark body, seen from above."""
-    if 18 <= x <= 21 and 6 <= y <= 29:
-        return bytes((60, 40, 30)) + b"\xff"
-    for cx, cy, rx, ry, colour in ((10, 11, 10, 10, (240, 150, 40)), (30, 11, 10, 10, (240, 150, 40)),
-                                   (12, 25, 7, 6, (250, 200, 70)), (28, 25, 7, 6, (250, 200, 70))):
-        d = ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2
-        if d <= 1.0:
-            return bytes(mix(colour, (120, 60, 20), max(0.0, d - 0.7) / 0.3)) + b"\xff"
-    return CLEAR
-
-
 def menu_icon(top, bottom, rim):
     base = plate(48, 40, 12, top, bottom, rim, 3)
 
@@ -1355,8 +1329,6 @@ def ispy_screen_pictures(root):
     write_png(os.path.join(out, "jar_panel.png"), 130, 100, plate(130, 100, 18, (150, 108, 64), (110, 74, 40),
                                                                     (70, 46, 24)))
     write_png(os.path.join(out, "title.png"), 224, 36, plate(224, 36, 14, (236, 224, 190), (200, 180, 130), INK))
-    write_png(os.path.join(out, "jar.png"), 60, 80, jar)
-    write_png(os.path.join(out, "butterfly.png"), 40, 34, butterfly)
     for name, icon in (("menu", menu_icon), ("help", help_icon)):
         write_png(os.path.join(out, name + "_normal.png"), 48, 40, icon((236, 224, 190), (200, 180, 130), INK))
         write_png(os.path.join(out, name + "_active.png"), 48, 40, icon((252, 244, 222), (226, 206, 160), INK))

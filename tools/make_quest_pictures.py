@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the pictures of the ranch's quest items (content/textures/quests):
-the first story quest's sign board and the basket that appears beside it.
-Run from anywhere; the files are committed."""
+the first story quest's sign board and the basket that appears beside it;
+the hint jar with its lid, cord and tag and the hint butterfly's wing
+(content/textures/banka); and the wings of the ranch's four butterflies
+(content/textures/ranch). Run from anywhere; the files are committed."""
 import math
 import os
 import sys
@@ -46,10 +48,173 @@ def basket(x, y):
     return CLEAR
 
 
+# ---- the hint jar ---------------------------------------------------------------------------
+# The jar's pictures share one frame of JAR_W x JAR_H pixels whose bottom
+# row is the frame's y = 0 (the game's y grows upwards): the glass stands
+# from y = 10 to the mouth at y = 82 around x = 138.
+JAR_W, JAR_H = 225, 130
+JAR_CX = 138.0
+
+
+def jar_half_width(fy):
+    # Half the glass's width at height fy (frame units), 0 outside it.
+    if fy < 10 or fy > 82:
+        return 0.0
+    if fy > 72:
+        return 28.0  # the neck
+    t = (fy - 10) / 62.0
+    return 38.0 - 10.0 * max(0.0, t - 0.7) / 0.3 + 2.0 * math.sin(math.pi * t)
+
+
+def jar_frame(fn):
+    def pixel(x, y):
+        return fn(x + 0.5, JAR_H - 1 - y + 0.5)
+    return pixel
+
+
+def banka_back(fx, fy):
+    hw = jar_half_width(fy)
+    d = abs(fx - JAR_CX)
+    if hw == 0 or d > hw:
+        return CLEAR
+    t = d / hw
+    c = mix((150, 200, 225), (90, 140, 175), t)
+    return rgba(c, int(70 + 90 * t))
+
+
+def banka_front(fx, fy):
+    hw = jar_half_width(fy)
+    d = fx - JAR_CX
+    if hw == 0 or abs(d) > hw:
+        return CLEAR
+    if abs(d) > hw - 2.5 or (fy > 76 and fy < 82) or fy < 12.5:
+        return rgba((225, 245, 255), 190)  # rim and outline
+    if -hw * 0.72 < d < -hw * 0.52 and 20 < fy < 70:
+        return rgba((255, 255, 255), 150)  # the highlight
+    return CLEAR
+
+
+def banka_shadow(fx, fy):
+    d = math.hypot((fx - JAR_CX - 6) / 46.0, (fy - 9) / 7.0)
+    if d >= 1.0:
+        return CLEAR
+    return rgba((30, 40, 20), int(120 * (1 - d)))
+
+
+def banka_light(fx, fy):
+    d = math.hypot((fx - JAR_CX) / 62.0, (fy - 48) / 58.0)
+    if d >= 1.0:
+        return CLEAR
+    return rgba((255, 240, 170), int(170 * (1 - d) ** 1.5))
+
+
+def banka_blick(fx, fy):
+    hw = jar_half_width(fy)
+    if hw == 0 or abs(fx - JAR_CX) > hw:
+        return CLEAR
+    return rgba((255, 255, 255), 255)
+
+
+def lid(x, y):
+    # The tin lid seen from the side, 68 x 20, its top edge rounded.
+    w, h = 68, 20
+    if y < 6 and (x < 6 - y or x > w - 7 + y):
+        return CLEAR
+    c = mix((200, 170, 90), (140, 110, 50), y / float(h))
+    if y in (7, 8):
+        c = (110, 84, 40)
+    return rgba(c)
+
+
+def cord_loop(x, y):
+    d = math.hypot(x - 6, y - 6)
+    return rgba((120, 84, 44)) if 3.5 <= d <= 5.5 else CLEAR
+
+
+def cord(x, y):
+    # A string hanging down, swaying a little.
+    cx = 4 + 1.5 * math.sin(y / 4.0)
+    return rgba((130, 92, 50)) if abs(x + 0.5 - cx) < 1.3 else CLEAR
+
+
+def tag(x, y):
+    # A paper tag with a hole, 60 x 40.
+    w, h = 60, 40
+    if x < 10 and (y < 10 - x or y > h - 11 + x):
+        return CLEAR
+    if math.hypot(x - 8, y - 20) < 3:
+        return CLEAR
+    edge = x == w - 1 or y in (0, h - 1) or x < 2
+    return rgba((170, 140, 90) if edge else mix((250, 240, 210), (236, 220, 180), y / float(h)))
+
+
+def tag_bar(x, y):
+    # The tag's charge bar, 10 x 40: green, brighter at the top.
+    return rgba(mix((150, 240, 110), (60, 170, 50), y / 40.0), 230)
+
+
+def tag_glow(x, y):
+    d = math.hypot((x - 30) / 30.0, (y - 20) / 20.0)
+    return rgba((255, 255, 200), int(255 * (1 - d))) if d < 1.0 else CLEAR
+
+
+# ---- wings -------------------------------------------------------------------------------------
+def wing(w, h, fore, hind, spots):
+    # A right wing: the body on the left edge, the forewing above, the
+    # hindwing below, a dark border and light spots.
+    def pixel(x, y):
+        u = x / float(w)
+        v = (y - h / 2.0) / (h / 2.0)  # -1 top .. 1 bottom
+        if v <= 0:
+            r = math.hypot(u / 1.0, (v + 0.45) / 0.6)
+            colour = fore
+        else:
+            r = math.hypot(u / 0.72, (v - 0.35) / 0.65)
+            colour = hind
+        if u < 0.02 or r >= 1.0:
+            return CLEAR
+        c = colour
+        if r > 0.82:
+            c = mix(colour, (40, 28, 20), 0.8)
+        elif math.hypot(u - 0.6, v + 0.45) < 0.12 or math.hypot(u - 0.35, v - 0.45) < 0.1:
+            c = spots
+        elif r < 0.3:
+            c = mix(colour, (60, 40, 30), 0.5)
+        return rgba(c)
+    return pixel
+
+
+WINGS = {
+    "butterfly1_right.png": ((245, 160, 40), (230, 120, 30), (255, 240, 200)),
+    "butterfly2_right.png": ((90, 150, 240), (60, 110, 210), (230, 240, 255)),
+    "butterfly3_right.png": ((250, 230, 80), (240, 200, 60), (255, 255, 230)),
+    "butterfly4_right.png": ((230, 110, 170), (200, 80, 150), (255, 230, 240)),
+}
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_png(os.path.join(OUT, "sign.png"), 96, 110, sign)
     write_png(os.path.join(OUT, "basket.png"), 80, 70, basket)
+
+    banka = os.path.join(os.path.dirname(OUT), "banka")
+    os.makedirs(banka, exist_ok=True)
+    for name, fn in (("back.png", banka_back), ("front.png", banka_front), ("shadow.png", banka_shadow),
+                     ("light_over.png", banka_light), ("blick.png", banka_blick)):
+        write_png(os.path.join(banka, name), JAR_W, JAR_H, jar_frame(fn))
+    write_png(os.path.join(banka, "cover.png"), 68, 20, lid)
+    write_png(os.path.join(banka, "cord2.png"), 12, 12, cord_loop)
+    write_png(os.path.join(banka, "cord.png"), 8, 24, cord)
+    write_png(os.path.join(banka, "hint.png"), 60, 40, tag)
+    write_png(os.path.join(banka, "hint_color.png"), 10, 40, tag_bar)
+    write_png(os.path.join(banka, "hint_color_add.png"), 60, 40, tag_glow)
+    write_png(os.path.join(banka, "butterfly_wing.png"), 64, 56,
+              wing(64, 56, (120, 200, 255), (90, 170, 240), (255, 255, 255)))
+
+    ranch = os.path.join(os.path.dirname(OUT), "ranch")
+    os.makedirs(ranch, exist_ok=True)
+    for name, (fore, hind, spots) in WINGS.items():
+        write_png(os.path.join(ranch, name), 200, 180, wing(200, 180, fore, hind, spots))
 
 
 if __name__ == "__main__":

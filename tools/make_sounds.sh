@@ -252,3 +252,15 @@ s -n -r 44100 -c 1 "$persons/talk.ogg" synth 0.07 sine 520-700 fade q 0.005 0.07
 
 # The dialogue windows: a soft rising pop when a bubble comes in.
 s -n -r 44100 -c 1 "$content/train_in.ogg" synth 0.12 sine 500-900 fade q 0.005 0.12 0.08 vol 0.4
+
+# The hint jar: a bright glassy ping when the jar is charged again, a soft
+# flutter when the butterfly leaves, a cork-like pop on the click and a
+# light two-note touch when it lands on the hint.
+ispy="$here/content/ispy"
+mkdir -p "$ispy"
+s -n -r 44100 -c 1 "$ispy/hint_butterfly_ready.ogg" synth 0.5 pluck A6 fade q 0.003 0.5 0.4 vol 0.5
+s -n -r 44100 -c 1 "$ispy/hint_butterfly_fly.ogg" synth 0.6 pinknoise bandpass 2500 1200 tremolo 18 90 \
+  fade q 0.08 0.6 0.3 vol 0.4
+s -n -r 44100 -c 1 "$ispy/hint_butterfly_click.ogg" synth 0.05 sine 700 fade q 0.001 0.05 0.04 vol 0.6
+s -n -r 44100 -c 1 "$ispy/hint_butterfly_stand.ogg" synth 0.12 pluck E6 : synth 0.3 pluck A6 \
+  fade q 0.004 0.3 0.2 vol 0.5

@@ -30,6 +30,8 @@ if [ -x tests/bench_ranch_frame ]; then tests/bench_ranch_frame 11; fi
 if [ -x tests/bench_ranch_messages ]; then tests/bench_ranch_messages 3; fi
 # The load screen's frame against plain pictures, and its banner's share.
 if [ -x tests/bench_load_scene ]; then tests/bench_load_scene 60; fi
+# The ranch's butterflies and the hint jar against plain draws of their pictures.
+if [ -x tests/bench_butterflies ]; then tests/bench_butterflies 120; fi
 # The trophy room's morphs against their two modulated draws alone.
 if [ -x tests/bench_morpher ]; then tests/bench_morpher 120; fi
 # The game's start to its main menu against the splashes' fixed time (one run).

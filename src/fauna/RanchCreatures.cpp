@@ -6,19 +6,13 @@
 #include "core/Random.h"
 
 #include <rapidxml.hpp>
+#include <tinyxml.h>
 
 #include <algorithm>
 
 namespace {
 
 bool IsStartPointName(const std::string& name) { return name == "StartPointLeft" || name == "StartPointRight"; }
-
-// The four lines just outside the 1024 by 768 view that butterflies come
-// from and leave by.
-const Vector3 kEdgeStarts[4] = {Vector3(-100, 0, -1000), Vector3(0, 780, -1000), Vector3(1040, 0, -1000),
-                                Vector3(0, -50, -1000)};
-const Vector3 kEdgeEnds[4] = {Vector3(-10, 768, -1000), Vector3(1024, 780, -1000), Vector3(1100, 768, -1000),
-                              Vector3(1024, -10, -1000)};
 
 float Draw01() { return static_cast<float>(RandomDraw()) / 32768.0f; }
 
@@ -36,6 +30,132 @@ void CreaturePoints::LoadFromXml(const rapidxml::xml_node<char>* element)
     }
     std::stable_sort(sets.begin(), sets.end(),
                      [](const PurchasePoints& a, const PurchasePoints& b) { return a.number < b.number; });
+    int outside = 0;
+    for (const PurchasePoints& set : sets)
+        for (int other : set.otherPurchases)
+            outside += other < 0 || other >= Count();
+    if (outside > 0)
+        appLog.WriteError("CreaturePoints", std::to_string(outside) +
+                                                " linked-set number(s) name no set of the list; they are never taken");
+}
+
+void CreaturePoints::SaveToXml(TiXmlElement* parent) const
+{
+    for (const PurchasePoints& set : sets)
+        set.SaveToXml(parent);
+}
+
+void CreaturePoints::MarkStartPointsByName(int variant)
+{
+    for (PurchasePoints& set : sets) {
+        set.enabled = true;
+        set.currentVariant = IsStartPointName(set.name) ? 0 : variant;
+    }
+}
+
+PurchasePoints* CreaturePoints::Find(int set)
+{
+    return set >= 0 && set < Count() ? &sets[static_cast<std::size_t>(set)] : nullptr;
+}
+
+const PurchasePoints* CreaturePoints::Find(int set) const
+{
+    return set >= 0 && set < Count() ? &sets[static_cast<std::size_t>(set)] : nullptr;
+}
+
+int CreaturePoints::FindAvailableSet(const std::string& name) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (sets[static_cast<std::size_t>(i)].name == name && sets[static_cast<std::size_t>(i)].IsAvailable())
+            return i;
+    return -1;
+}
+
+std::string CreaturePoints::GetSetName(int set) const
+{
+    const PurchasePoints* found = Find(set);
+    return found ? found->name : std::string();
+}
+
+bool CreaturePoints::IsStartPointSet(int set) const
+{
+    const PurchasePoints* found = Find(set);
+    return found && IsStartPointName(found->name);
+}
+
+bool CreaturePoints::IsHiveSet(int set) const
+{
+    const PurchasePoints* found = Find(set);
+    return found && found->name.compare(0, 4, "Hive") == 0;
+}
+
+int CreaturePoints::PickRandomHive() const
+{
+    std::vector<int> hives;
+    for (const char* name : {"Hive0", "Hive1", "Hive2"}) {
+        const int found = FindAvailableSet(name);
+        if (found != -1)
+            hives.push_back(found);
+    }
+    if (hives.empty())
+        return -1;
+    return hives[static_cast<std::size_t>(RandomInt(0, static_cast<int>(hives.size())))];
+}
+
+int CreaturePoints::PickRandomStartPoint() const
+{
+    std::vector<int> starts;
+    for (int i = 0; i < Count(); ++i)
+        if (IsStartPointName(sets[static_cast<std::size_t>(i)].name))
+            starts.push_back(i);
+    if (starts.empty())
+        return -1;
+    const int n = static_cast<int>(starts.size());
+    return starts[static_cast<std::size_t>(std::min(static_cast<int>(Draw01() * static_cast<float>(n)), n - 1))];
+}
+
+int CreaturePoints::ChooseNextSet(int current) const
+{
+    if (static_cast<int>(10.0f * Draw01()) == 0)
+        return PickRandomStartPoint();
+    std::vector<int> candidates;
+    if (const PurchasePoints* set = Find(current))
+        for (int other : set->otherPurchases)
+            if (const PurchasePoints* linked = Find(other))
+                if (linked->IsAvailable())
+                    candidates.push_back(other);
+    if (candidates.empty())
+        return PickRandomStartPoint();
+    return candidates[static_cast<std::size_t>(RandomInt(0, static_cast<int>(candidates.size())))];
+}
+
+Vector3 CreaturePoints::GetStartPosition(int set)
+{
+    if (set == -1)
+        set = PickRandomStartPoint();
+    PurchasePoints* found = Find(set);
+    return found ? found->GetRandomPoint() : Vector3();
+}
+
+Vector3 CreaturePoints::GetPoint(int set, int* index)
+{
+    PurchasePoints* found = Find(set);
+    if (!found) {
+        if (index)
+            *index = 0;
+        return Vector3();
+    }
+    return found->GetRandomPoint(index);
+}
+
+Vector3 CreaturePoints::GetPointOnSegment(int set, int& index, float t)
+{
+    PurchasePoints* found = Find(set);
+    if (!found)
+        return Vector3();
+    if (index == -1)
+        return found->GetRandomPoint(&index);
+    return found->GetJitteredPoint(t, index);
 }
 
 void CreaturePoints::ResetVariants(bool enabled)
@@ -58,69 +178,6 @@ void CreaturePoints::MarkStartPoints(const std::string& name, int variant)
             set.currentVariant = variant;
         }
     }
-}
-
-// ---- butterflies ---------------------------------------------------------------------------
-
-Butterfly::Butterfly(const std::string& n, CreaturePoints* sets) : name(n), points(sets) {}
-void Butterfly::Update(float) {}
-void Butterfly::SetAlpha(float value) { alpha = value; }
-GardenObject* Butterfly::Object() { return nullptr; }
-
-const PurchasePoints* Butterfly::CurrentSet() const
-{
-    if (!points || currentSet < 0 || currentSet >= points->Count())
-        return nullptr;
-    return &points->At(currentSet);
-}
-
-void Butterfly::Respawn()
-{
-    const int available = points ? std::min(points->Count(), 6) : 0;
-    currentSet = available > 0 ? static_cast<int>(Draw01() * static_cast<float>(available)) : -1;
-    const int line = std::min(static_cast<int>(Draw01() * 4.0f), 3);
-    const float t = Draw01();
-    const Vector3& a = kEdgeStarts[line];
-    const Vector3& b = kEdgeEnds[line];
-    x = a.x + (b.x - a.x) * t;
-    y = a.y + (b.y - a.y) * t;
-    z = a.z + (b.z - a.z) * t;
-    progress = 1.0f;
-    state = Resting;
-    restTimer = 10.0f * Draw01();
-}
-
-void Butterfly::OnPointName(const std::string& setName)
-{
-    const PurchasePoints* set = CurrentSet();
-    if (!set || set->name != setName)
-        return;
-    progress = 0.0f;
-    restTimer = 0.0f;
-    state = Resting;
-}
-
-void Butterfly::StartFlight()
-{
-    progress = 0.0f;
-    fleeing = true;
-    state = TakingOff;
-}
-
-void Butterfly::ResetTarget()
-{
-    progress = 0.0f;
-    fleeing = false;
-    restTimer = 0.0f;
-    state = Resting;
-}
-
-void Butterfly::StopAtPosition()
-{
-    state = Resting;
-    ordered = false;
-    fleeing = false;
-    restTimer = 0.0f;
 }
 
 // ---- birds and bees -------------------------------------------------------------------------
@@ -147,34 +204,13 @@ void BeeSwarm::SendMessageToBees(const std::string& setName) { changedSets.push_
 
 void SendChickenToCoop(std::vector<GardenObject*>&) {}
 
-void Butterfly::MouseMove(const IPoint&) {}
-
 void BirdFlock::SetFlagForObject(int flag, int group) { groupFlags.push_back(std::make_pair(flag, group)); }
 
 void BirdFlock::SendMessage(const std::string& setName, int flag) { setMessages.push_back(std::make_pair(setName, flag)); }
 
 void BeeSwarm::MouseMove(const IPoint&) {}
 
-// ---- called flights and clicks on birds ------------------------------------------------------
-
-void Butterfly::FlyToPoint(const IPoint& point, int flag, bool)
-{
-    if (calledFlag != 0)
-        return;
-    calledFlag = flag;
-    calledPoint = point;
-    ordered = true;
-    appLog.Write(name + ": FlyToPoint " + std::to_string(point.x) + " " + std::to_string(point.y), "Gray");
-}
-
-void Butterfly::CancelFlight(int flag)
-{
-    if (calledFlag == 0 || calledFlag != flag)
-        return;
-    calledFlag = 0;
-    ordered = false;
-    appLog.Write(name + ": CancelFlight", "Gray");
-}
+// ---- clicks on birds ------------------------------------------------------
 
 bool BirdFlock::MouseDown(const IPoint& point)
 {

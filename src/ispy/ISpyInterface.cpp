@@ -197,6 +197,14 @@ bool ISpyHintButterfly::MouseDown(const IPoint& point)
     return IterfaceItem::MouseDown(point);
 }
 
+void ISpyHintButterfly::AcceptMessage(const Message& message)
+{
+    if (message.is("In"))
+        SetMode("ispy", "");
+    QuestBanka::AcceptMessage(message);
+    IterfaceItem::AcceptMessage(message);
+}
+
 std::string ISpyHintButterfly::GetTypeName()
 {
     return "ISpyHintButterfly";

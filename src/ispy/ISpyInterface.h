@@ -72,6 +72,9 @@ public:
     void Update(float dt) override;
     void MouseMove(const IPoint& point) override;
     bool MouseDown(const IPoint& point) override;
+    // "In" (the screen starts) puts the jar into the hidden-object mode,
+    // ready; "Add After Fly Message" goes to the jar.
+    void AcceptMessage(const Message& message) override;
     std::string GetTypeName() override;
 
 protected:

@@ -441,7 +441,7 @@ void AddISpyContent(const fs::path& content)
 {
     const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
     const auto recursive = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-    for (const char* folder : {"ispy", "effects", "controls", "textures/ispy_screen", "textures/controls",
+    for (const char* folder : {"ispy", "effects", "controls", "textures/ispy_screen", "textures/banka", "textures/controls",
                                "textures/particles", "textures/cursors", "font", "match3"}) {
         fs::create_directories(content / folder);
         fs::copy(game / folder, content / folder, recursive);
@@ -517,6 +517,39 @@ TEST_F(GameRun, HiddenObjectLevelLeftAfterTwoFindsIsSavedAndResumed)
     ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string second = ReadText(userFolder / "GameInfo.xml");
     EXPECT_NE(second.find("<SavedLevel type=\"ISpy\" countPurchasesGive=\"2\""), std::string::npos) << second;
+    ExpectNoISpyComplaints(Log());
+    EXPECT_EQ(Complaints(), "");
+}
+
+// A click on the hint jar sends its butterfly out to a wanted item: about
+// four seconds later (the lid opens for a second while the butterfly leaves
+// the jar, then flies to the hint for 2.5 s and stays there for a second)
+// its blue wings show away from the jar where the picture before the click
+// had none, and the jar cannot be clicked again for its recharge.
+TEST_F(GameRun, HiddenObjectHintJarSendsItsButterflyToAWantedItem)
+{
+    AddISpyContent(content);
+    WriteSettings();
+    UseRealWindow();
+    ModeScope mode("hint");
+    const fs::path before = home / "before.ppm", after = home / "after.ppm";
+    Feed("170 shot " + before.string() + "\n180 move 937 57\n182 down 937 57\n184 up 937 57\n435 shot " +
+         after.string() + "\n");
+    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    const Picture a = ReadPicture(before), b = ReadPicture(after);
+    ASSERT_EQ(a.width, 1024);
+    ASSERT_EQ(b.width, 1024);
+    auto wing = [](long c) {
+        const int r = int(c >> 16 & 255), g = int(c >> 8 & 255), bl = int(c & 255);
+        return bl > 200 && g > 140 && g < 225 && r > 70 && r < 150;
+    };
+    // Away from the jar and its dangling lid in the bottom right corner.
+    int changed = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (x < 680 || y > 160)
+                changed += b.At(x, y) != a.At(x, y) && wing(b.At(x, y));
+    EXPECT_GT(changed, 40) << changed;
     ExpectNoISpyComplaints(Log());
     EXPECT_EQ(Complaints(), "");
 }
@@ -748,6 +781,47 @@ TEST_F(GameRun, AsAPlayerStartsItTheMenuFollowsTheSplashesAndPlayLeadsToALevel)
         for (int x = 487; x < 487 + 7 * 45; x += 9, ++points)
             changed += inLevel.At(x, y) != inShop.At(x, y);
     EXPECT_GT(changed, points * 3 / 4) << changed << " of " << points;
+}
+
+// The ranch's butterflies fly over the ranch behind the hub's menu: of
+// pairs of frames a second apart, some differ in pixels of the butterflies'
+// wing colours (a wing moves or flaps).
+TEST_F(GameRun, ButterfliesFlyOverTheRanch)
+{
+    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    UseRealWindow();
+    std::string feed;
+    std::vector<std::pair<fs::path, fs::path>> pairs;
+    for (int second : {8, 12, 16, 20}) {
+        pairs.emplace_back(home / ("a" + std::to_string(second) + ".ppm"), home / ("b" + std::to_string(second) + ".ppm"));
+        feed += std::to_string(second * 60) + " shot " + pairs.back().first.string() + "\n" +
+                std::to_string(second * 60 + 30) + " shot " + pairs.back().second.string() + "\n";
+    }
+    Feed(feed + "1300 quit\n");
+    ASSERT_EQ(Wait(Start(), 300), 0) << Errors();
+    EXPECT_EQ(Complaints(), "");
+    // The four looks' forewing, hindwing and spot colours.
+    const long colours[] = {0xF5A028, 0xE6781E, 0x5A96F0, 0x3C6ED2, 0xFAE650, 0xF0C83C, 0xE66EAA, 0xC85096};
+    auto wing = [&](long c) {
+        for (long w : colours)
+            if (std::abs(int(c >> 16 & 255) - int(w >> 16 & 255)) < 10 &&
+                std::abs(int(c >> 8 & 255) - int(w >> 8 & 255)) < 10 && std::abs(int(c & 255) - int(w & 255)) < 10)
+                return true;
+        return false;
+    };
+    int best = 0;
+    for (const auto& pair : pairs) {
+        const Picture a = ReadPicture(pair.first), b = ReadPicture(pair.second);
+        ASSERT_EQ(a.width, 1024);
+        int changed = 0;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+                changed += a.At(x, y) != b.At(x, y) && (wing(a.At(x, y)) || wing(b.At(x, y)));
+        best = std::max(best, changed);
+    }
+    EXPECT_GT(best, 20) << best;
 }
 
 // The main menu's Options opens the options layer over the hub, its Back

@@ -10,7 +10,10 @@
 // "", known and unknown names, looks for butterflies, runs for 30 frames,
 // is asked for rain with lengths and strengths of 0, -1, NaN and 1e30 and
 // runs 600 more frames in which the rain's strength must stay finite in
-// [0, 2.5) and its drops within 0..50, and is destroyed.
+// [0, 2.5) and its drops within 0..50, and is destroyed. Every point-set
+// query is asked of each container with set and point indices from -1 to
+// one past the end, and the butterflies run 200 frames with rain toggles,
+// calls, scares, and mouse moves; positions must stay finite.
 #include "base/GameInfo.h"
 #include "ranch/Garden.h"
 
@@ -81,6 +84,89 @@ struct World {
                                        "littlePeople", "RanchDarts"};
     std::filesystem::path folder;
 };
+
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+void Check(bool ok)
+{
+    if (!ok)
+        __builtin_trap();
+}
+
+void AskPoints(CreaturePoints& points)
+{
+    const int n = points.Count();
+    for (int set = -1; set <= n + 1; ++set) {
+        points.GetSetName(set);
+        points.IsStartPointSet(set);
+        points.IsHiveSet(set);
+        Check(Finite(points.GetPoint(set)));
+        Check(Finite(points.GetStartPosition(set)));
+        for (int index = -1; index <= 2; ++index) {
+            int at = index;
+            Check(Finite(points.GetPointOnSegment(set, at, 0.5f)));
+        }
+        const int next = points.ChooseNextSet(set);
+        Check(next >= -1 && next < n);
+        PurchasePoints* found = points.Find(set);
+        if (!found)
+            continue;
+        const int count = found->GetPointCount();
+        for (int i = -1; i <= count + 1; ++i) {
+            found->GetPointName(i);
+            found->GetPointLength(i);
+            found->GetPointStart(i);
+            found->GetPointEnd(i);
+            found->GetJitteredPoint(0.0f, i);
+            found->GetJitteredPoint(1.0f, i);
+            found->StepTowardPoint(Vector3(1.0f, 2.0f, 3.0f), i);
+        }
+        found->GetRandomPoint();
+        for (int i = -1; i <= found->GetOtherPurchaseCount() + 1; ++i)
+            found->GetOtherPurchase(i);
+        found->enabled = !found->enabled;
+        found->GetOtherPurchase(-1);
+        found->enabled = !found->enabled;
+    }
+    points.FindAvailableSet("Hive0");
+    const int hive = points.PickRandomHive();
+    Check(hive >= -1 && hive < n);
+    const int start = points.PickRandomStartPoint();
+    Check(start >= -1 && start < n);
+    points.MarkStartPointsByName(2);
+    points.MarkStartPoints("Beds", 1);
+}
+
+void FlyButterflies(Garden& garden)
+{
+    for (CreaturePoints* points : {&garden.butterflyPoints, &garden.birdPoints, &garden.beePoints})
+        AskPoints(*points);
+    std::vector<Butterfly>& butterflies = garden.butterflies;
+    if (butterflies.empty())
+        butterflies.assign(2, Butterfly("Butterfly", &garden.butterflyPoints));
+    for (Butterfly& b : butterflies)
+        b.Respawn();
+    for (int frame = 0; frame < 200; ++frame) {
+        if (frame % 50 == 25)
+            garden.raining = !garden.raining;
+        for (std::size_t i = 0; i < butterflies.size(); ++i) {
+            Butterfly& b = butterflies[i];
+            switch ((frame + static_cast<int>(i)) % 40) {
+            case 3: b.FlyToPoint(IPoint(400, 300), 1, frame % 80 == 3); break;
+            case 9: b.CancelFlight(1); break;
+            case 13: b.StartFlight(); break;
+            case 17: b.ResetTarget(); break;
+            case 21: b.MouseMove(IPoint(static_cast<int>(b.x), static_cast<int>(b.y))); break;
+            case 27: b.OnPointName(garden.butterflyPoints.GetSetName(b.currentSet)); break;
+            case 33: b.StopAtPosition(); break;
+            default: break;
+            }
+            b.Update(frame % 60 == 0 ? 5.0f : 1.0f / 60.0f);
+            Check(Finite(Vector3(b.x, b.y, b.yBound)) && std::isfinite(b.heading));
+        }
+    }
+    garden.raining = false;
+}
 
 void Use(Garden& garden)
 {
@@ -174,6 +260,7 @@ void Use(Garden& garden)
     }
     garden.FinishRain();
     garden.SetEnableRain(false);
+    FlyButterflies(garden);
 }
 
 } // namespace

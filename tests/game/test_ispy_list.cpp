@@ -325,10 +325,10 @@ TEST_F(ISpyPanels, BeforeStartNothingAnswersAndPanelsSlideInAtTheirSpeedAndOutIn
     ui.Update(0.5f);
     EXPECT_FLOAT_EQ(lower.progress, 0.5f);
     // The hint jar is not updated while it is out.
-    const float flutter = Jar().flutter;
+    const float timer = Jar().timer;
     ui.Update(0.6f);
     EXPECT_EQ(lower.progress, 0.0f);
-    EXPECT_EQ(Jar().flutter, flutter);
+    EXPECT_EQ(Jar().timer, timer);
     controlstest::TakeMessages();
 }
 
@@ -350,10 +350,14 @@ TEST_F(ISpyPanels, AClickOnTheJarTellsTheScreenWhetherItGaveAHint)
     EXPECT_TRUE(ui.MouseDown(jar));
     EXPECT_TRUE(Jar().IsMarking());
     EXPECT_EQ(Jar().point.x, 300.0f);
+    ui.MouseMove(jar);
+    EXPECT_FALSE(ui.MouseDown(jar)); // the butterfly is out: the click goes on
     // Away from the jar nothing is asked or said.
     ui.MouseMove(IPoint(500, 500));
     EXPECT_FALSE(ui.MouseDown(IPoint(500, 500)));
-    EXPECT_EQ(screen->heard, (std::vector<std::string>{"ClickOnHint false", "ClickOnHint true"}));
+    EXPECT_EQ(screen->heard,
+              (std::vector<std::string>{"ClickOnHint false", "ClickOnHint true", "ClickOnHint false"}));
+    ui.Update(1.1f);
     ui.Update(8.1f);
     EXPECT_FALSE(Jar().IsMarking());
 }

@@ -412,7 +412,7 @@ TEST_F(RanchPlaces, CreatureSettings)
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(garden->butterflies[i].name, "Butterfly");
         EXPECT_EQ(garden->butterflies[i].points, &garden->butterflyPoints);
-        EXPECT_EQ(garden->butterflies[i].z, i < 3 ? -1000.0f : 0.0f) << i;
+        EXPECT_EQ(garden->butterflies[i].yBound, -1000.0f) << i; // on an edge line
     }
     // Sorted by Number, equal Numbers in file order; no Number reads as 0.
     std::vector<std::string> order;

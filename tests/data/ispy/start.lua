@@ -3,7 +3,9 @@
 --   "play"    find everything, one "HotFind" every half second while
 --             something wanted is still in its place;
 --   "two"     find two things, let them land on their lines, then quit;
---   "resume"  open the screen (the saved level comes back) and quit.
+--   "resume"  open the screen (the saved level comes back) and quit;
+--   "hint"    wait for the test's clicks on the hint jar and quit after
+--             eight seconds.
 -- Every find and the "end level" the screen sends are noted with the game
 -- time in tenths of a second. The steps are timed jobs laid out at the
 -- start, one per tenth of a second of game time.
@@ -63,6 +65,10 @@ function Step(tenth)
 		if tenth == 5 or tenth == 10 then
 			Find()
 		elseif tenth == 60 then
+			Close()
+		end
+	elseif mode == "hint" then
+		if tenth == 80 then
 			Close()
 		end
 	elseif tenth == 10 then
