@@ -535,7 +535,7 @@ TEST_F(GameRun, HiddenObjectHintJarSendsItsButterflyToAWantedItem)
     const fs::path before = home / "before.ppm", after = home / "after.ppm";
     Feed("170 shot " + before.string() + "\n180 move 937 57\n182 down 937 57\n184 up 937 57\n435 shot " +
          after.string() + "\n");
-    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const Picture a = ReadPicture(before), b = ReadPicture(after);
     ASSERT_EQ(a.width, 1024);
     ASSERT_EQ(b.width, 1024);
@@ -800,7 +800,7 @@ TEST_F(GameRun, ButterfliesFlyOverTheRanch)
                 std::to_string(second * 60 + 30) + " shot " + pairs.back().second.string() + "\n";
     }
     Feed(feed + "1300 quit\n");
-    ASSERT_EQ(Wait(Start(), 300), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     EXPECT_EQ(Complaints(), "");
     // The four looks' forewing, hindwing and spot colours.
     const long colours[] = {0xF5A028, 0xE6781E, 0x5A96F0, 0x3C6ED2, 0xFAE650, 0xF0C83C, 0xE66EAA, 0xC85096};
