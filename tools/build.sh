@@ -7,6 +7,8 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/hollowmere-ccache}"
 export CCACHE_BASEDIR="$here"
 export CCACHE_COMPILERCHECK=content
 export CCACHE_NOHASHDIR=1
+# Files compiled with a precompiled header are cached too.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi

@@ -19,6 +19,8 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/hollowmere-ccache}"
 export CCACHE_BASEDIR="$here"
 export CCACHE_COMPILERCHECK=content
 export CCACHE_NOHASHDIR=1
+# Files compiled with a precompiled header are cached too.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DHM_FUZZ=ON -DHM_TESTS=ON -DHM_BENCH=OFF >/dev/null
 names=()

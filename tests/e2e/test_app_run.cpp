@@ -2,6 +2,8 @@
 // offscreen, with the user folders in a temporary place.
 #include <gtest/gtest.h>
 
+#include "E2eRun.h"
+
 #include <chrono>
 #include <fcntl.h>
 #include <cstdlib>
@@ -112,7 +114,7 @@ TEST_F(AppRun, RunsFramesAndClosesThroughTheClosePath)
 {
     const pid_t pid = Start(20);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(Wait(pid, 60), 0);
+    EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0);
 
     const std::string log = ReadText(userFolder + "log.htm");
     const size_t start = log.find("Application start!");
@@ -140,7 +142,7 @@ TEST_F(AppRun, WithoutADisplayItSaysSoAndFails)
     // the runner reports it on its error stream and in the log.
     const pid_t pid = Start(5, false);
     ASSERT_GT(pid, 0);
-    EXPECT_NE(Wait(pid, 60), 0);
+    EXPECT_NE(Wait(pid, e2erun::kDeadlineSeconds), 0);
     EXPECT_NE(ReadText(errors).find("No display could be opened"), std::string::npos) << ReadText(errors);
     const std::string log = ReadText(userFolder + "log.htm");
     EXPECT_NE(log.find("No display could be opened"), std::string::npos) << log;
@@ -160,8 +162,8 @@ TEST_F(AppRun, SecondStartRaisesTheFirstAndEndsWithZero)
 
     const pid_t second = Start(5);
     ASSERT_GT(second, 0);
-    EXPECT_EQ(Wait(second, 20), 0);
-    EXPECT_EQ(Wait(first, 60), 0);
+    EXPECT_EQ(Wait(second, e2erun::kDeadlineSeconds), 0);
+    EXPECT_EQ(Wait(first, e2erun::kDeadlineSeconds), 0);
 
     const std::string log = ReadText(userFolder + "log.htm");
     EXPECT_EQ(Count(log, "Application start!"), 1) << log;

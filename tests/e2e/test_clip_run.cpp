@@ -2,6 +2,8 @@
 // offscreen and silent: it plays the clip and closes without an error.
 #include <gtest/gtest.h>
 
+#include "E2eRun.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -72,7 +74,7 @@ TEST(ClipRun, TheClipFolderRunsWithoutAnError)
     char* argv[] = {&program[0], &content[0], &framesFlag[0], &frames[0], nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    EXPECT_EQ(WaitFor(pid, 60), 0);
+    EXPECT_EQ(WaitFor(pid, e2erun::kDeadlineSeconds), 0);
 
     const std::string log = ReadAll(home + "/data/Brevant Entertainment/Hollowmere/log.htm");
     EXPECT_NE(log.find("Automatic upload group: Clip"), std::string::npos) << log;

@@ -177,7 +177,7 @@ protected:
         WriteSettings();
         const pid_t pid = Start(arguments);
         EXPECT_GT(pid, 0);
-        return pid > 0 ? Wait(pid, 60) : -1;
+        return pid > 0 ? Wait(pid, e2erun::kDeadlineSeconds) : -1;
     }
 
     std::string Log() const { return ReadText(userFolder / "log.htm"); }
@@ -259,14 +259,14 @@ TEST_F(GameRun, SecondStartShowsTheFirstAndEndsWithZeroWithoutTouchingTheLog)
     const pid_t first = Start();
     ASSERT_GT(first, 0);
     // It listens for later starts from before its log is opened.
-    ASSERT_TRUE(WaitForLog("System information", 30)) << Errors();
+    ASSERT_TRUE(WaitForLog("System information", e2erun::kDeadlineSeconds)) << Errors();
     ASSERT_TRUE(fs::exists(userFolder / (std::string(kMutexName) + ".lock")));
 
     const pid_t second = Start();
     ASSERT_GT(second, 0);
-    EXPECT_EQ(Wait(second, 20), 0);
+    EXPECT_EQ(Wait(second, e2erun::kDeadlineSeconds), 0);
     const std::string afterSecond = Log();
-    EXPECT_EQ(Wait(first, 60), 0) << Errors();
+    EXPECT_EQ(Wait(first, e2erun::kDeadlineSeconds), 0) << Errors();
 
     // The second start opened no log: the first one's lines are all there.
     EXPECT_NE(afterSecond.find("System information"), std::string::npos) << afterSecond;
@@ -306,7 +306,7 @@ TEST_F(GameRun, MissingOrBrokenSettingsEndWithOneBeforeTheLog)
             WriteText(runFolder / "Settings.xml", c.text);
         const pid_t pid = Start();
         ASSERT_GT(pid, 0);
-        EXPECT_EQ(Wait(pid, 20), 1);
+        EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 1);
         EXPECT_NE(Errors().find("Settings.xml"), std::string::npos) << Errors();
         EXPECT_FALSE(fs::exists(userFolder / "log.htm"));
     }
@@ -347,7 +347,7 @@ TEST_F(GameRun, AMessageBoxInARealWindowIsRecordedAndTheRunGoesOn)
     std::ofstream(content / "start.lua", std::ios::app) << "GUI:LoadLayers(\"missing.xml\")\n";
     WriteSettings();
     UseRealWindow();
-    ASSERT_EQ(Wait(Start(), 60), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     EXPECT_EQ(ReadText(home / "boxes.txt"), "Resource not found. id=NoSuchPicture: Resource not found. id=NoSuchPicture\n");
     const std::string complaints = Complaints();
     EXPECT_NE(complaints.find("log.htm: "), std::string::npos) << complaints;
@@ -360,7 +360,7 @@ TEST_F(GameRun, WithoutOpenGLTheGameEndsWithOne)
     WriteSettings();
     const pid_t pid = Start({}, "dummy");
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(Wait(pid, 30), 1);
+    EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 1);
     const std::string log = Log();
     EXPECT_NE(log.find("OpenGL Version:"), std::string::npos) << log;
     EXPECT_NE(log.find("Required OpenGL 3.3 or later"), std::string::npos);
@@ -389,10 +389,10 @@ TEST_F(GameRun, ShippedContentShowsItsFirstLayerWithoutErrors)
         fs::remove(home / "boxes.txt");
         const pid_t pid = Start(c.arguments);
         ASSERT_GT(pid, 0);
-        const bool shown = WaitForLog(c.firstLayerFile, 60);
+        const bool shown = WaitForLog(c.firstLayerFile, e2erun::kDeadlineSeconds);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         kill(pid, SIGTERM);
-        EXPECT_EQ(Wait(pid, 30), 0) << Errors();
+        EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
         ASSERT_TRUE(shown) << Log();
         EXPECT_EQ(Complaints(), "");
     }
@@ -408,11 +408,11 @@ TEST_F(GameRun, ShippedContentOpensTheRanch)
     WriteSettings();
     const pid_t pid = Start();
     ASSERT_GT(pid, 0);
-    const bool opened = WaitForLog("Loading ranch/layers.xml", 60);
+    const bool opened = WaitForLog("Loading ranch/layers.xml", e2erun::kDeadlineSeconds);
     // Two seconds of frames, well over a hundred of them.
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     kill(pid, SIGTERM);
-    EXPECT_EQ(Wait(pid, 30), 0) << Errors();
+    EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
     ASSERT_TRUE(opened) << Log();
     const std::string log = Log();
     for (const char* type : {"Dog", "Cow", "Chicken", "Induk", "Gamak"}) {
@@ -441,8 +441,8 @@ TEST_F(GameRun, TomRunsAndFallsOnTheShippedRanch)
     Feed(lines + "1560 quit\n");
     const pid_t pid = Start();
     ASSERT_GT(pid, 0);
-    const bool fell = WaitForLog("Tom: Tom_Logic falls 1", 240);
-    EXPECT_EQ(Wait(pid, 240), 0) << Errors();
+    const bool fell = WaitForLog("Tom: Tom_Logic falls 1", e2erun::kDeadlineSeconds);
+    EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
     ASSERT_TRUE(fell) << Log();
     const std::string log = Log();
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
@@ -507,7 +507,7 @@ TEST_F(GameRun, HiddenObjectFindsEndTheLevelAndEndLevelFollowsFiveSecondsLater)
     WriteSettings();
     UseRealWindow();
     ModeScope mode("play");
-    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
 
     // Game time in tenths of a second.
     int lastFind = -1, end = -1;
@@ -534,7 +534,7 @@ TEST_F(GameRun, HiddenObjectLevelLeftAfterTwoFindsIsSavedAndResumed)
     UseRealWindow();
     {
         ModeScope mode("two");
-        ASSERT_EQ(Wait(Start(), 90), 0) << Errors();
+        ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     }
     const std::string first = ReadText(userFolder / "GameInfo.xml");
     EXPECT_NE(first.find("<SavedLevel type=\"ISpy\" countPurchasesGive=\"2\" currentISpyLevel=\"Ch1\""),
@@ -544,7 +544,7 @@ TEST_F(GameRun, HiddenObjectLevelLeftAfterTwoFindsIsSavedAndResumed)
     // Opened again, the screen resumes the level (a fresh one would be saved
     // with no finds) and keeps it when left.
     ModeScope mode("resume");
-    ASSERT_EQ(Wait(Start(), 90), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string second = ReadText(userFolder / "GameInfo.xml");
     EXPECT_NE(second.find("<SavedLevel type=\"ISpy\" countPurchasesGive=\"2\""), std::string::npos) << second;
     ExpectNoISpyComplaints(Log());
@@ -565,7 +565,7 @@ TEST_F(GameRun, HiddenObjectHintJarSendsItsButterflyToAWantedItem)
     const fs::path before = home / "before.ppm", after = home / "after.ppm";
     Feed("170 shot " + before.string() + "\n180 move 937 57\n182 down 937 57\n184 up 937 57\n435 shot " +
          after.string() + "\n");
-    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const Picture a = ReadPicture(before), b = ReadPicture(after);
     ASSERT_EQ(a.width, 1024);
     ASSERT_EQ(b.width, 1024);
@@ -620,10 +620,10 @@ TEST_F(GameRun, AMatch3LevelLeftByQuittingIsSavedAndResumed)
         fs::remove(userFolder / "log.htm");
         const pid_t pid = Start();
         EXPECT_GT(pid, 0);
-        const bool opened = WaitForLog("Start Match3 Level", 60);
+        const bool opened = WaitForLog("Start Match3 Level", e2erun::kDeadlineSeconds);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         kill(pid, SIGTERM);
-        EXPECT_EQ(Wait(pid, 30), 0) << Errors();
+        EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
         return opened;
     };
     ASSERT_TRUE(runAndQuit()) << Log();
@@ -730,7 +730,7 @@ TEST_F(GameRun, TheRanchIsSavedWhenLeftAndRestartsWithTheSameProgress)
         SCOPED_TRACE(run.how);
         fs::remove(userFolder / "log.htm");
         Feed(run.feed);
-        ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+        ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
         const std::string log = Log();
         EXPECT_NE(log.find("Loading ranch/layers.xml"), std::string::npos) << log;
         EXPECT_EQ(log.find("The hub is left") != std::string::npos, run.escape) << log;
@@ -779,7 +779,7 @@ TEST_F(GameRun, AsAPlayerStartsItTheMenuFollowsTheSplashesAndPlayLeadsToALevel)
     const fs::path menuShot = home / "menu.ppm", shopShot = home / "shop.ppm", levelShot = home / "level.ppm";
     Feed("60 shot " + menuShot.string() + "\n150 shot " + shopShot.string() + "\n" + kPlayTwice + "700 shot " +
          levelShot.string() + "\n1500 quit\n");
-    ASSERT_EQ(Wait(Start(), 300), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string log = Log();
     const size_t splashes = log.find("Loading Splashes.xml"), hub = log.find("Loading hub/shop_layer.xml");
     const size_t menu = log.find("GetState 3"), shop = log.find("GetState 1"), level = log.find("Start Match3 Level");
@@ -830,7 +830,7 @@ TEST_F(GameRun, ButterfliesFlyOverTheRanch)
                 std::to_string(second * 60 + 30) + " shot " + pairs.back().second.string() + "\n";
     }
     Feed(feed + "1300 quit\n");
-    ASSERT_EQ(Wait(Start(), 300), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     EXPECT_EQ(Complaints(), "");
     // The four looks' forewing, hindwing and spot colours.
     const long colours[] = {0xF5A028, 0xE6781E, 0x5A96F0, 0x3C6ED2, 0xFAE650, 0xF0C83C, 0xE66EAA, 0xC85096};
@@ -868,7 +868,7 @@ TEST_F(GameRun, TheMainMenusOptionsLeadBackAndExitClosesTheGame)
     Feed("60 shot " + menuShot.string() + "\n70 move 160 380\n72 down 160 380\n74 up 160 380\n160 shot " +
          optionsShot.string() + "\n170 move 140 58\n172 down 140 58\n174 up 140 58\n260 shot " +
          backShot.string() + "\n270 move 160 290\n272 down 160 290\n274 up 160 290\n");
-    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string log = Log();
     EXPECT_NE(log.find("Loading hub/options.xml"), std::string::npos) << log;
     EXPECT_EQ(Count(log, "Application shutdown!"), 1) << log;
@@ -908,7 +908,7 @@ TEST_F(GameRun, InDeveloperModeEscapeLeadsFromTheHubToTheDemoLayersAndThePlayers
     Feed("30 shot " + hubShot.string() + "\n60 key 27\n90 shot " + demoShot.string() +
          "\n100 move 812 174\n102 down 812 174\n104 up 812 174\n400 shot " + playersShot.string() +
          "\n420 quit\n");
-    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string log = Log();
     EXPECT_NE(log.find("Loading game/game_layers.xml"), std::string::npos) << log;
     EXPECT_NE(log.find("The hub is left"), std::string::npos) << log;
@@ -958,7 +958,7 @@ TEST_F(GameRun, TheKitchenLevelsDialogueShowsTwoSpeakersAndClicksEndIt)
          "\n170 move 512 345\n172 down 512 345\n174 up 512 345\n200 move 600 200\n202 down 600 200\n"
          "204 up 600 200\n264 shot " + second.string() + "\n300 down 600 200\n302 up 600 200\n430 shot " +
          ended.string() + "\n440 quit\n");
-    ASSERT_EQ(Wait(Start(), 180), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     std::string complaints;
     for (const std::string& line : Lines(Complaints()))
         if (line.find("Unknown widget type \"TrainWindow\"") == std::string::npos)
@@ -1018,10 +1018,10 @@ TEST_F(GameRun, ACollectorLevelLeftByQuittingKeepsItsCustomers)
         fs::remove(userFolder / "log.htm", ec);
         const pid_t pid = Start();
         EXPECT_GT(pid, 0);
-        const bool seen = WaitForLog(text, 60);
+        const bool seen = WaitForLog(text, e2erun::kDeadlineSeconds);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         kill(pid, SIGTERM);
-        EXPECT_EQ(Wait(pid, 30), 0) << Errors();
+        EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
         return seen;
     };
     auto customers = [](const std::string& profile) {
@@ -1067,7 +1067,7 @@ TEST_F(GameRun, AWonMatch3LevelIsWrittenToTheStatisticsFileAndPaid)
     fs::copy_file(fs::path(HM_TEST_DATA) / "match3_stat" / "start.lua", content / "start.lua",
                   fs::copy_options::overwrite_existing);
     WriteSettings();
-    ASSERT_EQ(Wait(Start(), 120), 0) << Errors();
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     // The screen came up, its close reached "Hide" and "End statistic".
     const std::vector<std::string> seen = Notes();
     ASSERT_GE(seen.size(), 3u) << ReadText(notes) << Log();

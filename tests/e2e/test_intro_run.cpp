@@ -88,7 +88,7 @@ TEST(IntroRun, TheIntroPlaysItsSubtitlesAndASkipFadesBack)
 
     int status = 0;
     bool ended = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(e2erun::kDeadlineSeconds);
     while (std::chrono::steady_clock::now() < until) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
             ended = true;

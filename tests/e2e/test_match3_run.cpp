@@ -136,7 +136,7 @@ TEST_F(Match3Run, TheFirstLevelStartsWithItsCellsAndChips)
     // The cells have appeared after about 1.6 s, the chips after 2.7 s.
     const pid_t pid = Start({"--shot", shot.string(), "--shot-after", "3.5", "--frames", "5000"});
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(Wait(pid, 90), 0);
+    ASSERT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0);
 
     const std::string log = ReadText(home / "data/Brevant Entertainment/Hollowmere/log.htm");
     EXPECT_NE(log.find("Start Match3 Level 0"), std::string::npos) << log;
@@ -200,7 +200,7 @@ TEST_F(Match3Run, AShortLevelTimesOutAndTheStatisticsHearOfIt)
     // The runner closes itself half a second after the statistics hear of it.
     const pid_t pid = Start({});
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(Wait(pid, 90), 0);
+    ASSERT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0);
 
     const std::string log = ReadText(home / "data/Brevant Entertainment/Hollowmere/log.htm");
     EXPECT_NE(log.find("Start Match3 Level 0"), std::string::npos) << log;
@@ -237,7 +237,7 @@ TEST_F(Match3Run, ANewPlayerMeetsTheFirstTutorialStep)
     const pid_t pid = Start({"--new-profile", "1", "--shot", shot.string(), "--step-shot", "1.2", "--step-click",
                              "0.3", x, y, "--step-click", "2.0", x, y, "--frames", "5000"});
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(Wait(pid, 90), 0);
+    ASSERT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0);
 
     const std::string log = ReadText(home / "data/Brevant Entertainment/Hollowmere/log.htm");
     EXPECT_NE(log.find("Start Match3 Level 1"), std::string::npos) << log;
@@ -302,7 +302,7 @@ TEST_F(Match3Run, CustomersComeTakeAndPay)
            "end\n";
     const pid_t pid = Start({"--game-script", "--seconds", "30"});
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(Wait(pid, 120), 0);
+    ASSERT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0);
 
     const std::string log = ReadText(home / "data/Brevant Entertainment/Hollowmere/log.htm");
     for (const char* line : {"CustomersMatch3Logic: OnCreateCustomer", "CustomersMatch3Logic: OnTakeVegetableInHand",
@@ -356,7 +356,7 @@ TEST_F(Match3Run, ACollectorLevelEndsWithItsLastCustomer)
            "end\n";
     const pid_t pid = Start({"--game-script", "--seconds", "25"});
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(Wait(pid, 120), 0);
+    ASSERT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0);
 
     const std::string log = ReadText(home / "data/Brevant Entertainment/Hollowmere/log.htm");
     EXPECT_NE(log.find("Start Match3 Level 12"), std::string::npos) << log;

@@ -83,7 +83,7 @@ protected:
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0)
             return -1;
-        const int code = e2erun::Wait(pid, 300);
+        const int code = e2erun::Wait(pid, e2erun::kDeadlineSeconds);
         pid = -1;
         return code;
     }

@@ -78,7 +78,7 @@ protected:
         const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(spawned, 0);
-        return spawned == 0 ? e2erun::Wait(pid, 300) : -1;
+        return spawned == 0 ? e2erun::Wait(pid, e2erun::kDeadlineSeconds) : -1;
     }
 
     std::string Log() const { return ReadText(userFolder / "log.htm"); }

@@ -86,7 +86,7 @@ TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
     argv.push_back(nullptr);
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-    ASSERT_EQ(Wait(pid, 120), 0);
+    ASSERT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0);
 
     const fs::path userFolder = home / "data/Brevant Entertainment/Hollowmere";
     const std::string log = ReadText(userFolder / "log.htm");
@@ -143,7 +143,7 @@ TEST(ScreensaverRun, AFastMoveEndsTheScreensaver)
     argv.push_back(nullptr);
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-    ASSERT_EQ(Wait(pid, 120), 0);
+    ASSERT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0);
     const fs::path userFolder = home / "data/Brevant Entertainment/Hollowmere";
     const std::string log = ReadText(userFolder / "log.htm");
     EXPECT_NE(log.find("Garde Mouse Move"), std::string::npos) << log;

@@ -52,6 +52,12 @@ inline std::vector<std::string> ProgramEnvironment(const std::filesystem::path& 
     return env;
 }
 
+// How long a test waits for a started program to end or to log a line.
+// Only a hung run reaches it: a whole game run draws its frames with software
+// GL and takes minutes on a busy machine, so no wait is sized to a run's
+// length. CTest's own limit for one entry is 900 s.
+constexpr int kDeadlineSeconds = 600;
+
 // A private X display (Xvfb, 1280 x 800 at 24 bits, no TCP) on which a
 // started program opens a real window as on a desktop, with the window and
 // message-box code a player's run takes. It ends with the object.
@@ -87,7 +93,7 @@ public:
             return;
         }
         std::string number;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
         while (std::chrono::steady_clock::now() < until && number.find('\n') == std::string::npos) {
             pollfd in = {fds[0], POLLIN, 0};
             if (poll(&in, 1, 100) <= 0)

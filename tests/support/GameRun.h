@@ -42,7 +42,7 @@ std::string FirstIterationProfile(int cash, const std::string& entries = "",
 // `pid` names it while it runs (for a TearDown that ends it; -1 after).
 // Its exit code as Wait gives it, -1 when it could not be started.
 int RunGame(pid_t& pid, const std::filesystem::path& runFolder, std::vector<std::string> env,
-            const std::filesystem::path& errors, int seconds = 180);
+            const std::filesystem::path& errors, int seconds = kDeadlineSeconds);
 
 // Ends a started program that still runs (a failed check may leave one).
 void EndProgram(pid_t pid);

@@ -14,3 +14,10 @@
 #include <set>
 #include <string>
 #include <vector>
+
+// The message values' variant (core/Message.h), which nearly every test
+// reaches, and the XML parsers.
+#include <boost/variant.hpp>
+#include <boost/variant/get.hpp>
+#include <rapidxml.hpp>
+#include <tinyxml.h>
