@@ -288,8 +288,10 @@ def small_pictures():
     }
     os.makedirs(OBJECTS, exist_ok=True)
     write_png(os.path.join(OBJECTS, "Ball.png"), 12, 12, ball)
+    # Project 0 lies at the store, project 1 where the ranch hand puts it down.
     for name, (body, handle) in tools.items():
-        write_png(os.path.join(OBJECTS, name + ".png"), 32, 32, tool(body, handle))
+        for project in ("0", "1"):
+            write_png(os.path.join(OBJECTS, name[:-1] + project + ".png"), 32, 32, tool(body, handle))
 
     # What Tom carries, in his hands: the net and the ball.
     def net(x, y):

@@ -261,7 +261,7 @@ HouseDoor::HouseDoor(const GardenXmlNode* element, const std::string& objectName
         animation->SetPlayback(kForwardLoop);
         animation->SetFrame(0);
     } else {
-        Report("The door " + objectName + " has no animation " + texID, __LINE__);
+        appLog.WriteError("HouseDoor", objectName + " has no animation " + texID + "; it is not drawn");
     }
 }
 

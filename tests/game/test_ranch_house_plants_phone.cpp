@@ -174,8 +174,9 @@ TEST_F(RanchPieces, ALightWithoutItsAttributesIsReported)
 TEST_F(RanchPieces, TheDoorOpensForACharacterInFrontAndClosesWhenAllHaveGone)
 {
     auto door = Make<HouseDoor>("<Object type='HouseDoor' x='520' y='600' yBound='0' texID='Nowhere'/>", "Door");
-    // The missing animation is reported; the door still works.
-    EXPECT_EQ(Reports(), 1);
+    // The missing animation is logged as an error (no assertion); the door still works.
+    EXPECT_EQ(Reports(), 0);
+    EXPECT_NE(log.Text().find("Door has no animation Nowhere; it is not drawn"), std::string::npos);
     Dog dog;
     struct Case
     {
