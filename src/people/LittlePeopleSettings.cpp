@@ -4,6 +4,7 @@
 // phrase sets. A missing required element or attribute is reported and that
 // element skipped; the rest of the file is still read.
 #include "people/LittlePeople.h"
+#include "people/SettingsXml.h"
 
 #include "base/BoundedXml.h"
 #include "base/CrashReport.h"
@@ -39,40 +40,10 @@ const GardenXmlNode* Required(const GardenXmlNode* parent, const char* name, con
     return child;
 }
 
-template <class F>
-void ForEach(const GardenXmlNode* parent, const char* name, F f)
-{
-    if (!parent)
-        return;
-    for (const GardenXmlNode* e = parent->first_node(name); e; e = e->next_sibling(name))
-        if (e->type() == rapidxml::node_element)
-            f(e);
-}
-
-bool Text(const GardenXmlNode* e, const char* attr, std::string& out)
-{
-    const rapidxml::xml_attribute<char>* a = e->first_attribute(attr);
-    if (!a)
-        return false;
-    out.assign(a->value(), a->value_size());
-    return true;
-}
-
-bool Int(const GardenXmlNode* e, const char* attr, int& out)
-{
-    if (!HasGardenAttribute(e, attr))
-        return false;
-    out = GardenIntAttribute(e, attr, 0);
-    return true;
-}
-
-bool Float(const GardenXmlNode* e, const char* attr, float& out)
-{
-    if (!HasGardenAttribute(e, attr))
-        return false;
-    out = GardenFloatAttribute(e, attr, 0.0f);
-    return true;
-}
+using settingsxml::Float;
+using settingsxml::ForEach;
+using settingsxml::Int;
+using settingsxml::Text;
 
 // A flag set only by the exact text "true"; false when the attribute is absent.
 bool Flag(const GardenXmlNode* e, const char* attr, bool& out)

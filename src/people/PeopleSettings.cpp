@@ -3,6 +3,7 @@
 // and state weights. A missing required element or attribute is reported
 // and that element skipped; the rest of the file is still read.
 #include "people/PeopleParent.h"
+#include "people/SettingsXml.h"
 
 #include "base/BoundedXml.h"
 #include "base/CrashReport.h"
@@ -28,41 +29,10 @@ const GardenXmlNode* Child(const GardenXmlNode* parent, const char* name)
     return parent ? parent->first_node(name) : nullptr;
 }
 
-// Every child element of that name, in order (all children when null).
-template <class F>
-void ForEach(const GardenXmlNode* parent, const char* name, F f)
-{
-    if (!parent)
-        return;
-    for (const GardenXmlNode* e = parent->first_node(name); e; e = e->next_sibling(name))
-        if (e->type() == rapidxml::node_element)
-            f(e);
-}
-
-bool Text(const GardenXmlNode* e, const char* attr, std::string& out)
-{
-    const rapidxml::xml_attribute<char>* a = e->first_attribute(attr);
-    if (!a)
-        return false;
-    out.assign(a->value(), a->value_size());
-    return true;
-}
-
-bool Int(const GardenXmlNode* e, const char* attr, int& out)
-{
-    if (!HasGardenAttribute(e, attr))
-        return false;
-    out = GardenIntAttribute(e, attr, 0);
-    return true;
-}
-
-bool Float(const GardenXmlNode* e, const char* attr, float& out)
-{
-    if (!HasGardenAttribute(e, attr))
-        return false;
-    out = GardenFloatAttribute(e, attr, 0.0f);
-    return true;
-}
+using settingsxml::Float;
+using settingsxml::ForEach;
+using settingsxml::Int;
+using settingsxml::Text;
 
 int TalkType(const std::string& text)
 {
