@@ -308,3 +308,15 @@ s -n -r 44100 -c 1 "$ispy/hint_butterfly_fly.ogg" synth 0.6 pinknoise bandpass 2
 s -n -r 44100 -c 1 "$ispy/hint_butterfly_click.ogg" synth 0.05 sine 700 fade q 0.001 0.05 0.04 vol 0.6
 s -n -r 44100 -c 1 "$ispy/hint_butterfly_stand.ogg" synth 0.12 pluck E6 : synth 0.3 pluck A6 \
   fade q 0.004 0.3 0.2 vol 0.5
+
+# The dog: three scratchy digs, and ten short barks and yelps of different
+# pitch for its click reaction (the third is also its bark while it barks).
+dog="$here/content/persons"
+for i in 1 2 3; do
+  s -n -r 44100 -c 1 "$dog/dog_dig$i.ogg" synth 0.25 brownnoise bandpass $((500 + 150 * i)) 400 \
+    tremolo $((12 + 3 * i)) 70 fade q 0.01 0.25 0.1 vol 0.5
+done
+for i in 1 2 3 4 5 6 7 8 9 10; do
+  s -n -r 44100 -c 1 "$dog/click_on_dog$i.ogg" synth 0.12 sawtooth $((300 + 40 * i))-$((180 + 25 * i)) \
+    lowpass 1800 fade q 0.005 0.12 0.06 vol 0.45
+done
