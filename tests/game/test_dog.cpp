@@ -256,7 +256,8 @@ TEST(DogActionRecord, DefaultsAndDeepCopies)
     for (const auto* list : {&copy.timedMessages, &copy.startMessages, &copy.endMessages}) {
         ASSERT_EQ(list->size(), 3u);
         EXPECT_EQ(list->at(2).message.getPublisher(), "C");
-        EXPECT_EQ(list->at(2).message.getVariables().getPoint("pos"), IPoint(1, 2));
+        Message last = list->at(2).message;
+        EXPECT_EQ(last.getVariables().getPoint("pos"), IPoint(1, 2));
     }
 }
 
@@ -716,7 +717,7 @@ TEST_F(DogTest, FinishingNowKeepsTheFirstActionAndEndsThePose)
     };
     for (const Case& k : cases) {
         dog.actions.clear();
-        dog.AddTimes("Dog_Look", 4);
+        dog.AddAnimByCountAction("Dog_Look", 1.0f, 4, false);
         dog.AddEndMessageToLastAction(Message("X"));
         dog.AddMessageToLastAction(Message("Y"), 1.0f);
         dog.Wait(3.0f);
