@@ -473,6 +473,11 @@ ClippingScreen::ClippingScreen(const BonusXmlNode* element, GUI::Widget* owner, 
         if (BonusItemPtr child = MakeChild(e, owner, gaps, true, false))
             children.push_back(child);
     });
+    MeasureLowestExtent();
+}
+
+void ClippingScreen::MeasureLowestExtent()
+{
     int lowest = 0;
     for (const BonusItemPtr& child : children) {
         const std::string name = child->GetName();

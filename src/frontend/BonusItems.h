@@ -228,6 +228,10 @@ public:
     void Draw() override;
     void Update(float dt) override;
 
+    // Sets the lowest extent from the children: the smallest of 0, each
+    // picture's bottom and each text's top minus its height, less 10.
+    void MeasureLowestExtent();
+
     int width = 0;
     int height = 0;
     // The lowest edge of the content below the top, minus a margin of 10.
