@@ -113,7 +113,7 @@ protected:
         gameInfo.setActivePlayer("BonusTester");
         gameInfo.setGlobalBool("DevMode", false);
         L = Core::OpenLuaState();
-        Core::RunLuaString("calls = 0\nfunction RunBonusCollectAllStars() calls = calls + 1 end\n");
+        RunLuaString("calls = 0\nfunction RunBonusCollectAllStars() calls = calls + 1 end\n");
         shelf.Add("BonusTableOpen", Sized(90, 80));
         shelf.Add("BonusTableClose", Sized(90, 80));
         shelf.Add("BonusStar", Sized(20, 20));
@@ -135,7 +135,7 @@ protected:
 
     static int LuaGlobal(const std::string& name)
     {
-        Core::RunLuaString("function BonusTestGlobal() return " + name + " end");
+        RunLuaString("function BonusTestGlobal() return " + name + " end");
         int value = -1;
         Core::CallLuaFunctionForInt("BonusTestGlobal", value);
         return value;
@@ -622,7 +622,7 @@ TEST_F(BonusTest, InitTwiceBuildsTheSameScreenAndDeveloperKeysNeedDevMode)
     EXPECT_EQ(screen.Icons().size(), 7u);
     EXPECT_EQ(screen.Items().size(), 2u);
 
-    Core::RunLuaString("back = 0\nfunction FromBonusLevelToBonusGames() back = back + 1 end\n");
+    RunLuaString("back = 0\nfunction FromBonusLevelToBonusGames() back = back + 1 end\n");
     screen.AcceptMessage(Message("KeyPress", "119"));
     EXPECT_EQ(LuaGlobal("back"), 0);
     gameInfo.setGlobalBool("DevMode", true);
