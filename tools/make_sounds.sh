@@ -308,3 +308,11 @@ s -n -r 44100 -c 1 "$ispy/hint_butterfly_fly.ogg" synth 0.6 pinknoise bandpass 2
 s -n -r 44100 -c 1 "$ispy/hint_butterfly_click.ogg" synth 0.05 sine 700 fade q 0.001 0.05 0.04 vol 0.6
 s -n -r 44100 -c 1 "$ispy/hint_butterfly_stand.ogg" synth 0.12 pluck E6 : synth 0.3 pluck A6 \
   fade q 0.004 0.3 0.2 vol 0.5
+
+# The bonus-levels screen: a light bell-like tick when the mouse comes over a
+# level's table, and a bright two-note sparkle when a won star settles.
+premium="$here/content/Premium"
+mkdir -p "$premium"
+s -n -r 44100 -c 1 "$premium/button_over_bonus.ogg" synth 0.08 pluck E7 fade q 0.002 0.08 0.06 vol 0.35
+s -n -r 44100 -c 1 "$premium/bonus_star.ogg" synth 0.1 pluck C7 : synth 0.35 pluck G7 \
+  fade q 0.003 0.35 0.25 vol 0.5
