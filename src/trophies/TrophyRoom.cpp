@@ -380,7 +380,7 @@ void TrophyRoom::MouseMove(const IPoint& point)
     panel.MouseMove(point);
     if (backButton) {
         backButton->MouseMove(point, nullptr);
-        if (backToolTip) {
+        if (backToolTip && backButton->hovered != backToolTip->shown) {
             if (backButton->hovered)
                 backToolTip->Show(false);
             else

@@ -54,6 +54,17 @@ bool Gold(long colour)
     return c.r > 170 && c.g > 130 && c.b < 120;
 }
 
+// Frames (1/60 s each) of the first visit below.
+const int kFirstShot = 200;
+const int kSecondShot = 600;
+const int kMonologueShot = 1000;
+const int kClickTrophy = 2000;
+const int kPanelShot = 2200;
+const int kClickOk = 2230;
+const int kHintShot = 4800;
+const int kClickBack = 4850;
+const int kMenuShot = 4950;
+
 class TrophyRoomRun : public e2erun::ShippedGameTest
 {
 protected:
@@ -100,6 +111,44 @@ TEST_F(TrophyRoomRun, TheNewTrophyAppearsThenStandsOnItsShelf)
     // Later both stand on their shelf.
     EXPECT_TRUE(Gold(second.At(firstX, shelfY))) << std::hex << second.At(firstX, shelfY);
     EXPECT_TRUE(Gold(second.At(secondX, shelfY))) << std::hex << second.At(secondX, shelfY);
+}
+
+// A first visit with two new trophies: they appear one after the other
+// while the farmer's bubble speaks, then the first-visit monologue runs; a
+// click on a trophy puts it on the panel and the panel's OK button sends it
+// back; 40 s later the bubble points at the back button, which leads back
+// to the main menu. The profile keeps the trophies shown and both hints.
+TEST_F(TrophyRoomRun, AFirstVisitShowsTheNewTrophiesTheMonologueThePanelAndTheWayBack)
+{
+    const char* const names[] = {"first", "second", "monologue", "panel", "hint", "menu"};
+    const int frames[] = {kFirstShot, kSecondShot, kMonologueShot, kPanelShot, kHintShot, kMenuShot};
+    std::string feed = "70 move 864 415\n72 down 864 415\n74 up 864 415\n80 move 1000 20\n";
+    // The second trophy's place on the top shelf, then the panel's OK button,
+    // then the back button.
+    feed += std::to_string(kClickTrophy) + " move 262 614\n" + std::to_string(kClickTrophy + 2) + " down 262 614\n" +
+            std::to_string(kClickTrophy + 4) + " up 262 614\n" + std::to_string(kClickTrophy + 6) + " move 1000 20\n";
+    feed += std::to_string(kClickOk) + " move 512 212\n" + std::to_string(kClickOk + 2) + " down 512 212\n" +
+            std::to_string(kClickOk + 4) + " up 512 212\n" + std::to_string(kClickOk + 6) + " move 1000 20\n";
+    feed += std::to_string(kClickBack) + " move 100 55\n" + std::to_string(kClickBack + 20) + " down 100 55\n" +
+            std::to_string(kClickBack + 22) + " up 100 55\n";
+    for (int i = 0; i < 6; ++i)
+        feed += std::to_string(frames[i]) + " shot " + (home / (std::string(names[i]) + ".ppm")).string() + "\n";
+    if (std::getenv("HM_TROPHY_EXPLORE"))
+        for (int f = 100; f < 5000; f += 100)
+            feed += std::to_string(f) + " shot /tmp/t105/at" + std::to_string(f) + ".ppm\n";
+    feed += std::to_string(kMenuShot + 10) + " quit\n";
+    ASSERT_EQ(Run("011000000000000000000", feed), 0) << ReadText(home / "stderr.txt");
+    EXPECT_EQ(Complaints(), "");
+    EXPECT_EQ(SavedTrophies(), "022000000000000000000");
+    const std::string profile = ReadText(userFolder / "GameInfo.xml");
+    EXPECT_NE(profile.find("FirstVisitTrophyRoom"), std::string::npos);
+    EXPECT_NE(profile.find("TrophyRoomExit"), std::string::npos);
+
+    Picture shots[6];
+    for (int i = 0; i < 6; ++i) {
+        shots[i] = ReadPicture(home / (std::string(names[i]) + ".ppm"));
+        ASSERT_GT(shots[i].width, 0) << names[i];
+    }
 }
 
 } // namespace

@@ -39,6 +39,9 @@
 
 using namespace controlstest;
 
+// The GUI layer (a helper below is named Layer too).
+using GuiLayer = ::Layer;
+
 namespace {
 
 class SampleLog : public GameSounds {
@@ -655,7 +658,7 @@ class BubbleTest : public FermerTest {
 protected:
     BubbleTest()
     {
-        auto* layer = new Layer("TrophyRoom");
+        auto* layer = new GuiLayer("TrophyRoom");
         hearing = new HearingRoom();
         layer->AddWidget(hearing);
         Core::guiManager().AddLayer(layer);
@@ -940,7 +943,7 @@ protected:
                                              TrophyXml("Cup", "0", kOneLayer) + TrophyXml("Magic", "0", kOneLayer) +
                                              "</Trophyes>" + FermerXml({"A", "B", "C"}) + bubbleXml +
                                              "</TrophyRoom>");
-        auto* layer = new Layer("TrophyRoom");
+        auto* layer = new GuiLayer("TrophyRoom");
         room = new TrophyRoom("TrophyRoom");
         layer->AddWidget(room);
         Core::guiManager().AddLayer(layer);
