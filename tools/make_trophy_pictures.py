@@ -686,7 +686,7 @@ def room_settings_xml():
 
 def room_texts():
     rows = [("BackToRanchText", "font=ButtonNormal color=%s" % INK, "Back to the ranch")]
-    bubble = "font=TextInPanel color=%s width=300" % INK
+    bubble = "font=TextInPanel color=%s width=520" % INK
     rows += [("TrophyPhrase%d" % (i + 1), bubble, t) for i, t in enumerate(PHRASES)]
     rows += [("TrophyMonolog%d" % (i + 1), bubble, t) for i, t in enumerate(MONOLOGUE)]
     rows.append(("TrophyBackButton", bubble, BACK_TEXT))

@@ -54,16 +54,30 @@ bool Gold(long colour)
     return c.r > 170 && c.g > 130 && c.b < 120;
 }
 
-// Frames (1/60 s each) of the first visit below.
+struct IPointLike {
+    int x, y;
+};
+
+// Frames (1/60 s each) of the first visit below: the room opens at about
+// 75; the first new trophy lands by 300 and the second by 600 (each after
+// the bubble's phrase); the monologue runs until about 1850.
 const int kFirstShot = 200;
-const int kSecondShot = 600;
+const int kSecondShot = 500;
 const int kMonologueShot = 1000;
-const int kClickTrophy = 2000;
-const int kPanelShot = 2200;
-const int kClickOk = 2230;
+const int kClickTrophy = 1950;
+const int kPanelShot = 2150;
+const int kClickOk = 2180;
+// 40 s of mode 0 after the trophy is back (about 2270).
 const int kHintShot = 4800;
-const int kClickBack = 4850;
+const int kClickBack = 4830;
 const int kMenuShot = 4950;
+
+// The cream face of the bubble and of the panel.
+bool Cream(long colour)
+{
+    const Rgb c = Split(colour);
+    return c.r > 225 && c.g > 215 && c.b > 180 && c.b < 230;
+}
 
 class TrophyRoomRun : public e2erun::ShippedGameTest
 {
@@ -133,9 +147,6 @@ TEST_F(TrophyRoomRun, AFirstVisitShowsTheNewTrophiesTheMonologueThePanelAndTheWa
             std::to_string(kClickBack + 22) + " up 100 55\n";
     for (int i = 0; i < 6; ++i)
         feed += std::to_string(frames[i]) + " shot " + (home / (std::string(names[i]) + ".ppm")).string() + "\n";
-    if (std::getenv("HM_TROPHY_EXPLORE"))
-        for (int f = 100; f < 5000; f += 100)
-            feed += std::to_string(f) + " shot /tmp/t105/at" + std::to_string(f) + ".ppm\n";
     feed += std::to_string(kMenuShot + 10) + " quit\n";
     ASSERT_EQ(Run("011000000000000000000", feed), 0) << ReadText(home / "stderr.txt");
     EXPECT_EQ(Complaints(), "");
@@ -149,6 +160,30 @@ TEST_F(TrophyRoomRun, AFirstVisitShowsTheNewTrophiesTheMonologueThePanelAndTheWa
         shots[i] = ReadPicture(home / (std::string(names[i]) + ".ppm"));
         ASSERT_GT(shots[i].width, 0) << names[i];
     }
+    const IPointLike bubble{400, 258}, firstPlace{262, 614}, secondPlace{387, 614}, middle{512, 384};
+    auto at = [&](int shot, const IPointLike& p) { return shots[shot].At(p.x, p.y); };
+    // The first trophy appears in the middle while the bubble speaks.
+    EXPECT_TRUE(Cream(at(0, bubble))) << std::hex << at(0, bubble);
+    EXPECT_FALSE(Gold(at(0, firstPlace))) << std::hex << at(0, firstPlace);
+    EXPECT_GT(Brightness(at(0, middle)), 380) << std::hex << at(0, middle);
+    // Then the second, the first on its shelf, the bubble speaking again.
+    EXPECT_TRUE(Cream(at(1, bubble))) << std::hex << at(1, bubble);
+    EXPECT_TRUE(Gold(at(1, firstPlace))) << std::hex << at(1, firstPlace);
+    EXPECT_LT(Brightness(at(1, secondPlace)), 300) << std::hex << at(1, secondPlace);
+    // The monologue with both trophies on their shelf.
+    EXPECT_TRUE(Cream(at(2, bubble))) << std::hex << at(2, bubble);
+    EXPECT_TRUE(Gold(at(2, firstPlace))) << std::hex << at(2, firstPlace);
+    EXPECT_GT(Brightness(at(2, secondPlace)), 400) << std::hex << at(2, secondPlace);
+    // The clicked trophy on the open panel, its shelf place empty.
+    EXPECT_TRUE(Cream(at(3, {300, 500}))) << std::hex << at(3, {300, 500});
+    EXPECT_GT(Brightness(at(3, middle)), 380) << std::hex << at(3, middle);
+    EXPECT_FALSE(Gold(at(3, firstPlace))) << std::hex << at(3, firstPlace);
+    // The hint at the back button, the trophy back on its shelf.
+    EXPECT_TRUE(Cream(at(4, bubble))) << std::hex << at(4, bubble);
+    EXPECT_TRUE(Gold(at(4, firstPlace))) << std::hex << at(4, firstPlace);
+    // Back in the main menu: the room's window picture is gone.
+    EXPECT_NE(at(5, {835, 95}), at(4, {835, 95})) << std::hex << at(5, {835, 95});
+    EXPECT_NE(at(5, {50, 50}), at(4, {50, 50})) << std::hex << at(5, {50, 50});
 }
 
 } // namespace
