@@ -587,11 +587,12 @@ def farmer_skeleton():
     body = bone("body", 0, 0, 45, 10, [("body", "fermer_body")], head + arms)
 
     def track(name, angles=None, ys=None):
+        # Every track has its angle, x and y keys (still ones where none move).
+        still_keys = [(0, 0), (1, 0)]
         out = '<OneBoneAnimation nameBone="%s">' % name
-        if angles:
-            out += "<angle>%s</angle>" % "".join('<step time="%g" angle="%g"/>' % (t, a) for t, a in angles)
-        if ys:
-            out += "<y>%s</y>" % "".join('<step time="%g" y="%g"/>' % (t, v) for t, v in ys)
+        out += "<angle>%s</angle>" % "".join('<step time="%g" angle="%g"/>' % (t, a) for t, a in angles or still_keys)
+        out += "<x>%s</x>" % "".join('<step time="%g" x="%g"/>' % (t, v) for t, v in still_keys)
+        out += "<y>%s</y>" % "".join('<step time="%g" y="%g"/>' % (t, v) for t, v in ys or still_keys)
         return out + "</OneBoneAnimation>"
 
     arm_bones = ["arm_cup", "arm_finger", "arm"]
