@@ -296,6 +296,8 @@ s -n -r 44100 -c 1 "$persons/newspaper2.ogg" synth 0.25 pinknoise highpass 2200 
 s -n -r 44100 -c 1 "$persons/kreslo1.ogg" synth 0.3 sawtooth 180-150 lowpass 900 fade q 0.03 0.3 0.15 vol 0.3
 s -n -r 44100 -c 1 "$persons/kreslo2.ogg" synth 0.35 sawtooth 200-160 lowpass 900 fade q 0.03 0.35 0.15 vol 0.3
 s -n -r 44100 -c 1 "$persons/kreslo3.ogg" synth 0.28 sawtooth 170-140 lowpass 800 fade q 0.03 0.28 0.12 vol 0.3
+# A tool set down in the tool store.
+s -n -r 44100 -c 1 "$persons/drop_in_store.ogg" synth 0.18 brownnoise lowpass 700 fade q 0.005 0.18 0.12 vol 0.5
 
 # The hint jar: a bright glassy ping when the jar is charged again, a soft
 # flutter when the butterfly leaves, a cork-like pop on the click and a
