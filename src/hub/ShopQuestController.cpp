@@ -119,13 +119,20 @@ struct RowWalk {
 
 } // namespace
 
-ShopQuestController::ShopQuestController() : jar(new QuestBanka()) {}
+ShopQuestController::ShopQuestController() = default;
 
 ShopQuestController::~ShopQuestController()
 {
     effects.KillAll();
     items.clear();
     retired.clear();
+}
+
+QuestBanka& ShopQuestController::Jar()
+{
+    if (!jar)
+        jar.reset(new QuestBanka());
+    return *jar;
 }
 
 QuestPaper& ShopQuestController::Paper()
@@ -193,7 +200,7 @@ void ShopQuestController::LoadSettings(const std::string& quest, GUI::Widget*)
     if (!LoadBoundedXml(document, kSettingsFile, kMaxSettingsSize, kMaxSettingsDepth))
         return;
     ReadSettings(document.RootElement());
-    jar->Reset();
+    Jar().Reset();
     jar->SetMode("quest", questName);
     Paper().LoadSettings();
     totalTime = 0.0f;
@@ -311,7 +318,8 @@ void ShopQuestController::RestoreSaved()
 
 void ShopQuestController::AcceptMessage(const Message& message)
 {
-    jar->OnClick(message);
+    if (jar)
+        jar->OnClick(message);
     {
         RowWalk walk(walking);
         for (ShopQuestItem* item : Items())
@@ -413,7 +421,7 @@ Message ShopQuestController::QueryState(const Message& query)
         return answer;
     }
     if (name == "IsHintUnderMouse")
-        return Message(jar->IsMouseOver() ? "Yes" : "No");
+        return Message(jar && jar->IsMouseOver() ? "Yes" : "No");
     if (name == "GetItemTextureId") {
         ShopQuestItem* item = FindByName(query.getData());
         if (!item)
@@ -441,7 +449,7 @@ IPoint ShopQuestController::GetHintPosition()
     auto after = [this](const std::string& data) {
         Message m("Add After Fly Message", data);
         m.getVariables().setString("message", "");
-        jar->AcceptMessage(m);
+        Jar().AcceptMessage(m);
     };
     if (answer.is("QuestItemFind"))
         return PointOf(answer, "point");
@@ -490,7 +498,8 @@ void ShopQuestController::Update(float dt)
         }
         break;
     case Shown:
-        jar->Update(dt);
+        if (jar)
+            jar->Update(dt);
         if (paper)
             paper->Update(dt);
         totalTime += dt;
@@ -557,7 +566,8 @@ void ShopQuestController::Draw()
             translate(float(-leftCap.position.x), float(-leftCap.position.y));
             EndWideScreenDraw();
         }
-        jar->Draw();
+        if (jar)
+            jar->Draw();
         if (paper)
             paper->Draw();
         renderDevice.PopMatrix();
@@ -606,7 +616,7 @@ bool ShopQuestController::MouseDown(const IPoint& point)
     }
     GUI::Widget* ranch = Ranch();
     const Message cursor = ranch ? ranch->QueryState(Message("QuestCursorState")) : Message("");
-    if (cursor.getData() != "CursorDisable") {
+    if (jar && cursor.getData() != "CursorDisable") {
         // Whether the press is over the jar is read before the jar takes it:
         // a press that sends the butterfly clears the jar's hover.
         const bool over = jar->IsMouseOver();
@@ -633,7 +643,8 @@ void ShopQuestController::MouseMove(const IPoint& point)
 {
     for (const auto& item : items)
         item->SetMousePos(point);
-    jar->MouseMove(point);
+    if (jar)
+        jar->MouseMove(point);
 }
 
 bool ShopQuestController::IsOverFreeItem()

@@ -79,7 +79,8 @@ public:
     // it.
     QuestPaper& Paper();
     bool HasPaper() const { return paper != nullptr; }
-    QuestBanka& Jar() { return *jar; }
+    // The hint jar, made when a quest first needs it.
+    QuestBanka& Jar();
     // The row, first item first.
     std::vector<ShopQuestItem*> Items() const;
 

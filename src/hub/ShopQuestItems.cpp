@@ -23,6 +23,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -41,6 +43,20 @@ void Translate(const FPoint& p) { renderDevice.Translate(Vector3(p.x, p.y, 0.0f)
 // A finite value for the drawing transforms: an odd size or angle from a
 // saved or found item never reaches the matrix as a NaN.
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+// The point in the box of that corner and size, edges included; computed
+// wide, so a place near the ends of int does not overflow.
+bool InBox(const IPoint& p, long long x, long long y, long long w, long long h)
+{
+    return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+}
+
+// A place moved by an offset, kept within int.
+IPoint Moved(const IPoint& p, long long dx, long long dy)
+{
+    auto clamp = [](long long v) { return int(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v))); };
+    return IPoint(clamp(p.x + dx), clamp(p.y + dy));
+}
 
 bool InGlintList(const std::string& name)
 {
@@ -68,7 +84,7 @@ ShopQuestItem::ShopQuestItem(const std::string& nameTex_, float size_, float ang
     StartOwnEffect();
     if (nameItem == "Magnit" || nameItem == "Verevka") {
         Message flown("OnEndFlyFindedQuestItem", nameItem);
-        flown.getVariables().setPoint("pos", IPoint(pos.x + 42, pos.y + 36));
+        flown.getVariables().setPoint("pos", Moved(pos, 42, 36));
         SendToRanch(flown);
     }
     const std::string quest = owner ? owner->GetQuestName() : std::string();
@@ -146,7 +162,7 @@ void ShopQuestItem::BuildMotion()
     } else if (state == Flying) {
         const int dy = int(float(RandomDraw()) / 32768.0f * 200.0f);
         const int dx = int(float(RandomDraw()) / 32768.0f * 400.0f) - 200;
-        FPoint mid(float(scenePos.x + dx), float(scenePos.y + dy));
+        FPoint mid(float(scenePos.x) + float(dx), float(scenePos.y) + float(dy));
         const float width = float(renderDevice.GetScreenWidth());
         const float height = float(renderDevice.GetScreenHeight());
         if (mid.x > width - 35.0f)
@@ -268,8 +284,7 @@ void ShopQuestItem::Update(float dt)
 
 bool ShopQuestItem::HitTest(const IPoint& point)
 {
-    return point.x >= pos.x - kHitHalf && point.x <= pos.x - kHitHalf + kHitSize && point.y >= pos.y - kHitHalf &&
-           point.y <= pos.y - kHitHalf + kHitSize;
+    return InBox(point, pos.x - kHitHalf, pos.y - kHitHalf, kHitSize, kHitSize);
 }
 
 bool ShopQuestItem::MouseDown(const IPoint& point)
@@ -517,7 +532,7 @@ bool ShopQuestItemAura::HitTest(const IPoint& point)
 {
     const int w = GetWidth();
     const int h = GetHeight();
-    return IRect(pos.x - w / 2, pos.y - h / 2, w, h).Contains(point);
+    return InBox(point, pos.x - (long long)(w / 2), pos.y - (long long)(h / 2), w, h);
 }
 
 void ShopQuestItemAura::MouseUp(const IPoint& point)
