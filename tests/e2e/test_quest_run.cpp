@@ -144,10 +144,10 @@ TEST_F(QuestRun, FindingTheItemsStrikesTheirTasksAndSavesTheQuest)
         << ReadText(home / "find" / "stderr.txt");
     const std::string log = Log();
     for (const char* item : {"QuestKey", "QuestHorseshoe"}) {
-        EXPECT_EQ(Count(log, std::string("Iter1Quest: PersMessage ") + item), 1) << item << "\n" << log;
-        EXPECT_EQ(Count(log, std::string("no Tom walks to ") + item), 1) << item;
+        EXPECT_EQ(testsupport::Count(log, std::string("Iter1Quest: PersMessage ") + item), 1) << item << "\n" << log;
+        EXPECT_EQ(testsupport::Count(log, std::string("no Tom walks to ") + item), 1) << item;
     }
-    EXPECT_EQ(Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
 
     // The saved quest keeps the items still on the ranch, not the found ones.
