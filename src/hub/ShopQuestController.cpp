@@ -200,6 +200,9 @@ void ShopQuestController::LoadSettings(const std::string& quest, GUI::Widget*)
     if (!LoadBoundedXml(document, kSettingsFile, kMaxSettingsSize, kMaxSettingsDepth))
         return;
     ReadSettings(document.RootElement());
+    // The jar's pictures belong to the hidden-object screen's group, which
+    // the hub does not load otherwise.
+    Core::resourceManager.UploadGroup("ISpyScreen");
     Jar().Reset();
     jar->SetMode("quest", questName);
     Paper().LoadSettings();

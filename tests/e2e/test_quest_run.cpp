@@ -184,26 +184,29 @@ int Differing(const e2erun::Picture& a, const e2erun::Picture& b, int x0, int y0
 }
 
 // Play; a shot of the empty row; the key clicked flies into the row's first
-// place (336, 34 logical; 734 from the top); a shot; the jar clicked; quit.
+// place (336, 34; the feed is in logical coordinates); a shot; the horseshoe
+// the key's find shows is found too (the quest is saved as the find is told,
+// before the horseshoe shows, so only then is it saved shown); the jar
+// clicked; quit.
 std::string RowFeed(const fs::path& before, const fs::path& after)
 {
     return "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
            "190 move 5 5\n195 shot " + before.string() + "\n"
            "200 move 448 482\n202 down 448 482\n204 up 448 482\n"
-           "380 move 5 5\n400 shot " + after.string() + "\n"
-           "410 move 937 711\n412 down 937 711\n414 up 937 711\n"
+           "360 move 5 5\n370 shot " + after.string() + "\n"
+           "380 move 311 422\n382 down 311 422\n384 up 311 422\n"
+           "410 move 937 57\n412 down 937 57\n414 up 937 57\n"
            "470 quit\n";
 }
 
-// Resumed: the row is shot; the horseshoe and the bucket are found, the last
-// find ends the quest and the shop panels come back; a shot; quit.
+// Resumed: the row is shot; the bucket is found, the last find ends the
+// quest and the shop panels come back; a shot; quit.
 std::string FinishFeed(const fs::path& row, const fs::path& shop)
 {
     return "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
            "190 move 5 5\n195 shot " + row.string() + "\n"
-           "220 move 311 422\n222 down 311 422\n224 up 311 422\n"
-           "260 move 828 481\n262 down 828 481\n264 up 828 481\n"
-           "460 move 5 5\n480 shot " + shop.string() + "\n500 quit\n";
+           "220 move 828 481\n222 down 828 481\n224 up 828 481\n"
+           "440 move 5 5\n460 shot " + shop.string() + "\n480 quit\n";
 }
 
 TEST_F(QuestRun, AFoundItemFliesIntoTheRowStaysThereOnResumeAndTheLastFindEndsTheQuest)
@@ -212,6 +215,7 @@ TEST_F(QuestRun, AFoundItemFliesIntoTheRowStaysThereOnResumeAndTheLastFindEndsTh
         << ReadText(home / "first" / "stderr.txt");
     std::string log = Log();
     EXPECT_EQ(testsupport::Count(log, "Iter1Quest: PersMessage QuestKey"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: PersMessage QuestHorseshoe"), 1) << log;
     EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
     const std::string firstProfile = ReadText(userFolder / "GameInfo.xml");
@@ -232,6 +236,7 @@ TEST_F(QuestRun, AFoundItemFliesIntoTheRowStaysThereOnResumeAndTheLastFindEndsTh
     ASSERT_EQ(RunWithProfile("second", FinishFeed(home / "resumed.ppm", home / "shop.ppm")), 0)
         << ReadText(home / "second" / "stderr.txt");
     log = Log();
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: PersMessage QuestBucket"), 1) << log;
     EXPECT_EQ(testsupport::Count(log, "Iter1Quest: FinishQuest"), 1) << log;
     EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");

@@ -660,8 +660,8 @@ TEST_F(ShopQuest, SavesReplaceTheirRowAndTasksAndAResumedQuestGetsThemBack)
         tasks.push_back(t->Attribute("taskId"));
     EXPECT_EQ(tasks, Strings{"T2"});
     EXPECT_STREQ(elems[0]->Attribute("nameText"), "A");
-    EXPECT_STREQ(elems[0]->Attribute("size"), "0.8");
-    EXPECT_STREQ(elems[0]->Attribute("angle"), "15");
+    EXPECT_STREQ(elems[0]->Attribute("size"), "0.800000");
+    EXPECT_STREQ(elems[0]->Attribute("angle"), "15.00000");
     EXPECT_STREQ(elems[0]->Attribute("x"), "180");
     EXPECT_STREQ(elems[0]->Attribute("y"), "40");
     EXPECT_STREQ(elems[0]->Attribute("countClicks"), "2");
