@@ -327,6 +327,10 @@ TEST_F(ShopQuest, ACarriedItemIsPutBackByAPressOverTheRowOrARightClick)
     Take(panel, "A");
     EXPECT_EQ(sounds.played, Strings{"quest_item_take"});
     EXPECT_EQ(Held(panel), "A");
+    Core::InputState::rightDown = true;
+    panel.MouseDown(IPoint(600, 500));
+    Core::InputState::rightDown = false;
+    EXPECT_EQ(Held(panel), "");
 
     struct Case {
         IPoint press;
