@@ -111,6 +111,14 @@ mkdir -p "$hub"
 # A found quest item: two bright rising plucks.
 s -n -r 44100 -c 1 "$hub/quest_item_found.ogg" synth 0.12 pluck E5 fade q 0.002 0.12 0.08 : \
   synth 0.2 pluck B5 fade q 0.002 0.2 0.15 vol 0.7
+# The quest panel: an item picked up, a wrong drop, an item used on an aura
+# item, and the quest finished.
+s -n -r 44100 -c 1 "$hub/quest_item_take.ogg" synth 0.08 pluck G4 fade q 0.002 0.08 0.05
+s -n -r 44100 -c 1 "$hub/quest_item_wrong.ogg" synth 0.25 square 140 lowpass 600 fade q 0.01 0.25 0.12 vol 0.5
+s -n -r 44100 -c 1 "$hub/quest_item_aura.ogg" synth 0.15 pluck C5 fade q 0.002 0.15 0.1 : \
+  synth 0.15 pluck E5 fade q 0.002 0.15 0.1 : synth 0.3 pluck G5 fade q 0.002 0.3 0.2 vol 0.7
+s -n -r 44100 -c 1 "$hub/finish_quest.ogg" synth 0.2 pluck C5 fade q 0.002 0.2 0.1 : \
+  synth 0.2 pluck G5 fade q 0.002 0.2 0.1 : synth 0.5 pluck C6 fade q 0.002 0.5 0.35 vol 0.7
 s -n -r 44100 -c 1 "$hub/change_money.ogg" synth 0.03 sine 3200 fade q 0.001 0.03 0.02 vol 0.3
 s -n -r 44100 -c 1 "$hub/cluck_fat.ogg" synth 0.09 square 420 bandpass 900 400 fade q 0.005 0.09 0.05 : \
   synth 0.05 sine 0 : synth 0.07 square 380 bandpass 900 400 fade q 0.005 0.07 0.04 vol 0.5
