@@ -7,6 +7,7 @@
 #include "base/GameSounds.h"
 #include "ranch/Garden.h"
 
+#include "app/Cursor.h"
 #include "core/Convert.h"
 #include "core/IResourceManager.h"
 #include "core/Log.h"
@@ -480,7 +481,8 @@ void Letter::MouseMove(const IPoint& point)
 {
     if (state == Standing) {
         if (icon.RestRect().Contains(point)) {
-            GUI::services().CursorShowActive();
+            if (Core::Cursor* cursor = Core::GetCurrentCursor())
+                cursor->ShowActive();
             if (!hovered) {
                 hovered = true;
                 timer = LetterIcon::kShakeFrom;
@@ -500,7 +502,8 @@ bool Letter::StartFromPoint(const IPoint& point)
         StopRing(0.1f);
         state = Opening;
         mesh.Play(true);
-        GUI::services().CursorShowPressed();
+        if (Core::Cursor* cursor = Core::GetCurrentCursor())
+            cursor->ShowPressed();
         SendToHubWidget(Message("StartLetter"));
         if (LetterSaveStat()) {
             gameInfo.SetStatValue("Letter", "WasOpen", "true");
