@@ -55,5 +55,7 @@ end
 -- A letter was closed; its name follows.
 function AfterLetterFunc(text)
 	LastLetter = text or ""
-	Log_WriteMessage("AfterLetterFunc " .. LastLetter)
+	if Log_WriteMessage then
+		Log_WriteMessage("AfterLetterFunc " .. LastLetter)
+	end
 end
