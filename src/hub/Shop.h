@@ -109,6 +109,9 @@ public:
     void OnDeleteLetter(const Message& message);
     void OnUnFadeGarden(const Message& message);
     void OnBackUpPanel(const Message& message);
+    void OnSaveQuestProgress(const Message& message);
+    void OnFinishQuest(const Message& message);
+    void OnFromQuestMode(const Message& message);
 
     // ---- iterations and stories ------------------------------------------------
     void ReinitQuestState();
