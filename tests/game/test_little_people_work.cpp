@@ -323,7 +323,6 @@ TEST_F(HandWork, HandlerForwardsSendsAndCallsTheScriptsRowByRow)
     Message butterfly("CallButterfly");
     const Row rows[] = {
         {Message("SitChair"), {"Ranch SitChair"}},
-        {openHive, {"Ranch OpenHive num=2"}},
         {Message("ReadyToDialog"), {"Ranch PersReadyToDialog Vurir"}},
         {Message("FinishDialogAction"), {"Ranch FinishDialogAction Vurir"}},
         {Message("ToGarden_ScareFountain"), {"Ranch ScareButterflies Fountain", "Ranch UnScareButterflies Fountain"}},
@@ -342,6 +341,7 @@ TEST_F(HandWork, HandlerForwardsSendsAndCallsTheScriptsRowByRow)
         {Message("EndBuy"), {"Script Vurir_NotBuy"}},
         {Message("IsBuy", "Bench"), {"Script Vurir_IsBuy Bench"}},
         {Message("StartActionAfterTutorial", "Dig"), {"Script LP_AfterTutorial Dig"}},
+        {openHive, {"Ranch OpenHive num=2"}},
         {Message("PlaySoundTakeLeyka"), {}},
         {Message("SetSkipTutorial"), {}},
         {Message("Whatever"), {"Script Vurir_AcceptMessage Whatever"}},
