@@ -41,11 +41,22 @@ VurirRound = {
 	{ 461, 325 }, { 353, 253 }, { 245, 253 }, { 137, 325 },
 }
 
+-- With a flower bed bought he waters it every other time: he fetches the
+-- watering can, waters and puts the can back.
+VurirWaters = true
+
 function Vurir_Logic()
 	local lp = GetPers("Vurir")
 	if not lp then
 		return
 	end
+	if LP_GetPurchaseProgress("Flowerbed") > 0 and VurirWaters then
+		VurirWaters = false
+		LP_RunWatercan("")
+		lp:Wait(2.0)
+		return
+	end
+	VurirWaters = true
 	lp:AddTakeAction("Vedro")
 	for _, p in ipairs(VurirRound) do
 		LP_WalkTo(IPoint(p[1], p[2]), -1, 1.0)

@@ -47,3 +47,65 @@ end
 function Vurir_TalkActionById(id)
 	StandBy(3.0)
 end
+
+local function Say(text)
+	Log_WriteMessage("Vurir: " .. text)
+end
+
+-- What the game tells him, for the scripts to act on later; each leaves a
+-- line in the log.
+function StartHelloPlayer(message)
+	Say("StartHelloPlayer")
+end
+
+function Vurir_NotBuy()
+	Say("Vurir_NotBuy")
+end
+
+function Vurir_IsBuy(purchase)
+	Say("Vurir_IsBuy " .. purchase)
+end
+
+function LP_AfterTutorial(action)
+	Say("LP_AfterTutorial " .. action)
+end
+
+function LP_AfterAction(place)
+	Say("LP_AfterAction " .. place)
+end
+
+-- Every message the game has no use for.
+function Vurir_AcceptMessage(message)
+	Say("Vurir_AcceptMessage " .. message:getPublisher())
+end
+
+-- A click on a ranch object while he is on the phone.
+function OnClick(message)
+	Say("OnClick")
+end
+
+-- A click on him, in play, in the ranch's search.
+function VurirOnClick(message)
+	Say("VurirOnClick")
+end
+
+function ClickInISpy(values)
+	Say("ClickInISpy " .. values:getString("namePers"))
+end
+
+-- A click on a bed: the work he goes to do there.
+function StartActionOnClick(values)
+	Say("StartActionOnClick " .. values:getString("actionName") .. " " .. values:getString("posName"))
+	StandBy(2.0)
+end
+
+-- A click on a bench: he goes to sit (for now he waits).
+function Vurir_RunRandomAction(name)
+	Say("Vurir_RunRandomAction " .. name)
+	StandBy(2.0)
+end
+
+-- The developer's number keys.
+function SomeMult(message)
+	Say("SomeMult " .. message:getPublisher())
+end

@@ -2664,6 +2664,96 @@ def carried_thing(kind, w, h):
 VURIR_THINGS = ("Leyka", "Vedro", "Honey", "Box", "Shovel", "Grabli")
 
 
+# His work animations, one direction each (5 to 7 drawn as turned figures of
+# their own): through the barn door, the watering can raised and tipped, the
+# shears, the spade and the grain thrown to the hens. (name, figure kind,
+# frames, direction, tool)
+VURIR_WORK = (("Vurir_EnterDoor1", "Walk", 8, 1, None), ("Vurir_EnterDoor5", "Walk", 8, 5, None),
+              ("StayToWatercan1", "StayWithObject", 5, 1, "raise"), ("StayToWatercan7", "StayWithObject", 5, 7, "raise"),
+              ("Watercan1", "StayWithObject", 8, 1, "pour"), ("Watercan7", "StayWithObject", 8, 7, "pour"),
+              ("TakeShears1", "Take", 5, 1, None), ("Shears1", "StayWithObject", 8, 1, "shears"),
+              ("TakeShovel1", "Take", 5, 1, None), ("Shovel1", "Take", 8, 1, "spade"),
+              ("FeedHen7", "StayWithObject", 30, 7, "grain"))
+
+
+def vurir_tool(tool, direction, frame, frames):
+    """A test (x, y) -> colour or None for the thing in his near hand."""
+    side = vurir_side(direction)
+    sign = 1 if side <= 0 else -1
+    cx, feet = VURIR_FEET
+    hx, hy = cx + sign * VURIR_HAND[0], feet - VURIR_HAND[1] - 4
+    t = frame / float(max(1, frames - 1))
+    if tool == "raise":
+        tilt = 0.6 * t
+    elif tool == "pour":
+        tilt = 0.6 + 0.08 * math.sin(frame / float(frames) * 2 * math.pi)
+    else:
+        tilt = 0.0
+    can, dark = (70, 150, 90), (50, 100, 60)
+    c, s_ = math.cos(tilt), math.sin(tilt)
+
+    def local(x, y):
+        # Into the thing's frame: u forward (away from him), v down.
+        dx, dy = (x - hx) * sign, y - hy
+        return dx * c + dy * s_, -dx * s_ + dy * c
+
+    def test(x, y):
+        if tool in ("raise", "pour"):
+            u, v = local(x, y)
+            if -2 <= u <= 12 and -2 <= v <= 12:
+                return can
+            if segment_distance(u, v, 12, 6, 24, -4) <= 1.6:
+                return can
+            if -1 <= u <= 11 and abs(v + 4) <= 1.0:
+                return dark
+        elif tool == "shears":
+            open_ = abs(math.sin(frame / float(frames) * 2 * math.pi)) * 6
+            for blade in (-1, 1):
+                if segment_distance(x, y, hx, hy, hx + sign * 18, hy - 6 + blade * open_) <= 1.3:
+                    return (170, 170, 180)
+        elif tool == "spade":
+            bite = math.sin(t * math.pi)
+            tip_x, tip_y = hx + sign * (10 + 6 * bite), feet - 2 + 6 * bite - 10
+            if segment_distance(x, y, hx, hy - 8, tip_x, tip_y) <= 1.3:
+                return (140, 100, 60)
+            if abs(x - tip_x) <= 5 and tip_y <= y <= tip_y + 8:
+                return (150, 150, 156)
+        elif tool == "grain":
+            if 7 <= frame <= 25:
+                k = (frame - 7) / 18.0
+                for i in range(5):
+                    gx = hx + sign * (8 + 40 * k + i * 4)
+                    gy = hy - 10 + 60 * k * k + i * 3
+                    if (x - gx) ** 2 + (y - gy) ** 2 <= 2.5:
+                        return (240, 210, 120)
+        return None
+    return test
+
+
+def vurir_work_animation(kind, direction, frames, tool):
+    figure = vurir_animation(kind, direction, frames)
+    tests = {}
+
+    def pixel(frame, x, y):
+        if tool is not None and 50 <= x < 180 and 0 <= y < 130:
+            test = tests.get(frame)
+            if test is None:
+                test = tests[frame] = vurir_tool(tool, direction, frame, frames)
+            colour = test(x + 0.5, y + 0.5)
+            if colour is not None:
+                return bytes(colour) + b"\xff"
+        return figure(frame, x, y)
+    return pixel
+
+
+def vurir_work_pictures():
+    """His work animations in content/persons."""
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "persons")
+    os.makedirs(out, exist_ok=True)
+    for name, kind, frames, direction, tool in VURIR_WORK:
+        figure_sheet(out, name, frames, vurir_work_animation(kind, direction, frames, tool), VURIR_W, VURIR_H)
+
+
 def vurir_pictures():
     """The ranch hand's animations and the things he carries, in
     content/persons; the cloud puffs of his thoughts and the watering can's
@@ -2749,6 +2839,7 @@ def main():
     person_pictures()
     talk_pictures()
     vurir_pictures()
+    vurir_work_pictures()
 
 
 if __name__ == "__main__":

@@ -313,6 +313,18 @@ s -n -r 44100 -c 1 "$persons/newspaper2.ogg" synth 0.25 pinknoise highpass 2200 
 s -n -r 44100 -c 1 "$persons/kreslo1.ogg" synth 0.3 sawtooth 180-150 lowpass 900 fade q 0.03 0.3 0.15 vol 0.3
 s -n -r 44100 -c 1 "$persons/kreslo2.ogg" synth 0.35 sawtooth 200-160 lowpass 900 fade q 0.03 0.35 0.15 vol 0.3
 s -n -r 44100 -c 1 "$persons/kreslo3.ogg" synth 0.28 sawtooth 170-140 lowpass 800 fade q 0.03 0.28 0.12 vol 0.3
+# His shears snipping (looped while he cuts), three bites of the spade and his
+# three calls to the dog.
+s -n -r 44100 -c 1 "$persons/shears.ogg" synth 0.06 whitenoise highpass 3000 fade q 0.002 0.06 0.04 : \
+  synth 0.19 sine 0 : synth 0.06 whitenoise highpass 3500 fade q 0.002 0.06 0.04 : synth 0.19 sine 0 vol 0.4
+s -n -r 44100 -c 1 "$persons/shovel1.ogg" synth 0.25 brownnoise lowpass 700 fade q 0.01 0.25 0.18 vol 0.6
+s -n -r 44100 -c 1 "$persons/shovel2.ogg" synth 0.3 brownnoise lowpass 600 fade q 0.01 0.3 0.2 vol 0.6
+s -n -r 44100 -c 1 "$persons/shovel3.ogg" synth 0.22 brownnoise lowpass 800 fade q 0.01 0.22 0.16 vol 0.6
+s -n -r 44100 -c 1 "$persons/calldog1.ogg" synth 0.15 sine 900-1300 fade q 0.01 0.15 0.05 : synth 0.15 sine 1300-900 \
+  fade q 0.01 0.15 0.08 vol 0.4
+s -n -r 44100 -c 1 "$persons/calldog2.ogg" synth 0.3 sine 1000-1500 fade q 0.01 0.3 0.1 vol 0.4
+s -n -r 44100 -c 1 "$persons/calldog3.ogg" synth 0.1 sine 1200 fade q 0.01 0.1 0.04 : synth 0.08 sine 0 : \
+  synth 0.1 sine 1200 fade q 0.01 0.1 0.04 vol 0.4
 # A tool set down in the tool store.
 s -n -r 44100 -c 1 "$persons/drop_in_store.ogg" synth 0.18 brownnoise lowpass 700 fade q 0.005 0.18 0.12 vol 0.5
 

@@ -11,6 +11,7 @@
 #include "core/IResourceManager.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "gui/ParticleEffect.h"
 #include "mm/Manager.h"
 #include "platform/ProcessMemory.h"
 #include "render/Draw2D.h"
@@ -184,8 +185,6 @@ void LittlePeople::ChooseBehaviour()
         }
     }
 }
-
-void LittlePeople::FinishAllButCurrentAction() {}
 
 void LittlePeople::StartStandAnim(float time)
 {
@@ -447,10 +446,164 @@ void LittlePeople::LinkObjects(GardenObjectMap& objects, Garden* garden)
 
 // ---- the frame --------------------------------------------------------------------------------
 
-void LittlePeople::UpdateWatercanStream() {}
-void LittlePeople::UpdateShearsEffect() {}
-void LittlePeople::UpdateShovelEffect() {}
-void LittlePeople::UpdateFeedHenEffect() {}
+// ---- effects that follow his tool animations ---------------------------------------------------
+
+namespace {
+
+// The current frame over the frame count, in [0, 1].
+float Progress(const Render::StreamingAnimation* animation)
+{
+    if (!animation || animation->GetFrameCount() <= 0)
+        return 0.0f;
+    const float p = static_cast<float>(animation->GetCurrentFrame()) / static_cast<float>(animation->GetFrameCount());
+    return p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p);
+}
+
+} // namespace
+
+bool LittlePeople::PathUsable(std::size_t keys, const char* what)
+{
+    if (keys >= 2)
+        return true;
+    ReportOnce(std::string("path:") + what, std::string("Vurir's ") + what + " needs two points at least");
+    return false;
+}
+
+ParticleEffect* LittlePeople::StartFrontEffect(const std::string& effectName, const FPoint& at)
+{
+    ParticleEffect* effect = frontEffects.AddEffect(effectName);
+    if (!effect)
+        return nullptr;
+    effect->SetPosition(at);
+    effect->Reset();
+    return effect;
+}
+
+void LittlePeople::UpdateWatercanStream()
+{
+    const bool right = currentAnim == "Watercan1";
+    if (!right && currentAnim != "Watercan7") {
+        watercanParticles.StopSound();
+        return;
+    }
+    const HermitePath& stream = right ? watercanPath : watercanPathMirror;
+    if (!PathUsable(stream.keyCount(), right ? "WatercanPath" : "WatercanPathMirror") ||
+        !PathUsable(streamAngle.keyCount(), "stream angle"))
+        return;
+    const float p = Progress(FindAnimation(currentAnim));
+    const IPoint o = GetAnimOffset(currentAnim, mirrored);
+    const Vector3 q = stream.GetPoint(p);
+    float angle = streamAngle.getGlobalFrame(p) * kPi / 180.0f;
+    if (!right)
+        angle += kPi * 0.5f;
+    watercanParticles.SetEmitter(Vector3(q.x + static_cast<float>(o.x), q.y + static_cast<float>(o.y), 0.0f), angle);
+}
+
+void LittlePeople::UpdateShearsEffect()
+{
+    if (currentAnim != "Shears1") {
+        if (shearsEffect)
+            StopShearsEffect();
+        return;
+    }
+    if (!PathUsable(shearsEffectPath.keyCount(), "MoveEffect path of the shears"))
+        return;
+    auto place = [this](float t) {
+        const Vector3 q = shearsEffectPath.GetPoint(t);
+        return FPoint(mirrored ? x - q.x : x + q.x, y + q.y);
+    };
+    if (shearsEffect && !frontEffects.Holds(shearsEffect)) {
+        // It ended by itself: its sound goes with it.
+        if (shearsSoundId != -1)
+            gameSounds().FadeSampleTo(shearsSoundId, 0.4f, 0.0f);
+        shearsSoundId = -1;
+        shearsEffect = nullptr;
+    }
+    if (!shearsEffect) {
+        shearsEffect = frontEffects.AddEffect("Shears1");
+        if (!shearsEffect)
+            return;
+        shearsSoundId = gameSounds().PlaySample("Shears", true);
+        gameSounds().FadeSampleTo(shearsSoundId, 0.4f, 1.0f);
+        shearsEffect->SetPosition(place(0.0f));
+        shearsEffect->Reset();
+    }
+    shearsEffect->SetPosition(place(Progress(FindAnimation(currentAnim))));
+}
+
+void LittlePeople::UpdateShovelEffect()
+{
+    if (currentAnim != "Shovel1")
+        return;
+    Render::StreamingAnimation* animation = FindAnimation(currentAnim);
+    if (!animation || animation->GetCurrentFrame() != 4) {
+        digLatch = false;
+        return;
+    }
+    if (digLatch)
+        return;
+    digLatch = true;
+    gameSounds().PlaySample("Shovel" + std::to_string(RandomInt(1, 4)), false);
+    if (mirrored)
+        StartFrontEffect("Shovel7", FPoint(x + 157.0f - 110.0f, y + 75.0f - 95.0f));
+    else
+        StartFrontEffect("Shovel1", FPoint(x + 75.0f - 110.0f, y + 80.0f - 95.0f));
+}
+
+void LittlePeople::UpdateFeedHenEffect()
+{
+    const bool running = henFeedEffect && frontEffects.Holds(henFeedEffect);
+    auto finish = [this, running] {
+        if (running)
+            henFeedEffect->Finish();
+        henFeedEffect = nullptr;
+    };
+    if (currentAnim != "FeedHen7") {
+        finish();
+        return;
+    }
+    auto found = henFeedPaths.find("FeedHen7");
+    if (found == henFeedPaths.end() || !PathUsable(found->second.keyCount(), "FeedHen7 path")) {
+        finish();
+        return;
+    }
+    const SplinePath<FPoint>& path = found->second;
+    Render::StreamingAnimation* animation = FindAnimation(currentAnim);
+    const int f = animation ? animation->GetCurrentFrame() : 0;
+    auto place = [this, &path](float t) {
+        FPoint q = path.getGlobalFrame(t);
+        if (mirrored)
+            q.x = 220.0f - q.x;
+        return FPoint(x + q.x - 110.0f, y + q.y - 95.0f);
+    };
+    if (f == 7) {
+        if (!running)
+            henFeedEffect = StartFrontEffect("FeedHen", place(0.0f));
+    } else if (f <= 25 && running) {
+        // A short animation may wrap below frame 7 while the grain flies.
+        henFeedEffect->SetPosition(place(f < 7 ? 0.0f : static_cast<float>(f - 7) / 25.0f));
+    } else {
+        finish();
+    }
+}
+
+void LittlePeople::StopShearsEffect()
+{
+    if (shearsEffect) {
+        if (shearsSoundId == -1) {
+            Report("Shears Effect create, but no Sound", __LINE__);
+        } else {
+            gameSounds().FadeSampleTo(shearsSoundId, 0.4f, 0.0f);
+            shearsSoundId = -1;
+        }
+        if (frontEffects.Holds(shearsEffect))
+            shearsEffect->Finish();
+        shearsEffect = nullptr;
+    }
+    if (henFeedEffect && frontEffects.Holds(henFeedEffect))
+        henFeedEffect->Finish();
+    henFeedEffect = nullptr;
+}
 
 void LittlePeople::Draw()
 {
@@ -580,10 +733,10 @@ void LittlePeople::DrawOverlay()
 // ---- behaviours filled in with their parts of the game ------------------------------------------
 
 bool LittlePeople::StartPhoneCall() { return true; }
-void LittlePeople::PutInHouse(float) {}
 void LittlePeople::ShowAtRandomPlace(const std::string&, float) {}
 void LittlePeople::RunTalkPhone(const std::string&) {}
-void LittlePeople::RunWatercan(const std::string&) {}
+void LittlePeople::RunShearObject(const std::string&, const std::string&) {}
+void LittlePeople::RunWaterObject(const std::string&, const std::string&) {}
 void LittlePeople::RunRockingChair(const std::string&) {}
 void LittlePeople::RunGamak(const std::string&) {}
 void LittlePeople::RunHelloPlayer(const std::string&) {}

@@ -91,6 +91,19 @@ public:
     // "GetYourObjects" is answered with the names of what he carries.
     Message QueryState(const Message& query) override;
     void SaveToXml(TiXmlElement* element) override;
+    // His own messages; the rest go to the script hook "Vurir_AcceptMessage"
+    // and then to the person's handler.
+    void AcceptMessage(const Message& message) override;
+
+    // ---- the mouse --------------------------------------------------------------
+    // The pointer is over him in a box 60 wide and 80 high above his feet.
+    void MouseMove(const IPoint& point) override;
+    void MouseUp(const IPoint& point) override;
+    // A click on him: what it means depends on the game mode.
+    bool MouseDown(const IPoint& point) override;
+    // Every press on the ranch (outside the quest and the ranch's search):
+    // the phone dialogue and the path-map editor see it.
+    void OnSceneMouseDown(const IPoint& point);
 
     // ---- his own answers ----------------------------------------------------
     bool CanRunBehaviour(const std::string& behaviour) override;
@@ -100,8 +113,26 @@ public:
     void DrawWalkFrame(int direction) override;
     // While a phone call is due he waits a second at a time.
     void ChooseBehaviour() override;
-    // Ends all his queued actions but the running one.
+    // Stops what he does: empties the queue, carries a held tool back,
+    // leaves a seat, puts the phone down, closes an open hive.
+    void FastFinishCurrentBehaviuor(bool withCompanions) override;
+    // The same, but the running action is kept (to end after one round).
     virtual void FinishAllButCurrentAction();
+
+    // ---- walks, the barn door and carrying -------------------------------------
+    // Every walk of his is checked against the barn when it starts.
+    void WalkTo(const IPoint& point, int direction, float speed) override;
+    // A walk into or out of the barn goes to the door first.
+    void CheckWalkThrowSaray();
+    void StartFirstAction() override;
+    void OnActionFinished(const std::string& animation) override;
+    // Walks the object to the nearest drop point of the named list and
+    // puts it down there.
+    void AddDropActionInPoint(const std::string& objectName, const std::string& pointName, float speed) override;
+    // The index of the point nearest to him; 0 (reported) for an empty list.
+    int FindNearestArrowPoint(std::vector<ArrowPoint> points);
+    // Whether one of the other drop points is exactly there.
+    bool IsOnOtherPoint(int px, int py) const;
 
     // ---- settings -------------------------------------------------------------
     // Reads Vurir_Settings.xml: the common elements and his own tables. A
@@ -131,6 +162,8 @@ public:
     void UpdateShearsEffect();
     void UpdateShovelEffect();
     void UpdateFeedHenEffect();
+    // Ends the shears' effect and sound and the grain effect.
+    void StopShearsEffect();
 
     // ---- behaviours started by the ranch, the hub and the scripts ------------
     virtual void PutInHouse(float time);
@@ -139,7 +172,11 @@ public:
     // The phone rings: he goes to answer it.
     virtual bool StartPhoneCall();
     virtual void RunTalkPhone(const std::string& text);
-    virtual void RunWatercan(const std::string& text);
+    // Waters a bought object (empty: any shown one) from the group's point of
+    // that index (-1: a random one): fetches the can and puts it back.
+    virtual void RunWatercan(const std::string& objectName, int pointIndex);
+    virtual void RunShearObject(const std::string& objectName, const std::string& text);
+    virtual void RunWaterObject(const std::string& objectName, const std::string& text);
     virtual void RunRockingChair(const std::string& text);
     virtual void RunGamak(const std::string& text);
     virtual void RunHelloPlayer(const std::string& text);
@@ -207,6 +244,22 @@ public:
 
 private:
     void SetUp();
+    // The handler's rows with more than a line or two.
+    void OnStartAction(const Message& message);
+    void OnKeyPress(const Message& message);
+    void OnEnterDoor(const Message& message);
+    void OnWalkToObject(const std::string& objectName);
+    void NextPhoneDialog(bool example);
+    // Starts the effect `name` at (x, y) in the front effects; null when the
+    // library has none.
+    ParticleEffect* StartFrontEffect(const std::string& name, const FPoint& at);
+    // Whether the path has at least two keys (reported once when not).
+    bool PathUsable(std::size_t keys, const char* what);
+    // The stop's common steps: the window light, the hive, the talk, the
+    // tool effects and the held tool; then the seat or tool animation
+    // undone (`full`: also for a pose he does not have or plays reversed).
+    void StopTools();
+    void UndoPose(bool full);
     // The walk rate of drawn direction d, 1.0 (reported once) when the
     // settings give none above 0.
     float WalkRate(int d);

@@ -83,6 +83,13 @@ public:
     virtual void SetHold(bool flag);
     virtual bool IsWalking();
 
+    // ---- the path-map editor (its keys and the mouse while it is on) --------
+    // Nothing yet: the editor comes with its own part of the game.
+    virtual void OnEditorKey(int) {}
+    virtual void OnEditorMouseMove(const IPoint&) {}
+    virtual void OnEditorMouseUp(const IPoint&) {}
+    virtual void OnEditorMouseDown(const IPoint&) {}
+
     // ---- purchase kinds -----------------------------------------------------
     // The kind number of a purchase name (exact, case matters): "Beds" 0 ...
     // "House" 19; any other name gives 20, reported as "No such purchase: "

@@ -183,7 +183,11 @@ void LP_PlayReversedAnim(const std::string& animation, float factor, int count, 
     }
 
 HM_RANCH_HAND_1(LP_RunTalkPhone, RunTalkPhone)
-HM_RANCH_HAND_1(LP_RunWatercan, RunWatercan)
+void LP_RunWatercan(const std::string& objectName)
+{
+    if (LittlePeople* lp = NeedRanchHand("LP_RunWatercan"))
+        lp->RunWatercan(objectName, -1);
+}
 HM_RANCH_HAND_1(LP_ShowDream, ShowDream)
 HM_RANCH_HAND_1(LP_RunRockingChair, RunRockingChair)
 HM_RANCH_HAND_1(LP_RunGamak, RunGamak)

@@ -5,6 +5,7 @@
 #include "ranch/Garden.h"
 
 #include "base/GameInfo.h"
+#include "people/LittlePeople.h"
 
 #include "app/Cursor.h"
 #include "app/Input.h"
@@ -155,6 +156,10 @@ bool Garden::MouseDown(const IPoint& point)
         if (gameInfo.getGlobalBool("DevMode", false) && persController.EditorMouseDown(point))
             return false;
         if (mode == 0 || mode == 1) {
+            // Outside the quest and the ranch's search the ranch hand sees
+            // every press (his phone dialogue, his path-map editor).
+            if (littlePeopleInstance)
+                littlePeopleInstance->OnSceneMouseDown(point);
             ClickScene(point);
             return false;
         }

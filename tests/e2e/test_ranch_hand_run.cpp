@@ -35,6 +35,33 @@ void WriteFile(const fs::path& path, const std::string& text)
 // The bucket's side in content/persons/HandVedro.png.
 const long kBucket = 0x788CA0;
 
+// A profile in the first iteration with the flower bed bought.
+std::string FlowerbedProfile()
+{
+    return "<root>\n  <GameInfo version=\"1\">\n"
+           "    <DataElem name=\"StartCash\" type=\"int\" value=\"150\" />\n"
+           "  </GameInfo>\n  <Players>\n    <Player name=\"Player\" TotalTime=\"0\">\n"
+           "      <DataElem name=\"ActivePlayer\" type=\"string\" value=\"Player\" />\n"
+           "      <DataElem name=\"ActiveRanch\" type=\"string\" value=\"0\" />\n"
+           "      <DataElem name=\"Cash\" type=\"int\" value=\"150\" />\n"
+           "      <DataElem name=\"GardenLevelNumber\" type=\"int\" value=\"0\" />\n"
+           "      <DataElem name=\"next level type\" type=\"string\" value=\"match3\" />\n"
+           "      <Lua_Info />\n      <ShowedHints />\n      <HistoryInfo />\n      <Bonuses />\n"
+           "      <Ranches>\n        <OneRanch ranchId=\"0\">\n"
+           "          <GardenProgress value=\"00000001000000000000\" />\n"
+           "          <DogName value=\"Rex\" />\n          <RanchName value=\"Home\" />\n"
+           "        </OneRanch>\n      </Ranches>\n    </Player>\n  </Players>\n"
+           "  <ActivePlayer name=\"Player\" />\n</root>\n";
+}
+
+int CountOf(const std::string& text, const std::string& piece)
+{
+    int n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+        ++n;
+    return n;
+}
+
 class RanchHandRun : public ::testing::Test
 {
 protected:
@@ -66,9 +93,11 @@ protected:
         std::error_code ec;
         fs::remove_all(home, ec);
     }
-    int Run(const std::string& feed)
+    int Run(const std::string& feed, const std::string& profile = std::string())
     {
         WriteFile(home / "feed.txt", feed);
+        if (!profile.empty())
+            WriteFile(userFolder / "GameInfo.xml", profile);
         std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
         env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
         std::vector<char*> envp = e2erun::PointersTo(env);
@@ -125,6 +154,30 @@ TEST_F(RanchHandRun, HeCarriesTheBucketRoundHisLoopWithoutAFault)
             places.insert(std::make_pair(int(sx / n / 20), int(sy / n / 20)));
     }
     EXPECT_GE(places.size(), 6u);
+}
+
+} // namespace
+
+namespace {
+
+// With the flower bed bought his first chore is watering it: he fetches the
+// watering can, waters the bed (the stream shows in the pictures of
+// ranch_hand/watering*.ppm) and puts the can back.
+TEST_F(RanchHandRun, HeFetchesTheCanWatersTheFlowerBedAndPutsTheCanBack)
+{
+    std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n";
+    for (int frame = 300; frame <= 1500; frame += 50)
+        feed += std::to_string(frame) + " shot " + (shots / ("watering" + std::to_string(frame) + ".ppm")).string() +
+                "\n";
+    feed += "1510 quit\n";
+    ASSERT_EQ(Run(feed, FlowerbedProfile()), 0) << e2erun::ReadText(home / "stderr.txt");
+    EXPECT_EQ(e2erun::Complaints(userFolder, home / "boxes.txt"), "");
+    const std::string log = e2erun::ReadText(userFolder / "log.htm");
+    EXPECT_EQ(CountOf(log, "Assertion failed"), 0) << log;
+    // He takes the can, and puts it down after watering.
+    const std::size_t take = log.find("Vurir: Vurir_AcceptMessage TakeObject");
+    ASSERT_NE(take, std::string::npos) << log;
+    EXPECT_NE(log.find("Vurir: Vurir_AcceptMessage DropObject", take), std::string::npos) << log;
 }
 
 } // namespace

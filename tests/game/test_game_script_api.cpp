@@ -151,7 +151,7 @@ struct RecordingTom : RecordingPerson<Tom> {
 struct RecordingRanchHand : RecordingPerson<LittlePeople> {
     void PutInHouse(float t) override { REC(t); }
     void RunTalkPhone(const std::string& t) override { REC(t); }
-    void RunWatercan(const std::string& t) override { REC(t); }
+    void RunWatercan(const std::string& t, int i) override { REC(t, i); }
     void RunRockingChair(const std::string& t) override { REC(t); }
     void RunGamak(const std::string& t) override { REC(t); }
     void RunHelloPlayer(const std::string& t) override { REC(t); }
