@@ -106,7 +106,7 @@ TEST_F(BenchBridgeLantern, TheBenchFallsFrom382AndBouncesThreeLandingOncePerPurc
     const struct {
         float d, lift;
         std::size_t effects;
-    } steps[] = {{0.0f, 382.0f, 0},  {0.5f, 286.5f, 0}, {1.0f, 0.0f, 0},     {1.025f, 0.75f, 1},
+    } steps[] = {{0.0f, 382.0f, 0},  {0.5f, 286.5f, 0}, {0.99f, 7.6018f, 0}, {1.025f, 0.75f, 1},
                  {1.05f, 3.0f, 1},   {1.06f, 2.88f, 1}, {1.075f, 2.25f, 1}, {1.1f, 0.0f, 1}};
     for (const auto& step : steps) {
         EXPECT_NEAR(bench.Lift(step.d / 1.1f), step.lift, 1e-3f) << step.d;
@@ -342,22 +342,22 @@ TEST_F(BenchBridgeLantern, TheDeckIsLaidInOnePieceOrOnePerSlot)
         float lift;
     } cases[] = {
         {none, 0.0f, 0.0f, 1.0f, 0, 20.0f},
-        {none, 0.25f, 0.0f, 1.0f, 127, 10.0f},
-        {none, 0.5f, 0.0f, 1.0f, 255, 0.0f},
-        {none, 0.8f, 0.0f, 1.0f, 255, 0.0f},
-        {thirds, 0.1f, 0.0f, 0.3f, 153, 14.0f},
-        {thirds, 0.5f, 0.3f, 0.6f, 255, 0.0f},
+        {none, 0.25f, 0.0f, 1.0f, 127, 12.5f},
+        {none, 0.5f, 0.0f, 1.0f, 255, 5.0f},
+        {none, 0.8f, 0.0f, 1.0f, 255, 1.74f},
+        {thirds, 0.12f, 0.0f, 0.3f, 183, 9.2f},
+        {thirds, 0.55f, 0.3f, 0.6f, 255, 0.2f},
         {thirds, 0.9f, 0.6f, 1.0f, 255, 0.0f},
         // From B to the cut at 0.3 stands fixed from the start.
         {two, 0.0f, 0.3f, 0.6f, 0, 20.0f},
-        {two, 0.75f, 0.6f, 1.0f, 255, 0.0f},
+        {two, 0.75f, 0.6f, 1.0f, 255, 5.0f},
     };
     for (const auto& c : cases) {
         const RanchBridge::Piece piece = Deck(c.fractions, c.p);
         EXPECT_NEAR(piece.f0, c.f0, 1e-6f) << c.fractions << " at " << c.p;
         EXPECT_NEAR(piece.f1, c.f1, 1e-6f) << c.fractions << " at " << c.p;
         EXPECT_EQ(piece.alpha, c.alpha) << c.fractions << " at " << c.p;
-        EXPECT_NEAR(piece.lift, c.lift, 0.6f) << c.fractions << " at " << c.p;
+        EXPECT_NEAR(piece.lift, c.lift, 0.05f) << c.fractions << " at " << c.p;
     }
     // The rebound: at five sixths of its slot a piece stands 0.1 of the fall high.
     EXPECT_NEAR(Deck(none, 5.0f / 6.0f).lift, 2.0f, 1e-3f);
@@ -411,11 +411,11 @@ TEST_F(BenchBridgeLantern, TheShadowBandGrowsFromTheRightAtNinetyAndFromTheLeftA
     Element left("<Object type='RanchBridgeShadow' x='0' y='0' yBound='0' texID='Deck'>"
                  "<AdditionalParams angle_for_buying='135'/></Object>");
     RanchBridgeShadow leaning(left.Root(), "Shadow");
-    band = leaning.BandAt(0.5f); // d = 64, L = 192
+    band = leaning.BandAt(0.4f); // d = 64, L = 192
     EXPECT_FLOAT_EQ(band.solid[0].x, 0.0f);
-    EXPECT_FLOAT_EQ(band.solid[1].x, 96.0f);
+    EXPECT_FLOAT_EQ(band.solid[1].x, 76.0f);
     EXPECT_NEAR(band.solid[2].x, -64.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(band.edge[1].x, 106.0f);
+    EXPECT_FLOAT_EQ(band.edge[1].x, 86.0f);
 }
 
 TEST_F(BenchBridgeLantern, HandrailsShowTheirEffectWhileBuyingAndMirrorByTheRule)
@@ -535,7 +535,8 @@ TEST_F(BenchBridgeLantern, MousePushesAreLimitedByKindAndBySwing)
     const Push pushes[] = {{RanchDynamicLantern::kLantern, -500, 80, -100.0f},
                            {RanchDynamicLantern::kLantern, 90, 80, -5.0f},
                            {RanchDynamicLantern::kLantern, 90, 100, 5.0f},
-                           {RanchDynamicLantern::kVegetable, -500, 80, -5.0f},
+                           // the vegetable's limit, 2000 (1 - cos 4), is below 5
+                           {RanchDynamicLantern::kVegetable, -500, 80, -4.8719f},
                            {RanchDynamicLantern::kVegetable, 94, 80, -0.5f}};
     Element e(LanternXml(""));
     for (const Push& push : pushes) {
@@ -544,7 +545,7 @@ TEST_F(BenchBridgeLantern, MousePushesAreLimitedByKindAndBySwing)
         lantern.MouseMove(IPoint(95, push.toY));
         EXPECT_TRUE(lantern.IsUnderMouse());
         EXPECT_FALSE(lantern.IsClickSampleEnabled());
-        EXPECT_NEAR(lantern.omega, push.omega, 1e-4f) << push.fromX << " " << push.toY;
+        EXPECT_NEAR(lantern.omega, push.omega, 1e-3f) << push.fromX << " " << push.toY;
         lantern.MouseMove(IPoint(300, 300));
         EXPECT_FALSE(lantern.IsUnderMouse());
     }
@@ -635,21 +636,23 @@ TEST_F(BenchBridgeLantern, DrawnTheBenchMeshTheDeckTheShadowBandAndASwungLantern
     bench.Draw();
     // The top row leans 30 to the right at the left edge, the bottom stays.
     EXPECT_EQ(At(101, 41 + 10).r, 255);
-    EXPECT_EQ(At(125, 88).r, 255);
+    EXPECT_EQ(At(140, 88).r, 255);
     EXPECT_EQ(At(105, 88).r, 0);
 
+    // Laid along the bottom edge, cut at 135 degrees: the cuts are the
+    // diagonals x + y = 128 f.
     Element d("<Object type='RanchBridge' x='200' y='300' yBound='0' texID='Deck'><AdditionalParams "
               "beg_x_for_buying='0' beg_y_for_buying='0' vec_x_for_buying='128' vec_y_for_buying='0' "
-              "angle1_for_buying='90.0001'><FractionForBuying fraction='0'/><FractionForBuying fraction='0.5'/>"
+              "angle1_for_buying='135'><FractionForBuying fraction='0'/><FractionForBuying fraction='0.5'/>"
               "</AdditionalParams></Object>");
     RanchBridge deck(d.Root(), "Deck");
     deck.SetHighlight(1, -1000.0f);
-    deck.highlightProgress = 0.75f; // the second piece, half way into its slot
+    deck.highlightProgress = 0.75f; // the second piece, half way into its slot, 5 up
     Frame();
     deck.Draw();
-    EXPECT_EQ(At(230, 330).g, 255); // laid
-    EXPECT_EQ(At(300, 330).g, 0);   // the piece still drops above the picture
-    EXPECT_EQ(At(340, 330).g, 0);
+    EXPECT_EQ(At(220, 320).g, 255); // laid: x + y below 64
+    EXPECT_EQ(At(250, 340).g, 255); // the piece
+    EXPECT_EQ(At(300, 350).g, 0);   // beyond the last cut
 
     Element s("<Object type='RanchBridgeShadow' x='500' y='300' yBound='0' texID='Deck'/>");
     RanchBridgeShadow shadow(s.Root(), "Shadow");
@@ -666,9 +669,8 @@ TEST_F(BenchBridgeLantern, DrawnTheBenchMeshTheDeckTheShadowBandAndASwungLantern
     Frame();
     lantern.Draw();
     // Turned a quarter about its base point: the picture now lies sideways.
-    const rtest::Rgba side = At(130, 95);
-    const rtest::Rgba below = At(95, 70);
-    EXPECT_NE(side.b == 255, below.b == 255);
+    EXPECT_EQ(At(100, 70).b, 0);
+    EXPECT_NE(At(70, 100).b == 255, At(130, 100).b == 255);
 }
 
 } // namespace
