@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ protected:
     void SetUp() override
     {
         RenderTest::SetUp();
+        // After the drawing set-up, which opens a log of its own.
+        log = std::make_unique<filestest::LogCapture>();
         filestest::WriteFile(folder.path / "fx.xml", "<Effects version=\"1\"><Effect name=\"Puff\"/>"
                                                      "<Effect name=\"Dust\"/><Effect name=\"Glow\"/>"
                                                      "<Effect name=\"Halo\"/></Effects>");
@@ -72,9 +75,10 @@ protected:
     {
         Core::effectObserver().DeleteAll();
         ClearEffectLibrary();
+        log.reset();
         RenderTest::TearDown();
     }
-    int Reports() const { return testsupport::Count(log.Text(), "GardenObjects, line"); }
+    int Reports() const { return testsupport::Count(log->Text(), "GardenObjects, line"); }
     static std::size_t Jingles()
     {
         Core::controllerManager().FlushNew();
@@ -84,7 +88,7 @@ protected:
     static rtest::Rgba At(int x, int y) { return rtest::PixelRgba(x, y); }
 
     filestest::ScratchFolder folder;
-    filestest::LogCapture log;
+    std::unique_ptr<filestest::LogCapture> log;
     gametest::ErrorBoxCapture boxes;
     controlstest::PictureShelf shelf;
     Sounds sounds;
@@ -205,11 +209,11 @@ TEST_F(BenchBridgeLantern, TheWobbleFollowsBenchSplineScaledAndFallsBackToNone)
     unnamed.SetHighlight(1, -1000.0f);
     unnamed.Update(0.5f);
     EXPECT_FLOAT_EQ(unnamed.amplitude.x, 0.0f);
-    EXPECT_EQ(Reports(), 0) << log.Text();
+    EXPECT_EQ(Reports(), 0) << log->Text();
     RanchBench half(n.Root(), "NoScale");
     EXPECT_FLOAT_EQ(half.wobbleScale.x, 3.0f);
     EXPECT_FLOAT_EQ(half.wobbleScale.y, 1.0f);
-    EXPECT_EQ(Reports(), 1) << log.Text();
+    EXPECT_EQ(Reports(), 1) << log->Text();
 }
 
 const char* const kQuest = "<QuestParams questActionTime='1' benchActionPause='0.5'><PosSpline><key x='0' y='0'/>"
@@ -289,7 +293,7 @@ TEST_F(BenchBridgeLantern, AQuestMoveWithoutLengthEndsAtOnceAndMissingNumbersAre
     Element e("<Object type='RanchBench' x='0' y='0' yBound='0'><QuestParams questActionTime='0'>"
               "<PosSpline/></QuestParams></Object>");
     RanchBench bench(e.Root(), "Bench");
-    EXPECT_EQ(Reports(), 1) << log.Text(); // no benchActionPause
+    EXPECT_EQ(Reports(), 1) << log->Text(); // no benchActionPause
     EXPECT_FLOAT_EQ(bench.quest.benchActionPause, 0.0f);
     bench.AcceptMessage(Message("BenchPrepareForQuest"));
     EXPECT_TRUE(std::isfinite(bench.quest.Offset().x));
@@ -369,7 +373,7 @@ TEST_F(BenchBridgeLantern, TheBridgeSavesItsFractionsSortedAndRefusesUselessAngl
               "angle1_for_buying='inf' angle2_for_buying='180' fall_height='25'><FractionForBuying fraction='0.6'/>"
               "<FractionForBuying fraction='0.3'/><FractionForBuying fraction='0.3'/></AdditionalParams></Object>");
     RanchBridge bridge(e.Root(), "Bridge");
-    EXPECT_EQ(Reports(), 2) << log.Text();
+    EXPECT_EQ(Reports(), 2) << log->Text();
     EXPECT_FLOAT_EQ(bridge.angle1, 152.0f);
     EXPECT_FLOAT_EQ(bridge.angle2, 90.0f);
     for (float f : {0.0f, 0.5f, 1.0f}) {
