@@ -3,8 +3,9 @@
 building, the pieces their appear layers show, the sprinkler's looping body,
 the windmill's four sail animations (sheets with their frame tables), the
 hives with their stands and cover animations, the houses with their lights,
-broken-window patch and door, the telephone and the plants with their
-sprouts. Run from anywhere; the files are committed."""
+broken-window patch and door, the telephone, the plants with their
+sprouts, the benches and their shadow, the bridge's decks, shadow and
+handrails, the lanterns and the cabbage. Run from anywhere; the files are committed."""
 import math
 import os
 import sys
@@ -258,6 +259,100 @@ def ranch_pieces():
     write_png(os.path.join(OUT, "PlantOldGrass.png"), 30, 40, bush(30, 40, (110, 150, 70), False))
 
 
+# The bench, bridge and lantern looks.
+WOOD_LOOKS = {"Mex": (186, 120, 64), "Eur": (150, 110, 80), "Amer": (200, 80, 60)}
+
+
+def bench(colour):
+    # Legs, a seat and a back; y counts from the top of the picture.
+    def pixel(x, y):
+        if 22 <= y < 28 or (6 <= y < 12 and 4 <= x < 96):
+            return rgba(mix(colour, (90, 60, 30), 0.3 if y % 6 < 2 else 0.0))
+        if y >= 28 and (8 <= x < 14 or 86 <= x < 92):
+            return rgba((90, 60, 30))
+        if 12 <= y < 22 and (8 <= x < 14 or 86 <= x < 92):
+            return rgba(mix(colour, (60, 40, 20), 0.4))
+        return CLEAR
+    return pixel
+
+
+def soft_shadow(w, h, strength):
+    def pixel(x, y):
+        d = math.hypot((x - w / 2.0) / (w / 2.0), (y - h / 2.0) / (h / 2.0))
+        return rgba((20, 30, 20), strength * max(0.0, 1.0 - d)) if d < 1.0 else CLEAR
+    return pixel
+
+
+def deck(colour, w=140, h=80):
+    # Planks across a band that runs from the lower left up to the right.
+    def pixel(x, py):
+        y = h - 1 - py
+        along = ((x - 25) * 92 + (y - 11) * 50) / math.hypot(92, 50)
+        across = ((y - 11) * 92 - (x - 25) * 50) / math.hypot(92, 50)
+        if -2 <= along <= 106 and -14 <= across <= 14:
+            shade = 0.25 if int(along) % 12 < 2 else 0.0
+            return rgba(mix(colour, (70, 45, 25), shade))
+        return CLEAR
+    return pixel
+
+
+def rails(colour, w=140, h=80):
+    def pixel(x, py):
+        y = h - 1 - py
+        along = ((x - 25) * 92 + (y - 11) * 50) / math.hypot(92, 50)
+        across = ((y - 11) * 92 - (x - 25) * 50) / math.hypot(92, 50)
+        if not -2 <= along <= 106:
+            return CLEAR
+        for side in (-14, 14):
+            lift = across - side
+            if 10 <= lift <= 13 or (0 <= lift <= 13 and int(along) % 26 < 3):
+                return rgba(mix(colour, (60, 40, 20), 0.3))
+        return CLEAR
+    return pixel
+
+
+def lantern(glass, hanging):
+    # 24 x 60: a hook above (hanging) or a post below (standing), a frame
+    # and warm glass.
+    def pixel(x, y):
+        if hanging and y < 18:
+            return rgba((60, 60, 60)) if 11 <= x < 13 else CLEAR
+        if not hanging and y >= 44:
+            return rgba((70, 70, 70)) if 10 <= x < 14 else CLEAR
+        top, bottom = (18, 56) if hanging else (6, 44)
+        if top <= y < bottom:
+            if y < top + 5 or y >= bottom - 4:
+                return rgba((50, 50, 50)) if 2 <= x < 22 else CLEAR
+            if 4 <= x < 20:
+                return rgba((60, 60, 60)) if x in (4, 19) else rgba(glass)
+        return CLEAR
+    return pixel
+
+
+def cabbage(x, py):
+    y = 23 - py
+    d = math.hypot(x - 12, y - 9)
+    if d < 9:
+        return rgba(mix((120, 190, 90), (70, 140, 60), (d / 9.0) * ((x + y) % 3) / 2.0))
+    return CLEAR
+
+
+def bench_bridge_lanterns():
+    for look, colour in WOOD_LOOKS.items():
+        write_png(os.path.join(OUT, "Bench" + look + ".png"), 100, 40, bench(colour))
+        write_png(os.path.join(OUT, "BridgeDeck" + look + ".png"), 140, 80, deck(colour))
+        write_png(os.path.join(OUT, "BridgeRails" + look + ".png"), 140, 80, rails(colour))
+    write_png(os.path.join(OUT, "BenchShadow.png"), 110, 24, soft_shadow(110, 24, 130))
+    write_png(os.path.join(OUT, "BridgeShadow.png"), 140, 40, soft_shadow(140, 40, 110))
+    write_png(os.path.join(OUT, "BenchAura.png"), 112, 52, soft_shadow(112, 52, 200))
+    write_png(os.path.join(OUT, "BridgeAura.png"), 152, 92, soft_shadow(152, 92, 200))
+    write_png(os.path.join(OUT, "LanternAura.png"), 24, 60, soft_shadow(24, 60, 220))
+    for look, glass in {"Mex": (255, 210, 120), "Amer": (255, 170, 110), "Eur": (250, 235, 170)}.items():
+        write_png(os.path.join(OUT, "Lantern" + look + ".png"), 24, 60, lantern(glass, True))
+    write_png(os.path.join(OUT, "LanternStatic.png"), 24, 60, lantern((255, 220, 150), False))
+    write_png(os.path.join(OUT, "Cabbage.png"), 24, 24, cabbage)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for kind, w, h, shape in BUILDINGS:
@@ -276,6 +371,7 @@ def main():
     sheet("sails_from1to2", 4, 80, 80, sails(lambda t: t * math.pi / 8))
     sheet("sails_from2to1", 4, 80, 80, sails(lambda t: math.pi / 8 - t * math.pi / 8))
     ranch_pieces()
+    bench_bridge_lanterns()
 
 
 if __name__ == "__main__":

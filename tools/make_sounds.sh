@@ -221,6 +221,11 @@ s -n -r 44100 -c 2 "$ranch/build_road.ogg" synth 0.2 sine 392 : synth 0.2 sine 5
   fade q 0.01 0.9 0.3 vol 0.45
 s -n -r 44100 -c 2 "$ranch/build_spring.ogg" synth 0.15 pluck C6 : synth 0.15 pluck E6 : synth 0.15 pluck G6 : \
   synth 0.5 pluck C7 fade q 0.01 0.95 0.3 vol 0.45
+# The bench's landing jingle (a low wooden knock and two rising notes) and a
+# lantern's light switched on or off (a soft glassy click).
+s -n -r 44100 -c 2 "$ranch/build_bench.ogg" synth 0.12 pluck A3 : synth 0.15 pluck E5 : synth 0.45 pluck A5 \
+  fade q 0.01 0.72 0.3 vol 0.5
+s -n -r 44100 -c 1 "$ranch/light_on.ogg" synth 0.08 sine 2600 synth 0.08 sine mix 3900 fade q 0.002 0.08 0.06 vol 0.35
 s -n -r 44100 -c 1 "$ranch/click_purchase.ogg" synth 0.06 pluck D5 fade q 0.001 0.06 0.05 vol 0.5
 s -n -r 44100 -c 1 "$ranch/click_megatree.ogg" synth 0.4 pinknoise highpass 2500 tremolo 14 60 \
   fade q 0.05 0.4 0.3 vol 0.35

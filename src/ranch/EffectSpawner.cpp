@@ -33,6 +33,12 @@ int ReadInt(const rapidxml::xml_attribute<char>* attribute)
 // The lowest int has no negation: it gives the highest.
 int Negated(int value) { return value == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -value; }
 
+int SaturatedInt(long long value)
+{
+    return static_cast<int>(std::max<long long>(std::numeric_limits<int>::min(),
+                                                std::min<long long>(std::numeric_limits<int>::max(), value)));
+}
+
 } // namespace
 
 int EffectSpawner::Load(const rapidxml::xml_node<char>* parent, const std::string& childName)
@@ -72,6 +78,12 @@ int EffectSpawner::Load(const rapidxml::xml_node<char>* parent, const std::strin
     }
     position = configured;
     return 0;
+}
+
+void EffectSpawner::MoveBy(long long dx, long long dy)
+{
+    position.x = SaturatedInt(static_cast<long long>(configured.x) + dx);
+    position.y = SaturatedInt(static_cast<long long>(configured.y) + dy);
 }
 
 void EffectSpawner::Tick(float dt) { timer += dt; }

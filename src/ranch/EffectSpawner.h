@@ -25,6 +25,9 @@ public:
     // A point with x below 0 means there is no click point.
     void Spawn(EffectsContainer& target, const IPoint& point);
     void Save(TiXmlElement* parent) const;
+    // Places the spawner at its configured position moved by (dx, dy)
+    // (saturating).
+    void MoveBy(long long dx, long long dy);
 
     // The last effect started while its container still holds it; none once
     // the effect is gone.

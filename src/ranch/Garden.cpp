@@ -12,9 +12,12 @@
 #include "ranch/GardenWall.h"
 #include "ranch/LP_StaticTexture.h"
 #include "ranch/RanchBed.h"
+#include "ranch/RanchBench.h"
+#include "ranch/RanchBridge.h"
 #include "ranch/RanchBuildings.h"
 #include "ranch/RanchHive.h"
 #include "ranch/RanchHouse.h"
+#include "ranch/RanchLantern.h"
 #include "ranch/RanchPlant.h"
 #include "ranch/RanchRoad.h"
 #include "ranch/RanchSpring.h"
@@ -61,11 +64,11 @@ ObjectType objectTypes[] = {
     {"ZirizHouse", CreateZirizHouse, RecordNone},
     {"WallGate", CreateWallGate, RecordNone},
     {"RanchWindmill", CreateRanchWindmill, RecordNone},
-    {"RanchBenchShadow", nullptr, RecordNone},
-    {"RanchBridgeHandrails", nullptr, RecordNone},
-    {"RanchStaticLantern", nullptr, RecordNone},
-    {"RanchBridgeShadow", nullptr, RecordNone},
-    {"RanchBench", nullptr, RecordNone},
+    {"RanchBenchShadow", CreateRanchBenchShadow, RecordNone},
+    {"RanchBridgeHandrails", CreateRanchBridgeHandrails, RecordNone},
+    {"RanchStaticLantern", CreateRanchStaticLantern, RecordNone},
+    {"RanchBridgeShadow", CreateRanchBridgeShadow, RecordNone},
+    {"RanchBench", CreateRanchBench, RecordNone},
     {"RanchCarrot", CreateRanchCarrot, RecordNone},
     {"RanchRoad", CreateRanchRoad, RecordNone},
     {"RanchGutter", CreateRanchGutter, RecordNone},
@@ -75,10 +78,10 @@ ObjectType objectTypes[] = {
     {"RanchSpringStandart", CreateRanchSpringStandart, RecordNone},
     {"RanchPlant", CreateRanchPlant, RecordNone},
     {"RanchPlantOld", CreateRanchPlantOld, RecordNone},
-    {"RanchBridge", nullptr, RecordNone},
+    {"RanchBridge", CreateRanchBridge, RecordNone},
     // Swing 30 degrees, push 1 per unit of movement up to 100, damping
     // 1.01, sway frequency 5.
-    {"RanchDynamicLantern", nullptr, RecordNone},
+    {"RanchDynamicLantern", CreateRanchDynamicLantern, RecordNone},
     {"Tom", CreateTom, RecordNone},
     {"Cow", nullptr, RecordNone},
     {"Chicken", nullptr, RecordChickens},
@@ -114,8 +117,8 @@ ObjectType objectTypes[] = {
     {"RanchSprout", CreateRanchPlant, RecordNone},         // RanchPlant
     // RanchDynamicLantern swinging 4 degrees, push 0.5 up to 5, damping
     // 1.03, sway frequency 2.
-    {"RanchCabbage", nullptr, RecordNone},
-    {"RanchAubergine", nullptr, RecordNone},
+    {"RanchCabbage", CreateRanchVegetable, RecordNone},
+    {"RanchAubergine", CreateRanchVegetable, RecordNone},
 };
 
 ObjectType* FindType(const std::string& type)

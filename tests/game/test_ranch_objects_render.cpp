@@ -257,8 +257,10 @@ TEST_F(RanchContentDrawn, TheShippedRanchFindsItsPicturesAndTheTestFileDrawsInDe
         }
     // The unbought looks, the two beds of each look, the springs, the walls,
     // the four mail boxes, the roads with their turned paths and the gutter;
-    // the nine hives, the four telephones and the eight plants.
-    EXPECT_EQ(textured, 69);
+    // the nine hives, the four telephones and the eight plants; the three
+    // benches with their shadows, the three bridges with shadow and
+    // handrails, and the two lanterns of each of the three looks.
+    EXPECT_EQ(textured, 90);
 
     // The test file on a ranch of its own that shows every object; the
     // pictures stay those of the shipped ranch.

@@ -151,7 +151,7 @@ TEST_F(RanchScene, BadElementsAreLeftOutAndReported)
     EXPECT_EQ(garden->objects.count(""), 0u);
     // A listed type whose class is not made yet: one line for two objects.
     EXPECT_EQ(garden->objects.count("Sprout"), 0u);
-    EXPECT_EQ(testsupport::Count(text, "the objects of the type RanchBench are not made yet"), 1);
+    EXPECT_EQ(testsupport::Count(text, "the objects of the type Cow are not made yet"), 1);
 }
 
 TEST_F(RanchScene, TheFactoryKnowsEveryTypeNameExactly)
@@ -466,7 +466,7 @@ TEST_F(RanchScene, ReloadReplacesObjectsInTheirPlaces)
     char text[] = "<Objects>"
                   "<Object name=\"MailBoxP0Eur\" type=\"MailBox\"/>"
                   "<Object name=\"Tom\" type=\"Tom\"/>"
-                  "<Object name=\"Gamak\" type=\"RanchBench\"/>"
+                  "<Object name=\"Gamak\" type=\"Cow\"/>"
                   "<Object name=\"NewHen\" type=\"Chicken\"/>"
                   "<Object name=\"NewHen\" type=\"Chicken\"/>"
                   "</Objects>";
