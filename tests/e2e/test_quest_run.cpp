@@ -109,16 +109,17 @@ TEST_F(QuestRun, PlayEntersTheStoredQuestWhoseItemsStandOnTheRanch)
 }
 
 // Play, then a click on each findable item: the key (whose find shows the
-// horseshoe), the horseshoe once it has faded in, and the bucket. With no
-// Tom who walks there the ranch hands each item back in its next update.
+// horseshoe), the horseshoe once it has faded in, and the bucket. Tom runs
+// to each item and reports it when he is there, so the clicks leave him six
+// seconds for each.
 std::string FindFeed(const fs::path& shot)
 {
     return "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
            "200 move 448 482\n202 down 448 482\n204 up 448 482\n"
-           "260 move 311 422\n262 down 311 422\n264 up 311 422\n"
-           "300 move 828 481\n302 down 828 481\n304 up 828 481\n"
-           "330 move 5 5\n340 shot " +
-           shot.string() + "\n360 quit\n";
+           "560 move 311 422\n562 down 311 422\n564 up 311 422\n"
+           "920 move 828 481\n922 down 828 481\n924 up 828 481\n"
+           "1250 move 5 5\n1260 shot " +
+           shot.string() + "\n1280 quit\n";
 }
 
 TEST_F(QuestRun, FindingTheItemsStrikesTheirTasksAndSavesTheQuest)
@@ -129,8 +130,10 @@ TEST_F(QuestRun, FindingTheItemsStrikesTheirTasksAndSavesTheQuest)
     const std::string log = Log();
     for (const char* item : {"QuestKey", "QuestHorseshoe", "QuestBucket"}) {
         EXPECT_EQ(Count(log, std::string("Iter1Quest: PersMessage ") + item), 1) << item << "\n" << log;
-        EXPECT_EQ(Count(log, std::string("no Tom walks to ") + item), 1) << item;
     }
+    // Tom ran to each item and reported it.
+    EXPECT_EQ(Count(log, "Tom: Tom_AcceptMessage Find Quest Item"), 3) << log;
+    EXPECT_EQ(Count(log, "no Tom walks to"), 0);
     EXPECT_EQ(Count(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
 
