@@ -360,8 +360,11 @@ TEST_F(TomGames, TheSlingshot)
     EXPECT_EQ(queue[0], "Walk 100,100 d6 | E TalkText TomOops");
     EXPECT_EQ(queue[1], "Anim Tom_ToRogatka");
     EXPECT_EQ(queue[2], "Anim Tom_StayRogatka");
-    EXPECT_EQ(queue[3].substr(0, 114), "Anim Tom_Rogatka | S StartShoot posDrop=300,300 posStart=125,145 posStone=210,210 "
-                                       "whatHappend=Hit | E TalkText Tom_Popal");
+    EXPECT_EQ(queue[3].rfind("Anim Tom_Rogatka | S StartShoot posDrop=300,300 posStart=125,145 posStone=210,210 "
+                             "whatHappend=Hit | E TalkText Tom_Popal",
+                             0),
+              0u)
+        << queue[3];
     EXPECT_EQ(queue[4], "Anim Tom_ToRogatka rev");
 
     // shootCount 4: 1 to 3 shots, all but the last miss within the spread
@@ -562,7 +565,7 @@ TEST_F(TomGames, TheHuntStartsNearAButterflyFromTheSecondIteration)
     tom->actions.clear();
     tom->RunHunter();
     EXPECT_EQ(Queue(*tom), Strings{"Wait 3"});
-    EXPECT_EQ(Errors("Butterfly hunter points must be > 1"), 1);
+    EXPECT_EQ(Errors("Butterfly hunter points must be &gt; 1"), 1);
     EXPECT_FALSE(butterfly.ordered);
 }
 
@@ -578,7 +581,7 @@ TEST_F(TomGames, HuntPointsAlternateAndTheApproachStaysNear)
     tom->butterflyPoints.resize(1);
     EXPECT_EQ(tom->PickButterflyPoint(), IPoint(300, 300));
     EXPECT_EQ(tom->PickButterflyPoint(), IPoint(300, 300));
-    EXPECT_EQ(Errors("Butterfly hunter points must be > 1"), 2);
+    EXPECT_EQ(Errors("Butterfly hunter points must be &gt; 1"), 2);
 
     // On an open grid the approach point lies 40 to 100 px from the target.
     OpenGrid(true);
@@ -710,7 +713,7 @@ TEST_F(TomGames, TheSprinklerButton)
     const Strings queue = Queue(*tom);
     ASSERT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue[0], "Run 545,488 d1");
-    EXPECT_EQ(queue[1].substr(0, 46), "Anim Tom_Knopka | T0 TalkText TomRunSprinkler");
+    EXPECT_EQ(queue[1].rfind("Anim Tom_Knopka | T0 TalkText TomRunSprinkler", 0), 0u) << queue[1];
     EXPECT_NE(queue[1].find(" | T1 StartSprinkler"), std::string::npos);
     tom->AcceptMessage(Message("StartSprinkler"));
     EXPECT_EQ(Heard("Ranch"), Strings{"Ranch StartSprinkler"});
