@@ -350,16 +350,18 @@ IRect SheetDataProvider::CopyFrame(int frame, uint8_t* pixels)
 
 // ---- zip files of JPEG pairs ---------------------------------------------------------------
 
-namespace {
-
-// A progressive file may hold any number of scans; frames use a handful.
-constexpr int kMaxJpegScans = 256;
-
+// The decoder's error manager with the place its failures jump back to (a
+// member of the decoder, so not in the file's anonymous namespace).
 struct JpegFailure
 {
     jpeg_error_mgr manager;
     jmp_buf jump;
 };
+
+namespace {
+
+// A progressive file may hold any number of scans; frames use a handful.
+constexpr int kMaxJpegScans = 256;
 
 void JpegFail(j_common_ptr info)
 {

@@ -31,8 +31,8 @@ class WipePainter
 {
 public:
     WipePainter(Render::Texture* picture, bool flip)
-        : texture(picture), width(static_cast<float>(picture->imageWidth)),
-          height(static_cast<float>(picture->imageHeight)), flipped(flip)
+        : width(static_cast<float>(picture->imageWidth)), height(static_cast<float>(picture->imageHeight)),
+          texture(picture), flipped(flip)
     {
     }
 
