@@ -36,12 +36,12 @@ protected:
 };
 
 // Ball-red pixels (the ball's, not his shirt's) at his hands where he
-// stands to kick (his kick points stand at (780, 240) and (800, 250)); the
-// ball lies and lands elsewhere.
+// stands to kick (his kick points stand at (780, 240) and (800, 250); y up);
+// the ball lies, flies and lands elsewhere.
 int BallPixels(const Picture& picture)
 {
     int n = 0;
-    for (int y = 470; y < 540; ++y)
+    for (int y = 228; y < 298; ++y)
         for (int x = 740; x < 830; ++x) {
             const long c = picture.At(x, y);
             n += c >= 0 && (c >> 16) > 225 && ((c >> 8) & 255) < 90 && (c & 255) < 90;
