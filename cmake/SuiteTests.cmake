@@ -1,7 +1,7 @@
 # Read by CTest before it runs (a test include file): lists the GoogleTest
 # cases of one test program and adds one CTest entry per suite, which runs that
 # suite's cases in one process ("--gtest_filter=Suite.*"). The list is made
-# again whenever the program is newer than it.
+# again whenever the program (or this file) is newer than it.
 #   HM_SUITE_EXE    the test program
 #   HM_SUITE_LIST   the file that holds the generated entries
 #   HM_SUITE_LABEL  the CTest label of every entry
@@ -11,7 +11,8 @@ if(NOT EXISTS "${HM_SUITE_EXE}")
   add_test("${HM_SUITE_LABEL}_NOT_BUILT" "${HM_SUITE_EXE}")
   return()
 endif()
-if(NOT EXISTS "${HM_SUITE_LIST}" OR "${HM_SUITE_EXE}" IS_NEWER_THAN "${HM_SUITE_LIST}")
+if(NOT EXISTS "${HM_SUITE_LIST}" OR "${HM_SUITE_EXE}" IS_NEWER_THAN "${HM_SUITE_LIST}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${HM_SUITE_LIST}")
   execute_process(COMMAND "${HM_SUITE_EXE}" --gtest_list_tests
                   OUTPUT_VARIABLE _out RESULT_VARIABLE _rc TIMEOUT 120)
   if(NOT _rc EQUAL 0)
@@ -39,7 +40,10 @@ if(NOT EXISTS "${HM_SUITE_LIST}" OR "${HM_SUITE_EXE}" IS_NEWER_THAN "${HM_SUITE_
       if(HM_SUITE_PER_CASE)
         set(_name "${_suite}.${CMAKE_MATCH_1}")
         string(APPEND _text "add_test([==[${_name}]==] \"${HM_SUITE_EXE}\" [==[--gtest_filter=${_name}]==])\n")
-        string(APPEND _text "set_tests_properties([==[${_name}]==] PROPERTIES LABELS ${HM_SUITE_LABEL} TIMEOUT 900)\n")
+        # Whole-program runs are the longest entries: on a first run, with
+        # no timings kept yet, CTest starts them before the short ones, so
+        # that they do not make the run's tail.
+        string(APPEND _text "set_tests_properties([==[${_name}]==] PROPERTIES LABELS ${HM_SUITE_LABEL} TIMEOUT 900 COST 100)\n")
       endif()
     endif()
   endforeach()

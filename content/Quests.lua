@@ -32,6 +32,19 @@ Iter1Tasks = {
 	QuestBucket = "Q1FindBucket",
 }
 
+-- The items found so far in this run of the quest; the quest ends with the
+-- last of Iter1Tasks.
+Iter1Found = {}
+
+local function Iter1AllFound()
+	for item in pairs(Iter1Tasks) do
+		if not Iter1Found[item] and Hub():QueryState(Message("Is Item In Inventar", item)):getPublisher() ~= "Item In Inventar" then
+			return false
+		end
+	end
+	return true
+end
+
 function Iter1Quest(message)
 	local values = message:getVariables()
 	local name = message:getPublisher()
@@ -51,9 +64,16 @@ function Iter1Quest(message)
 		local task = Iter1Tasks[item]
 		if task then
 			Hub():AcceptMessage(Message("Hide Task", task))
+			Iter1Found[item] = true
 		end
-		Ranch():AcceptMessage(Message("SaveQuestProgress"))
-		Hub():AcceptMessage(Message("SaveQuestProgress"))
+		if task and Iter1AllFound() then
+			Iter1Found = {}
+			Log_WriteMessage("Iter1Quest: FinishQuest")
+			Ranch():AcceptMessage(Message("FinishQuest"))
+		else
+			Ranch():AcceptMessage(Message("SaveQuestProgress"))
+			Hub():AcceptMessage(Message("SaveQuestProgress"))
+		end
 	else
 		Log_WriteMessage("Iter1Quest: " .. name)
 	end

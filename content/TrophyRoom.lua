@@ -25,11 +25,13 @@ function GetNameTrophyById(id)
 	return TrophyNames[id]
 end
 
--- In the game: the trophies' pictures, sounds and tool-tips, and the
--- morphers that turn their big pictures into the shelf pictures.
+-- In the game: the trophies' pictures, sounds and tool-tips, the
+-- morphers that turn their big pictures into the shelf pictures, and the
+-- room's candle flame.
 if GameStart then
 	LoadResource("trophies/resources.xml")
 	LoadResource("trophies/trophy_textures.xml")
 	LoadText("trophies/trophy_names.xml")
 	morphMap:Load("MorphersDB.xml")
+	LoadEffects("TrophyRoomEffects.xml")
 end

@@ -95,5 +95,11 @@ if GameStart then
 	GUI:LoadLayers("hub/shop_layer.xml")
 	-- The trophy room (its pictures and morphers come with TrophyRoom.lua).
 	GUI:LoadLayers("trophies/layers.xml")
+	-- The premium edition's bonus-levels screen.
+	if gameInfo:PremiumMode() then
+		LoadResource("Premium/resources.xml")
+		LoadEffects("Premium/BonusEffects.xml")
+		GUI:LoadLayers("BonuseWidget_GUI.xml")
+	end
 	OpenHub()
 end

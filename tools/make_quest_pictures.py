@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the pictures of the ranch's quest items (content/textures/quests):
 the first story quest's sign board and the basket that appears beside it,
-the key, the horseshoe and the bucket the player finds, and the quest paper
-with the line that strikes a done task out; the hint jar with its lid, cord
+the key, the horseshoe and the bucket the player finds, the quest paper
+with the line that strikes a done task out, and the hub's quest panel (the
+fence the found items rest on, its shade, the grass strip and the side caps); the hint jar with its lid, cord
 and tag and the hint butterfly's wing (content/textures/banka); and the wings of the ranch's four butterflies
 (content/textures/ranch). Run from anywhere; the files are committed."""
 import math
@@ -252,8 +253,53 @@ def quest_line(x, y):
     return CLEAR
 
 
+PANEL_W, PANEL_H = 1024, 72
+
+
+def fence_panel(x, y):
+    # The rail the found items rest on: two planks between 220 and 860 with
+    # a post at each end and every 80 pixels.
+    if x < 220 or x >= 860:
+        return CLEAR
+    post = (x - 220) % 80 < 8
+    if post and y >= 4:
+        return rgba(mix((132, 86, 44), (104, 66, 32), (x - 220) % 80 / 8.0))
+    if 10 <= y < 24 or 44 <= y < 58:
+        wood = mix((200, 150, 92), (176, 124, 70), 0.5 + 0.5 * math.sin(x / 13.0 + y / 5.0))
+        if y in (10, 23, 44, 57):
+            wood = (128, 84, 42)
+        return rgba(wood)
+    return CLEAR
+
+
+def fence_shade(x, y):
+    # A soft dark band under the rail.
+    a = int(90 * (1.0 - abs(y - 8) / 8.0)) if y < 16 else 0
+    return rgba((0, 0, 0), max(0, a)) if 220 <= x < 860 else CLEAR
+
+
+def down_panel(x, y):
+    # A strip of grass along the lower edge.
+    if y >= 14 - int(3 * (1 + math.sin(x / 7.0))):
+        return CLEAR
+    return rgba(mix((86, 140, 54), (64, 112, 40), 0.5 + 0.5 * math.sin(x / 3.0)))
+
+
+def cap(x, y):
+    # The side caps of wide screens: a post with a lantern-less top.
+    if 40 <= x < 88 and y < 64:
+        return rgba(mix((132, 86, 44), (104, 66, 32), (x - 40) / 48.0))
+    if 30 <= x < 98 and 64 <= y < 72:
+        return rgba((110, 70, 36))
+    return CLEAR
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    write_png(os.path.join(OUT, "panel_fence.png"), PANEL_W, PANEL_H, fence_panel)
+    write_png(os.path.join(OUT, "panel_shade.png"), PANEL_W, 16, fence_shade)
+    write_png(os.path.join(OUT, "panel_down.png"), PANEL_W, 16, down_panel)
+    write_png(os.path.join(OUT, "panel_cap.png"), 128, 72, cap)
     write_png(os.path.join(OUT, "sign.png"), 96, 110, sign)
     write_png(os.path.join(OUT, "basket.png"), 80, 70, basket)
     write_png(os.path.join(OUT, "key.png"), 56, 24, key)

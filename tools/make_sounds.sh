@@ -111,6 +111,14 @@ mkdir -p "$hub"
 # A found quest item: two bright rising plucks.
 s -n -r 44100 -c 1 "$hub/quest_item_found.ogg" synth 0.12 pluck E5 fade q 0.002 0.12 0.08 : \
   synth 0.2 pluck B5 fade q 0.002 0.2 0.15 vol 0.7
+# The quest panel: an item picked up, a wrong drop, an item used on an aura
+# item, and the quest finished.
+s -n -r 44100 -c 1 "$hub/quest_item_take.ogg" synth 0.08 pluck G4 fade q 0.002 0.08 0.05
+s -n -r 44100 -c 1 "$hub/quest_item_wrong.ogg" synth 0.25 square 140 lowpass 600 fade q 0.01 0.25 0.12 vol 0.5
+s -n -r 44100 -c 1 "$hub/quest_item_aura.ogg" synth 0.15 pluck C5 fade q 0.002 0.15 0.1 : \
+  synth 0.15 pluck E5 fade q 0.002 0.15 0.1 : synth 0.3 pluck G5 fade q 0.002 0.3 0.2 vol 0.7
+s -n -r 44100 -c 1 "$hub/finish_quest.ogg" synth 0.2 pluck C5 fade q 0.002 0.2 0.1 : \
+  synth 0.2 pluck G5 fade q 0.002 0.2 0.1 : synth 0.5 pluck C6 fade q 0.002 0.5 0.35 vol 0.7
 s -n -r 44100 -c 1 "$hub/change_money.ogg" synth 0.03 sine 3200 fade q 0.001 0.03 0.02 vol 0.3
 s -n -r 44100 -c 1 "$hub/cluck_fat.ogg" synth 0.09 square 420 bandpass 900 400 fade q 0.005 0.09 0.05 : \
   synth 0.05 sine 0 : synth 0.07 square 380 bandpass 900 400 fade q 0.005 0.07 0.04 vol 0.5
@@ -296,6 +304,8 @@ s -n -r 44100 -c 1 "$persons/newspaper2.ogg" synth 0.25 pinknoise highpass 2200 
 s -n -r 44100 -c 1 "$persons/kreslo1.ogg" synth 0.3 sawtooth 180-150 lowpass 900 fade q 0.03 0.3 0.15 vol 0.3
 s -n -r 44100 -c 1 "$persons/kreslo2.ogg" synth 0.35 sawtooth 200-160 lowpass 900 fade q 0.03 0.35 0.15 vol 0.3
 s -n -r 44100 -c 1 "$persons/kreslo3.ogg" synth 0.28 sawtooth 170-140 lowpass 800 fade q 0.03 0.28 0.12 vol 0.3
+# A tool set down in the tool store.
+s -n -r 44100 -c 1 "$persons/drop_in_store.ogg" synth 0.18 brownnoise lowpass 700 fade q 0.005 0.18 0.12 vol 0.5
 
 # The hint jar: a bright glassy ping when the jar is charged again, a soft
 # flutter when the butterfly leaves, a cork-like pop on the click and a
@@ -308,3 +318,11 @@ s -n -r 44100 -c 1 "$ispy/hint_butterfly_fly.ogg" synth 0.6 pinknoise bandpass 2
 s -n -r 44100 -c 1 "$ispy/hint_butterfly_click.ogg" synth 0.05 sine 700 fade q 0.001 0.05 0.04 vol 0.6
 s -n -r 44100 -c 1 "$ispy/hint_butterfly_stand.ogg" synth 0.12 pluck E6 : synth 0.3 pluck A6 \
   fade q 0.004 0.3 0.2 vol 0.5
+
+# The bonus-levels screen: a light bell-like tick when the mouse comes over a
+# level's table, and a bright two-note sparkle when a won star settles.
+premium="$here/content/Premium"
+mkdir -p "$premium"
+s -n -r 44100 -c 1 "$premium/button_over_bonus.ogg" synth 0.08 pluck E7 fade q 0.002 0.08 0.06 vol 0.35
+s -n -r 44100 -c 1 "$premium/bonus_star.ogg" synth 0.1 pluck C7 : synth 0.35 pluck G7 \
+  fade q 0.003 0.35 0.25 vol 0.5

@@ -326,12 +326,383 @@ def trophy_xml(i, name):
             '          </FlyFromPlace>\n'
             '        </FlySplines>\n'
             '        <OnMouseEffect x="0" y="0" name="" pause="0"/>\n'
-            '        <DescTexts/>\n'
+            '        <DescTexts><text x="0" y="360" textId="TrophyTitle%s"/>'
+            '<text x="0" y="92" textId="TrophyDesc%s"/></DescTexts>\n'
             '        <ToolTip x="%d" y="%d"/>\n'
             '      </TrophyOptions>\n'
             '    </Trophy>' % (name, "0.5" if i == 1 else "0", "\n".join(layers), 6 if i % 2 else 0, name, name,
                                name, name, px // 2, mid_y, px, py, px, py, px // 2, mid_y,
-                               512 + px, 384 + py + 50))
+                               name, name, 512 + px, 384 + py + 50))
+
+
+# ---- the room around the trophies: panel, buttons, border, background items,
+# bubble frames and the farmer -------------------------------------------------
+
+WOOD = (132, 86, 46)
+CREAM = (246, 236, 206)
+INK = "#4A3418"
+
+
+def rounded(p, x0, y0, x1, y1, r, c):
+    for y in range(y0, y1 + 1):
+        for x in range(x0, x1 + 1):
+            cx = min(max(x, x0 + r), x1 - r)
+            cy = min(max(y, y0 + r), y1 - r)
+            if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                p.blend(x, y, c)
+
+
+def panel_picture():
+    p = Picture(500, 400)
+    rounded(p, 0, 0, 499, 399, 24, shade(WOOD, 0.8) + (255,))
+    rounded(p, 12, 12, 487, 387, 16, CREAM + (255,))
+    for y in range(12, 388):
+        for x in range(12, 488):
+            if p.px[y * 500 + x][3] and (x * 7 + y * 13) % 97 == 0:
+                p.blend(x, y, (200, 180, 140, 90))
+    return p
+
+
+def button_picture(w, h, colour, mark):
+    p = Picture(w, h)
+    rounded(p, 0, 0, w - 1, h - 1, h // 3, shade(colour, 0.6) + (255,))
+    rounded(p, 3, 3, w - 4, h - 4, h // 3 - 2, colour + (255,))
+    rounded(p, 6, h // 2, w - 7, h - 7, h // 5, (255, 255, 255, 60))
+    if mark == "check":
+        for t in range(40):
+            f = t / 39.0
+            x0, y0 = (w * 0.35 + f * w * 0.1, h * 0.5 - f * h * 0.25) if f < 0.5 else \
+                (w * 0.4 + (f - 0.5) * w * 0.35, h * 0.25 + (f - 0.5) * h * 0.9)
+            p.disc(x0, y0, 3.2, (255, 255, 255, 255))
+    else:  # an arrow pointing left
+        cy = h / 2.0
+        for x in range(int(w * 0.25), int(w * 0.8)):
+            p.rect(x, int(cy - 5), x, int(cy + 5), (255, 246, 220, 255))
+        for x in range(int(w * 0.12), int(w * 0.35)):
+            half = int((x - w * 0.12) * 0.9)
+            p.rect(x, int(cy - half), x, int(cy + half), (255, 246, 220, 255))
+    return p
+
+
+def plaque():
+    p = Picture(200, 110)
+    rounded(p, 0, 0, 199, 109, 18, shade(WOOD, 0.7) + (235,))
+    rounded(p, 8, 8, 191, 101, 12, shade(WOOD, 1.1) + (255,))
+    for x in (20, 180):
+        p.disc(x, 88, 5, (90, 90, 96, 255))
+        p.disc(x, 20, 5, (90, 90, 96, 255))
+    return p
+
+
+def window_picture():
+    p = Picture(150, 130)
+    p.rect(0, 0, 149, 129, shade(WOOD, 0.7) + (255,))
+    for y in range(8, 122):
+        sky = 1.0 - (y - 8) / 114.0
+        p.rect(8, y, 141, y, (int(120 + 80 * sky), int(170 + 50 * sky), 230, 255))
+    p.rect(72, 8, 77, 121, shade(WOOD, 0.7) + (255,))
+    p.rect(8, 62, 141, 67, shade(WOOD, 0.7) + (255,))
+    return p
+
+
+def light_patch():
+    p = Picture(150, 130)
+    for y in range(130):
+        for x in range(150):
+            d = math.hypot((x - 75) / 75.0, (y - 65) / 65.0)
+            if d < 1:
+                p.set(x, y, (255, 244, 190, int(170 * (1 - d))))
+    return p
+
+
+def branch():
+    p = Picture(170, 70)
+    for x in range(0, 160):
+        y = 35 + 8 * math.sin(x / 40.0)
+        p.disc(x, y, 4 - 2.5 * x / 160.0, (96, 64, 36, 255))
+        if x % 18 == 9:
+            side = 1 if (x // 18) % 2 else -1
+            p.disc(x + 4, y + side * 12, 8, (70, 140, 60, 255))
+            p.disc(x + 6, y + side * 12, 5, (100, 175, 80, 255))
+    return p
+
+
+def lantern_base():
+    p = Picture(40, 64)
+    p.rect(4, 0, 35, 6, (60, 60, 66, 255))
+    p.rect(4, 52, 35, 58, (60, 60, 66, 255))
+    p.rect(14, 59, 25, 63, (60, 60, 66, 255))
+    p.rect(4, 7, 6, 51, (60, 60, 66, 255))
+    p.rect(33, 7, 35, 51, (60, 60, 66, 255))
+    p.rect(7, 7, 32, 51, (255, 230, 170, 70))
+    return p
+
+
+def lantern_light():
+    p = Picture(90, 200)
+    for y in range(200):
+        for x in range(90):
+            d = math.hypot((x - 45) / 45.0, (y - 140) / 60.0)
+            if d < 1:
+                p.set(x, y, (255, 210, 120, int(110 * (1 - d) ** 1.5)))
+    return p
+
+
+def flame():
+    p = Picture(16, 24)
+    for y in range(24):
+        half = 7 * math.sin(math.pi * (24 - y) / 26.0) * (1 - y / 30.0)
+        for x in range(16):
+            if abs(x - 7.5) <= half:
+                f = y / 23.0
+                p.set(x, y, (255, int(220 - 100 * f), int(90 - 80 * f), 255))
+    return p
+
+
+def bubble_frame(inner):
+    # 232 x 70 with 25-pixel borders: the outer one a dark outline, the inner
+    # one the cream face.
+    p = Picture(232, 70)
+    if inner:
+        rounded(p, 6, 6, 225, 63, 16, CREAM + (255,))
+    else:
+        rounded(p, 0, 0, 231, 69, 22, shade(WOOD, 0.6) + (255,))
+    return p
+
+
+def bubble_tail():
+    p = Picture(40, 40)
+    for y in range(40):
+        for x in range(40):
+            # A wedge from the bubble's lower edge (y 35) down to (4, 2).
+            if y <= 37 and x >= 4 + (y - 2) * 0.2 and x <= 6 + (y - 2) * 0.8:
+                edge = x < 6 + (y - 2) * 0.2 or x > 4 + (y - 2) * 0.8
+                p.set(x, y, shade(WOOD, 0.6) + (255,) if edge else CREAM + (255,))
+    return p
+
+
+def farmer_body():
+    p = Picture(90, 130)
+    rounded(p, 18, 0, 40, 50, 6, (70, 70, 120, 255))       # legs
+    rounded(p, 50, 0, 72, 50, 6, (70, 70, 120, 255))
+    rounded(p, 8, 44, 82, 126, 20, (190, 60, 50, 255))      # shirt
+    for x in range(8, 83, 12):
+        p.rect(x, 44, x + 2, 126, (160, 40, 36, 120))
+    rounded(p, 20, 44, 70, 100, 10, (90, 120, 190, 255))    # dungarees
+    p.disc(30, 94, 3, (230, 200, 80, 255))
+    p.disc(60, 94, 3, (230, 200, 80, 255))
+    return p
+
+
+def farmer_head(mouth):
+    p = Picture(64, 72)
+    p.disc(32, 30, 26, (236, 190, 150, 255))
+    p.rect(4, 44, 60, 52, (210, 170, 60, 255))              # hat brim
+    rounded(p, 14, 50, 50, 70, 8, (220, 180, 70, 255))      # hat
+    p.disc(22, 34, 3.5, (40, 30, 20, 255))
+    p.disc(42, 34, 3.5, (40, 30, 20, 255))
+    p.disc(32, 26, 4, (220, 150, 120, 255))
+    if mouth == 0:
+        p.rect(24, 14, 40, 16, (120, 50, 40, 255))
+    else:
+        h = 4 if mouth == 1 else 8
+        rounded(p, 24, 16 - h, 40, 16, 3, (120, 40, 40, 255))
+    return p
+
+
+def farmer_arm(holding):
+    p = Picture(30, 90)
+    rounded(p, 6, 20, 24, 89, 8, (190, 60, 50, 255))
+    p.disc(15, 16, 9, (236, 190, 150, 255))
+    if holding == "cup":
+        rounded(p, 4, 0, 26, 12, 3, (222, 178, 60, 255))
+    elif holding == "finger":
+        p.rect(13, 0, 17, 10, (236, 190, 150, 255))
+    return p
+
+
+def farmer_hat_feather():
+    p = Picture(40, 40)
+    for t in range(60):
+        f = t / 59.0
+        p.disc(6 + 28 * f, 4 + 30 * f * f, 4 * (1 - f) + 1, (60, 140, 200, 255))
+    return p
+
+
+ROOM_PICTURES = [
+    ("TrophyPanel", "room_panel", panel_picture),
+    ("TrophyOkNormal", "ok_normal", lambda: button_picture(100, 44, (90, 160, 70), "check")),
+    ("TrophyOkActive", "ok_active", lambda: button_picture(100, 44, (120, 195, 90), "check")),
+    ("TrophyOkPressed", "ok_pressed", lambda: button_picture(100, 44, (70, 130, 55), "check")),
+    ("TrophyBackNormal", "back_normal", lambda: button_picture(130, 56, (170, 110, 60), "arrow")),
+    ("TrophyBackActive", "back_active", lambda: button_picture(130, 56, (200, 140, 80), "arrow")),
+    ("TrophyBackPressed", "back_pressed", lambda: button_picture(130, 56, (140, 90, 50), "arrow")),
+    ("TrophyBorderPlaque", "border_plaque", plaque),
+    ("TrophyWindow", "window", window_picture),
+    ("TrophyWindowLight", "window_light", light_patch),
+    ("TrophyBranch", "branch", branch),
+    ("trophy_fonar_base", "fonar_base", lantern_base),
+    ("trophy_fonar_light", "fonar_light", lantern_light),
+    ("trophy_tongue", "fonar_tongue", flame),
+    ("TrophyRamkaDialog", "bubble_frame", lambda: bubble_frame(False)),
+    ("TrophyInRamkaDialog", "bubble_face", lambda: bubble_frame(True)),
+    ("TrophyRamkaDialog2", "bubble_tail", bubble_tail),
+    ("fermer_body", "fermer_body", farmer_body),
+    ("fermer_head_normal", "fermer_head_normal", lambda: farmer_head(0)),
+    ("fermer_head_talk", "fermer_head_talk", lambda: farmer_head(2)),
+    ("fermer_head_talk2", "fermer_head_talk2", lambda: farmer_head(1)),
+    ("fermer_arm_cup", "fermer_arm_cup", lambda: farmer_arm("cup")),
+    ("fermer_arm_finger", "fermer_arm_finger", lambda: farmer_arm("finger")),
+    ("fermer_arm", "fermer_arm", lambda: farmer_arm("")),
+    ("fermer_feather", "fermer_feather", farmer_hat_feather),
+]
+
+# (text id, text) of the room's own texts.
+PHRASES = ["Another one for the shelf. Well done!", "Look how it shines! You earned it.",
+           "Your very first trophy! It gets a place of honour."]
+MONOLOGUE = ["Welcome to the trophy room! I keep every prize you win here.",
+             "New trophies fly onto the shelves as soon as you come in.",
+             "Click a trophy on its shelf to have a closer look at it."]
+BACK_TEXT = "When you are done, this sign leads you back to the ranch."
+
+
+def farmer_skeleton():
+    """The farmer's figure: body > head, three arms (cup, finger, plain) and
+    a feather on the hat; the outfits draw one arm each. Animations: idles,
+    a livelier one, a talk nod, the pointing pose and "23" (the finger up
+    while a trophy appears)."""
+    def bone(name, x, y, rx, ry, pictures, children=""):
+        tex = "".join('<texture name="%s" textureId="%s"/>' % (n, t) for n, t in pictures)
+        return ('<Bone name="%s"><position x="%d" y="%d"/><attributes globalAngle="0" x="%d" y="%d" '
+                'textureFirst="%s"/><TextureChanger>%s</TextureChanger>%s</Bone>'
+                % (name, x, y, rx, ry, pictures[0][0], tex, "<Childs>%s</Childs>" % children if children else ""))
+
+    head = bone("head", 13, 112, 32, 10, [("open_eye_normal", "fermer_head_normal"),
+                                          ("open_eye_talk", "fermer_head_talk"),
+                                          ("open_eye_talk2", "fermer_head_talk2")],
+                bone("feather", 44, 56, 4, 4, [("feather", "fermer_feather")]))
+    arms = (bone("arm_cup", 66, 34, 15, 84, [("arm", "fermer_arm_cup")]) +
+            bone("arm_finger", 66, 34, 15, 84, [("arm", "fermer_arm_finger")]) +
+            bone("arm", 66, 34, 15, 84, [("arm", "fermer_arm")]))
+    body = bone("body", 0, 0, 45, 10, [("body", "fermer_body")], head + arms)
+
+    def track(name, angles=None, ys=None):
+        # Every track has its angle, x and y keys (still ones where none move).
+        still_keys = [(0, 0), (1, 0)]
+        out = '<OneBoneAnimation nameBone="%s">' % name
+        out += "<angle>%s</angle>" % "".join('<step time="%g" angle="%g"/>' % (t, a) for t, a in angles or still_keys)
+        out += "<x>%s</x>" % "".join('<step time="%g" x="%g"/>' % (t, v) for t, v in still_keys)
+        out += "<y>%s</y>" % "".join('<step time="%g" y="%g"/>' % (t, v) for t, v in ys or still_keys)
+        return out + "</OneBoneAnimation>"
+
+    arm_bones = ["arm_cup", "arm_finger", "arm"]
+
+    def clip(name, seconds, body_y, head_angles, arm_angles):
+        tracks = track("body", ys=body_y) + track("head", angles=head_angles)
+        tracks += "".join(track(a, angles=arm_angles) for a in arm_bones)
+        return '<SkeletalAnimation name="%s" time="%g">%s</SkeletalAnimation>' % (name, seconds, tracks)
+
+    still = [(0, 0), (1, 0)]
+    clips = [
+        clip("idle1", 2.4, [(0, 0), (0.5, 2), (1, 0)], [(0, 0), (0.5, 3), (1, 0)], [(0, 0), (0.5, 4), (1, 0)]),
+        clip("idle2", 2.0, [(0, 0), (0.5, 1), (1, 0)], [(0, 0), (0.5, -4), (1, 0)], still),
+        clip("active", 1.6, [(0, 0), (0.5, 4), (1, 0)], [(0, 0), (0.3, 8), (0.7, -8), (1, 0)],
+             [(0, 0), (0.5, 70), (1, 0)]),
+        clip("talk", 1.2, still, [(0, 0), (0.25, 6), (0.5, -6), (0.75, 4), (1, 0)], [(0, 0), (0.5, 15), (1, 0)]),
+        clip("point", 2.0, [(0, 0), (0.5, 1), (1, 0)], [(0, 0), (0.5, 5), (1, 0)],
+             [(0, 100), (0.5, 110), (1, 100)]),
+        clip("23", 1.5, [(0, 0), (0.3, 5), (1, 0)], [(0, 0), (0.5, 10), (1, 0)],
+             [(0, 100), (0.3, 150), (0.7, 150), (1, 100)]),
+    ]
+    order = "".join('<Bone nameBone="%s"/>' % b for b in ["body", "head", "arm_cup", "arm_finger", "arm"])
+    return ("<!-- The trophy room's farmer (made by tools/make_trophy_pictures.py). -->\n"
+            "<Fermer>\n  <Skeleton>%s</Skeleton>\n  <DrawOrder>%s</DrawOrder>\n"
+            "  <SkeletalAnimations>\n    %s\n  </SkeletalAnimations>\n</Fermer>\n"
+            % (body, order, "\n    ".join(clips)))
+
+
+OUTFITS = [
+    # (global state, arm drawn, feather, normal, active, talk)
+    ("WITH_A_CUP", "arm_cup", False, ["idle1", "idle2"], ["active"], ["talk"]),
+    ("WITH_A_FINGER", "arm_finger", False, ["point", "idle1"], ["active"], ["talk"]),
+    ("WITH_A_FEATHER", "arm", True, ["idle2", "idle1"], ["active"], ["talk"]),
+]
+
+
+def room_settings_xml():
+    outfits = []
+    for name, arm, feather, normal, active, talk in OUTFITS:
+        states = "".join('<State name="%s">%s</State>' % (s, "".join('<anim name="%s"/>' % a for a in anims))
+                         for s, anims in (("STATE_NORMAL", normal), ("STATE_ACTIVE", active), ("STATE_TALK", talk)))
+        bones = [("body", True), ("feather", feather), ("head", True)] + [(a, a == arm) for a in
+                                                                          ["arm_cup", "arm_finger", "arm"]]
+        order = "".join('<Bone nameBone="%s" draw="%s"/>' % (b, "true" if d else "false") for b, d in bones)
+        outfits.append('      <GlobalState name="%s">%s<DrawOrder>%s</DrawOrder></GlobalState>' % (name, states, order))
+    phrases = "".join('<text textID="TrophyPhrase%d"/>' % (i + 1) for i in range(len(PHRASES)))
+    monolog = ('<text textID="TrophyMonolog1"/><text textID="TrophyMonolog2"/>'
+               '<text textID="TrophyMonolog3"><Arrow x="520" y="300" direction="up-right" size="0.6"/></text>')
+    return """  <Interface>
+    <BorderWithButton>
+      <Layers>
+        <layer textureId="TrophyBorderPlaque" x="0" y="0"/>
+      </Layers>
+    </BorderWithButton>
+    <TrophyPanel>
+      <texture textureId="TrophyPanel"/>
+      <position x="262" y="170"/>
+      <text x="250" y="0"/>
+      <Ok_button>
+        <position x="250" y="42"/>
+        <texture normal="TrophyOkNormal" active="TrophyOkActive" pressed="TrophyOkPressed"/>
+      </Ok_button>
+    </TrophyPanel>
+    <BackToolTip x="100" y="120"/>
+    <HandButtonBack>
+      <position x="100" y="55"/>
+      <textures normal="TrophyBackNormal" active="TrophyBackActive" pressed="TrophyBackPressed"/>
+    </HandButtonBack>
+  </Interface>
+  <BackGround>
+    <Layers>
+      <layer kind="texture" x="760" y="30" textureId="TrophyWindow"/>
+      <layer kind="lightMask" x="760" y="30" textureId="TrophyWindowLight" timeScale="0.6" alpha="0.7"/>
+      <layer kind="vetka" x="20" y="668" tx="0" ty="35" timeScale="0.9" maxAngle="6" textureId="TrophyBranch"/>
+      <layer kind="background_fonar" x="0" y="0"/>
+    </Layers>
+  </BackGround>
+  <Fermer>
+    <position x="200" y="6"/>
+    <Animations>
+%s
+    </Animations>
+  </Fermer>
+  <Bubble x="334" y="200" move_scale="3" time_start="1.2" first_text="3">
+    <back_button_text textID="TrophyBackButton"><Arrow x="150" y="90" direction="down-left" size="0.6"/></back_button_text>
+    <spline_size value="0.3"/><spline_size value="1.1"/><spline_size value="1"/>
+    <phrases>%s</phrases>
+    <monolog>%s</monolog>
+  </Bubble>
+""" % ("\n".join(outfits), phrases, monolog)
+
+
+def room_texts():
+    rows = [("BackToRanchText", "font=ButtonNormal color=%s" % INK, "Back to the ranch")]
+    bubble = "font=TextInPanel color=%s width=520" % INK
+    rows += [("TrophyPhrase%d" % (i + 1), bubble, t) for i, t in enumerate(PHRASES)]
+    rows += [("TrophyMonolog%d" % (i + 1), bubble, t) for i, t in enumerate(MONOLOGUE)]
+    rows.append(("TrophyBackButton", bubble, BACK_TEXT))
+    for name, title in zip(NAMES, TITLES):
+        rows.append(("TrophyTitle%s" % name, "font=ButtonNormal color=%s" % INK, title))
+        rows.append(("TrophyDesc%s" % name, "font=TextInPanel color=%s width=420" % INK,
+                     "You won the trophy \"%s\". It stands on your shelf for good." % title))
+    return rows
+
+
+def room_parts():
+    for _, file, make in ROOM_PICTURES:
+        make().save(os.path.join(OUT, "%s.png" % file))
+    with open(os.path.join(CONTENT, "TrophyRoomSkeletalFermer.xml"), "w") as f:
+        f.write(farmer_skeleton())
 
 
 def main():
@@ -343,6 +714,7 @@ def main():
     ribbon().save(os.path.join(OUT, "ribbon.png"))
     back_wall().save(os.path.join(OUT, "back_wall.png"))
     green_font()
+    room_parts()
 
     with open(os.path.join(CONTENT, "MorphersDB.xml"), "w") as f:
         f.write("<Morphers>\n%s\n</Morphers>\n" % "\n".join(morpher_xml(i, n) for i, n in enumerate(NAMES)))
@@ -357,6 +729,8 @@ def main():
             f.write('    <texture id="Trophy_%s_big" path="textures/trophies/%s_big.png"/>\n' % (name, name.lower()))
             f.write('    <texture id="Trophy_%s_small" path="textures/trophies/%s_small.png" biteMask="true"/>\n'
                     % (name, name.lower()))
+        for texture_id, file, _ in ROOM_PICTURES:
+            f.write('    <texture id="%s" path="textures/trophies/%s.png"/>\n' % (texture_id, file))
         f.write("  </Textures>\n</Resources>\n")
 
     with open(os.path.join(CONTENT, "trophies", "trophy_names.xml"), "w") as f:
@@ -370,13 +744,18 @@ def main():
         for name, title in zip(NAMES, TITLES):
             f.write("   <Row><Cell><Data>NoTrophy%s</Data></Cell><Cell><Data>font=ButtonNormal color=#4A3418"
                     "</Data></Cell><Cell><Data>%s</Data></Cell></Row>\n" % (name, title))
+        for text_id, style, text in room_texts():
+            f.write("   <Row><Cell><Data>%s</Data></Cell><Cell><Data>%s</Data></Cell><Cell><Data>%s</Data></Cell>"
+                    "</Row>\n" % (text_id, style, text.replace("&", "&amp;").replace('"', "&quot;")))
         f.write("  </Table>\n </Worksheet>\n</Workbook>\n")
 
     with open(os.path.join(CONTENT, "TrophyRoom_Settings.xml"), "w") as f:
         f.write("<TrophyRoom>\n  <!-- The trophies in the order they are drawn (made by\n"
                 "       tools/make_trophy_pictures.py). -->\n  <Trophyes>\n")
         f.write("\n".join(trophy_xml(i, n) for i, n in enumerate(NAMES)))
-        f.write("\n  </Trophyes>\n</TrophyRoom>\n")
+        f.write("\n  </Trophyes>\n")
+        f.write(room_settings_xml())
+        f.write("</TrophyRoom>\n")
 
 
 if __name__ == "__main__":

@@ -34,6 +34,9 @@ if [ -x tests/bench_load_scene ]; then tests/bench_load_scene 60; fi
 if [ -x tests/bench_butterflies ]; then tests/bench_butterflies 120; fi
 # The trophy room's morphs against their two modulated draws alone.
 if [ -x tests/bench_morpher ]; then tests/bench_morpher 120; fi
+# A trophy-room frame (trophies in flight, farmer, bubble, panel) against
+# plain draws of its pictures.
+if [ -x tests/bench_trophy_room ]; then tests/bench_trophy_room 120; fi
 # The game's start to its main menu against the splashes' fixed time (one run).
 if [ -x tests/bench_time_to_menu ]; then tests/bench_time_to_menu 1; fi
 phase benchmarks

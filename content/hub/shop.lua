@@ -112,6 +112,9 @@ function ShopLayerMessage(message)
 		if OpenTrophyRoom then
 			OpenTrophyRoom()
 		end
+	elseif message:is("Extras", "press") and gameInfo:PremiumMode() and OpenBonusGames then
+		-- The premium edition's bonus levels (Premium/bonus.lua).
+		OpenBonusGames()
 	elseif message:is("Exit", "press") then
 		-- The ranch and the profile are saved as the program ends.
 		CloseApplication()

@@ -93,9 +93,12 @@ end
 -- The statistics screen has settled the level and closed
 -- (match3/statistics_layer.lua). A level the hub opened goes back to the
 -- hub, whose Play starts the next one; elsewhere the next level follows at
--- once.
+-- once. A bonus level goes back to the bonus-levels screen
+-- (Premium/bonus.lua).
 function Match3StatisticClosed()
-	if Match3Left then
+	if gameInfo and gameInfo:IsBonusLevel() and FromBonusLevelToBonusGames then
+		FromBonusLevelToBonusGames()
+	elseif Match3Left then
 		match3NextLevelWaits = true
 		LeaveMatch3Screen()
 	else
@@ -122,6 +125,9 @@ function Match3LayerMessage(message)
 		else
 			Match3Screen():AcceptMessage(Message("restart level"))
 		end
+	elseif message:is("Escape") and gameInfo and gameInfo:IsBonusLevel() and FromBonusLevelToBonusGames then
+		-- A bonus level left is not kept.
+		FromBonusLevelToBonusGames()
 	elseif message:is("Escape") then
 		-- Leaving keeps the level for later.
 		Match3Screen():AcceptMessage(Message("SaveLevel"))

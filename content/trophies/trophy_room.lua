@@ -1,7 +1,8 @@
 -- The trophy room's layer: the settings are read the first time it comes
 -- up, and every time it comes up a visit starts (the trophies won since
--- the last one appear). Escape, and the room's own way back, lead to the
--- layer below.
+-- the last one appear). Escape, the room's back button and the developer's
+-- way out lead to the layer below; the panel's OK button sends the trophy
+-- on it back to its shelf.
 local trophyRoomRead = false
 
 local function Room()
@@ -20,6 +21,10 @@ function TrophyRoomLayerMessage(message)
 		end
 		Room():AcceptMessage(Message("Start Trophy Room"))
 	elseif message:is("Escape") or message:is("ExitTrophyRoom", "press") or message:is("TrophyRoomBack", "press") then
+		Room():AcceptMessage(Message("OnExitTrophy"))
 		Screen:popLayer()
+	elseif message:is("TropyPanelOkButton", "press") then
+		Room():AcceptMessage(Message("POP"))
+		Room():AcceptMessage(Message("FlyDown"))
 	end
 end

@@ -108,6 +108,9 @@ public:
     void OnReleaseResources(const Message& message);
     void OnDeleteLetter(const Message& message);
     void OnBackUpPanel(const Message& message);
+    void OnSaveQuestProgress(const Message& message);
+    void OnFinishQuest(const Message& message);
+    void OnFromQuestMode(const Message& message);
 
     // ---- iterations and stories ------------------------------------------------
     void ReinitQuestState();

@@ -58,6 +58,9 @@ const std::unordered_map<std::string, Handler>& Handlers()
         {"DeleteLetter", &Shop::OnDeleteLetter},
         {"CrossBuyMode", &Shop::OnCrossBuyMode},
         {"BackUpPanel", &Shop::OnBackUpPanel},
+        {"SaveQuestProgress", &Shop::OnSaveQuestProgress},
+        {"FinishQuest", &Shop::OnFinishQuest},
+        {"FromQuestMode", &Shop::OnFromQuestMode},
     };
     return table;
 }
@@ -350,6 +353,28 @@ void Shop::OnRestartLevel(const Message&)
             menuPanel->SetStateNow("out");
         SendToRanch(Message("RestartRanchISpy"));
     }
+}
+
+// ---- the quest panel ---------------------------------------------------------------------
+
+void Shop::OnSaveQuestProgress(const Message&) { shopQuest.SaveQuestProgress(); }
+
+void Shop::OnFinishQuest(const Message&)
+{
+    gameInfo.setLocalString("StartPlayQuest", "");
+    GUI::services().PlaySample("FinishQuest");
+    shopQuest.FinishQuest();
+    // A finished quest is never resumed.
+    gameInfo.SetSavedQuest(nullptr);
+}
+
+void Shop::OnFromQuestMode(const Message&)
+{
+    if (historyKind == 1)
+        return;
+    savedMode = Quest;
+    mode = RanchShop;
+    SlidePanelsIn();
 }
 
 // ---- buy mode's return --------------------------------------------------------------

@@ -161,9 +161,9 @@ public:
     virtual void FindQuestItem(int quest, const std::string& item);
     // Tom walks to the point where `from` is used on `to` in the quest (0..4).
     virtual void UseQuestItem(int quest, const std::string& to, const std::string& from);
-    // Whether Tom walks to quest items (the ranch hands the item back itself
-    // when he does not).
-    virtual bool WalksToQuestItems() const { return true; }
+    // Whether Tom walks to quest items; while he does not, the ranch hands
+    // the item back itself (FindQuestItem and UseQuestItem are ready for it).
+    virtual bool WalksToQuestItems() const { return false; }
 
     // ---- the butterfly hunt -------------------------------------------------------
     // The hunt target, or (-1, -1) when no butterfly is near (or there is no

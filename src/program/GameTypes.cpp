@@ -5,6 +5,7 @@
 #include "customers/BusketEditor.h"
 #include "controls/CaptionDialog.h"
 #include "controls/CheckBox.h"
+#include "frontend/BonusWidget.h"
 #include "people/DialogWindow.h"
 #include "controls/ChickenPanel.h"
 #include "controls/EggButton.h"
@@ -110,7 +111,7 @@ const GameType kGameTypes[] = {
     Widget("MyFader", &CreateMyFader),
     Widget("MyManorsPanel", nullptr),
     Widget("MoreBrevantGamesWidget", nullptr),
-    Widget("BonusWidget", nullptr),
+    Widget("BonusWidget", &CreateBonusWidget),
     Widget("ExtrasWidget", nullptr),
     Widget("CaptionDialogNew", &CreateCaptionDialogNew),
     Widget("QuestGuide", nullptr),

@@ -67,6 +67,22 @@ protected:
         return code;
     }
 
+    // The same on the profile already in the run's user folder.
+    int RunWithProfile(const std::string& run, const std::string& feed)
+    {
+        const fs::path base = home / run;
+        const fs::path runFolder = base / "run";
+        userFolder = e2erun::UserFolder(base);
+        fs::create_directories(runFolder);
+        e2erun::WriteSettings(runFolder, fs::path(HM_SOURCE_DIR) / "content");
+        e2erun::WriteText(base / "feed.txt", feed);
+        std::vector<std::string> env = e2erun::RealWindowEnvironment(base, display.Name(), base / "boxes.txt");
+        env.push_back("HM_INPUT_FEED=" + (base / "feed.txt").string());
+        const int code = e2erun::RunGame(pid, runFolder, env, base / "stderr.txt");
+        boxes = base / "boxes.txt";
+        return code;
+    }
+
     std::string Log() const { return ReadText(userFolder / "log.htm"); }
     std::string Complaints() const { return e2erun::Complaints(userFolder, boxes); }
 
@@ -108,18 +124,17 @@ TEST_F(QuestRun, PlayEntersTheStoredQuestWhoseItemsStandOnTheRanch)
     EXPECT_GT(differing, 200);
 }
 
-// Play, then a click on each findable item: the key (whose find shows the
-// horseshoe), the horseshoe once it has faded in, and the bucket. Tom runs
-// to each item and reports it when he is there, so the clicks leave him six
-// seconds for each.
+// Play, then a click on two findable items: the key (whose find shows the
+// horseshoe) and the horseshoe once it has faded in; the bucket stays, so
+// the quest goes on. With no Tom who walks there the ranch hands each item
+// back in its next update.
 std::string FindFeed(const fs::path& shot)
 {
     return "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
            "200 move 448 482\n202 down 448 482\n204 up 448 482\n"
-           "560 move 311 422\n562 down 311 422\n564 up 311 422\n"
-           "920 move 828 481\n922 down 828 481\n924 up 828 481\n"
-           "1250 move 5 5\n1260 shot " +
-           shot.string() + "\n1280 quit\n";
+           "260 move 311 422\n262 down 311 422\n264 up 311 422\n"
+           "330 move 5 5\n340 shot " +
+           shot.string() + "\n360 quit\n";
 }
 
 TEST_F(QuestRun, FindingTheItemsStrikesTheirTasksAndSavesTheQuest)
@@ -128,13 +143,11 @@ TEST_F(QuestRun, FindingTheItemsStrikesTheirTasksAndSavesTheQuest)
     ASSERT_EQ(Run("find", "Iter1History2", FindFeed(home / "find.ppm")), 0)
         << ReadText(home / "find" / "stderr.txt");
     const std::string log = Log();
-    for (const char* item : {"QuestKey", "QuestHorseshoe", "QuestBucket"}) {
-        EXPECT_EQ(Count(log, std::string("Iter1Quest: PersMessage ") + item), 1) << item << "\n" << log;
+    for (const char* item : {"QuestKey", "QuestHorseshoe"}) {
+        EXPECT_EQ(testsupport::Count(log, std::string("Iter1Quest: PersMessage ") + item), 1) << item << "\n" << log;
+        EXPECT_EQ(testsupport::Count(log, std::string("no Tom walks to ") + item), 1) << item;
     }
-    // Tom ran to each item and reported it.
-    EXPECT_EQ(Count(log, "Tom: Tom_AcceptMessage Find Quest Item"), 3) << log;
-    EXPECT_EQ(Count(log, "no Tom walks to"), 0);
-    EXPECT_EQ(Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
 
     // The saved quest keeps the items still on the ranch, not the found ones.
@@ -143,7 +156,8 @@ TEST_F(QuestRun, FindingTheItemsStrikesTheirTasksAndSavesTheQuest)
     ASSERT_NE(elements, std::string::npos) << profile;
     const std::string saved = profile.substr(elements, profile.find("</QuestElements>") - elements);
     EXPECT_NE(saved.find("\"QuestSign\""), std::string::npos) << saved;
-    for (const char* found : {"QuestKey", "QuestHorseshoe", "QuestBucket"})
+    EXPECT_NE(saved.find("\"QuestBucket\""), std::string::npos) << saved;
+    for (const char* found : {"QuestKey", "QuestHorseshoe"})
         EXPECT_EQ(saved.find(std::string("\"") + found + "\""), std::string::npos) << saved;
 
     // The paper with its tasks lies in the lower left corner: 300 × 200 at
@@ -157,6 +171,89 @@ TEST_F(QuestRun, FindingTheItemsStrikesTheirTasksAndSavesTheQuest)
         for (int x = 10; x < 300; x += 2)
             differing += plain.At(x, y) != find.At(x, y);
     EXPECT_GT(differing, 2000);
+}
+
+// Differing pixels of two shots in a logical rectangle, every second one.
+int Differing(const e2erun::Picture& a, const e2erun::Picture& b, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y += 2)
+        for (int x = x0; x < x1; x += 2)
+            n += a.At(x, y) != b.At(x, y);
+    return n;
+}
+
+// Play; a shot of the empty row; the key clicked flies into the row's first
+// place (336, 34; the feed is in logical coordinates); a shot; the horseshoe
+// the key's find shows is found too (the quest is saved as the find is told,
+// before the horseshoe shows, so only then is it saved shown); the jar
+// clicked; quit.
+std::string RowFeed(const fs::path& before, const fs::path& after)
+{
+    return "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
+           "190 move 5 5\n195 shot " + before.string() + "\n"
+           "200 move 448 482\n202 down 448 482\n204 up 448 482\n"
+           "360 move 5 5\n370 shot " + after.string() + "\n"
+           "380 move 311 422\n382 down 311 422\n384 up 311 422\n"
+           "410 move 937 57\n412 down 937 57\n414 up 937 57\n"
+           "470 quit\n";
+}
+
+// Resumed: the row is shot; the bucket is found, the last find ends the
+// quest and the shop panels come back; a shot; quit.
+std::string FinishFeed(const fs::path& row, const fs::path& shop)
+{
+    return "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
+           "190 move 5 5\n195 shot " + row.string() + "\n"
+           "220 move 828 481\n222 down 828 481\n224 up 828 481\n"
+           "440 move 5 5\n460 shot " + shop.string() + "\n480 quit\n";
+}
+
+TEST_F(QuestRun, AFoundItemFliesIntoTheRowStaysThereOnResumeAndTheLastFindEndsTheQuest)
+{
+    ASSERT_EQ(Run("first", "Iter1History2", RowFeed(home / "empty.ppm", home / "row.ppm")), 0)
+        << ReadText(home / "first" / "stderr.txt");
+    std::string log = Log();
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: PersMessage QuestKey"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: PersMessage QuestHorseshoe"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(Complaints(), "");
+    const std::string firstProfile = ReadText(userFolder / "GameInfo.xml");
+    ASSERT_NE(firstProfile.find("<ShopElem"), std::string::npos) << firstProfile;
+    EXPECT_NE(firstProfile.find("nameItem=\"QuestKey\""), std::string::npos) << firstProfile;
+
+    const e2erun::Picture empty = e2erun::ReadPicture(home / "empty.ppm");
+    const e2erun::Picture row = e2erun::ReadPicture(home / "row.ppm");
+    ASSERT_GT(empty.width, 0);
+    ASSERT_EQ(empty.width, row.width);
+    // The key's picture (56 × 24) rests on the rail at (336, 34).
+    EXPECT_GT(Differing(empty, row, 310, 22, 362, 46), 60);
+
+    // The second run starts from the first one's profile.
+    const fs::path secondUser = e2erun::UserFolder(home / "second");
+    fs::create_directories(secondUser);
+    e2erun::WriteText(secondUser / "GameInfo.xml", firstProfile);
+    ASSERT_EQ(RunWithProfile("second", FinishFeed(home / "resumed.ppm", home / "shop.ppm")), 0)
+        << ReadText(home / "second" / "stderr.txt");
+    log = Log();
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: PersMessage QuestBucket"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: FinishQuest"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(Complaints(), "");
+    const e2erun::Picture resumed = e2erun::ReadPicture(home / "resumed.ppm");
+    const e2erun::Picture shop = e2erun::ReadPicture(home / "shop.ppm");
+    ASSERT_EQ(resumed.width, empty.width);
+    EXPECT_GT(Differing(empty, resumed, 310, 22, 362, 46), 60) << "the key is back in the row";
+    // The quest panel is gone and the shop's panels stand along the lower edge.
+    EXPECT_GT(Differing(resumed, shop, 0, 0, 1024, 110), 2000);
+
+    const std::string profile = ReadText(userFolder / "GameInfo.xml");
+    EXPECT_EQ(profile.find("SavedQuest"), std::string::npos) << profile;
+    const size_t quest = profile.find("name=\"StartPlayQuest\"");
+    if (quest != std::string::npos) {
+        const std::string entry = profile.substr(quest, profile.find('>', quest) - quest);
+        EXPECT_NE(entry.find("value=\"\""), std::string::npos) << entry;
+    }
 }
 
 } // namespace

@@ -619,6 +619,37 @@ TEST(DesignStripScrollerTest, ScrollFractionAnimatesTowardsTheNextStop)
     EXPECT_EQ(s.runnerPoint, IPoint(144, -2));
 }
 
+TEST_F(ShopTest, TheQuestPanelsSaveFinishAndReturnRowsOfTheHub)
+{
+    Make(Settings());
+    shop->mode = Shop::Quest;
+    shop->shopQuest.questName = "Q";
+    TiXmlElement saved("SavedQuest");
+    saved.LinkEndChild(new TiXmlElement("QuestElements"));
+    gameInfo.SetSavedQuest(&saved);
+    garden->got.clear();
+    shop->AcceptMessage(Message("SaveQuestProgress"));
+    EXPECT_EQ(gameInfo.GetSavedQuestName(), "Q");
+
+    gameInfo.setLocalString("StartPlayQuest", "Q");
+    sounds.Take();
+    shop->AcceptMessage(Message("FinishQuest"));
+    EXPECT_EQ(gameInfo.getLocalString("StartPlayQuest", "x"), "");
+    EXPECT_EQ(gameInfo.GetSavedQuest(), nullptr) << "a finished quest is not resumed";
+    EXPECT_EQ(hubtest::CountOf(sounds.Take(), "FinishQuest"), 1);
+    EXPECT_TRUE(shop->shopQuest.finishing);
+    EXPECT_EQ(shop->shopQuest.panelState, ShopQuestController::Hiding);
+    EXPECT_TRUE(garden->got.empty()) << "neither row goes on to the ranch";
+
+    shop->historyKind = 1;
+    shop->AcceptMessage(Message("FromQuestMode"));
+    EXPECT_EQ(shop->mode, Shop::Quest) << "not over the newspaper";
+    shop->historyKind = 0;
+    shop->AcceptMessage(Message("FromQuestMode"));
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+    EXPECT_EQ(shop->savedMode, Shop::Quest);
+}
+
 } // namespace
 
 // ---- the frame, the dispatch and the shop start --------------------------------
