@@ -14,13 +14,17 @@ function StoryAnswer(kind, name)
 	return answer
 end
 
--- Until the story displays come, entering the ranch, with or without a
--- quest, names no story (tests/data/scripts/stories.lua answers each kind).
+-- Entering the ranch with a quest names no story yet
+-- (tests/data/scripts/stories.lua answers each kind).
 function StartQuest(iteration)
 	return StoryAnswer("", "")
 end
 
+-- Entering the ranch shop (back from a level): the first letter, once.
 function StartRanch()
+	if gameInfo and gameInfo:HistoryWasNotShow("Letter1") then
+		return StoryAnswer("letter", "Letter1")
+	end
 	return StoryAnswer("", "")
 end
 
@@ -48,7 +52,10 @@ function OskelDialog()
 	OskelDialogShown = true
 end
 
--- A letter was closed; its text follows.
+-- A letter was closed; its name follows.
 function AfterLetterFunc(text)
 	LastLetter = text or ""
+	if Log_WriteMessage then
+		Log_WriteMessage("AfterLetterFunc " .. LastLetter)
+	end
 end

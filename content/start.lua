@@ -37,6 +37,8 @@ LoadResource("dialog/resources.xml")
 -- caption boards, the check boxes and the chickens of its options.
 LoadResource("hub/resources.xml")
 LoadText("hub/texts.xml")
+-- The letters', newspapers' and quest photos' texts.
+LoadText("hub/story_texts.xml")
 -- The hidden-object screen: its scenes, its frame and its texts.
 LoadResource("ispy/resources.xml")
 LoadResource("ispy/ch2_resources.xml")

@@ -125,6 +125,15 @@ s -n -r 44100 -c 1 "$hub/cluck_fat.ogg" synth 0.09 square 420 bandpass 900 400 f
 s -n -r 44100 -c 1 "$hub/cluck_long.ogg" synth 0.07 square 620 bandpass 1300 500 fade q 0.005 0.07 0.04 : \
   synth 0.04 sine 0 : synth 0.06 square 700 bandpass 1300 500 fade q 0.005 0.06 0.04 vol 0.5
 s -n -r 44100 -c 1 "$hub/chickens_land.ogg" synth 0.2 brownnoise lowpass 300 fade q 0.005 0.2 0.15 vol 0.7
+# The story displays: a paper whoosh as a letter flies in, a small bell that
+# loops while it waits for its click, a rustle of the newspaper and a camera
+# click with a soft whir for a quest photo.
+s -n -r 44100 -c 1 "$hub/letter_come.ogg" synth 0.5 pinknoise bandpass 2500 1500 fade q 0.05 0.5 0.3 vol 0.4
+s -n -r 44100 -c 1 "$hub/letter_need_click.ogg" synth 0.12 pluck A6 fade q 0.002 0.12 0.1 : synth 0.1 sine 0 : \
+  synth 0.12 pluck E6 fade q 0.002 0.12 0.1 : synth 0.46 sine 0 vol 0.5
+s -n -r 44100 -c 1 "$hub/news_paper_appear.ogg" synth 0.7 brownnoise highpass 800 tremolo 20 70 fade q 0.05 0.7 0.3 vol 0.5
+s -n -r 44100 -c 1 "$hub/quest_foto_appear.ogg" synth 0.04 square 1500 fade q 0.001 0.04 0.03 : \
+  synth 0.4 sine 300-600 fade q 0.02 0.4 0.2 vol 0.4
 # The hub's shop: a wooden knock on a slot, a bright pluck on a variant, a
 # low double buzz without the money, a dull tap on a sold slot, a metal
 # clink of the padlock and a soft swish when the panels slide in.
@@ -318,6 +327,18 @@ s -n -r 44100 -c 1 "$ispy/hint_butterfly_fly.ogg" synth 0.6 pinknoise bandpass 2
 s -n -r 44100 -c 1 "$ispy/hint_butterfly_click.ogg" synth 0.05 sine 700 fade q 0.001 0.05 0.04 vol 0.6
 s -n -r 44100 -c 1 "$ispy/hint_butterfly_stand.ogg" synth 0.12 pluck E6 : synth 0.3 pluck A6 \
   fade q 0.004 0.3 0.2 vol 0.5
+
+# The dog: three scratchy digs, and ten short barks and yelps of different
+# pitch for its click reaction (the third is also its bark while it barks).
+dog="$here/content/persons"
+for i in 1 2 3; do
+  s -n -r 44100 -c 1 "$dog/dog_dig$i.ogg" synth 0.25 brownnoise bandpass $((500 + 150 * i)) 400 \
+    tremolo $((12 + 3 * i)) 70 fade q 0.01 0.25 0.1 vol 0.5
+done
+for i in 1 2 3 4 5 6 7 8 9 10; do
+  s -n -r 44100 -c 1 "$dog/click_on_dog$i.ogg" synth 0.12 sawtooth $((300 + 40 * i))-$((180 + 25 * i)) \
+    lowpass 1800 fade q 0.005 0.12 0.06 vol 0.45
+done
 
 # The bonus-levels screen: a light bell-like tick when the mouse comes over a
 # level's table, and a bright two-note sparkle when a won star settles.

@@ -63,10 +63,10 @@ POND = (35, 23, 8)                  # under the bridge, (620, 164) on the ranch
 HILL = (42, 82, ((7, 12), (4.5, 24), (2, 36)))   # by the windmill, (152, 560)
 HEN_YARD = (58, 68, 19, 29)         # round the coop, (863, 338)
 HEN_DOOR = (58, (23, 24))           # in the side facing down-left
-KENNEL_RUN = (48, 56, 33, 41)       # behind the kennel, (647, 350)
+KENNEL_RUN = (48, 56, 33, 41)       # the dog's run, (647, 350)
 KENNEL_DOOR = ((51, 52), 41)        # in the side facing up-left
-HOUSE = (53, 61, 67, 75)            # (386, 584)
-DOOR_LINE = (52, (68, 71))          # before the house's down-left side
+HOUSE = (61, 69, 59, 67)            # (530, 584), right of the kennel
+DOOR_LINE = (60, (60, 63))          # before the house's down-left side
 
 
 def build_grid():
@@ -140,21 +140,22 @@ def purchases_xml():
         # The fence along the road with its gate.
         ("Fence", [rect(4, 40, 1, 25, 0, -1, True)]),
         ("Fence1", [rect(4, 40, 1, 25, 0, -1, False), rect(4, 51, 1, 2, 0, -1, True)]),
-        ("Kennel1", [rect(45, 32, 3, 3, 0, -1, False)]),
+        # The kennel beside the house; its door (363, 569) stays open.
+        ("Kennel1", [rect(59, 69, 3, 3, 0, -1, False)]),
         ("Coop1", [rect(64, 25, 3, 3, 3, -1, False)]),
         ("Bench1", [rect(25, 39, 1, 3, 0, -1, False)]),
-        ("House1", [rect(52, 68, 1, 4, 4, -1, True)]),
+        ("House1", [rect(60, 60, 1, 4, 4, -1, True)]),
         ("Sprinkler1", [rect(35, 64, 2, 2, 0, -1, False)]),
     ]
     quests = [
         # A way into the house; a ford through the pond; a gap in the far
         # fence of the hen yard; one in the kennel run's back fence; the
         # house's back wall.
-        [rect(53, 67, 1, 3, 0, 0, True)],
+        [rect(61, 59, 1, 3, 0, 0, True)],
         [rect(35, 18, 1, 10, 0, 0, True)],
         [rect(68, 23, 1, 2, 0, 0, True)],
         [rect(56, 36, 1, 2, 0, 0, True)],
-        [rect(61, 70, 1, 3, 0, 0, True)],
+        [rect(69, 62, 1, 3, 0, 0, True)],
     ]
     out = ["<PurchasesMaps>"]
     for name, rects in entries:

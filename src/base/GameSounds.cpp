@@ -31,6 +31,12 @@ void GameSounds::SetSampleVolume(int id, float volume)
         MM::Manager::Instance()->SetSampleVolume(id, volume);
 }
 
+void GameSounds::SetSamplePan(int id, float pan)
+{
+    if (id >= 0)
+        MM::Manager::Instance()->SetSamplePan(id, pan);
+}
+
 void GameSounds::FadeOutAllSample(float time)
 {
     MM::Manager::Instance()->FadeOutAllSample(time);

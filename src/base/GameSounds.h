@@ -20,6 +20,9 @@ public:
     virtual void FadeSampleTo(int id, float time, float volume);
     // Sets a sample's volume factor at once; an unknown id does nothing.
     virtual void SetSampleVolume(int id, float volume);
+    // A playing sample's stereo place, -1 left to 1 right; an unknown id
+    // does nothing.
+    virtual void SetSamplePan(int id, float pan);
     // Every sound but the music fades to silence over the seconds.
     virtual void FadeOutAllSample(float time);
     // The music track playing now, -1 when none.

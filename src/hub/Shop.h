@@ -107,6 +107,7 @@ public:
     void OnClearShop(const Message& message);
     void OnReleaseResources(const Message& message);
     void OnDeleteLetter(const Message& message);
+    void OnUnFadeGarden(const Message& message);
     void OnBackUpPanel(const Message& message);
     void OnSaveQuestProgress(const Message& message);
     void OnFinishQuest(const Message& message);

@@ -56,6 +56,7 @@ const std::unordered_map<std::string, Handler>& Handlers()
         {"ClearShop", &Shop::OnClearShop},
         {"ReleaseResources", &Shop::OnReleaseResources},
         {"DeleteLetter", &Shop::OnDeleteLetter},
+        {"UnFadeGarden", &Shop::OnUnFadeGarden},
         {"CrossBuyMode", &Shop::OnCrossBuyMode},
         {"BackUpPanel", &Shop::OnBackUpPanel},
         {"SaveQuestProgress", &Shop::OnSaveQuestProgress},
@@ -79,8 +80,12 @@ void Shop::AcceptMessage(const Message& message)
         heldDelivered = true;
         return;
     }
-    if (name == "KeyPress")
+    if (name == "KeyPress") {
         logo.AcceptMessage(message);
+        letter.AcceptMessage(message);
+        if (mode == Story && historyKind == 1)
+            newspaper.AcceptMessage(message);
+    }
     ranchISpyPanel.AcceptMessage(message);
     levelTypeSelector.AcceptMessage(message);
 

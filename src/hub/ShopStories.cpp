@@ -357,3 +357,5 @@ void Shop::OnReleaseResources(const Message&)
 }
 
 void Shop::OnDeleteLetter(const Message&) { letter.SetState(0); }
+
+void Shop::OnUnFadeGarden(const Message&) { SetShade(false, 0.0f, 0.5f); }

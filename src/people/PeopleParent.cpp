@@ -517,6 +517,59 @@ WalkBlend PeopleParent::ComputeWalkBlend() const
     return blend;
 }
 
+void PeopleParent::StartWalkAnim(const std::string& base, int walkDirection)
+{
+    const int d = MirrorDirection(walkDirection);
+    moveAnim = base + std::to_string(d);
+    moveAnimOffset = GetAnimOffset(moveAnim, mirrored);
+    if (Render::StreamingAnimation* animation = FindAnimation(moveAnim))
+        animation->SetMirrored(mirrored);
+}
+
+void PeopleParent::StepWalkAnim(const std::string& animName, int, float time)
+{
+    for (int k = 0; k < 5; ++k)
+        if (Render::StreamingAnimation* animation = FindAnimation(animName + std::to_string(k)))
+            animation->Update(time);
+}
+
+IPoint PeopleParent::GetRandomPoint(int minDistance, int maxDistance, int cx, int cy)
+{
+    const IPoint own(GardenTrunc(x), GardenTrunc(y));
+    if (cx == -1)
+        cx = own.x;
+    if (cy == -1)
+        cy = own.y;
+    // The draws below only end on an open cell: without one, stay.
+    bool anyOpen = false;
+    for (int row = 10; row < 90 && !anyOpen; ++row)
+        for (int column = 10; column < 90 && !anyOpen; ++column) {
+            const PathCell* cell = GetCell(row, column);
+            anyOpen = cell && cell->open && IsCellOpenForPerson(cell->numPerson);
+        }
+    if (!anyOpen) {
+        ReportOnce("randompoint", "No open cell for a random point of " + personName);
+        return own;
+    }
+    const double low = static_cast<double>(minDistance) * minDistance;
+    const double high = static_cast<double>(maxDistance) * maxDistance;
+    IPoint candidate = own;
+    for (int counted = 0; counted < 200;) {
+        const int row = 10 + RandomDraw() * 80 / 32768;
+        const int column = 10 + RandomDraw() * 80 / 32768;
+        const PathCell* cell = GetCell(row, column);
+        if (!cell || !cell->open || !IsCellOpenForPerson(cell->numPerson))
+            continue;
+        candidate = IPoint(cell->x, cell->y + cell->h);
+        const double dx = static_cast<double>(candidate.x) - cx, dy = static_cast<double>(candidate.y) - cy;
+        const double d2 = dx * dx + dy * dy;
+        if (d2 >= low && d2 <= high)
+            return candidate;
+        ++counted;
+    }
+    return candidate;
+}
+
 // ---- appending actions ---------------------------------------------------------------------
 
 void PeopleParent::AppendAction(const ActionRecord& action)

@@ -7,6 +7,7 @@
 
 #include "ranch/GardenObjects.h"
 #include "people/PersParent.h"
+#include "fauna/AnimalSettings.h"
 
 #include "core/Message.h"
 #include "core/Spline.h"
@@ -56,6 +57,8 @@ struct ActionRecord
     bool endless = false;
     // Tom's fall (type 7): the index of its fall point.
     int fallPoint = 0;
+    // The integer of a type 7 animation; -1 when none is given.
+    int parameter = -1;
 };
 
 // One step of a phrase: a walk, an animation or a script parameter.
@@ -222,6 +225,17 @@ public:
     virtual void AddDropAction(const std::string& objectName);
     // Advances / draws the walk animation of a direction (the characters).
     virtual void SetMoveAnim(int direction, float advance);
+    // The animals' walk start: the move animation becomes `base` + the drawn
+    // digit of the direction (the mirror flag follows it), with its offset.
+    void StartWalkAnim(const std::string& base, int direction);
+    // Advances the five walk animations `name`0..4 together by `time`, so a
+    // walk that turns keeps its phase (`index` is the drawn direction).
+    void StepWalkAnim(const std::string& name, int index, float time);
+    // A random open point of the walk grid (rows and cells 10..89) whose
+    // distance from (cx, cy) lies in [minDistance, maxDistance]; -1 stands
+    // for the person's own x or y. After 200 draws at the wrong distance the
+    // last one is taken; with no cell open to the person, its own position.
+    IPoint GetRandomPoint(int minDistance, int maxDistance, int cx, int cy);
     virtual void DrawWalkFrame(int direction);
     virtual void UpdateActionQueue();
     virtual void ExecuteCurrentAction(float dt);
@@ -428,6 +442,13 @@ public:
     bool talkBusy = false;
     // Walk animation rates, one per drawn direction.
     std::vector<float> walkAnimRates;
+    // The animals' run animation rates, likewise.
+    std::vector<float> runAnimRates;
+    // What an animal carries or fetches, by name.
+    std::map<std::string, PointListSet> objectSets;
+    // The animals' walk animation now, and its drawing offset.
+    std::string moveAnim;
+    IPoint moveAnimOffset;
 
     // Nested starts deeper than this finish on the next frame instead.
     static const int kMaxStartDepth = 32;

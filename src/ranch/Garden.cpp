@@ -83,7 +83,7 @@ ObjectType objectTypes[] = {
     {"Cow", nullptr, RecordNone},
     {"Chicken", nullptr, RecordChickens},
     {"Induk", nullptr, RecordNone},
-    {"Dog", nullptr, RecordNone},
+    {"Dog", CreateDog, RecordNone},
     {"Linda", CreateLinda, RecordNone},
     {"Ball", CreateBall, RecordNone},
     {"RanchSprinkler", CreateRanchSprinkler, RecordNone},

@@ -238,6 +238,8 @@ public:
     // Stops the persons, butterflies, birds and bees; the ranch hand ends
     // what it does at once.
     void FreezeCharacters();
+    // The persons, butterflies, birds and bees move again.
+    void UnfreezeCharacters() { charactersFrozen = false; }
     // When `raise`, the quest hint comes back in 15 to 25 seconds; always "".
     std::string RaiseQuestHintTimer(bool raise);
     bool IsObjectActive(const std::string& name);

@@ -416,7 +416,7 @@ TEST_F(GameRun, ShippedContentOpensTheRanch)
     EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
     ASSERT_TRUE(opened) << Log();
     const std::string log = Log();
-    for (const char* type : {"Dog", "Cow", "Chicken", "Induk", "Gamak"}) {
+    for (const char* type : {"Cow", "Chicken", "Induk", "Gamak"}) {
         const std::string line = std::string("the objects of the type ") + type + " are not made yet";
         const size_t first = log.find(line);
         EXPECT_NE(first, std::string::npos) << type;

@@ -223,6 +223,53 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
     EXPECT_GT(figures, 20);
 }
 
+// After the first level the story's first letter comes: back in the shop
+// its icon waits 2 s, flies 1 s and lands in the upper right; the mouse over
+// it and a click open the envelope to its page, and the page's close button
+// folds it away. The ranch's script hears the letter's name.
+TEST_F(MainRoad, AfterTheFirstLevelALetterFliesInOpensAndCloses)
+{
+    const fs::path landed = home / "landed.ppm", open = home / "open.ppm", closed = home / "closed.ppm";
+    const std::string feed = std::string(kToTheShop) + "200 move 890 50\n202 down 890 50\n204 up 890 50\n" +
+                             EverySwap(460) + "1640 move 512 556\n1642 down 512 556\n1644 up 512 556\n" +
+                             // Back in the shop about frame 1650; landed by
+                             // frame 1850.
+                             "1900 shot " + landed.string() + "\n" +
+                             "1910 move 938 671\n1912 down 938 671\n1914 up 938 671\n" +
+                             // The envelope opens in about 2.5 s.
+                             "2100 shot " + open.string() + "\n" +
+                             "2110 move 788 580\n2112 down 788 580\n2114 up 788 580\n" +
+                             "2200 shot " + closed.string() + "\n2210 quit\n";
+    ASSERT_EQ(Run(150, feed, 0.09f), 0) << ReadText(home / "stderr.txt");
+    const std::string log = Log();
+    EXPECT_NE(log.find("StartLetter Letter1"), std::string::npos) << log;
+    EXPECT_NE(log.find("AfterLetterFunc Letter1"), std::string::npos) << log;
+    EXPECT_EQ(Complaints(), "");
+
+    auto count = [](const Picture& picture, int x0, int y0, int x1, int y1, auto test) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += test(picture.At(x, y));
+        return n;
+    };
+    // The icon's cream paper and red seal on its rest point (918..958,
+    // 656..700).
+    const auto cream = [](long c) { return c >= 0 && (c >> 16) > 225 && ((c >> 8) & 255) > 200 && (c & 255) > 150; };
+    const auto seal = [](long c) { return c >= 0 && (c >> 16) > 170 && ((c >> 8) & 255) < 60 && (c & 255) < 60; };
+    const Picture icon = ReadPicture(landed), page = ReadPicture(open), gone = ReadPicture(closed);
+    ASSERT_EQ(icon.width, 1024);
+    ASSERT_EQ(page.width, 1024);
+    ASSERT_EQ(gone.width, 1024);
+    EXPECT_GT(count(icon, 918, 656, 982, 700, cream), 800);
+    EXPECT_GT(count(icon, 918, 656, 982, 700, seal), 20);
+    // The open page fills the middle (192..832, 144..624) with its light
+    // paper; once closed the ranch shows there again.
+    const auto paper = [](long c) { return c >= 0 && (c >> 16) > 200 && ((c >> 8) & 255) > 190 && (c & 255) > 150; };
+    EXPECT_GT(count(page, 220, 200, 480, 560, paper), 60000);
+    EXPECT_LT(count(gone, 220, 200, 480, 560, paper), 20000);
+}
+
 // Linda on the ranch: Play in the menu brings her in from the ranch's
 // lower right corner to her place (640, 260); she greets the player in her
 // bubble, and a click on her reaches her script, which logs it.

@@ -176,8 +176,8 @@ TEST_F(WalkGridPicture, GridAndPathsDrawnToPng)
         {"kennel run", 52, 37, kOwnerColours[2]},
         {"kennel doorway", 51, 41, kOwnerColours[2]},
         {"open ground", 20, 60, kOwnerColours[0]},
-        {"house", 57, 71, kClosed},
-        {"house door line", 52, 69, kOwnerColours[4]},
+        {"house", 65, 63, kClosed},
+        {"house door line", 60, 61, kOwnerColours[4]},
     };
     for (const Expected& e : expected) {
         const IPoint p = GroundPoint(e.line, e.cell);

@@ -1,0 +1,173 @@
+// The dog on the shipped content: a profile with the kennel bought, Play in
+// the main menu, then a minute on the ranch. The dog's script walks it
+// about and sends it into its kennel: the log names "Dog_Logic", and the
+// shots taken every few seconds change at the kennel's door as the dog goes
+// in and comes out. Real window on a private X display; no assertion in the
+// log, no error line and no message box.
+#include "E2eRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2erun::ReadText;
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A profile in the first iteration with the kennel bought in its first style.
+std::string ProfileText()
+{
+    return "<root>\n  <GameInfo version=\"1\">\n"
+           "    <DataElem name=\"StartCash\" type=\"int\" value=\"150\" />\n"
+           "  </GameInfo>\n  <Players>\n    <Player name=\"Player\" TotalTime=\"0\">\n"
+           "      <DataElem name=\"ActivePlayer\" type=\"string\" value=\"Player\" />\n"
+           "      <DataElem name=\"ActiveRanch\" type=\"string\" value=\"0\" />\n"
+           "      <DataElem name=\"Cash\" type=\"int\" value=\"150\" />\n"
+           "      <DataElem name=\"GardenLevelNumber\" type=\"int\" value=\"0\" />\n"
+           "      <DataElem name=\"next level type\" type=\"string\" value=\"match3\" />\n"
+           "      <Lua_Info />\n      <ShowedHints />\n      <HistoryInfo />\n      <Bonuses />\n"
+           "      <Ranches>\n        <OneRanch ranchId=\"0\">\n"
+           "          <GardenProgress value=\"00001000000000000000\" />\n"
+           "          <DogName value=\"Rex\" />\n          <RanchName value=\"Home\" />\n"
+           "        </OneRanch>\n      </Ranches>\n    </Player>\n  </Players>\n"
+           "  <ActivePlayer name=\"Player\" />\n</root>\n";
+}
+
+int Count(const std::string& text, const std::string& piece)
+{
+    int n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+        ++n;
+    return n;
+}
+
+class RanchDogRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/hm_e2e_dog_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        home = made;
+        ASSERT_NE(display.Name(), "") << display.Problem();
+    }
+    void TearDown() override
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+
+    // Runs the game in its own user folder under `run` on the profile with
+    // the feed until it quits; its exit code.
+    int Run(const std::string& run, const std::string& feed)
+    {
+        const fs::path base = home / run;
+        const fs::path runFolder = base / "run";
+        userFolder = base / "data" / "Brevant Entertainment" / "Hollowmere";
+        fs::create_directories(runFolder);
+        WriteText(runFolder / "Settings.xml",
+                  "<Settings path=\"" + std::string(HM_SOURCE_DIR) + "/content\" locale=\"English\" textSpeed=\"1.0\""
+                  " codepage=\"0\" ignoreSpaces=\"false\" numOfSplashes=\"0\" useCompressedData=\"false\""
+                  " forceNativeResolution=\"false\" loadStream=\"true\" premium=\"false\""
+                  " SitePath=\"https://example.org/\" GoToSite=\"false\" saveGfxFileInfo=\"false\"/>\n");
+        WriteText(userFolder / "GameInfo.xml", ProfileText());
+        WriteText(base / "feed.txt", feed);
+        std::vector<std::string> env = e2erun::RealWindowEnvironment(base, display.Name(), base / "boxes.txt");
+        env.push_back("HM_INPUT_FEED=" + (base / "feed.txt").string());
+        std::vector<char*> envp = e2erun::PointersTo(env);
+        std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
+        char* argv[] = {&program[0], nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
+        const std::string errors = (base / "stderr.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return -1;
+        const int code = e2erun::Wait(pid, e2erun::kDeadlineSeconds);
+        pid = -1;
+        boxes = base / "boxes.txt";
+        return code;
+    }
+
+    std::string Log() const { return ReadText(userFolder / "log.htm"); }
+    std::string Complaints() const { return e2erun::Complaints(userFolder, boxes); }
+
+    e2erun::VirtualDisplay display;
+    fs::path home, userFolder, boxes;
+    pid_t pid = -1;
+};
+
+// Play in the main menu at frame 70; a shot every 150 frames from frame 300;
+// quit after a minute of frames.
+const int kFirstShot = 300, kShotStep = 150, kLastFrame = 3700;
+
+std::string Feed(const fs::path& folder)
+{
+    std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n";
+    for (int frame = kFirstShot; frame < kLastFrame; frame += kShotStep)
+        feed += std::to_string(frame) + " shot " + (folder / ("dog_" + std::to_string(frame) + ".ppm")).string() + "\n";
+    return feed + std::to_string(kLastFrame) + " quit\n";
+}
+
+// How many pixels differ within 40 pixels of the ranch point.
+int Changed(const e2erun::Picture& a, const e2erun::Picture& b, int cx, int cy)
+{
+    int n = 0;
+    for (int y = cy - 40; y <= cy + 40; ++y)
+        for (int x = cx - 40; x <= cx + 40; ++x)
+            n += a.At(x, y) != b.At(x, y) ? 1 : 0;
+    return n;
+}
+
+TEST_F(RanchDogRun, TheDogWalksAboutAndVisitsItsKennel)
+{
+    ASSERT_EQ(Run("dog", Feed(home)), 0) << ReadText(home / "dog" / "stderr.txt");
+    const std::string log = Log();
+    EXPECT_GT(Count(log, "Dog_Logic"), 0) << log;
+    EXPECT_EQ(Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(Complaints(), "");
+    // Some shot differs from the one before it at the kennel's door.
+    int changes = 0;
+    e2erun::Picture before = e2erun::ReadPicture(home / ("dog_" + std::to_string(kFirstShot) + ".ppm"));
+    ASSERT_GT(before.width, 0);
+    for (int frame = kFirstShot + kShotStep; frame < kLastFrame; frame += kShotStep) {
+        const e2erun::Picture after = e2erun::ReadPicture(home / ("dog_" + std::to_string(frame) + ".ppm"));
+        changes += Changed(before, after, 363, 569) > 50 ? 1 : 0;
+        before = after;
+    }
+    EXPECT_GT(changes, 0);
+    if (const char* keep = getenv("HM_E2E_KEEP_SHOTS"))
+        for (int frame = kFirstShot; frame < kLastFrame; frame += kShotStep) {
+            const std::string name = "dog_" + std::to_string(frame) + ".ppm";
+            std::error_code ec;
+            fs::copy_file(home / name, fs::path(keep) / name, fs::copy_options::overwrite_existing, ec);
+        }
+}
+
+} // namespace
