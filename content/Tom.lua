@@ -10,9 +10,31 @@ local function Tom()
 	return GetPers("Tom")
 end
 
--- What he does next, in turn: stand, run to the lawn, fall there.
+-- What he does next, in turn: stand, run to the lawn, fall there, then his
+-- games one after another, then walk back. Every step ends with a short wait
+-- so that the queue never runs dry inside a step.
 TomStep = 0
 TomFalls = 0
+TomGames = { "KickBall", "Hunter", "Sprinkler", "TalkChicken", "PlayWithDog", "Rogatka", "CatchChicken" }
+
+local function RunGame(game)
+	Say("Tom_Logic " .. game)
+	if game == "KickBall" then
+		Tom_RunKickBall("", "")
+	elseif game == "Hunter" then
+		Tom_RunHunter()
+	elseif game == "Sprinkler" then
+		Tom_RunSprinkler("TomRunSprinkler" .. math.random(10))
+	elseif game == "TalkChicken" then
+		Tom_RunTalkChicken("Chicken")
+	elseif game == "PlayWithDog" then
+		Tom_RunPlayWithDog("")
+	elseif game == "Rogatka" then
+		Tom_RunRogatka("", "", "", "")
+	elseif game == "CatchChicken" then
+		Tom_RunCatchChicken("")
+	end
+end
 
 -- His queue ran dry.
 function Tom_Logic()
@@ -20,7 +42,7 @@ function Tom_Logic()
 	if not tom then
 		return
 	end
-	TomStep = TomStep % 4 + 1
+	TomStep = TomStep % (4 + #TomGames) + 1
 	if TomStep == 1 then
 		tom:Wait(4.0)
 	elseif TomStep == 2 then
@@ -31,9 +53,12 @@ function Tom_Logic()
 		Say("Tom_Logic falls " .. TomFalls)
 		Tom_RunFall("Lawn", 2)
 		tom:Wait(1.5)
-	else
+	elseif TomStep == 4 + #TomGames then
 		Tom_WalkTo(IPoint(560, 300), 0, 1.0)
 		tom:Wait(3.0)
+	else
+		RunGame(TomGames[TomStep - 3])
+		tom:Wait(1.0)
 	end
 end
 
@@ -124,4 +149,34 @@ end
 
 function Tom_FinishDialog()
 	Say("Tom_FinishDialog")
+end
+
+-- His games call back when they start.
+function Tom_KickBall()
+	Say("Tom_KickBall")
+end
+
+function Tom_WaitDogWithBall()
+	Say("Tom_WaitDogWithBall")
+end
+
+-- The shop: he did not buy, or bought the purchase.
+function Tom_NotBuy()
+	Say("Tom_NotBuy")
+	StandBy(nil, 2.0)
+end
+
+function Tom_IsBuy(what)
+	Say("Tom_IsBuy " .. tostring(what))
+	StandBy(nil, 2.0)
+end
+
+-- A click on him.
+function TomOnClick(message)
+	Say("TomOnClick")
+end
+
+-- A click on a person in the ranch's hidden-object search.
+function ClickInISpy(values)
+	Log_WriteMessage("ClickInISpy")
 end

@@ -2,7 +2,7 @@
 """Draws Tom's animations (content/persons), the ball, the things Tom carries
 and the ranch hand's six tools lying at the store (content/ranch/objects).
 Plain PNG writing through make_content_pictures. Run from the repository
-root; takes a minute or two."""
+root; takes a minute or two (--only NAME,NAME draws just those animations)."""
 import math
 import os
 import sys
@@ -75,9 +75,28 @@ def pose(kind, direction, frame, frames):
     elif kind == "PlayBall":
         p["hands"] = ((-8.0, -34.0), (8.0, -34.0))
         p["ball"] = (0.0, -30.0 + 14.0 * abs(math.sin(phase)))
-    elif kind.startswith("Sitting") or kind == "SitDown":
+    elif kind == "TakeBall":
+        # He bends down for the ball at his feet and comes up with it.
+        p["lean"] = 8.0 * (1 - amount)
+        p["ball"] = (0.0, -6.0 - 24.0 * amount)
+        p["hands"] = ((-6.0, -8.0 - 24.0 * amount), (6.0, -8.0 - 24.0 * amount))
+    elif kind == "KickBall":
+        p["stride"] = 10.0 * math.sin(amount * math.pi)
+        if amount < 0.6:
+            p["ball"] = (6.0 + 30.0 * amount, -4.0 - 20.0 * amount)
+    elif kind == "TakeNet":
+        p["net"] = (11.0, -30.0 * amount, 14.0, -30.0 * amount - 48.0)
+        p["hands"] = ((-9.0, -28.0), (11.0, -8.0 - 22.0 * amount))
+    elif kind == "Knopka":
+        # He presses the sprinkler's button.
+        p["lean"] = 6.0
+        p["hands"] = ((-9.0, -28.0), (16.0, -18.0 + 4.0 * abs(swing)))
+    elif kind == "Clean":
+        p["hands"] = ((-8.0 + 5.0 * swing, -24.0), (8.0 - 5.0 * swing, -36.0))
+        p["mouth"] = 1.0
+    elif kind.startswith("Sitting") or kind in ("SitDown", "Sit"):
         p["sit"] = True
-        p["hip"] = -12.0 if kind != "SitDown" else -26.0 + 14.0 * amount
+        p["hip"] = -12.0 if kind not in ("SitDown", "Sit") else -26.0 + 14.0 * amount
         if kind == "SittingCandy":
             p["hands"] = ((-8.0, -22.0), (3.0, -52.0 + 2 * swing))
         elif kind == "SittingTwo":
@@ -232,7 +251,8 @@ FRONT = (("StayWithNet", 6, 6, False), ("PlayBall", 8, 8, False), ("SitDown", 5,
          ("ToRogatka", 5, 8, False), ("StayRogatka", 6, 6, False), ("Rogatka", 6, 8, False),
          ("ToHandUp", 5, 8, False), ("HandUp", 6, 8, False), ("ToTalkPlayer", 5, 8, False),
          ("TalkPlayerOne", 6, 8, False), ("TalkPlayerTwo", 6, 8, False), ("Hlopaet", 6, 8, False),
-         ("Lovit", 8, 10, False))
+         ("Lovit", 8, 10, False), ("Sit", 5, 8, False), ("TakeBall", 6, 10, False), ("KickBall", 6, 10, False),
+         ("TakeNet", 5, 10, False), ("Knopka", 6, 8, False), ("Clean", 8, 8, False))
 # The falls, one per arrow: nine frames at nine a second.
 FALLS = (("Fall1", 9, 9, False), ("Fall2", 9, 9, False), ("Fall3", 9, 9, False))
 
@@ -318,7 +338,10 @@ def main():
     small_pictures()
     if "--small" in sys.argv:
         return
+    only = sys.argv[sys.argv.index("--only") + 1].split(",") if "--only" in sys.argv else None
     for name, kind, d, frames, fps, loop in names():
+        if only and name not in only:
+            continue
         figure_sheet(PERSONS, name, frames, animation(kind, d, frames), W, H)
     if "--resources" in sys.argv:
         print(resources())

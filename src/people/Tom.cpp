@@ -375,31 +375,6 @@ void Tom::LoadSettingsText(const std::vector<char>& fileText, const std::string&
     });
 }
 
-// ---- messages -----------------------------------------------------------------------------------
-
-void Tom::AcceptMessage(const Message& message)
-{
-    if (message.is("SetBehaviour")) {
-        static const std::pair<const char*, int> kCodes[] = {{"TeachDog", 2}, {"PlayDog", 3}, {"GoInHouse", 5},
-                                                             {"RandomWalking", 6}, {"Talk", 7}, {"None", 0},
-                                                             {"Quest", 8}, {"Dialog", 9}};
-        for (const auto& code : kCodes)
-            if (message.getData() == code.first)
-                behaviourCode = code.second;
-    } else if (message.is("ReadyToDialog")) {
-        ToRanch(Message("PersReadyToDialog", "Tom"));
-    } else if (message.is("FinishDialogAction")) {
-        ToRanch(Message("FinishDialogAction", "Tom"));
-    } else if (message.is("TalkText")) {
-        if (message.getData() != "Empty" && dialogState != 5)
-            AddTalkText(message.getData());
-    } else if (message.is("LoadSettings")) {
-        LoadSettings();
-    } else {
-        PeopleParent::AcceptMessage(message);
-    }
-}
-
 // ---- the mouse ----------------------------------------------------------------------------------
 
 bool Tom::InBox(const IPoint& point) const
@@ -795,28 +770,4 @@ void Tom::ReturnToPlace()
         RunTo(homePlace, homeDirection, 1.0f);
     else
         Wait(5.0f);
-}
-
-// Cutting his queue to the running action comes with his message handler.
-void Tom::CutToCurrentAction() {}
-
-// ---- behaviours still to come ---------------------------------------------------------------
-
-void Tom::RunCatchChicken(const std::string&, float) {}
-void Tom::RunPlayWithDog(const std::string&, float) {}
-void Tom::RunSprinkler(const std::string&, float) {}
-void Tom::RunKickBall(const std::string&, const std::string&) {}
-bool Tom::RunTalkChicken(const std::string&) { return false; }
-bool Tom::RunRogatka(const std::string&, const std::string&, const std::string&, const std::string&) { return false; }
-void Tom::RunHunter() {}
-
-// Tom's quest walks come with his quest behaviours; until then the order is logged.
-void Tom::FindQuestItem(int quest, const std::string& item)
-{
-    appLog.Write("Tom: find the item " + item + " of quest " + std::to_string(quest), "Gray");
-}
-
-void Tom::UseQuestItem(int quest, const std::string& to, const std::string& from)
-{
-    appLog.Write("Tom: use " + from + " on " + to + " in quest " + std::to_string(quest), "Gray");
 }

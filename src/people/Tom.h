@@ -108,6 +108,9 @@ public:
     void Draw() override;
     void Update(float dt) override;
     void MouseMove(const IPoint& point) override;
+    // The click on him: quest, hidden-object, dialogue or plain click; a
+    // click beside him skips his current phrase and is not taken.
+    bool MouseDown(const IPoint& point) override;
     // Links the usable object "Ball" to the ranch's ball.
     void LinkObjects(GardenObjectMap& objects, Garden* garden) override;
     void AcceptMessage(const Message& message) override;
@@ -120,7 +123,14 @@ public:
     void DrawWalkFrame(int direction) override;
     void StartFirstAction() override;
     void ReturnToPlace() override;
+    // Stops what he does; `now` also hands back the active talk and clears
+    // the dog's actions of a dog game. Nothing during the tutorial.
+    void FastFinishCurrentBehaviuor(bool now) override;
+    // Keeps only the running action, played once more at most.
     virtual void CutToCurrentAction();
+    // Only "Net" and "Ball": his own take and put-down animations.
+    void AddTakeAction(const std::string& objectName) override;
+    void AddDropActionInPoint(const std::string& objectName, const std::string& pointName, float speed) override;
 
     // ---- settings -------------------------------------------------------------
     // Reads Tom_Settings.xml (again on "LoadSettings").
@@ -151,9 +161,21 @@ public:
     virtual void FindQuestItem(int quest, const std::string& item);
     // Tom walks to the point where `from` is used on `to` in the quest (0..4).
     virtual void UseQuestItem(int quest, const std::string& to, const std::string& from);
-    // Whether Tom walks to quest items; until his quest points are here the
-    // ranch hands the item back itself.
+    // Whether Tom walks to quest items; while he does not, the ranch hands
+    // the item back itself (FindQuestItem and UseQuestItem are ready for it).
     virtual bool WalksToQuestItems() const { return false; }
+
+    // ---- the butterfly hunt -------------------------------------------------------
+    // The hunt target, or (-1, -1) when no butterfly is near (or there is no
+    // hunt point at all).
+    IPoint StartButterflyHunt();
+    // A hunt point other than the last one (the only one when there is one).
+    IPoint PickButterflyPoint();
+    // "ScareButterfly": the butterfly flies on to the next hunt point.
+    void MoveButterflyToNextPoint();
+    // An open grid cell 40 to 100 px from (x, y) (-1: his own x or y); the
+    // point itself after 10,000 cells drawn in vain.
+    IPoint FindGridPointNear(float px, float py);
 
     // Whether the point hits his box: [x - 25, x + 25) by [y, y + 60), below y 732.
     bool InBox(const IPoint& point) const;
@@ -192,6 +214,30 @@ private:
     bool ChooseMoveAnim(std::string& base, const std::vector<float>*& rates, float& factor) const;
     float Rate(const std::vector<float>& rates, int d, const char* list);
     Render::StreamingAnimation* FindFallAnimation(const std::string& name) const;
+
+    // Where the ball lies from him facing `d` (-1: his direction).
+    IPoint BallOffset(int d) const;
+    void TakeBallForDog();
+    void KickBallToDog();
+    void DropBall();
+    void StartNewspaper();
+    // "StartBuyDog": he waits for the new dog by the gate.
+    void StartBuyDogWalk();
+    void BeginShopping(const std::string& purchase);
+    // The butterfly flies to the hunt target plus the net offset of the
+    // path's last leg from `from`; his own path is kept.
+    void SendButterflyAhead(const IPoint& from);
+    void OnStartCatchButterfly();
+    void OnEndScareButterfly();
+    void UnscareButterfly();
+    // A "Rotate" or "FeedDog" direction: 0..7, else reported and kept.
+    void TurnTo(const Message& message);
+    void TomGameReportDirection(const std::string& what, const std::string& data);
+    void AddNewPurchase(const std::string& purchase, bool designed);
+    // Drops the talk, the held object or the path, stands up from sitting.
+    void CleanUpStop();
+    // One log line per key (missing ball, dog game without a point...).
+    void LogOnce(const std::string& key, const std::string& text);
 
     std::set<std::string> reportedNames;
 };

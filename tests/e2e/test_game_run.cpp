@@ -4,6 +4,7 @@
 // log and message boxes must report no fault). The test content notes every
 // script it runs; its start script closes the game shortly after.
 #include "E2eRun.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -427,8 +428,9 @@ TEST_F(GameRun, ShippedContentOpensTheRanch)
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
 
-// Tom on the shipped ranch: his script runs him to the lawn, where he trips
-// and falls; the frames around the fall are kept to be looked at.
+// Tom on the shipped ranch, past the menu (in the menu he waits): his
+// script runs him to the lawn, where he trips and falls; the frames around
+// the fall are kept to be looked at.
 TEST_F(GameRun, TomRunsAndFallsOnTheShippedRanch)
 {
     UseRealWindow();
@@ -438,7 +440,8 @@ TEST_F(GameRun, TomRunsAndFallsOnTheShippedRanch)
     std::string lines;
     for (int frame = 300; frame <= 1500; frame += 150)
         lines += std::to_string(frame) + " shot " + (home / ("tom_" + std::to_string(frame) + ".ppm")).string() + "\n";
-    Feed(lines + "1560 quit\n");
+    WriteText(userFolder / "GameInfo.xml", e2erun::FirstIterationProfile(150));
+    Feed("70 move 160 470\n72 down 160 470\n74 up 160 470\n" + lines + "1560 quit\n");
     const pid_t pid = Start();
     ASSERT_GT(pid, 0);
     const bool fell = WaitForLog("Tom: Tom_Logic falls 1", e2erun::kDeadlineSeconds);
