@@ -4,6 +4,8 @@
 #include "base/GameSounds.h"
 #include "ranch/Garden.h"
 
+#include "app/Application.h"
+
 #include "core/Random.h"
 #include "gui/ParticleEffect.h"
 #include "render/Draw2D.h"
@@ -106,6 +108,10 @@ IPoint Dog::GetBallOffset(int d) const
 void Dog::Update(float dt)
 {
     if (alpha == 0.0f)
+        return;
+    // The ranch may be shown while the loader thread still runs the
+    // scripts; the behaviour choice calls them, so the dog waits for it.
+    if (Core::application && Core::application->loading)
         return;
     idleTime += dt;
     ChooseBehaviour();

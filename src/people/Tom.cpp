@@ -6,6 +6,7 @@
 #include "base/LuaCalls.h"
 #include "ranch/Garden.h"
 
+#include "app/Application.h"
 #include "core/IResourceManager.h"
 #include "core/Log.h"
 #include "core/LuaBridge.h"
@@ -434,8 +435,11 @@ void Tom::Update(float dt)
 {
     if (alpha == 0.0f)
         return;
-    // The ranch may run frames while the game's scripts are still being
-    // loaded: with nothing to do and no behaviour script yet, he stands.
+    // The ranch may run frames while the loader thread still runs the
+    // game's scripts (so he must not touch them yet): he stands. With
+    // nothing to do and no behaviour script afterwards, likewise.
+    if (Core::application && Core::application->loading)
+        return;
     if (actions.empty() && dialogState == 0 && dialogSide == 0 && !Core::IsLuaFunction("Tom_Logic"))
         return;
     PeopleParent::Update(dt);

@@ -2,7 +2,7 @@
 // window on a private X display with fed input; Play leads from the menu to
 // the ranch shop, and the ranch hand fetches the bucket and carries it round
 // his loop of eight legs, one in each direction. Pictures of the frames are
-// written to ranch_hand/ in the build folder (to look at); the bucket shows
+// written to ranch_hand/<case>/ in the build folder (to look at); the bucket shows
 // in them while he carries it, and neither the log nor a message box reports
 // a fault.
 #include "E2eRun.h"
@@ -73,7 +73,9 @@ protected:
         home = made;
         runFolder = home / "run";
         userFolder = home / "data" / "Brevant Entertainment" / "Hollowmere";
-        shots = fs::path(HM_BINARY_DIR) / "ranch_hand";
+        // One folder per case: the cases run side by side under CTest.
+        shots = fs::path(HM_BINARY_DIR) / "ranch_hand" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(shots);
         fs::create_directories(shots);
         fs::create_directories(runFolder);
@@ -162,7 +164,7 @@ namespace {
 
 // With the flower bed bought his first chore is watering it: he fetches the
 // watering can, waters the bed (the stream shows in the pictures of
-// ranch_hand/watering*.ppm) and puts the can back.
+// ranch_hand/<case>/watering*.ppm) and puts the can back.
 TEST_F(RanchHandRun, HeFetchesTheCanWatersTheFlowerBedAndPutsTheCanBack)
 {
     std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n";

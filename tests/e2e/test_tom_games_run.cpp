@@ -54,7 +54,9 @@ TEST_F(TomGamesRun, HeKicksTheBallAndHuntsAButterfly)
     std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n100 move 5 5\n";
     for (int frame = kFirstShot; frame <= kLastShot; frame += kShotStep)
         feed += std::to_string(frame) + " shot " + Shot(frame).string() + "\n";
-    feed += std::to_string(kLastShot + 30) + " quit\n";
+    // He starts once the loading is over (frame 0): the kick comes first,
+    // the hunt after it.
+    feed += std::to_string(kLastShot + 900) + " quit\n";
     ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, "", kProgress), feed), 0)
         << ReadText(home / "stderr.txt");
     const std::string log = ReadText(userFolder / "log.htm");
