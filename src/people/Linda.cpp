@@ -105,13 +105,7 @@ bool Linda::MouseDown(const IPoint&)
     if (dialogState == 7) {
         if (walking)
             return false;
-        VariableSet values;
-        values.setFloat("TimeFromLastClick", timeSincePhrase);
-        values.setString("namePers", name);
-        values.setString("nameQuest", gameInfo.getLocalString("QuestName", ""));
-        values.setString("nameItem", gardenInstance ? gardenInstance->RaiseQuestHintTimer(true) : std::string());
-        CallLuaFunctionWithVariables("ClickInQuest", values);
-        timeSincePhrase = 0.0f;
+        CallClickInQuest();
         return false;
     }
     if (dialogState == 8)

@@ -4,6 +4,7 @@
 #include "base/CrashReport.h"
 #include "ranch/Garden.h"
 #include "base/GameInfo.h"
+#include "base/LuaCalls.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"
@@ -81,6 +82,26 @@ void PeopleParent::Init()
 }
 
 PeopleParent::~PeopleParent() {}
+
+void PeopleParent::CallClickInQuest()
+{
+    VariableSet values;
+    values.setFloat("TimeFromLastClick", timeSincePhrase);
+    values.setString("namePers", name);
+    values.setString("nameQuest", gameInfo.getLocalString("QuestName", ""));
+    values.setString("nameItem", gardenInstance ? gardenInstance->RaiseQuestHintTimer(true) : std::string());
+    CallLuaFunctionWithVariables("ClickInQuest", values);
+    timeSincePhrase = 0.0f;
+}
+
+void PeopleParent::CallClickInISpy()
+{
+    VariableSet values;
+    values.setFloat("TimeFromLastClick", timeSincePhrase);
+    values.setString("namePers", name);
+    CallLuaFunctionWithVariables("ClickInISpy", values);
+    timeSincePhrase = 0.0f;
+}
 
 void PeopleParent::ReportOnce(const std::string& key, const std::string& text)
 {

@@ -465,6 +465,12 @@ protected:
     // just completed a cycle. A missing animation counts as a finished cycle.
     bool AdvanceCurrentAnim(float dt);
     // Reports once per name and person.
+    // A click on the person in quest mode ("ClickInQuest": the time since
+    // the last phrase, the person, the quest and the item whose hint timer the
+    // click raises) or in a hidden-object level ("ClickInISpy"); both restart
+    // the phrase time.
+    void CallClickInQuest();
+    void CallClickInISpy();
     void ReportOnce(const std::string& key, const std::string& text);
     void EndStandAction();
     void CheckAnimSpeed(float speed);

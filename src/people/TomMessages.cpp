@@ -186,21 +186,11 @@ bool Tom::MouseDown(const IPoint&)
     if (dialogState == 7) {
         if (walking)
             return true;
-        VariableSet values;
-        values.setFloat("TimeFromLastClick", timeSincePhrase);
-        values.setString("namePers", name);
-        values.setString("nameQuest", gameInfo.getLocalString("QuestName", ""));
-        values.setString("nameItem", gardenInstance ? gardenInstance->RaiseQuestHintTimer(true) : std::string());
-        CallLuaFunctionWithVariables("ClickInQuest", values);
-        timeSincePhrase = 0.0f;
+        CallClickInQuest();
         return true;
     }
     if (dialogState == 8) {
-        VariableSet values;
-        values.setFloat("TimeFromLastClick", timeSincePhrase);
-        values.setString("namePers", name);
-        CallLuaFunctionWithVariables("ClickInISpy", values);
-        timeSincePhrase = 0.0f;
+        CallClickInISpy();
         return true;
     }
     if (dialogSide != 0) {

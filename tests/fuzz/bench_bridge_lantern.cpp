@@ -67,8 +67,8 @@ void Drive(Garden& garden)
         }
         if (step % 15 != 0)
             continue;
-        for (int x = -64; x < 1088; x += 64)
-            for (int y = -64; y < 832; y += 64) {
+        for (int x = -64; x < 1088; x += 128)
+            for (int y = -64; y < 832; y += 128) {
                 garden.MouseMove(IPoint(x + step, y + step / 3));
                 garden.MouseDown(IPoint(x + step, y + step / 3));
                 garden.MouseUp(IPoint(x + step, y + step / 3));

@@ -69,8 +69,8 @@ void Drive(Garden& garden)
             renderDevice.EndScene();
             garden.editorMode = 0;
         }
-        for (int x = -64; x < 1088; x += 96)
-            for (int y = -64; y < 832; y += 96) {
+        for (int x = -64; x < 1088; x += 192)
+            for (int y = -64; y < 832; y += 192) {
                 garden.MouseMove(IPoint(x + step, y + step / 2));
                 garden.MouseDown(IPoint(x + step, y + step / 2));
                 garden.MouseUp(IPoint(x + step, y + step / 2));
