@@ -103,17 +103,8 @@ void LittlePeople::LoadSettingsText(const std::vector<char>& source, const std::
     trainPoints.clear();
 
     std::vector<char> text(source);
-    if (text.empty() || text.back() != '\0')
-        text.push_back('\0');
     rapidxml::xml_document<char> document;
-    try {
-        document.parse<0>(text.data());
-    } catch (const rapidxml::parse_error&) {
-        return; // the common reader has logged it
-    }
-    const GardenXmlNode* root = document.first_node();
-    while (root && root->type() != rapidxml::node_element)
-        root = root->next_sibling();
+    const GardenXmlNode* root = settingsxml::ParseRoot(text, document);
     if (!root)
         return;
 

@@ -6,8 +6,27 @@
 
 #include <rapidxml.hpp>
 #include <string>
+#include <vector>
 
 namespace settingsxml {
+
+// The first element of a settings file's text, parsed into `document`
+// (`text` is made zero-terminated for the parser); null when the text does
+// not parse (the common reader has logged that) or holds no element.
+inline const GardenXmlNode* ParseRoot(std::vector<char>& text, rapidxml::xml_document<char>& document)
+{
+    if (text.empty() || text.back() != '\0')
+        text.push_back('\0');
+    try {
+        document.parse<0>(text.data());
+    } catch (const rapidxml::parse_error&) {
+        return nullptr;
+    }
+    const GardenXmlNode* root = document.first_node();
+    while (root && root->type() != rapidxml::node_element)
+        root = root->next_sibling();
+    return root;
+}
 
 // Every child element of that name, in order (all children when null).
 template <class F>

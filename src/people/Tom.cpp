@@ -1,4 +1,5 @@
 #include "people/Tom.h"
+#include "people/SettingsXml.h"
 
 #include "base/BoundedXml.h"
 #include "base/CrashReport.h"
@@ -185,17 +186,8 @@ void Tom::LoadSettingsText(const std::vector<char>& fileText, const std::string&
     kickBallPoints.clear();
 
     std::vector<char> text = fileText;
-    if (text.empty() || text.back() != '\0')
-        text.push_back('\0');
     rapidxml::xml_document<char> document;
-    try {
-        document.parse<0>(text.data());
-    } catch (const rapidxml::parse_error&) {
-        return; // the common reader has logged it
-    }
-    const GardenXmlNode* root = document.first_node();
-    while (root && root->type() != rapidxml::node_element)
-        root = root->next_sibling();
+    const GardenXmlNode* root = settingsxml::ParseRoot(text, document);
     if (!root)
         return;
     const TomSettingsReader r(source);

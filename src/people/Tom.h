@@ -161,6 +161,10 @@ public:
     virtual void FindQuestItem(int quest, const std::string& item);
     // Tom walks to the point where `from` is used on `to` in the quest (0..4).
     virtual void UseQuestItem(int quest, const std::string& to, const std::string& from);
+    // The run to a quest point with its animation and words, and the second's
+    // wait that sends `message` where there is no point to run to.
+    void RunToQuestPoint(const QuestPoint& point);
+    void WaitThenSend(const Message& message);
     // Whether Tom walks to quest items; while he does not, the ranch hands
     // the item back itself (FindQuestItem and UseQuestItem are ready for it).
     virtual bool WalksToQuestItems() const { return false; }

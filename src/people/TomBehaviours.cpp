@@ -527,6 +527,22 @@ void Tom::UnscareButterfly()
 
 // ---- quest items and the sprinkler --------------------------------------------------------------
 
+void Tom::RunToQuestPoint(const QuestPoint& point)
+{
+    for (const IPoint& leg : point.points)
+        RunTo(leg, point.arrow, RandomFloat(1.5f, 2.0f));
+    if (!point.anim.empty())
+        AddAnimByCountAction(point.anim, 1.2f, 1, false);
+    if (!point.text.empty())
+        AddStartMessageToLastAction(Message("TalkText", point.text));
+}
+
+void Tom::WaitThenSend(const Message& message)
+{
+    AddWaitAction(1.0f, -1, false, 0, 1.0f);
+    AddStartMessageToLastAction(message);
+}
+
 void Tom::FindQuestItem(int quest, const std::string& item)
 {
     FastFinishCurrentBehaviuor(true);
@@ -534,8 +550,7 @@ void Tom::FindQuestItem(int quest, const std::string& item)
     found.getVariables().setString("to", item);
     if (quest < 0 || static_cast<std::size_t>(quest) >= questFindPoints.size()) {
         TomGameReport("Not QuestPoint for quest number: " + std::to_string(quest), __LINE__);
-        AddWaitAction(1.0f, -1, false, 0, 1.0f);
-        AddStartMessageToLastAction(found);
+        WaitThenSend(found);
         return;
     }
     const std::vector<QuestPoint>& points = questFindPoints[static_cast<std::size_t>(quest)];
@@ -545,18 +560,12 @@ void Tom::FindQuestItem(int quest, const std::string& item)
             index = static_cast<int>(i);
     if (index >= 0 && points[static_cast<std::size_t>(index)].needRun) {
         const QuestPoint point = points[static_cast<std::size_t>(index)];
-        for (const IPoint& leg : point.points)
-            RunTo(leg, point.arrow, RandomFloat(1.5f, 2.0f));
-        if (!point.anim.empty())
-            AddAnimByCountAction(point.anim, 1.2f, 1, false);
-        if (!point.text.empty())
-            AddStartMessageToLastAction(Message("TalkText", point.text));
+        RunToQuestPoint(point);
         AddEndMessageToLastAction(found);
         return;
     }
     appLog.LogError("In Quest Find item, but no such Tom's QuestPoint: " + item);
-    AddWaitAction(1.0f, -1, false, 0, 1.0f);
-    AddStartMessageToLastAction(found);
+    WaitThenSend(found);
 }
 
 void Tom::UseQuestItem(int quest, const std::string& to, const std::string& from)
@@ -567,8 +576,7 @@ void Tom::UseQuestItem(int quest, const std::string& to, const std::string& from
     used.getVariables().setString("from", from);
     if (quest < 0 || static_cast<std::size_t>(quest) >= questUsePoints.size()) {
         TomGameReport("Not QuestPoint for quest number: " + std::to_string(quest), __LINE__);
-        AddWaitAction(1.0f, -1, false, 0, 1.0f);
-        AddStartMessageToLastAction(used);
+        WaitThenSend(used);
         return;
     }
     const std::vector<QuestPoint>& points = questUsePoints[static_cast<std::size_t>(quest)];
@@ -578,19 +586,13 @@ void Tom::UseQuestItem(int quest, const std::string& to, const std::string& from
             index = static_cast<int>(i);
     if (index >= 0 && points[static_cast<std::size_t>(index)].needRun) {
         const QuestPoint point = points[static_cast<std::size_t>(index)];
-        for (const IPoint& leg : point.points)
-            RunTo(leg, point.arrow, RandomFloat(1.5f, 2.0f));
-        if (!point.anim.empty())
-            AddAnimByCountAction(point.anim, 1.2f, 1, false);
-        if (!point.text.empty())
-            AddStartMessageToLastAction(Message("TalkText", point.text));
+        RunToQuestPoint(point);
         AddEndMessageToLastAction(used);
         AddEndMessageToLastAction(Message("SetLockQuestTime", TomTimeText(point.time)));
         return;
     }
     appLog.LogError("In Quest use item, but no such Tom's UsePoint to: " + to + " from: " + from);
-    AddWaitAction(1.0f, -1, false, 0, 1.0f);
-    AddStartMessageToLastAction(used);
+    WaitThenSend(used);
     AddStartMessageToLastAction(Message(
         "SetLockQuestTime", index < 0 ? std::string("3") : TomTimeText(points[static_cast<std::size_t>(index)].time)));
 }
