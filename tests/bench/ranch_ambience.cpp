@@ -89,9 +89,15 @@ int main(int argc, char** argv)
     };
     FrameTime(2, plain);
     const double reference = FrameTime(frames, plain);
+    // Every leaf in mid-flight (fully opaque from a quarter of the way on)
+    // and the lawn half shown; a step of 0 keeps them there.
+    for (GazoneTuft& tuft : lawn.tufts) {
+        tuft.delay = 0.0f;
+        tuft.t = 0.5f;
+    }
+    lawn.lawnAlpha = 0.5f;
     const double appearing = FrameTime(frames, [&] {
-        // A tiny step keeps every leaf in flight.
-        lawn.UpdateHighlight(0.0001f);
+        lawn.UpdateHighlight(0.0f);
         lawn.DrawHighlighted();
     });
     std::printf("reference: %.3f ms per frame (%d plain leaf quads and the lawn)\n", reference, tufts);
