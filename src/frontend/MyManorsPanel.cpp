@@ -484,10 +484,19 @@ void MyManorsPanel::CreateScreenshot()
         appLog.WriteError(kLogTitle, "no ranch widget \"Garden\" on a layer \"Garden\"; no screenshot is taken");
         return;
     }
-    SaveScreenshot(*garden);
+    // The ranch's ground lies on the layer below the scene: the layer's
+    // visible top-level widgets before the scene are drawn first.
+    std::vector<GUI::Widget*> backdrop;
+    for (GUI::Widget* widget : layer->GetWidgets()) {
+        if (widget == garden)
+            break;
+        if (widget->getParentName().empty() && widget->isVisible())
+            backdrop.push_back(widget);
+    }
+    SaveScreenshot(*garden, backdrop);
 }
 
-bool MyManorsPanel::SaveScreenshot(GUI::Widget& scene)
+bool MyManorsPanel::SaveScreenshot(GUI::Widget& scene, const std::vector<GUI::Widget*>& backdrop)
 {
     if (!HasPlayer())
         return false;
@@ -508,6 +517,8 @@ bool MyManorsPanel::SaveScreenshot(GUI::Widget& scene)
     Render::BeginRenderToTarget(target, Color(255, 0, 0, 255));
     renderDevice.PushMatrix();
     renderDevice.Scale(sx, sy, 1.0f);
+    for (GUI::Widget* widget : backdrop)
+        widget->DrawAll();
     scene.DrawAll();
     renderDevice.PopMatrix();
     Render::EndRenderToTarget();

@@ -119,10 +119,10 @@ public:
     // Draws the ranch scene into a picture of the stored size and saves it
     // under the active ranch's id.
     void CreateScreenshot();
-    // The same with the scene given: drawn scaled to the stored size into
-    // a target cleared to red, saved as JPEG of quality 80. False (logged)
-    // when nothing was written.
-    bool SaveScreenshot(GUI::Widget& scene);
+    // The same with the scene given (and the widgets under it): drawn
+    // scaled to the stored size into a target cleared to red, saved as JPEG
+    // of quality 80. False (logged) when nothing was written.
+    bool SaveScreenshot(GUI::Widget& scene, const std::vector<GUI::Widget*>& backdrop = {});
     // Sets the size of the next screenshot.
     void SetScreenshotSize(int width, int height)
     {

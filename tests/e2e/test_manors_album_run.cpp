@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,6 +63,17 @@ std::string Value(const std::string& profile, const std::string& name)
     return value == std::string::npos || end == std::string::npos ? "" : profile.substr(value + 7, end - value - 7);
 }
 
+// Each channel within 12 of the expected colour.
+bool Near(long colour, long expected)
+{
+    if (colour < 0)
+        return false;
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((colour >> shift) & 255) - int((expected >> shift) & 255)) > 12)
+            return false;
+    return true;
+}
+
 class ManorsAlbumRun : public e2erun::ShippedGameTest
 {
 protected:
@@ -98,6 +110,18 @@ TEST_F(ManorsAlbumRun, PickingARanchSavesTheLeftOnesScreenshotAndTheAlbumLearnsI
     const Picture panel = ReadPicture(panelShot), album = ReadPicture(albumShot);
     ASSERT_EQ(panel.width, 1024);
     ASSERT_EQ(album.width, 1024);
+    // The panel: both ranches show the standard screenshot's sky (no file
+    // yet), the third slot offers a new farm on its cream card.
+    for (int x : {157, 417})
+        EXPECT_TRUE(Near(panel.At(x, 450), 0x96C8EB)) << x << " " << std::hex << panel.At(x, 450);
+    EXPECT_TRUE(Near(panel.At(700, 300), 0xE2D0AA)) << std::hex << panel.At(700, 300);
+    // The album: a photo's white edge at (237, 277) up, the cream page
+    // beside it and the bar's green strip starting at (312, 110).
+    EXPECT_TRUE(Near(album.At(238, 387), 0xFAF8F0)) << std::hex << album.At(238, 387);
+    EXPECT_TRUE(Near(album.At(700, 400), 0xECE0C4)) << std::hex << album.At(700, 400);
+    const long strip = album.At(318, 122);
+    EXPECT_GT((strip >> 8) & 255, 150) << std::hex << strip;
+    EXPECT_LT(strip >> 16, 120) << std::hex << strip;
 
     const std::string profile = ReadText(userFolder / "GameInfo.xml");
     EXPECT_EQ(Value(profile, "ActiveRanch"), "1");
