@@ -421,10 +421,10 @@ void MyManorsPanel::InitPanelText(std::vector<char>& text, const std::string& fi
         appLog.WriteError(kLogTitle, file + " has no root element; the panel stays empty");
         return;
     }
-    Build(root);
+    Build(root, file);
 }
 
-void MyManorsPanel::Build(const Node* root)
+void MyManorsPanel::Build(const Node* root, const std::string& file)
 {
     Gaps gaps;
     const Node* buttons = Child(root, "Buttons", "Buttons", gaps);
@@ -443,7 +443,7 @@ void MyManorsPanel::Build(const Node* root)
     const Node* clip = Child(root, "ClippingRect", "ClippingRect", gaps);
     clippingRect = IRect(Int(clip, "x", 0, "ClippingRect", gaps), Int(clip, "y", 0, "ClippingRect", gaps),
                          Int(clip, "width", 0, "ClippingRect", gaps), Int(clip, "height", 0, "ClippingRect", gaps));
-    gaps.Report(kSettingsFile);
+    gaps.Report(file);
 
     const int width = EmptySlotRect().width;
     const int n = HasPlayer() ? gameInfo.GetNumberOfRanches() : 0;

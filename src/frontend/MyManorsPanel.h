@@ -148,7 +148,7 @@ public:
     int GetShiftBetweenSlots() const { return shiftBetweenSlots; }
 
 private:
-    void Build(const rapidxml::xml_node<char>* root);
+    void Build(const rapidxml::xml_node<char>* root, const std::string& file);
     void StoreSize(const Message& message);
 
     std::unique_ptr<HandButtonSimple> cancelButton;

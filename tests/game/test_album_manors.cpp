@@ -377,7 +377,13 @@ TEST_F(ManorsTest, EmptySlotsAreLockedUntilTheEndOfTheGameWasSeen)
     EXPECT_NE(panel.Slots()[1]->lock.speed, 0.0f);
     EXPECT_TRUE(Queued().empty());
 
-    // The developer keys only work in developer mode.
+    // The developer keys only work in developer mode; they read the
+    // settings file anew.
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path folder = std::filesystem::path(userFolder) / "settings";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / MyManorsPanel::kSettingsFile) << kSettings;
+    std::filesystem::current_path(folder);
     panel.AcceptMessage(Key(101));
     EXPECT_EQ(States(), (std::vector<int>{2, 0, 0}));
     gameInfo.setGlobalBool("DevMode", true);
@@ -386,6 +392,7 @@ TEST_F(ManorsTest, EmptySlotsAreLockedUntilTheEndOfTheGameWasSeen)
     panel.AcceptMessage(Key(119));
     EXPECT_EQ(States(), (std::vector<int>{2, 0, 0}));
     EXPECT_FALSE(gameInfo.getLocalBool("EndOfGameShowed", true));
+    std::filesystem::current_path(before);
 }
 
 TEST_F(ManorsTest, PicksQueueTheirMessagesAndNewFarmsTakeTheSmallestFreeId)
