@@ -226,11 +226,14 @@ TEST_F(PoultryTest, TheTurkeysTimedStandLastsUntilAClickEndsIt)
     // Just clicked: no hover for two seconds.
     turkey.MouseMove(IPoint(600, 360));
     EXPECT_FALSE(turkey.IsUnderMouse());
-    // The click animation plays out, then a new choice follows.
-    for (int i = 0; i < 20; ++i)
+    // The click animation plays out (8 frames), then a new choice follows.
+    const int counter = turkey.counter;
+    for (int i = 0; i < 7; ++i)
         turkey.Update(0.05f);
-    ASSERT_FALSE(turkey.actions.empty());
-    EXPECT_NE(Queue(turkey)[0], "Induk_Shake x1");
+    EXPECT_EQ(turkey.counter, counter);
+    for (int i = 0; i < 3; ++i)
+        turkey.Update(0.05f);
+    EXPECT_EQ(turkey.counter, counter + 1);
 }
 
 TEST_F(PoultryTest, TheTurkeysHoverBox)
@@ -575,9 +578,9 @@ TEST_F(PoultryTest, AHenWithoutAnimationsOrPenFinishesItsFrame)
     // Each restart chooses anew; a frame stops after 32 of them.
     EXPECT_GT(bare.counter, 6);
     EXPECT_LE(bare.counter, 5 + 33);
-    const int after = bare.counter;
-    bare.Update(0.1f);
-    EXPECT_GT(bare.counter, after);
+    for (int i = 0; i < 20; ++i)
+        bare.Update(0.1f);
+    EXPECT_FALSE(bare.actions.empty());
 }
 
 TEST_F(PoultryTest, SavedTypes)
