@@ -143,7 +143,7 @@ def purchases_xml():
         ("Fence1", [rect(4, 40, 1, 25, 0, -1, False), rect(4, 51, 1, 2, 0, -1, True)]),
         # The kennel beside the house; its door (363, 569) stays open.
         ("Kennel1", [rect(59, 69, 3, 3, 0, -1, False)]),
-        ("Coop1", [rect(29, 63, 3, 3, 3, -1, False)]),
+        ("Coop1", [rect(36, 67, 3, 3, 3, -1, False)]),
         ("Bench1", [rect(25, 39, 1, 3, 0, -1, False)]),
         ("House1", [rect(60, 60, 1, 4, 4, -1, True)]),
         ("Sprinkler1", [rect(35, 64, 2, 2, 0, -1, False)]),

@@ -48,7 +48,7 @@ std::string ProfileText()
            "      <Lua_Info />\n      <ShowedHints />\n      <HistoryInfo />\n      <Bonuses />\n"
            "      <Ranches>\n        <OneRanch ranchId=\"0\">\n"
            "          <GardenProgress value=\"00000000000100000100\" />\n"
-           "          <RanchName value=\"Home\" />\n"
+           "          <DogName value=\"Rex\" />\n          <RanchName value=\"Home\" />\n"
            "        </OneRanch>\n      </Ranches>\n    </Player>\n  </Players>\n"
            "  <ActivePlayer name=\"Player\" />\n</root>\n";
 }
@@ -129,7 +129,7 @@ protected:
 // up to forty seconds; then the mouse over the cow's flank and a click, with
 // a shot just before and one a second after.
 const int kFirstShot = 600, kShotStep = 600, kLastShot = 2400;
-const int kCowX = 935, kCowY = 440, kClick = 2460, kQuit = 2560;
+const int kCowX = 805, kCowY = 410, kClick = 2460, kQuit = 2560;
 
 std::string Feed(const fs::path& folder)
 {
