@@ -352,6 +352,18 @@ s -n -r 44100 -c 1 "$ispy/hint_butterfly_click.ogg" synth 0.05 sine 700 fade q 0
 s -n -r 44100 -c 1 "$ispy/hint_butterfly_stand.ogg" synth 0.12 pluck E6 : synth 0.3 pluck A6 \
   fade q 0.004 0.3 0.2 vol 0.5
 
+# The poultry and the cow: a hen's cackle, three turkey gobbles, three moos
+# (the second also plays at the start of every moo the cow picks itself).
+poultry="$here/content/persons"
+s -n -r 44100 -c 1 "$poultry/chicken_active.ogg" synth 0.08 square 700-900 fade q 0.005 0.08 0.03 : \
+  synth 0.05 sine 0 : synth 0.14 square 900-600 fade q 0.005 0.14 0.06 vol 0.25
+for i in 1 2 3; do
+  s -n -r 44100 -c 1 "$poultry/click_on_induk$i.ogg" synth 0.35 square $((260 + 40 * i)) tremolo $((22 + 4 * i)) 90 \
+    fade q 0.01 0.35 0.12 vol 0.25
+  s -n -r 44100 -c 1 "$poultry/click_on_cow$i.ogg" synth 0.$((6 + i)) sawtooth $((110 + 15 * i))-$((85 + 10 * i)) \
+    lowpass 700 fade q 0.05 0.$((6 + i)) 0.25 vol 0.5
+done
+
 # The dog: three scratchy digs, and ten short barks and yelps of different
 # pitch for its click reaction (the third is also its bark while it barks).
 dog="$here/content/persons"

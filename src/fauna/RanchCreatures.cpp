@@ -202,7 +202,6 @@ void BeeSwarm::Update(float) {}
 void BeeSwarm::AcceptMessage(const Message&) {}
 void BeeSwarm::SendMessageToBees(const std::string& setName) { changedSets.push_back(setName); }
 
-void SendChickenToCoop(std::vector<GardenObject*>&) {}
 
 void BirdFlock::SetFlagForObject(int flag, int group) { groupFlags.push_back(std::make_pair(flag, group)); }
 

@@ -3,6 +3,9 @@
 #include "base/BoundedXml.h"
 #include "base/CrashReport.h"
 #include "fauna/Dog.h"
+#include "fauna/Chicken.h"
+#include "fauna/Cow.h"
+#include "fauna/Induk.h"
 #include "base/GameGlobals.h"
 #include "people/Linda.h"
 #include "people/LittlePeople.h"
@@ -84,9 +87,9 @@ ObjectType objectTypes[] = {
     // 1.01, sway frequency 5.
     {"RanchDynamicLantern", CreateRanchDynamicLantern, RecordNone},
     {"Tom", CreateTom, RecordNone},
-    {"Cow", nullptr, RecordNone},
-    {"Chicken", nullptr, RecordChickens},
-    {"Induk", nullptr, RecordNone},
+    {"Cow", CreateCow, RecordNone},
+    {"Chicken", CreateChicken, RecordChickens},
+    {"Induk", CreateInduk, RecordNone},
     {"Dog", CreateDog, RecordNone},
     {"Linda", CreateLinda, RecordNone},
     {"Ball", CreateBall, RecordNone},
