@@ -62,6 +62,7 @@ const std::unordered_map<std::string, Handler>& Handlers()
         {"SaveQuestProgress", &Shop::OnSaveQuestProgress},
         {"FinishQuest", &Shop::OnFinishQuest},
         {"FromQuestMode", &Shop::OnFromQuestMode},
+        {"GoToUseItem", &Shop::OnGoToUseItem},
     };
     return table;
 }
@@ -380,6 +381,17 @@ void Shop::OnFromQuestMode(const Message&)
     savedMode = Quest;
     mode = RanchShop;
     SlidePanelsIn();
+}
+
+// The player sent the farmer to use a carried item: the quest waits for
+// him, and the item's use is spent from the panel.
+void Shop::OnGoToUseItem(const Message& message)
+{
+    questLocked = true;
+    questLockTime = 30.0f;
+    SendToRanch(message);
+    VariableSet values = message.getVariables();
+    shopQuest.AcceptMessage(Message("ItemUsed", values.getString("from")));
 }
 
 // ---- buy mode's return --------------------------------------------------------------
