@@ -256,4 +256,48 @@ TEST_F(QuestRun, AFoundItemFliesIntoTheRowStaysThereOnResumeAndTheLastFindEndsTh
     }
 }
 
+// Play; the key is found and flies into the row; a shot; the key is picked
+// up from the row (its picture rests at (336, 34)) and dropped on the
+// trough, where the farmer uses it: the chest shows; a shot; the shirt and
+// the sheet are taken off the line, which scares the butterfly and brings
+// the cart; the cart clicked ends the quest; quit.
+std::string UseFeed(const fs::path& before, const fs::path& after)
+{
+    return "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
+           "200 move 448 482\n202 down 448 482\n204 up 448 482\n"
+           "360 move 5 5\n370 shot " + before.string() + "\n"
+           "380 move 364 46\n382 down 364 46\n384 up 364 46\n"
+           "400 move 200 455\n402 down 200 455\n404 up 200 455\n"
+           "480 move 5 5\n490 shot " + after.string() + "\n"
+           "500 move 682 182\n502 down 682 182\n504 up 682 182\n"
+           "530 move 778 188\n532 down 778 188\n534 up 778 188\n"
+           "620 move 925 190\n622 down 925 190\n624 up 925 190\n"
+           "700 quit\n";
+}
+
+TEST_F(QuestRun, TheFoundKeyIsUsedOnTheTroughTheLineIsEmptiedAndTheCartEndsTheQuest)
+{
+    ASSERT_EQ(Run("use", "Iter1History2", UseFeed(home / "before.ppm", home / "after.ppm")), 0)
+        << ReadText(home / "use" / "stderr.txt");
+    const std::string log = Log();
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: PersMessage QuestKey"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: used QuestKey on QuestTrough"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: OnShowQuestItem QuestChest"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: OnShowQuestItem QuestCart"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: used  on QuestCart"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: CartLoaded"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: FinishQuest"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(Complaints(), "");
+
+    // The chest (70 × 48 at (165, 490)) stands where nothing stood.
+    const e2erun::Picture before = e2erun::ReadPicture(home / "before.ppm");
+    const e2erun::Picture after = e2erun::ReadPicture(home / "after.ppm");
+    ASSERT_GT(before.width, 0);
+    ASSERT_EQ(before.width, after.width);
+    EXPECT_GT(Differing(before, after, 170, 494, 230, 534), 200);
+    // The ended quest is not kept.
+    EXPECT_EQ(ReadText(userFolder / "GameInfo.xml").find("SavedQuest"), std::string::npos);
+}
+
 } // namespace

@@ -207,9 +207,9 @@ TEST_F(AuraTest, TheSavedCountTrimsTheQueueFromTheFront)
 TEST_F(AuraTest, AHeldPictureOverTheObjectCountsOnlyOnOpaquePixelsOfBoth)
 {
     // The object: 40 × 20 at (100, 50) whose left half is clear; the cursor
-    // picture 20 × 20, opaque only in its right half.
-    shelf.Add("Box", HalfClear(40, 20, true));
-    shelf.Add("Cursor", HalfClear(20, 20, false));
+    // picture 20 × 20, likewise opaque only in its right half.
+    shelf.Add("Box", auratest::HalfClear(40, 20, true));
+    shelf.Add("Cursor", auratest::HalfClear(20, 20, true));
     QuestController& c = Load(Item("QuestItemAura", "Aura", "", kTwoSteps));
     auto& aura = static_cast<QuestItemAura&>(*c.Item(0));
     hub->cursorTexture = "Cursor";
