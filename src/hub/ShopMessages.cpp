@@ -383,11 +383,10 @@ void Shop::OnFromQuestMode(const Message&)
     SlidePanelsIn();
 }
 
-// The player sent the farmer to use a carried item: the quest waits for
-// him, and the item's use is spent from the panel.
+// The player sent the farmer to use a carried item: the ranch starts his
+// walk and the item's use is spent from the panel.
 void Shop::OnGoToUseItem(const Message& message)
 {
-    questLocked = true;
     questLockTime = 30.0f;
     SendToRanch(message);
     VariableSet values = message.getVariables();
