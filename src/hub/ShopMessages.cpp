@@ -11,8 +11,10 @@
 
 #include "core/Log.h"
 #include "core/LuaBridge.h"
+#include "core/NumberScan.h"
 #include "gui/GuiServices.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
@@ -90,6 +92,14 @@ void Shop::AcceptMessage(const Message& message)
     ranchISpyPanel.AcceptMessage(message);
     levelTypeSelector.AcceptMessage(message);
 
+    if (name == "SetLockQuestTime") {
+        // The quest waits the given seconds (Tom's use of an item); the
+        // persons pass this message on to the hub, so it ends here.
+        float seconds = 0.0f;
+        questLocked = true;
+        questLockTime = Core::ScanFloat(message.getData().c_str(), seconds) && std::isfinite(seconds) ? seconds : 0.0f;
+        return;
+    }
     const auto& table = Handlers();
     const auto found = table.find(name);
     if (found == table.end()) {

@@ -256,23 +256,24 @@ TEST_F(QuestRun, AFoundItemFliesIntoTheRowStaysThereOnResumeAndTheLastFindEndsTh
     }
 }
 
-// Play; the key is found and flies into the row; a shot; the key is picked
-// up from the row (its picture rests at (336, 34)) and dropped on the
-// trough, where the farmer uses it: the chest shows; a shot; the shirt and
-// the sheet are taken off the line, which scares the butterfly and brings
-// the cart; the cart clicked ends the quest; quit.
+// Play; the key is found (Tom runs there first) and flies into the row; a
+// shot; the key is picked up from the row (its picture rests at (336, 34))
+// and dropped on the trough, where Tom uses it at the end of his run: the
+// chest shows; a shot; the shirt and the sheet are taken off the line, which
+// scares the butterfly and brings the cart; the cart clicked ends the quest;
+// quit.
 std::string UseFeed(const fs::path& before, const fs::path& after)
 {
     return "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
            "200 move 448 482\n202 down 448 482\n204 up 448 482\n"
-           "360 move 5 5\n370 shot " + before.string() + "\n"
-           "380 move 364 46\n382 down 364 46\n384 up 364 46\n"
-           "400 move 200 455\n402 down 200 455\n404 up 200 455\n"
-           "480 move 5 5\n490 shot " + after.string() + "\n"
-           "500 move 682 182\n502 down 682 182\n504 up 682 182\n"
-           "530 move 778 188\n532 down 778 188\n534 up 778 188\n"
-           "620 move 925 190\n622 down 925 190\n624 up 925 190\n"
-           "700 quit\n";
+           "560 move 5 5\n570 shot " + before.string() + "\n"
+           "580 move 364 46\n582 down 364 46\n584 up 364 46\n"
+           "600 move 200 455\n602 down 200 455\n604 up 200 455\n"
+           "1000 move 5 5\n1010 shot " + after.string() + "\n"
+           "1200 move 682 182\n1202 down 682 182\n1204 up 682 182\n"
+           "1240 move 778 188\n1242 down 778 188\n1244 up 778 188\n"
+           "1340 move 925 190\n1342 down 925 190\n1344 up 925 190\n"
+           "1440 quit\n";
 }
 
 TEST_F(QuestRun, TheFoundKeyIsUsedOnTheTroughTheLineIsEmptiedAndTheCartEndsTheQuest)
