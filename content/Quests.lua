@@ -74,6 +74,15 @@ function Iter1Quest(message)
 			Ranch():AcceptMessage(Message("SaveQuestProgress"))
 			Hub():AcceptMessage(Message("SaveQuestProgress"))
 		end
+	elseif name == "PersMessage" and values:getBool("AcceptChoose") then
+		-- The farmer used an item (or his hands) on an object.
+		Log_WriteMessage("Iter1Quest: used " .. values:getString("itemName") .. " on " .. values:getString("auraName"))
+	elseif name == "CartLoaded" then
+		-- The cart's last step: the quest is done.
+		Iter1Found = {}
+		Log_WriteMessage("Iter1Quest: CartLoaded")
+		Log_WriteMessage("Iter1Quest: FinishQuest")
+		Ranch():AcceptMessage(Message("FinishQuest"))
 	else
 		Log_WriteMessage("Iter1Quest: " .. name)
 	end

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the pictures of the ranch's quest items (content/textures/quests):
 the first story quest's sign board and the basket that appears beside it,
-the key, the horseshoe and the bucket the player finds, the quest paper
+the key, the horseshoe and the bucket the player finds, the trough the key
+is used on, the chest it shows, the cart, and the washing line with its
+shirt and sheet, the quest paper
 with the line that strikes a done task out, and the hub's quest panel (the
 fence the found items rest on, its shade, the grass strip and the side caps); the hint jar with its lid, cord
 and tag and the hint butterfly's wing (content/textures/banka); and the wings of the ranch's four butterflies
@@ -294,8 +296,82 @@ def cap(x, y):
     return CLEAR
 
 
+# ---- the first quest's use objects ---------------------------------------------------------
+
+
+def trough(x, y):
+    # A wooden water trough on two short legs, water along its top.
+    if (10 <= x < 18 or 82 <= x < 90) and y >= 38:
+        return rgba((110, 70, 36))
+    if 2 <= x < 98 and 12 <= y < 40:
+        if y < 18 and 6 <= x < 94:
+            return rgba(mix((90, 150, 210), (60, 120, 190), (x % 12) / 12.0))
+        plank = (y - 12) // 7
+        return rgba(mix((170, 116, 62), (140, 92, 48), 0.3 + 0.4 * (plank % 2)))
+    return CLEAR
+
+
+def chest(x, y):
+    # A small chest with a rounded lid and an iron band.
+    if 4 <= x < 66 and 18 <= y < 48:
+        if 30 <= x < 40:
+            return rgba((90, 90, 96))
+        return rgba(mix((160, 100, 50), (128, 78, 38), (y - 18) / 30.0))
+    d = math.hypot((x - 35) / 31.0, (y - 18) / 16.0)
+    if d < 1.0 and y < 18:
+        return rgba((90, 90, 96)) if 30 <= x < 40 else rgba((176, 112, 56))
+    return CLEAR
+
+
+def cart(x, y):
+    # A hand cart: a box on one wheel, two handles.
+    d = math.hypot(x - 55, y - 62)
+    if d < 16:
+        return rgba((70, 50, 30)) if d > 12 or d < 3 else CLEAR if d > 4 and (x + y) % 7 else rgba((90, 64, 36))
+    if 10 <= x < 100 and 14 <= y < 48:
+        return rgba(mix((190, 60, 50), (150, 40, 36), (y - 14) / 34.0))
+    if 96 <= x < 110 and 20 <= y < 26:
+        return rgba((110, 70, 36))
+    return CLEAR
+
+
+def wash_line(x, y):
+    # Two posts with a rope sagging between them near the top.
+    if (4 <= x < 10 or 210 <= x < 216) and y >= 2:
+        return rgba((120, 80, 40))
+    sag = 6 + 6 * math.sin(math.pi * (x - 10) / 200.0) if 10 <= x < 210 else -10
+    if abs(y - sag) < 1.5:
+        return rgba((230, 226, 210))
+    return CLEAR
+
+
+def shirt(x, y):
+    # A shirt with sleeves, hung by its shoulders.
+    body = 10 <= x < 34 and 4 <= y < 44
+    sleeves = 2 <= x < 42 and 4 <= y < 16
+    if body or sleeves:
+        stripe = (x // 5) % 2
+        return rgba(mix((80, 130, 210), (230, 236, 246), 0.2 + 0.6 * stripe))
+    return CLEAR
+
+
+def sheet(x, y):
+    # A sheet with a chequered hem.
+    if 2 <= x < 54 and 2 <= y < 46:
+        if y >= 40:
+            return rgba((210, 80, 80)) if (x // 4) % 2 else rgba((250, 250, 250))
+        return rgba((246, 240, 226))
+    return CLEAR
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    write_png(os.path.join(OUT, "trough.png"), 100, 50, trough)
+    write_png(os.path.join(OUT, "chest.png"), 70, 48, chest)
+    write_png(os.path.join(OUT, "cart.png"), 110, 80, cart)
+    write_png(os.path.join(OUT, "wash_line.png"), 220, 70, wash_line)
+    write_png(os.path.join(OUT, "shirt.png"), 44, 44, shirt)
+    write_png(os.path.join(OUT, "sheet.png"), 56, 48, sheet)
     write_png(os.path.join(OUT, "panel_fence.png"), PANEL_W, PANEL_H, fence_panel)
     write_png(os.path.join(OUT, "panel_shade.png"), PANEL_W, 16, fence_shade)
     write_png(os.path.join(OUT, "panel_down.png"), PANEL_W, 16, down_panel)

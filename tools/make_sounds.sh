@@ -117,6 +117,12 @@ s -n -r 44100 -c 1 "$hub/quest_item_take.ogg" synth 0.08 pluck G4 fade q 0.002 0
 s -n -r 44100 -c 1 "$hub/quest_item_wrong.ogg" synth 0.25 square 140 lowpass 600 fade q 0.01 0.25 0.12 vol 0.5
 s -n -r 44100 -c 1 "$hub/quest_item_aura.ogg" synth 0.15 pluck C5 fade q 0.002 0.15 0.1 : \
   synth 0.15 pluck E5 fade q 0.002 0.15 0.1 : synth 0.3 pluck G5 fade q 0.002 0.3 0.2 vol 0.7
+# A carried quest item accepted by the object it is used on, and the
+# chime of the first quest's sound item.
+s -n -r 44100 -c 1 "$hub/cklick_quest_true.ogg" synth 0.1 pluck A4 fade q 0.002 0.1 0.06 : \
+  synth 0.15 pluck E5 fade q 0.002 0.15 0.1 vol 0.7
+s -n -r 44100 -c 1 "$hub/quest_chime.ogg" synth 0.6 pluck C6 fade q 0.002 0.6 0.45 : \
+  synth 0.8 pluck G6 fade q 0.002 0.8 0.6 vol 0.5
 s -n -r 44100 -c 1 "$hub/finish_quest.ogg" synth 0.2 pluck C5 fade q 0.002 0.2 0.1 : \
   synth 0.2 pluck G5 fade q 0.002 0.2 0.1 : synth 0.5 pluck C6 fade q 0.002 0.5 0.35 vol 0.7
 s -n -r 44100 -c 1 "$hub/change_money.ogg" synth 0.03 sine 3200 fade q 0.001 0.03 0.02 vol 0.3

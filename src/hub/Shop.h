@@ -112,6 +112,7 @@ public:
     void OnSaveQuestProgress(const Message& message);
     void OnFinishQuest(const Message& message);
     void OnFromQuestMode(const Message& message);
+    void OnGoToUseItem(const Message& message);
 
     // ---- iterations and stories ------------------------------------------------
     void ReinitQuestState();

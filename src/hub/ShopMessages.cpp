@@ -11,8 +11,10 @@
 
 #include "core/Log.h"
 #include "core/LuaBridge.h"
+#include "core/NumberScan.h"
 #include "gui/GuiServices.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
@@ -62,6 +64,7 @@ const std::unordered_map<std::string, Handler>& Handlers()
         {"SaveQuestProgress", &Shop::OnSaveQuestProgress},
         {"FinishQuest", &Shop::OnFinishQuest},
         {"FromQuestMode", &Shop::OnFromQuestMode},
+        {"GoToUseItem", &Shop::OnGoToUseItem},
     };
     return table;
 }
@@ -89,6 +92,14 @@ void Shop::AcceptMessage(const Message& message)
     ranchISpyPanel.AcceptMessage(message);
     levelTypeSelector.AcceptMessage(message);
 
+    if (name == "SetLockQuestTime") {
+        // The quest waits the given seconds (Tom's use of an item); the
+        // persons pass this message on to the hub, so it ends here.
+        float seconds = 0.0f;
+        questLocked = true;
+        questLockTime = Core::ScanFloat(message.getData().c_str(), seconds) && std::isfinite(seconds) ? seconds : 0.0f;
+        return;
+    }
     const auto& table = Handlers();
     const auto found = table.find(name);
     if (found == table.end()) {
@@ -380,6 +391,16 @@ void Shop::OnFromQuestMode(const Message&)
     savedMode = Quest;
     mode = RanchShop;
     SlidePanelsIn();
+}
+
+// The player sent the farmer to use a carried item: the ranch starts his
+// walk and the item's use is spent from the panel.
+void Shop::OnGoToUseItem(const Message& message)
+{
+    questLockTime = 30.0f;
+    SendToRanch(message);
+    VariableSet values = message.getVariables();
+    shopQuest.AcceptMessage(Message("ItemUsed", values.getString("from")));
 }
 
 // ---- buy mode's return --------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include "quests/QuestController.h"
 
 #include "quests/QuestItems.h"
+#include "quests/QuestItemAura.h"
+#include "quests/QuestItemEffect.h"
+#include "quests/QuestItemLinen.h"
 
 #include "base/BoundedXml.h"
 #include "base/CrashReport.h"
@@ -97,9 +100,21 @@ QuestItemCreator& CreatorOf(int index)
 {
     // The kinds of items come with their own parts of the game; until then
     // a type is known but makes no item.
-    static QuestItemCreator creators[15] = {
-        &CreateQuestItemFind, &CreateStaticQuestItem, nullptr, &CreateQuestItemFindWithAura, nullptr, nullptr,
-        nullptr,              nullptr,                nullptr, nullptr,                      nullptr, &CreateQuestBench};
+    static QuestItemCreator creators[15] = {&CreateQuestItemFind,
+                                            &CreateStaticQuestItem,
+                                            &CreateQuestItemAura,
+                                            &CreateQuestItemFindWithAura,
+                                            nullptr,
+                                            &CreateQuestItemEffect,
+                                            &CreateQuestItemButterfly,
+                                            &CreateQuestItemLinen,
+                                            &CreateQuestItemRandomAura,
+                                            &CreateQuestGamak,
+                                            nullptr,
+                                            &CreateQuestBench,
+                                            &CreateMovingQuestItemAura,
+                                            &CreateMovingQuestItemRandomAura,
+                                            &CreateQuestItemSound};
     return creators[index];
 }
 

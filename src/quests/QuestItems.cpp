@@ -1,5 +1,6 @@
 #include "quests/QuestItems.h"
 
+#include "quests/ContentItems.h"
 #include "quests/QuestController.h"
 
 #include "base/GameInfo.h"
@@ -161,10 +162,55 @@ void QuestItem::Draw()
     renderDevice.PopMatrix();
     renderDevice.PopMatrix();
     PopAlpha();
-    if (locked == 0 && contentPanelOpen) {
-        SetCurrentFont("arial");
-        PrintText(static_cast<int>(x) - 100, static_cast<int>(y) + 60, SixDigits(yBound), 1.0f, 0, false);
-    }
+    DrawContentPanel();
+}
+
+IPoint QuestItem::ContentPanelOrigin() const { return IPoint(GardenTrunc(x) - 100, GardenTrunc(y)); }
+
+void QuestItem::DrawContentPanel()
+{
+    if (locked != 0 || !contentPanelOpen)
+        return;
+    if (contentPanel)
+        contentPanel->Draw(ContentPanelOrigin());
+    SetCurrentFont("arial");
+    PrintText(GardenTrunc(x) - 100, GardenTrunc(y) + 60, SixDigits(yBound), 1.0f, 0, false);
+}
+
+void QuestItem::OpenContentPanel()
+{
+    contentPanel = ContentItems::Open();
+    if (!contentPanel)
+        return;
+    contentPanel->SetValue("scale", scale);
+    contentPanel->SetValue("alpha", alpha);
+    contentPanel->SetValue("angle", angle);
+    contentPanel->SetValue("colorRed", static_cast<float>(color.red));
+    contentPanel->SetValue("colorGreen", static_cast<float>(color.green));
+    contentPanel->SetValue("colorBlue", static_cast<float>(color.blue));
+    contentPanel->SetValue("yBound", yBound);
+    contentPanelOpen = true;
+}
+
+void QuestItem::ApplyContentPanel()
+{
+    if (!contentPanelOpen || !contentPanel)
+        return;
+    const ContentItems& p = *contentPanel;
+    if (p.Has("alpha"))
+        alpha = p.GetValue("alpha");
+    if (p.Has("scale"))
+        scale = p.GetValue("scale");
+    if (p.Has("angle"))
+        angle = p.GetValue("angle");
+    if (p.Has("colorRed"))
+        color.red = static_cast<unsigned char>(LowByte(p.GetValue("colorRed")));
+    if (p.Has("colorGreen"))
+        color.green = static_cast<unsigned char>(LowByte(p.GetValue("colorGreen")));
+    if (p.Has("colorBlue"))
+        color.blue = static_cast<unsigned char>(LowByte(p.GetValue("colorBlue")));
+    if (p.Has("yBound"))
+        yBound = p.GetValue("yBound");
 }
 
 void QuestItem::DrawAura(float time)
@@ -209,6 +255,7 @@ void QuestItem::DrawHint()
 
 void QuestItem::Update(float dt)
 {
+    ApplyContentPanel();
     if (toolTip)
         toolTip->Update(dt);
     if (showState == "SHOW") {
@@ -297,9 +344,19 @@ IPoint QuestItem::GetHintPoint()
 
 // ---- the item's own questions ------------------------------------------------------------------
 
-void QuestItem::StepContentValue(int) {}
+void QuestItem::StepContentValue(int step)
+{
+    if (locked == 0 && contentPanelOpen && contentPanel)
+        contentPanel->Step(step);
+}
+
 bool QuestItem::HasContentPanel() const { return contentPanelOpen; }
-void QuestItem::CloseContentPanel() { contentPanelOpen = false; }
+
+void QuestItem::CloseContentPanel()
+{
+    contentPanel.reset();
+    contentPanelOpen = false;
+}
 void QuestItem::OnLeaveEditMode() {}
 bool QuestItem::IsTaken() const { return taken; }
 bool QuestItem::IsShown() const { return showState == "SHOW" && showProgress == 1.0f; }
@@ -379,19 +436,26 @@ void QuestItem::AcceptMessage(const Message& message)
                 CloseContentPanel();
             }
         }
+        if (locked == 0 && contentPanelOpen && contentPanel)
+            contentPanel->AcceptMessage(message);
     }
 }
 
 // ---- the mouse ----------------------------------------------------------------------------------
 
-bool QuestItem::MouseDown(const IPoint&)
+bool QuestItem::MouseDown(const IPoint& point)
 {
     if (locked == 0 && Core::InputState::IsRightButtonDown() && mouseOver) {
-        // The editing panel opens with the content panel's kinds; until then
-        // the click is only taken.
         if (contentPanelOpen)
             CloseContentPanel();
+        else
+            OpenContentPanel();
         return true;
+    }
+    if (locked == 0 && contentPanelOpen && contentPanel) {
+        contentPanel->UpdateHover(point - ContentPanelOrigin());
+        if (contentPanel->Click())
+            return true;
     }
     if (mouseOver)
         pressed = true;
@@ -401,6 +465,8 @@ bool QuestItem::MouseDown(const IPoint&)
 void QuestItem::MouseMove(const IPoint& point)
 {
     mouseOver = HitTestPixel(point);
+    if (locked == 0 && contentPanelOpen && contentPanel)
+        contentPanel->UpdateHover(point - ContentPanelOrigin());
     if (pressed && locked == 0) {
         x += static_cast<float>(point.x - lastMousePos.x);
         y += static_cast<float>(point.y - lastMousePos.y);
@@ -471,6 +537,36 @@ void SendToQuestRanch(const Message& message)
 
 } // namespace
 
+void SendQuestCommand(QuestController* controller, const OnFoundMessage& c)
+{
+    if (!controller)
+        return;
+    Message command("Quest Command");
+    command.getVariables().setString("to", c.to);
+    command.getVariables().setString("message", c.message);
+    if (c.x != kNoFoundCoordinate)
+        command.getVariables().setInt("x", c.x);
+    if (c.y != kNoFoundCoordinate)
+        command.getVariables().setInt("y", c.y);
+    if (c.inMousePos)
+        command.getVariables().setBool("inMousePos", true);
+    controller->AcceptMessage(command);
+}
+
+OnFoundMessage ReadQuestCommand(const GardenXmlNode* m, const std::string& itemName, bool readInMousePos)
+{
+    for (const char* required : {"to", "message"})
+        if (!HasGardenAttribute(m, required))
+            appLog.Write("QuestItem: a command of " + itemName + " has no attribute " + required, "Gray");
+    OnFoundMessage command;
+    command.to = GardenAttribute(m, "to");
+    command.message = GardenAttribute(m, "message");
+    command.x = GardenIntAttribute(m, "x", kNoFoundCoordinate);
+    command.y = GardenIntAttribute(m, "y", kNoFoundCoordinate);
+    command.inMousePos = readInMousePos && IsTrue(m, "inMousePos", false);
+    return command;
+}
+
 int SavedQuestInt(const TiXmlElement* element, const char* name)
 {
     const char* text = element ? element->Attribute(name) : nullptr;
@@ -490,19 +586,8 @@ QuestItemFind::QuestItemFind(const GardenXmlNode* element, const std::string& it
     if (!effect.empty())
         effectName = effect;
     if (const GardenXmlNode* list = element ? element->first_node("OnFoundMessages") : nullptr) {
-        for (const GardenXmlNode* m = list->first_node("message"); m; m = m->next_sibling("message")) {
-            for (const char* required : {"to", "message"})
-                if (!HasGardenAttribute(m, required))
-                    appLog.Write("QuestItem: a found command of " + itemName + " has no attribute " + required,
-                                 "Gray");
-            OnFoundMessage command;
-            command.to = GardenAttribute(m, "to");
-            command.message = GardenAttribute(m, "message");
-            command.x = GardenIntAttribute(m, "x", kNoFoundCoordinate);
-            command.y = GardenIntAttribute(m, "y", kNoFoundCoordinate);
-            command.inMousePos = IsTrue(m, "inMousePos", false);
-            onFoundMessages.push_back(command);
-        }
+        for (const GardenXmlNode* m = list->first_node("message"); m; m = m->next_sibling("message"))
+            onFoundMessages.push_back(ReadQuestCommand(m, itemName, true));
     }
     if (controller)
         controller->RegisterItemStatus(name, "find item", "not found");
@@ -558,19 +643,8 @@ void QuestItemFind::Found(const Message& message)
     // find that a command causes does not repeat them.
     std::vector<OnFoundMessage> commands;
     commands.swap(onFoundMessages);
-    for (const OnFoundMessage& c : commands) {
-        Message command("Quest Command");
-        command.getVariables().setString("to", c.to);
-        command.getVariables().setString("message", c.message);
-        if (c.x != kNoFoundCoordinate)
-            command.getVariables().setInt("x", c.x);
-        if (c.y != kNoFoundCoordinate)
-            command.getVariables().setInt("y", c.y);
-        if (c.inMousePos)
-            command.getVariables().setBool("inMousePos", true);
-        if (controller)
-            controller->AcceptMessage(command);
-    }
+    for (const OnFoundMessage& c : commands)
+        SendQuestCommand(controller, c);
     if (controller)
         controller->SetItemStatus(name, "find");
     if (playSample)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class ContentItems;
 class HintWindow;
 class QuestController;
 namespace Render {
@@ -109,6 +110,8 @@ public:
     bool playSample = true;
     bool playSampleWrong = true;
     std::unique_ptr<HintWindow> toolTip;
+    // The developer's value panel while open (edit mode only).
+    std::unique_ptr<ContentItems> contentPanel;
     bool findSelf = false;
     bool ignoreHint = false;
     bool clickHandled = false;
@@ -116,6 +119,13 @@ public:
 protected:
     // "OnShowQuestItem" to the quest's script.
     void NotifyShown();
+    // Where the value panel stands: left of the item.
+    IPoint ContentPanelOrigin() const;
+    void OpenContentPanel();
+    // The panel's values into the item, those the panel has.
+    void ApplyContentPanel();
+    // The panel and the depth value in edit mode.
+    void DrawContentPanel();
 };
 
 // A quest command an item runs once it is found: sent to the quest
@@ -199,6 +209,13 @@ public:
 
 // A decimal number of the saved quest ("%d"): 0 when absent or unreadable.
 int SavedQuestInt(const TiXmlElement* element, const char* name);
+
+// Hands the command to the controller at once as a "Quest Command"; x and
+// y of -1000 are left out.
+void SendQuestCommand(QuestController* controller, const OnFoundMessage& command);
+// A command element: "to", "message", "x", "y" (-1000 when absent) and,
+// when asked for, "inMousePos"; missing names are said in the log.
+OnFoundMessage ReadQuestCommand(const GardenXmlNode* element, const std::string& itemName, bool readInMousePos);
 
 // The makers the quest controller uses for the three kinds.
 QuestItem* CreateQuestItemFind(const GardenXmlNode* element, const std::string& name, const std::string& scriptName,

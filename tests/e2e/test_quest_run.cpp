@@ -256,4 +256,49 @@ TEST_F(QuestRun, AFoundItemFliesIntoTheRowStaysThereOnResumeAndTheLastFindEndsTh
     }
 }
 
+// Play; the key is found (Tom runs there first) and flies into the row; a
+// shot; the key is picked up from the row (its picture rests at (336, 34))
+// and dropped on the trough, where Tom uses it at the end of his run: the
+// chest shows; a shot; the shirt and the sheet are taken off the line, which
+// scares the butterfly and brings the cart; the cart clicked ends the quest;
+// quit.
+std::string UseFeed(const fs::path& before, const fs::path& after)
+{
+    return "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
+           "200 move 448 482\n202 down 448 482\n204 up 448 482\n"
+           "560 move 5 5\n570 shot " + before.string() + "\n"
+           "580 move 364 46\n582 down 364 46\n584 up 364 46\n"
+           "600 move 200 455\n602 down 200 455\n604 up 200 455\n"
+           "1000 move 5 5\n1010 shot " + after.string() + "\n"
+           "1200 move 682 182\n1202 down 682 182\n1204 up 682 182\n"
+           "1240 move 778 188\n1242 down 778 188\n1244 up 778 188\n"
+           "1340 move 925 190\n1342 down 925 190\n1344 up 925 190\n"
+           "1440 quit\n";
+}
+
+TEST_F(QuestRun, TheFoundKeyIsUsedOnTheTroughTheLineIsEmptiedAndTheCartEndsTheQuest)
+{
+    ASSERT_EQ(Run("use", "Iter1History2", UseFeed(home / "before.ppm", home / "after.ppm")), 0)
+        << ReadText(home / "use" / "stderr.txt");
+    const std::string log = Log();
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: PersMessage QuestKey"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: used QuestKey on QuestTrough"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: OnShowQuestItem QuestChest"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: OnShowQuestItem QuestCart"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: used  on QuestCart"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: CartLoaded"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: FinishQuest"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(Complaints(), "");
+
+    // The chest (70 × 48 at (165, 490)) stands where nothing stood.
+    const e2erun::Picture before = e2erun::ReadPicture(home / "before.ppm");
+    const e2erun::Picture after = e2erun::ReadPicture(home / "after.ppm");
+    ASSERT_GT(before.width, 0);
+    ASSERT_EQ(before.width, after.width);
+    EXPECT_GT(Differing(before, after, 170, 494, 230, 534), 200);
+    // The ended quest is not kept.
+    EXPECT_EQ(ReadText(userFolder / "GameInfo.xml").find("SavedQuest"), std::string::npos);
+}
+
 } // namespace

@@ -1,9 +1,13 @@
 // The quest file from outside: the input's first line (up to 40 bytes) is a
-// quest name, the rest is written as Quest_Settings.xml. The quest
+// quest name, the rest is written as Quest_Settings.xml. Text after a line
+// "<!--saved-->" is a saved quest the named quest is restored from, and text
+// after "<!--panel-->" is written as QuestEditorContent.xml. The quest
 // "Iter1History2" and the named one are loaded in turn with a hub and a Lua
 // script that record what they get, updated 30 times, given every message
-// and query the quest controller knows, moved over and pressed on a grid,
-// and cleared. No item may end at a position that is not a number.
+// and query the quest controller knows (and the uses, finds and script
+// commands of its items, by every item's name), moved over and pressed on a
+// grid, pressed with the right button in edit mode, and cleared. No item may
+// end at a position that is not a number.
 #include "base/GameInfo.h"
 #include "controls/MyCursor.h"
 #include "quests/QuestController.h"
@@ -21,6 +25,8 @@
 #include "render/Texture.h"
 
 #include "../game/ControlsTestSupport.h"
+
+#include <tinyxml.h>
 
 #include <unistd.h>
 
@@ -43,7 +49,11 @@ public:
         ++asked;
         if (q.is("IsHintUnderMouse"))
             return Message(asked % 5 == 0 ? "Yes" : "No");
-        return asked % 3 == 0 ? Message("Have Active Item") : Message();
+        if (q.is("GetItemTextureId"))
+            return Message("RezMes", asked % 2 ? "Box" : "");
+        if (q.is("Is Item In Inventar"))
+            return Message(asked % 2 ? "Item In Inventar" : "No");
+        return asked % 3 == 0 ? Message("Have Active Item", asked % 2 ? "K" : "A") : Message();
     }
     std::size_t heard = 0;
     int asked = 0;
@@ -80,6 +90,7 @@ struct World {
         LoadEffectLibrary("fx.xml", "Common");
         shelf.Add("Box", Picture(40, 20));
         shelf.Add("Big", Picture(256, 256));
+        shelf.Add("Butterfly1Right", Picture(20, 20));
         Core::OpenLuaState();
         RunLuaString("Calls = 0 function Iter1Quest(m) Calls = Calls + 1 end "
                      "function Q(m) Calls = Calls + 1 end function G() Calls = Calls + 1 end");
@@ -109,9 +120,18 @@ void CheckPositions(QuestController& c)
     }
 }
 
-void Drive(QuestController& c, const std::string& quest)
+void Drive(QuestController& c, const std::string& quest, const std::string& saved)
 {
     c.LoadQuest(quest);
+    if (!saved.empty()) {
+        TiXmlDocument doc;
+        doc.Parse(saved.c_str());
+        if (doc.RootElement()) {
+            gameInfo.SetSavedQuest(doc.RootElement());
+            c.RestoreSavedQuest();
+            gameInfo.SetSavedQuest(nullptr);
+        }
+    }
     c.MovePersons();
     for (int step = 0; step < 30; ++step)
         c.Update(step % 7 == 3 ? 2.5f : 0.05f);
@@ -143,6 +163,16 @@ void Drive(QuestController& c, const std::string& quest)
     messages.push_back(Message("Play Effect"));
     for (const char* name : {"Script Quest Command", "Find Quest Item", "Use Quest Item"})
         messages.push_back(With(name, {{"to", first.c_str()}}));
+    // Every item's uses, finds, script commands and scare, a few of them.
+    for (int i = 0; i < c.ItemCount() && i < 12; ++i) {
+        const std::string to = c.Item(i)->name;
+        for (const char* from : {"K", "A", ""}) {
+            messages.push_back(With("Use Quest Item", {{"to", to.c_str()}, {"from", from}}));
+            messages.push_back(With("Script Quest Command", {{"to", to.c_str()}, {"from", from}, {"message", "m"}}));
+        }
+        messages.push_back(With("Find Quest Item", {{"to", to.c_str()}}));
+        messages.push_back(With("Quest Command", {{"to", to.c_str()}, {"message", "Fly Out"}}));
+    }
     messages.push_back(With("Sent Message To Script", {{"itemName", "a"}}));
     messages.push_back(With("Set Status To Item", {{"name", first.c_str()}, {"status", "useall"}}));
     messages.push_back(Message("ClickUpHot", first));
@@ -169,6 +199,30 @@ void Drive(QuestController& c, const std::string& quest)
                 c.MouseUp(IPoint(x + 10, y + 5));
             }
         }
+    // Edit mode: right presses open and close the value panels, a left
+    // press picks a box, the wheel and the keys step it.
+    gameInfo.setGlobalBool("DevMode", true);
+    c.AcceptMessage(Message("KeyPress", "-117"));
+    for (int i = 0; i < c.ItemCount() && i < 12; ++i) {
+        QuestItem* item = c.Item(i);
+        const IPoint at(GardenTrunc(item->x) + 5, GardenTrunc(item->y) + 5);
+        Core::InputState::mousePos = at;
+        item->MouseMove(at);
+        Core::InputState::rightDown = true;
+        item->MouseDown(at);
+        Core::InputState::rightDown = false;
+        item->MouseMove(IPoint(at.x - 95, at.y + 3));
+        item->MouseDown(IPoint(at.x - 95, at.y + 3));
+        item->StepContentValue(1);
+        item->AcceptMessage(Message("KeyPress", "-38"));
+        item->AcceptMessage(Message("KeyPress", "-40"));
+        item->Update(0.02f);
+        item->StepContentValue(-1);
+        item->Update(0.02f);
+    }
+    c.MouseWheel(-2);
+    c.AcceptMessage(Message("KeyPress", "-117"));
+    gameInfo.setGlobalBool("DevMode", false);
     c.MouseDoubleClick(IPoint(120, 60));
     c.MouseWheel(3);
     c.HideAllToolTips();
@@ -188,13 +242,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t line = input.find('\n');
     const std::string name = line == std::string::npos || line > 40 ? std::string("Q") : input.substr(0, line);
-    const std::string text = line == std::string::npos || line > 40 ? input : input.substr(line + 1);
+    std::string text = line == std::string::npos || line > 40 ? input : input.substr(line + 1);
+    std::string panel, saved;
+    const std::size_t panelAt = text.find("<!--panel-->");
+    if (panelAt != std::string::npos) {
+        panel = text.substr(panelAt + 12);
+        text.erase(panelAt);
+    }
+    const std::size_t savedAt = text.find("<!--saved-->");
+    if (savedAt != std::string::npos) {
+        saved = text.substr(savedAt + 12);
+        text.erase(savedAt);
+    }
     std::filesystem::current_path(world.folder);
     std::ofstream("Quest_Settings.xml", std::ios::binary | std::ios::trunc) << text;
+    if (panelAt != std::string::npos)
+        std::ofstream("QuestEditorContent.xml", std::ios::binary | std::ios::trunc) << panel;
+    else
+        std::filesystem::remove("QuestEditorContent.xml");
 
     QuestController controller;
-    Drive(controller, "Iter1History2");
-    Drive(controller, name);
+    Drive(controller, "Iter1History2", "");
+    Drive(controller, name, saved);
     Core::effectObserver().Update(0.0f);
     return 0;
 }
