@@ -112,6 +112,9 @@ public:
     void OnSaveQuestProgress(const Message& message);
     void OnFinishQuest(const Message& message);
     void OnFromQuestMode(const Message& message);
+    void OnRanchISpyPanelIn(const Message& message);
+    void OnRanchISpyPanelOut(const Message& message);
+    void OnFinishRanchISpy(const Message& message);
 
     // ---- iterations and stories ------------------------------------------------
     void ReinitQuestState();
@@ -182,7 +185,7 @@ public:
     std::string noMoneyText;
     int mode = RanchShop, nextMode = RanchShop, savedMode = RanchShop;
     bool questStartPending = false;
-    RanchISpyPanel ranchISpyPanel;
+    RanchISpyPanel ranchISpyPanel{this};
     ShopQuestController shopQuest;
     int historyKind = 0;
     int fadeState = 0;

@@ -62,6 +62,9 @@ const std::unordered_map<std::string, Handler>& Handlers()
         {"SaveQuestProgress", &Shop::OnSaveQuestProgress},
         {"FinishQuest", &Shop::OnFinishQuest},
         {"FromQuestMode", &Shop::OnFromQuestMode},
+        {"RanchISpyPanelIn", &Shop::OnRanchISpyPanelIn},
+        {"RanchISpyPanelOut", &Shop::OnRanchISpyPanelOut},
+        {"FinishRanchISpy", &Shop::OnFinishRanchISpy},
     };
     return table;
 }
@@ -383,6 +386,26 @@ void Shop::OnFromQuestMode(const Message&)
 }
 
 // ---- buy mode's return --------------------------------------------------------------
+
+void Shop::OnRanchISpyPanelIn(const Message&)
+{
+    if (menuPanel)
+        menuPanel->Slide("in", nullptr, nullptr);
+}
+
+void Shop::OnRanchISpyPanelOut(const Message&)
+{
+    if (menuPanel)
+        menuPanel->Slide("out", nullptr, nullptr);
+}
+
+void Shop::OnFinishRanchISpy(const Message&)
+{
+    savedMode = RanchShop;
+    mode = RanchShop;
+    SendToRanch(Message("FinishRanchISpy"));
+    SlidePanelsIn();
+}
 
 void Shop::OnBackUpPanel(const Message& message)
 {
