@@ -1,5 +1,6 @@
 #include "hub/RanchISpyPanel.h"
 
+#include "base/CrashReport.h"
 #include "base/GameInfo.h"
 #include "base/GameSounds.h"
 #include "controls/WideScreen.h"
@@ -68,6 +69,10 @@ void RanchISpyPanel::LoadSettings()
                        RanchISpyGame::kMaxFileDepth) &&
         document.RootElement()) {
         const TiXmlElement* root = document.RootElement();
+        for (const char* needed : {"settings", "text", "end_text"})
+            if (!root->FirstChildElement(needed))
+                ReportAssertion("Assertion failed", std::string("The panel's settings have no ") + needed, "RanchISpy",
+                                __LINE__);
         if (const TiXmlElement* settings = root->FirstChildElement("settings")) {
             panelPos = Vector3(static_cast<float>(IntOf(settings, "x")), static_cast<float>(IntOf(settings, "y")), 0.0f);
             const char* texture = settings->Attribute("texture");

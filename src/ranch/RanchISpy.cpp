@@ -35,6 +35,11 @@ Vector3 RanchISpyFindTarget;
 bool RanchISpyDialogPending = false;
 RanchISpyPanel* CurrentRanchISpyPanel = nullptr;
 
+float RanchISpyScaleAt(float u)
+{
+    return RanchISpyScaleCurve.keyCount() == 0 ? 1.0f : RanchISpyScaleCurve.getGlobalFrame(u);
+}
+
 namespace {
 
 std::string Attribute(const GardenXmlNode* element, const char* name) { return GardenAttribute(element, name); }
@@ -171,6 +176,8 @@ void RanchISpyGame::LoadLevel(const std::string& name, CreaturePoints* beePoints
         if (!level)
             return;
         levelName = Attribute(level, "name");
+        if (!HasGardenAttribute(level, "name"))
+            ReportAssertion("Assertion failed", "A level has no name", "RanchISpy", __LINE__);
     }
 
     // A saved game of this level makes only the items it lists; the word
@@ -195,6 +202,13 @@ void RanchISpyGame::LoadLevel(const std::string& name, CreaturePoints* beePoints
         nameTexts.push_back(record);
     }
 
+    // A level without one of its parts still runs, with "" or (0, 0).
+    for (const char* needed : {"garden_progress", "sound_find"})
+        if (!HasGardenAttribute(level, needed))
+            ReportAssertion("Assertion failed", "Level " + levelName + " has no " + needed, "RanchISpy", __LINE__);
+    for (const char* needed : {"text_pos_0", "text_pos_1"})
+        if (!level->first_node(needed))
+            ReportAssertion("Assertion failed", "Level " + levelName + " has no " + needed, "RanchISpy", __LINE__);
     gardenProgress = Attribute(level, "garden_progress");
     premiumProgress = HasGardenAttribute(level, "premium_progress") ? Attribute(level, "premium_progress")
                                                                      : gardenProgress;
@@ -202,8 +216,10 @@ void RanchISpyGame::LoadLevel(const std::string& name, CreaturePoints* beePoints
     RanchISpyItemList = &items;
 
     Message init("Init", levelName);
-    init.getVariables().setPoint("text_pos_0", IPoint(level->first_node("text_pos_0")));
-    init.getVariables().setPoint("text_pos_1", IPoint(level->first_node("text_pos_1")));
+    const GardenXmlNode* pos0 = level->first_node("text_pos_0");
+    const GardenXmlNode* pos1 = level->first_node("text_pos_1");
+    init.getVariables().setPoint("text_pos_0", pos0 ? IPoint(pos0) : IPoint(0, 0));
+    init.getVariables().setPoint("text_pos_1", pos1 ? IPoint(pos1) : IPoint(0, 0));
     init.getVariables().setInt("count_item", static_cast<int>(items.size()));
     if (CurrentRanchISpyPanel)
         CurrentRanchISpyPanel->AcceptMessage(init);

@@ -36,6 +36,8 @@ extern const TText* RanchISpyCountText;
 extern bool RanchISpyEditMode;
 // A found item's scale over its flight.
 extern Spline RanchISpyScaleCurve;
+// Its value at u; 1 while the curve has no keys.
+float RanchISpyScaleAt(float u);
 // The ranch's bee points found bees fly to; kept from the last load that
 // gave them.
 extern CreaturePoints* RanchISpyBeePoints;

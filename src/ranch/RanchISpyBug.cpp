@@ -179,8 +179,7 @@ void RanchISpyBug::DrawItem()
     else if (crawlState == TurningFrom)
         v = 1.0f - phaseTime;
     PushAlpha(alpha);
-    if (foundEffect)
-        foundEffect->Draw();
+    effects.Draw();
     renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
     renderDevice.PushMatrix();
     renderDevice.Translate(drawPosition + offset);

@@ -102,7 +102,7 @@ RanchISpyItem::RanchISpyItem(const GardenXmlNode* element, const std::string& na
     angle = FileFloat(element, "angle", 0.0f);
     size = FileFloat(element, "size", 1.0f);
     mirrored = GardenAttribute(element, "mirror") == "true";
-    curveScale = RanchISpyScaleCurve.getGlobalFrame(0.0f);
+    curveScale = RanchISpyScaleAt(0.0f);
     // Where a hidden item is drawn (and hit) before its first update.
     drawPosition = Vector3(x, y, 0.0f);
 }
@@ -161,11 +161,11 @@ bool RanchISpyItem::UpdateFlight(float dt)
         const float u = std::min(flightTime, 1.0f);
         drawPosition = LerpVector3(Vector3(x, y, 0.0f), flightTarget, ease(u, 0.3f, 0.2f));
         drawPosition.y += 200.0f * std::sin(kPi * u);
-        curveScale = RanchISpyScaleCurve.getGlobalFrame(u);
+        curveScale = RanchISpyScaleAt(u);
         if (u >= 1.0f) {
             flightTime = 0.0f;
             searchState = Fading;
-            curveScale = RanchISpyScaleCurve.getGlobalFrame(1.0f);
+            curveScale = RanchISpyScaleAt(1.0f);
             if (CurrentRanchISpyPanel)
                 CurrentRanchISpyPanel->AcceptMessage(Message("DecrementItems"));
         }
@@ -182,9 +182,12 @@ bool RanchISpyItem::UpdateFlight(float dt)
     default:
         break;
     }
+    // The effect observer advances the effect and deletes it once it has
+    // ended: the item only moves it while it lives.
+    if (foundEffect && !effects.Holds(foundEffect))
+        foundEffect = nullptr;
     if (foundEffect) {
         foundEffect->SetPosition(GetCenter());
-        foundEffect->Update(dt);
         if (foundEffect->finished) {
             foundEffect = nullptr;
             effects.FinishAll();
@@ -198,8 +201,7 @@ bool RanchISpyItem::UpdateSearch(float dt) { return UpdateFlight(dt); }
 void RanchISpyItem::DrawItem()
 {
     PushAlpha(alpha);
-    if (foundEffect)
-        foundEffect->Draw();
+    effects.Draw();
     const float halfW = textureRect.width / 2.0f;
     const float halfH = textureRect.height / 2.0f;
     renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <typeinfo>
 #include <memory>
 
 #include <lua.h>
@@ -210,6 +211,23 @@ TEST_F(RanchISpyTest, LevelsAreChosenByNameOrInTurnAndAMissingOneIsReported)
     // The scale curve comes from the file.
     EXPECT_FLOAT_EQ(RanchISpyScaleCurve.getGlobalFrame(0.0f), 1.0f);
     EXPECT_FLOAT_EQ(RanchISpyScaleCurve.getGlobalFrame(1.0f), 0.5f);
+}
+
+TEST_F(RanchISpyTest, ALevelWithoutItsPartsIsReportedAndPlaysWithDefaults)
+{
+    std::ofstream(RanchISpyGame::kSettingsFile) << "<R><level name='Bare'><item x='1' y='2' texID='Box'/></level></R>";
+    RanchISpyScaleCurve.Clear();
+    RanchISpyGame& g = Game("Bare");
+    ASSERT_EQ(g.items.size(), 1u);
+    EXPECT_EQ(typeid(*g.items[0]), typeid(RanchISpyItem)) << "no type: a plain picture";
+    EXPECT_FLOAT_EQ(g.items[0]->curveScale, 1.0f) << "no scale keys: 1";
+    EXPECT_FLOAT_EQ(g.items[0]->size, 1.0f);
+    EXPECT_EQ(g.gardenProgress, "");
+    EXPECT_EQ(panel.textPos0, IPoint(0, 0));
+    for (const char* part : {"garden_progress", "sound_find", "text_pos_0", "text_pos_1"})
+        EXPECT_TRUE(Logged(std::string("Level Bare has no ") + part)) << part;
+    panel.LoadSettings();
+    EXPECT_TRUE(Logged("The panel's settings have no end_text"));
 }
 
 TEST_F(RanchISpyTest, FoundItemsFlyFadeAndLeaveWithTheCounterWordsFollowing)
