@@ -20,10 +20,19 @@ function StartQuest(iteration)
 	return StoryAnswer("", "")
 end
 
--- Entering the ranch shop (back from a level): the first letter, once.
+-- Entering the ranch shop (back from a level): the first letter, once;
+-- after it the ranch's own hidden-object searches, "Bee" and then "Bug2",
+-- until each is played to its end (RanchISpy_Logic.lua notes that).
 function StartRanch()
 	if gameInfo and gameInfo:HistoryWasNotShow("Letter1") then
 		return StoryAnswer("letter", "Letter1")
+	end
+	if gameInfo and gameInfo:getName() ~= "" then
+		for _, level in ipairs({ "Bee", "Bug2" }) do
+			if not gameInfo:getLocalBool("RanchISpyDone" .. level, false) then
+				return StoryAnswer("ranch_ispy", level)
+			end
+		end
 	end
 	return StoryAnswer("", "")
 end

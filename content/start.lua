@@ -90,6 +90,9 @@ if GameStart then
 	LoadResource("persons/resources.xml")
 	-- What the persons say.
 	LoadText("text/PersonTexts.xml")
+	-- The ranch's own hidden-object search (RanchISpy_Settings.xml).
+	LoadResource("ranch/ispy/resources.xml")
+	LoadText("ranch/ispy/texts.xml")
 	LoadEffects("ranch/RanchEffects.xml")
 	LoadEffects("ranch/BuildEffects.xml")
 	LoadEffects("ranch/WaterEffects.xml")

@@ -32,6 +32,8 @@ if [ -x tests/bench_ranch_messages ]; then tests/bench_ranch_messages 3; fi
 if [ -x tests/bench_load_scene ]; then tests/bench_load_scene 60; fi
 # The ranch's butterflies and the hint jar against plain draws of their pictures.
 if [ -x tests/bench_butterflies ]; then tests/bench_butterflies 120; fi
+# The ranch's hidden-object items searched and drawn against plain draws.
+if [ -x tests/bench_ranch_ispy_items ]; then tests/bench_ranch_ispy_items 61; fi
 # The trophy room's morphs against their two modulated draws alone.
 if [ -x tests/bench_morpher ]; then tests/bench_morpher 120; fi
 # A trophy-room frame (trophies in flight, farmer, bubble, panel) against

@@ -113,6 +113,9 @@ public:
     void OnFinishQuest(const Message& message);
     void OnFromQuestMode(const Message& message);
     void OnGoToUseItem(const Message& message);
+    void OnRanchISpyPanelIn(const Message& message);
+    void OnRanchISpyPanelOut(const Message& message);
+    void OnFinishRanchISpy(const Message& message);
 
     // ---- iterations and stories ------------------------------------------------
     void ReinitQuestState();
@@ -183,7 +186,7 @@ public:
     std::string noMoneyText;
     int mode = RanchShop, nextMode = RanchShop, savedMode = RanchShop;
     bool questStartPending = false;
-    RanchISpyPanel ranchISpyPanel;
+    RanchISpyPanel ranchISpyPanel{this};
     ShopQuestController shopQuest;
     int historyKind = 0;
     int fadeState = 0;

@@ -65,6 +65,9 @@ const std::unordered_map<std::string, Handler>& Handlers()
         {"FinishQuest", &Shop::OnFinishQuest},
         {"FromQuestMode", &Shop::OnFromQuestMode},
         {"GoToUseItem", &Shop::OnGoToUseItem},
+        {"RanchISpyPanelIn", &Shop::OnRanchISpyPanelIn},
+        {"RanchISpyPanelOut", &Shop::OnRanchISpyPanelOut},
+        {"FinishRanchISpy", &Shop::OnFinishRanchISpy},
     };
     return table;
 }
@@ -404,6 +407,26 @@ void Shop::OnGoToUseItem(const Message& message)
 }
 
 // ---- buy mode's return --------------------------------------------------------------
+
+void Shop::OnRanchISpyPanelIn(const Message&)
+{
+    if (menuPanel)
+        menuPanel->Slide("in", nullptr, nullptr);
+}
+
+void Shop::OnRanchISpyPanelOut(const Message&)
+{
+    if (menuPanel)
+        menuPanel->Slide("out", nullptr, nullptr);
+}
+
+void Shop::OnFinishRanchISpy(const Message&)
+{
+    savedMode = RanchShop;
+    mode = RanchShop;
+    SendToRanch(Message("FinishRanchISpy"));
+    SlidePanelsIn();
+}
 
 void Shop::OnBackUpPanel(const Message& message)
 {

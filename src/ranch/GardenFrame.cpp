@@ -132,9 +132,7 @@ void Garden::BuildDrawList(std::vector<GardenObject*>& list, std::vector<std::st
             if (GardenObject* item = questController.Item(i))
                 list.push_back(item);
     } else if (mode == 3) {
-        for (int i = 0; i < ranchISpy.ItemCount(); ++i)
-            if (GardenObject* item = ranchISpy.Item(i))
-                list.push_back(item);
+        ranchISpy.CollectItems(list);
     }
 }
 

@@ -10,6 +10,8 @@ namespace {
 using namespace ranchcontrol;
 using ranchtest::Journal;
 
+using ranchtest::AddSearchProbe;
+
 class RanchInput : public RanchControl
 {
 protected:
@@ -82,10 +84,11 @@ TEST_F(RanchInput, ClicksByMode)
 
     // The search's mode: persons, then the search, then the scene.
     garden.mode = 3;
+    AddSearchProbe(garden);
     Journal().clear();
     EXPECT_FALSE(garden.MouseDown(IPoint(5, 5)));
     EXPECT_EQ(Lines("Down ").size(), 4u);
-    EXPECT_EQ(garden.ranchISpy.heard.back(), "Down");
+    EXPECT_EQ(Lines("ISpy "), std::vector<std::string>{"ISpy Down"});
     EXPECT_EQ(Lines("ClickScene").size(), 1u);
 }
 
@@ -98,16 +101,17 @@ TEST_F(RanchInput, ReleasesByModeAndTheCursorInRain)
     garden.mainMenuMode = true;
     garden.MouseUp(IPoint(1, 1));
     garden.mode = 3;
+    AddSearchProbe(garden);
     garden.MouseUp(IPoint(1, 1));
     EXPECT_TRUE(Lines("Quest ").empty());
-    EXPECT_TRUE(garden.ranchISpy.heard.empty());
+    EXPECT_TRUE(Lines("ISpy ").empty());
     EXPECT_TRUE(Lines("Up ").empty());
 
     garden.mainMenuMode = false;
     garden.mouseHeld = true;
     garden.MouseUp(IPoint(1, 1));
     EXPECT_FALSE(garden.mouseHeld);
-    EXPECT_EQ(garden.ranchISpy.heard, std::vector<std::string>{"Up"});
+    EXPECT_EQ(Lines("ISpy "), std::vector<std::string>{"ISpy Up"});
     EXPECT_EQ(Lines("Up ").size(), 4u);
 
     garden.mode = 0;
@@ -158,9 +162,10 @@ TEST_F(RanchInput, MovesWheelAndDoubleClicks)
     garden.MouseMove(IPoint(3, 3));
     EXPECT_EQ(Lines("Move ").size(), 12u);
     garden.mode = 3;
+    AddSearchProbe(garden);
     Journal().clear();
     garden.MouseMove(IPoint(3, 3));
-    EXPECT_EQ(garden.ranchISpy.heard.front(), "Move");
+    EXPECT_EQ(Lines("ISpy "), std::vector<std::string>{"ISpy Move"});
     EXPECT_EQ(Lines("Move ").size(), 16u); // the persons, then every object
 
     garden.mode = 2;

@@ -25,9 +25,9 @@ TEST_F(RanchControl, UnhandledNamesGoToTheObjectsInNameOrderThenTheBeesThenTheMo
 {
     Garden& garden = Build();
     LoadQuestItem();
+    ranchtest::AddSearchProbe(garden);
     for (int mode : {0, 1, 2, 3}) {
         garden.mode = mode;
-        garden.ranchISpy.heard.clear();
         Journal().clear();
         garden.AcceptMessage(Message("Wave"));
         const std::vector<std::string> expected = {
@@ -36,7 +36,7 @@ TEST_F(RanchControl, UnhandledNamesGoToTheObjectsInNameOrderThenTheBeesThenTheMo
             "Message Linda Wave",       "Message LittlePeople Wave", "Message Tom Wave"};
         EXPECT_EQ(Lines("Message "), expected) << mode;
         EXPECT_EQ(Lines("Quest "), std::vector<std::string>(mode == 2, "Quest Message QItem Wave")) << mode;
-        EXPECT_EQ(garden.ranchISpy.heard, std::vector<std::string>(mode == 3, "Wave")) << mode;
+        EXPECT_EQ(Lines("ISpy "), std::vector<std::string>(mode == 3, "ISpy Message Wave")) << mode;
     }
 
     // A key press takes the route outside developer mode only.
@@ -111,9 +111,12 @@ TEST_F(RanchControl, ModeMessages)
     // The search's starts: without persons the mode alone changes.
     garden.AcceptMessage(Message("StartRanchISpyWithoutPers", "Level7"));
     EXPECT_EQ(garden.mode, 3);
-    EXPECT_EQ(garden.ranchISpy.levelName, "Level7");
+    // (No level file here: the search stays empty and nameless.)
+    EXPECT_EQ(garden.ranchISpy.levelName, "");
+    // A restart loads the level again: the items there were go.
+    ranchtest::AddSearchProbe(garden);
     garden.AcceptMessage(Message("RestartRanchISpy"));
-    EXPECT_EQ(garden.ranchISpy.heard, std::vector<std::string>{"RestartRanchISpy"});
+    EXPECT_EQ(garden.ranchISpy.ItemCount(), 0);
     garden.AcceptMessage(Message("FinishRanchISpy"));
     EXPECT_EQ(garden.mode, 0);
     // Handled names never reach the objects.

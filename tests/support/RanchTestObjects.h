@@ -5,6 +5,7 @@
 
 #include "ranch/Garden.h"
 #include "ranch/GardenObjects.h"
+#include "ranch/RanchISpyItem.h"
 
 #include <rapidxml.hpp>
 
@@ -104,5 +105,25 @@ public:
 private:
     std::vector<std::pair<std::string, GardenObjectCreator>> saved;
 };
+
+// An item of the ranch's hidden-object search that notes what reaches it
+// ("ISpy Down", "ISpy Up", "ISpy Move", "ISpy Message Name"); never hidden,
+// so a save keeps nothing of it.
+class SearchProbe : public RanchISpyItem
+{
+public:
+    bool MouseDown(const IPoint&) override
+    {
+        Journal().push_back("ISpy Down");
+        return false;
+    }
+    void MouseUp(const IPoint&) override { Journal().push_back("ISpy Up"); }
+    void MouseMove(const IPoint&) override { Journal().push_back("ISpy Move"); }
+    void AcceptMessage(const Message& message) override { Journal().push_back("ISpy Message " + message.getPublisher()); }
+    bool IsHidden() const override { return false; }
+};
+
+// Puts a probe into the scene's search (the search deletes it).
+inline void AddSearchProbe(Garden& garden) { garden.ranchISpy.items.push_back(new SearchProbe()); }
 
 } // namespace ranchtest

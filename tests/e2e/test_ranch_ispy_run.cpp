@@ -1,0 +1,101 @@
+// The ranch's own hidden-object search on the shipped content: a profile
+// that saved the level "Bee" with its items 0 and 2 (the apple and the
+// bell) still hidden. After Play the counter panel rises at once (a saved
+// game opens no dialogue), two clicks find both items, they fly to the
+// panel, the scripts hear "OnFindItem" 1 and 0 and "OnEmptyItems", the
+// panel leaves and the ranch shop comes back. The saved game is gone from
+// the profile at the end. Real window on a private X display; no
+// assertion, error line or message box.
+#include "E2eRun.h"
+#include "GameRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ProfileText()
+{
+    std::string profile = e2erun::FirstIterationProfile(150);
+    const std::string ranches = "      <Ranches>";
+    profile.replace(profile.find(ranches), 0,
+                    "      <SavedRanchISpy nameISpy=\"Bee\">\n"
+                    "        <item id=\"0\" />\n        <item id=\"2\" />\n"
+                    "      </SavedRanchISpy>\n");
+    return profile;
+}
+
+class RanchISpyRun : public e2erun::ShippedGameTest
+{
+protected:
+    RanchISpyRun() : ShippedGameTest("hm_e2e_ranch_ispy_") {}
+};
+
+// Play at frame 70; the panel is in by 260 (shot); the apple (its middle at
+// (234, 275)) and the bell (844, 315) are clicked; both
+// have flown and faded by 500, and the panel is out and the shop back by
+// 700 (shot).
+std::string Feed(const fs::path& panelShot, const fs::path& shopShot)
+{
+    return "70 move 160 470\n72 down 160 470\n74 up 160 470\n260 shot " + panelShot.string() +
+           "\n300 move 234 275\n302 down 234 275\n303 up 234 275\n320 move 844 315\n322 down 844 315\n"
+           "323 up 844 315\n700 shot " + shopShot.string() + "\n720 move 5 5\n740 quit\n";
+}
+
+int Count(const std::string& text, const std::string& piece)
+{
+    int n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+        ++n;
+    return n;
+}
+
+// The wooden board of the counter panel.
+bool Wood(long c)
+{
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r > 90 && r < 200 && g > 55 && g < 140 && b < 90 && r > g && g > b;
+}
+
+TEST_F(RanchISpyRun, ASavedSearchIsFinishedWithoutADialogueAndForgotten)
+{
+    const fs::path panelShot = home / "panel.ppm", shopShot = home / "shop.ppm";
+    ASSERT_EQ(RunOn(ProfileText(), Feed(panelShot, shopShot)), 0);
+    const std::string log = e2erun::ReadText(userFolder / "log.htm");
+    EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+    EXPECT_EQ(Complaints(), "");
+    EXPECT_EQ(Count(log, "RanchISpyLogic Init Bee"), 1) << log;
+    EXPECT_EQ(Count(log, "RanchISpyLogic OnKillDialog"), 0);
+    const size_t one = log.find("RanchISpyLogic OnFindItem  1");
+    const size_t zero = log.find("RanchISpyLogic OnFindItem  0");
+    const size_t empty = log.find("RanchISpyLogic OnEmptyItems");
+    ASSERT_NE(one, std::string::npos) << log;
+    ASSERT_NE(zero, std::string::npos);
+    ASSERT_NE(empty, std::string::npos);
+    EXPECT_LT(one, zero);
+    EXPECT_LT(zero, empty);
+
+    // The panel stands at the bottom edge in the first shot, and is gone in
+    // the second.
+    auto woodAtPanel = [](const e2erun::Picture& picture) {
+        int wood = 0;
+        for (int x = 380; x < 650; x += 4)
+            for (int y = 8; y < 56; y += 4)
+                wood += Wood(picture.At(x, y));
+        return wood;
+    };
+    const e2erun::Picture panel = e2erun::ReadPicture(panelShot);
+    const e2erun::Picture shop = e2erun::ReadPicture(shopShot);
+    ASSERT_GT(panel.width, 0);
+    ASSERT_GT(shop.width, 0);
+    EXPECT_GT(woodAtPanel(panel), 200);
+    EXPECT_LT(woodAtPanel(shop), woodAtPanel(panel));
+
+    EXPECT_EQ(e2erun::ReadText(userFolder / "GameInfo.xml").find("SavedRanchISpy"), std::string::npos);
+}
+
+} // namespace
