@@ -12,16 +12,17 @@
 #include "render/Texture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-const Vector3 kViewAxis(0.0f, 0.0f, 1.0f);
+const Vector3 kMakerViewAxis(0.0f, 0.0f, 1.0f);
 
-void Translate(float x, float y) { renderDevice.Translate(Vector3(x, y, 0.0f)); }
+void MakerTranslate(float x, float y) { renderDevice.Translate(Vector3(x, y, 0.0f)); }
 
 // The keys of every child `element` as (t, value of `valueName`), then the
 // tangents.
-void ReadCurve(KeyedCurve& curve, const LogoXmlNode* parent, const char* element, const char* valueName,
+void MakerReadCurve(KeyedCurve& curve, const LogoXmlNode* parent, const char* element, const char* valueName,
                LogoXmlGaps* gaps)
 {
     curve.Clear();
@@ -31,7 +32,7 @@ void ReadCurve(KeyedCurve& curve, const LogoXmlNode* parent, const char* element
         curve.CalculateGradient();
 }
 
-Render::Texture* PictureById(const std::string& id)
+Render::Texture* MakerPictureById(const std::string& id)
 {
     return id.empty() ? nullptr : Core::resourceManager.GetTexture(id, true);
 }
@@ -44,7 +45,9 @@ float CurveValue(const KeyedCurve& curve, float t, float fallback)
         return fallback;
     if (curve.keys.size() == 1)
         return curve.keys[0].value;
-    return curve.GetValue(t);
+    // Keys a hair apart in time extrapolate beyond any float.
+    const float value = curve.GetValue(t);
+    return std::isfinite(value) ? value : fallback;
 }
 
 // ---- BrevantLogoBase ------------------------------------------------------------------------
@@ -95,7 +98,7 @@ float BrevantLogoBase::Progress() const { return effTime > 0.0f ? timer / effTim
 BrevantLine::BrevantLine(const LogoXmlNode* element, BrevantLogo* owner, LogoXmlGaps* gaps)
     : BrevantLogoBase(element, owner, gaps)
 {
-    picture = PictureById(LogoXmlText(element, "textureId", gaps));
+    picture = MakerPictureById(LogoXmlText(element, "textureId", gaps));
 }
 
 void BrevantLine::Draw()
@@ -110,18 +113,18 @@ void BrevantLine::Draw()
 BrevantLetter::BrevantLetter(const LogoXmlNode* element, BrevantLogo* owner, LogoXmlGaps* gaps)
     : BrevantLogoBase(element, owner, gaps)
 {
-    picture = PictureById(LogoXmlOptionalText(element, "textureId"));
+    picture = MakerPictureById(LogoXmlOptionalText(element, "textureId"));
     const std::string textId = LogoXmlOptionalText(element, "textId");
     caption = textId.empty() ? nullptr : Core::GetTextTable().GetText(textId);
     const LogoXmlNode* textPos = LogoXmlChild(element, "TextPos", gaps);
     captionPosition = IPoint(LogoXmlInt(textPos, "x", gaps), LogoXmlInt(textPos, "y", gaps));
     captionAngle = LogoXmlFloat(element, "angleText", gaps);
-    ReadCurve(xCurve, element, "SplineX", "x", gaps);
-    ReadCurve(yCurve, element, "SplineY", "y", gaps);
-    ReadCurve(angleCurve, element, "SplineAngle", "angle", gaps);
-    ReadCurve(alphaCurve, element, "SplineAlpha", "alpha", gaps);
-    ReadCurve(xScaleCurve, element, "SplineXScale", "scale", gaps);
-    ReadCurve(yScaleCurve, element, "SplineYScale", "scale", gaps);
+    MakerReadCurve(xCurve, element, "SplineX", "x", gaps);
+    MakerReadCurve(yCurve, element, "SplineY", "y", gaps);
+    MakerReadCurve(angleCurve, element, "SplineAngle", "angle", gaps);
+    MakerReadCurve(alphaCurve, element, "SplineAlpha", "alpha", gaps);
+    MakerReadCurve(xScaleCurve, element, "SplineXScale", "scale", gaps);
+    MakerReadCurve(yScaleCurve, element, "SplineYScale", "scale", gaps);
 }
 
 void BrevantLetter::Update(float dt) { BrevantLogoBase::Update(dt); }
@@ -138,18 +141,18 @@ void BrevantLetter::Draw()
     const float w = picture ? float(picture->imageWidth) : 0.0f;
     PushAlpha(Math::Clamp(0.0f, 1.0f, CurveValue(alphaCurve, t, 1.0f)));
     renderDevice.PushMatrix();
-    Translate(CurveValue(xCurve, t, 0.0f) + float(position.x), CurveValue(yCurve, t, 0.0f) + float(position.y));
+    MakerTranslate(CurveValue(xCurve, t, 0.0f) + float(position.x), CurveValue(yCurve, t, 0.0f) + float(position.y));
     renderDevice.PushMatrix();
-    Translate(w / 2.0f, 0.0f);
-    renderDevice.Rotate(kViewAxis, CurveValue(angleCurve, t, 0.0f));
+    MakerTranslate(w / 2.0f, 0.0f);
+    renderDevice.Rotate(kMakerViewAxis, CurveValue(angleCurve, t, 0.0f));
     renderDevice.Scale(CurveValue(xScaleCurve, t, 1.0f), CurveValue(yScaleCurve, t, 1.0f), 1.0f);
-    Translate(-w / 2.0f, 0.0f);
+    MakerTranslate(-w / 2.0f, 0.0f);
     if (picture)
         picture->Draw(IPoint(0, 0));
     if (caption) {
         renderDevice.PushMatrix();
-        Translate(float(captionPosition.x), float(captionPosition.y));
-        renderDevice.Rotate(kViewAxis, captionAngle);
+        MakerTranslate(float(captionPosition.x), float(captionPosition.y));
+        renderDevice.Rotate(kMakerViewAxis, captionAngle);
         caption->Draw(0.0f, 0.0f);
         renderDevice.PopMatrix();
     }
@@ -180,10 +183,10 @@ void BrevantLogo::Load(const LogoXmlNode* element, GUI::Widget* owner_, LogoXmlG
     timeNormal = LogoXmlFloat(element, "timeNormal", gaps);
     timeAppear = LogoXmlFloat(element, "timeAppear", gaps);
     const LogoXmlNode* splines = LogoXmlChild(element, "LogoSplines", gaps);
-    ReadCurve(xCurve, splines, "SplineX", "x", gaps);
-    ReadCurve(yCurve, splines, "SplineY", "y", gaps);
-    ReadCurve(angleCurve, splines, "SplineAngle", "angle", gaps);
-    ReadCurve(scaleCurve, splines, "SplineScale", "scale", gaps);
+    MakerReadCurve(xCurve, splines, "SplineX", "x", gaps);
+    MakerReadCurve(yCurve, splines, "SplineY", "y", gaps);
+    MakerReadCurve(angleCurve, splines, "SplineAngle", "angle", gaps);
+    MakerReadCurve(scaleCurve, splines, "SplineScale", "scale", gaps);
     width = LogoXmlFloat(element, "width", gaps);
     height = LogoXmlFloat(element, "height", gaps);
     state = Inactive;
@@ -277,10 +280,10 @@ void BrevantLogo::Draw()
     if (fading)
         PushAlpha(timeDisappear > 0.0f ? Math::Clamp(0.0f, 1.0f, 1.0f - timer / timeDisappear) : 0.0f);
     renderDevice.PushMatrix();
-    Translate(float(position.x) + offset.x + width / 2.0f, float(position.y) + offset.y + height / 2.0f);
-    renderDevice.Rotate(kViewAxis, angle);
+    MakerTranslate(float(position.x) + offset.x + width / 2.0f, float(position.y) + offset.y + height / 2.0f);
+    renderDevice.Rotate(kMakerViewAxis, angle);
     renderDevice.Scale(scale, scale, 1.0f);
-    Translate(-width / 2.0f, -height / 2.0f);
+    MakerTranslate(-width / 2.0f, -height / 2.0f);
     for (const auto& item : items)
         item->Draw();
     renderDevice.PopMatrix();

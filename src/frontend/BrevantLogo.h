@@ -116,6 +116,6 @@ public:
     std::vector<std::shared_ptr<BrevantLogoBase>> items;
 };
 
-// A curve's value at t, or `fallback` when the curve has fewer than two
-// keys (one key gives its value).
+// A curve's value at t, or `fallback` when the curve has no keys or its
+// value is not finite (one key gives its value).
 float CurveValue(const KeyedCurve& curve, float t, float fallback);

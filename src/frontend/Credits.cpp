@@ -23,16 +23,16 @@ const char* const kCreditsSettingsFile = "Credits_Settings.xml";
 
 namespace {
 
-const Vector3 kViewAxis(0.0f, 0.0f, 1.0f);
+const Vector3 kCreditsViewAxis(0.0f, 0.0f, 1.0f);
 
-void Translate(float x, float y) { renderDevice.Translate(Vector3(x, y, 0.0f)); }
+void CreditsTranslate(float x, float y) { renderDevice.Translate(Vector3(x, y, 0.0f)); }
 
-Render::Texture* PictureById(const std::string& id)
+Render::Texture* CreditsPictureById(const std::string& id)
 {
     return id.empty() ? nullptr : Core::resourceManager.GetTexture(id, true);
 }
 
-float Draw01() { return float(RandomDraw()) / 32768.0f; }
+float CreditsDraw01() { return float(RandomDraw()) / 32768.0f; }
 
 } // namespace
 
@@ -45,10 +45,10 @@ void Credits::Bee::LoadFromXml(const LogoXmlNode* element, LogoXmlGaps* gaps)
     yPath.Clear();
     xPath.addKey(0.0f);
     yPath.addKey(0.0f);
-    const int n = int(Draw01() * 3.0f);
+    const int n = int(CreditsDraw01() * 3.0f);
     for (int i = 0; i < n; ++i) {
-        xPath.addKey(Draw01() * 400.0f - 200.0f);
-        xPath.addKey(Draw01() * 500.0f);
+        xPath.addKey(CreditsDraw01() * 400.0f - 200.0f);
+        xPath.addKey(CreditsDraw01() * 500.0f);
     }
     yPath.addKey(768.0f);
     xPath.CalculateGradient(false);
@@ -78,7 +78,7 @@ void Credits::Bee::Draw()
     if (state == Done)
         return;
     renderDevice.PushMatrix();
-    Translate(float(start.x + int(xPath.getGlobalFrame(t))), float(start.y + int(yPath.getGlobalFrame(t))));
+    CreditsTranslate(float(start.x + int(xPath.getGlobalFrame(t))), float(start.y + int(yPath.getGlobalFrame(t))));
     body.Draw();
     eyes.Draw(body.GetWingOpen());
     renderDevice.PopMatrix();
@@ -86,7 +86,7 @@ void Credits::Bee::Draw()
 
 void Credits::AddTexture::LoadFromXml(const LogoXmlNode* element, LogoXmlGaps* gaps)
 {
-    picture = PictureById(LogoXmlText(element, "textureId", gaps));
+    picture = CreditsPictureById(LogoXmlText(element, "textureId", gaps));
     position = IPoint(LogoXmlInt(element, "x", gaps), LogoXmlInt(element, "y", gaps));
     angle = LogoXmlFloat(element, "angle", gaps);
 }
@@ -97,10 +97,10 @@ void Credits::AddTexture::Draw()
         return;
     const float w = float(picture->imageWidth), h = float(picture->imageHeight);
     renderDevice.PushMatrix();
-    Translate(float(position.x), float(position.y));
-    Translate(w / 2.0f, h / 2.0f);
-    renderDevice.Rotate(kViewAxis, angle);
-    Translate(-w / 2.0f, -h / 2.0f);
+    CreditsTranslate(float(position.x), float(position.y));
+    CreditsTranslate(w / 2.0f, h / 2.0f);
+    renderDevice.Rotate(kCreditsViewAxis, angle);
+    CreditsTranslate(-w / 2.0f, -h / 2.0f);
     picture->Draw(IPoint(0, 0));
     renderDevice.PopMatrix();
 }
@@ -110,7 +110,7 @@ void Credits::Card::LoadFromXml(const LogoXmlNode* element, float sceneTime, Log
     time = sceneTime;
     state = Idle;
     timer = 0.0f;
-    picture = PictureById(LogoXmlText(element, "tex", gaps));
+    picture = CreditsPictureById(LogoXmlText(element, "tex", gaps));
     const std::string textId = LogoXmlText(element, "text", gaps);
     caption = textId.empty() ? nullptr : Core::GetTextTable().GetText(textId);
     timeScale = LogoXmlFloat(element, "timeScale", gaps);
@@ -231,8 +231,8 @@ void Credits::Card::Draw()
     float angle = 0.0f, scale = 1.0f;
     Pose(p, angle, scale);
     renderDevice.PushMatrix();
-    Translate(p.x, p.y);
-    renderDevice.Rotate(kViewAxis, angle);
+    CreditsTranslate(p.x, p.y);
+    renderDevice.Rotate(kCreditsViewAxis, angle);
     renderDevice.Scale(scale, scale, 1.0f);
     if (picture)
         picture->Draw(IPoint(-picture->imageWidth / 2, -picture->imageHeight / 2));
@@ -240,7 +240,7 @@ void Credits::Card::Draw()
         bee.Draw();
     for (const auto& addOn : addOns)
         addOn->Draw();
-    renderDevice.Rotate(kViewAxis, captionAngle);
+    renderDevice.Rotate(kCreditsViewAxis, captionAngle);
     if (caption)
         caption->Draw(float(captionPosition.x), float(captionPosition.y));
     renderDevice.PopMatrix();
@@ -290,7 +290,7 @@ void Credits::Leaf::Draw()
     if (!animation)
         return;
     renderDevice.PushMatrix();
-    Translate(float(position.x), float(position.y));
+    CreditsTranslate(float(position.x), float(position.y));
     animation->Draw();
     renderDevice.PopMatrix();
 }
@@ -299,11 +299,11 @@ void Credits::Leaf::Draw()
 
 Credits::Credits(const std::string& name, TiXmlElement* element) : GUI::Widget(name, element)
 {
-    background = PictureById("#CreditsBackground");
-    panels[0] = PictureById("#LeftPanel");
-    panels[1] = PictureById("#RightPanel");
-    panels[2] = PictureById("#TopPanel");
-    panels[3] = PictureById("#BottomPanel");
+    background = CreditsPictureById("#CreditsBackground");
+    panels[0] = CreditsPictureById("#LeftPanel");
+    panels[1] = CreditsPictureById("#RightPanel");
+    panels[2] = CreditsPictureById("#TopPanel");
+    panels[3] = CreditsPictureById("#BottomPanel");
     LoadSettings();
 }
 

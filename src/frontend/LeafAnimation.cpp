@@ -12,9 +12,9 @@
 
 namespace {
 
-const float kTwoPi = 6.28318530718f;
+const float kLeafTwoPi = 6.28318530718f;
 
-int HeldCount(int count, const char* what)
+int LeafHeldCount(int count, const char* what)
 {
     if (count >= 1 && count <= LeafAnimation::kMaxCells)
         return count;
@@ -32,8 +32,8 @@ LeafAnimation::~LeafAnimation() = default;
 void LeafAnimation::Init(int columns_, int rows_, float minShift_, float maxShift_, float minSpeed_, float maxSpeed_,
                          Render::Texture* picture_, bool useColor_)
 {
-    columns = HeldCount(columns_, "columns");
-    rows = HeldCount(rows_, "rows");
+    columns = LeafHeldCount(columns_, "columns");
+    rows = LeafHeldCount(rows_, "rows");
     minShift = minShift_;
     maxShift = maxShift_;
     minSpeed = minSpeed_;
@@ -88,8 +88,8 @@ void LeafAnimation::Update(float dt)
     const float R = float(rows);
     for (int i = 0; i < columns; ++i)
         for (int j = 0; j < rows; ++j) {
-            const float dx = a * std::sin(kTwoPi / R * (float(j) + C - float(i)) * time);
-            const float dy = a * std::sin(kTwoPi / C * (float(i) + R - float(j)) * time);
+            const float dx = a * std::sin(kLeafTwoPi / R * (float(j) + C - float(i)) * time);
+            const float dy = a * std::sin(kLeafTwoPi / C * (float(i) + R - float(j)) * time);
             mesh->SetVertexOffset(i, j, dx, dy, 0);
             if (useColor) {
                 const uint32_t v = uint32_t(Shade(dx, dy, a));

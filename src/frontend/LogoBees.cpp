@@ -13,24 +13,24 @@
 namespace {
 
 // Where the body's frames are drawn about the bee's origin.
-const IPoint kBodyCorner(-24, -19);
+const IPoint kBeeBodyCorner(-24, -19);
 
-void DrawBodyBlock(Render::Animation* animation, float facing)
+void BeeDrawBodyBlock(Render::Animation* animation, float facing)
 {
     if (!animation)
         return;
     PushAlpha(1.0f - facing);
-    animation->DrawAt(kBodyCorner);
+    animation->DrawAt(kBeeBodyCorner);
     PopAlpha();
     PushAlpha(facing);
     renderDevice.PushMatrix();
     renderDevice.Scale(-1.0f, 1.0f, 1.0f);
-    animation->DrawAt(kBodyCorner);
+    animation->DrawAt(kBeeBodyCorner);
     renderDevice.PopMatrix();
     PopAlpha();
 }
 
-std::shared_ptr<Render::Animation> LoopingAnimation(const char* id)
+std::shared_ptr<Render::Animation> BeeLoopingAnimation(const char* id)
 {
     std::shared_ptr<Render::Animation> animation = Core::resourceManager.GetAnimation(id);
     if (animation) {
@@ -40,11 +40,11 @@ std::shared_ptr<Render::Animation> LoopingAnimation(const char* id)
     return animation;
 }
 
-Render::Texture* Picture(const char* id) { return Core::resourceManager.GetTexture(id, true); }
+Render::Texture* BeePicture(const char* id) { return Core::resourceManager.GetTexture(id, true); }
 
 // Path parameter of a clock running to `length`: the end when the length
 // is not above 0.
-float Progress(float clock, float length) { return length > 0.0f ? clock / length : 1.0f; }
+float BeeProgress(float clock, float length) { return length > 0.0f ? clock / length : 1.0f; }
 
 } // namespace
 
@@ -54,8 +54,8 @@ MyBeeBody::MyBeeBody() { LoadTextures(); }
 
 void MyBeeBody::LoadTextures()
 {
-    bee = LoopingAnimation("MyBee");
-    beeLegs = LoopingAnimation("BeeLegs");
+    bee = BeeLoopingAnimation("MyBee");
+    beeLegs = BeeLoopingAnimation("BeeLegs");
 }
 
 void MyBeeBody::Update(float dt, float oldX, float newX)
@@ -72,10 +72,10 @@ void MyBeeBody::Draw()
     const float shown = legsBlend;
     const float facing = facingBlend;
     PushAlpha(shown);
-    DrawBodyBlock(beeLegs.get(), facing);
+    BeeDrawBodyBlock(beeLegs.get(), facing);
     PopAlpha();
     PushAlpha(1.0f - shown);
-    DrawBodyBlock(bee.get(), facing);
+    BeeDrawBodyBlock(bee.get(), facing);
     PopAlpha();
 }
 
@@ -85,12 +85,12 @@ MyBeeEyes::MyBeeEyes() : BeeEye(false) { LoadTextures(); }
 
 void MyBeeEyes::LoadTextures()
 {
-    whites = Picture("#MyBeeEyes");
-    pupil = Picture("#MyBeePupil");
-    lidLeftTop = Picture("#MyBeeVekoLeftTop");
-    lidLeftBottom = Picture("#MyBeeVekoLeftBottom");
-    lidRightTop = Picture("#MyBeeVekoRightTop");
-    lidRightBottom = Picture("#MyBeeVekoRightBottom");
+    whites = BeePicture("#MyBeeEyes");
+    pupil = BeePicture("#MyBeePupil");
+    lidLeftTop = BeePicture("#MyBeeVekoLeftTop");
+    lidLeftBottom = BeePicture("#MyBeeVekoLeftBottom");
+    lidRightTop = BeePicture("#MyBeeVekoRightTop");
+    lidRightBottom = BeePicture("#MyBeeVekoRightBottom");
 }
 
 float MyBeeEyes::LidReveal() const { return std::min(1.0f, std::max(0.0f, closure * 1.05f)); }
@@ -155,7 +155,7 @@ LogoBee::LogoBee(MainMenuLogo* owner) : LogoLayer(owner)
     eyes.EnableBlink(false);
 }
 
-FPoint LogoBee::PathPoint() const { return path.getGlobalFrame(Progress(flightTimer, splineTime)); }
+FPoint LogoBee::PathPoint() const { return path.getGlobalFrame(BeeProgress(flightTimer, splineTime)); }
 
 void LogoBee::LoadFromXml(const LogoXmlNode* element, LogoXmlGaps* gaps)
 {
@@ -225,7 +225,7 @@ void LogoBee2::LoadFromXml(const LogoXmlNode* element, LogoXmlGaps* gaps)
 {
     LogoBee::LoadFromXml(element, gaps);
     scaleTime = LogoXmlFloat(element, "scaleTime", gaps);
-    zoomedEye = Picture("MyBeeEyes1");
+    zoomedEye = BeePicture("MyBeeEyes1");
     eyeZoom.Clear();
     for (const LogoXmlNode* key : LogoXmlChildren(LogoXmlChild(element, "EyeSpline", gaps), "key"))
         eyeZoom.AddPointTwice(Vector3(LogoXmlFloat(key, "xScale", gaps), LogoXmlFloat(key, "yScale", gaps), 1.0f));
@@ -292,7 +292,7 @@ void LogoBee2::DrawTexture()
     body.Draw();
     eyes.Draw(0.0f);
     if (ShowsZoomedEye() && zoomedEye) {
-        const Vector3 s = eyeZoom.GetPoint(Progress(flightTimer, scaleTime));
+        const Vector3 s = eyeZoom.GetPoint(BeeProgress(flightTimer, scaleTime));
         const float w = float(zoomedEye->imageWidth);
         renderDevice.PushMatrix();
         renderDevice.Translate(Vector3(float(zoomedEyePos.x), float(zoomedEyePos.y), 0.0f));

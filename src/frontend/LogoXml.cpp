@@ -26,16 +26,16 @@ void LogoXmlGaps::Report(const char* channel, const std::string& file)
 
 namespace {
 
-std::string NameOf(const LogoXmlNode* element)
+std::string LogoNameOf(const LogoXmlNode* element)
 {
     return element ? std::string(element->name(), element->name_size()) : std::string("(none)");
 }
 
-const rapidxml::xml_attribute<char>* Attribute(const LogoXmlNode* element, const char* name, LogoXmlGaps* gaps)
+const rapidxml::xml_attribute<char>* LogoAttribute(const LogoXmlNode* element, const char* name, LogoXmlGaps* gaps)
 {
     const rapidxml::xml_attribute<char>* a = element ? element->first_attribute(name) : nullptr;
     if (!a && gaps)
-        gaps->Note(NameOf(element) + "@" + name);
+        gaps->Note(LogoNameOf(element) + "@" + name);
     return a;
 }
 
@@ -43,7 +43,7 @@ const rapidxml::xml_attribute<char>* Attribute(const LogoXmlNode* element, const
 
 int LogoXmlInt(const LogoXmlNode* element, const char* name, LogoXmlGaps* gaps)
 {
-    const rapidxml::xml_attribute<char>* a = Attribute(element, name, gaps);
+    const rapidxml::xml_attribute<char>* a = LogoAttribute(element, name, gaps);
     int value = 0;
     if (a)
         Core::ScanInt(a->value(), value);
@@ -53,7 +53,7 @@ int LogoXmlInt(const LogoXmlNode* element, const char* name, LogoXmlGaps* gaps)
 
 float LogoXmlFloat(const LogoXmlNode* element, const char* name, LogoXmlGaps* gaps)
 {
-    const rapidxml::xml_attribute<char>* a = Attribute(element, name, gaps);
+    const rapidxml::xml_attribute<char>* a = LogoAttribute(element, name, gaps);
     float value = 0.0f;
     if (a)
         Core::ScanFloat(a->value(), value);
@@ -64,7 +64,7 @@ float LogoXmlFloat(const LogoXmlNode* element, const char* name, LogoXmlGaps* ga
 
 std::string LogoXmlText(const LogoXmlNode* element, const char* name, LogoXmlGaps* gaps)
 {
-    const rapidxml::xml_attribute<char>* a = Attribute(element, name, gaps);
+    const rapidxml::xml_attribute<char>* a = LogoAttribute(element, name, gaps);
     return a ? std::string(a->value(), a->value_size()) : std::string();
 }
 
@@ -79,7 +79,7 @@ const LogoXmlNode* LogoXmlChild(const LogoXmlNode* element, const char* name, Lo
     while (child && child->type() != rapidxml::node_element)
         child = child->next_sibling(name);
     if (!child && gaps)
-        gaps->Note(NameOf(element) + "/" + name);
+        gaps->Note(LogoNameOf(element) + "/" + name);
     return child;
 }
 
@@ -90,7 +90,7 @@ std::vector<const LogoXmlNode*> LogoXmlChildren(const LogoXmlNode* element, cons
         if (e->type() != rapidxml::node_element)
             continue;
         if (int(children.size()) >= kLogoXmlMaxItems) {
-            appLog.WriteError("Logo", NameOf(element) + " holds more than " + std::to_string(kLogoXmlMaxItems) +
+            appLog.WriteError("Logo", LogoNameOf(element) + " holds more than " + std::to_string(kLogoXmlMaxItems) +
                                           " " + name + "; the rest are skipped");
             break;
         }

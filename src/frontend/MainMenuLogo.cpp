@@ -17,22 +17,22 @@ const char* const kMainMenuLogoSettingsFile = "MainMenuLogo_Settings.xml";
 
 namespace {
 
-const float kPi = 3.14159265358979f;
-const Vector3 kViewAxis(0.0f, 0.0f, 1.0f);
+const float kLogoPi = 3.14159265358979f;
+const Vector3 kLogoViewAxis(0.0f, 0.0f, 1.0f);
 
-void Translate(float x, float y) { renderDevice.Translate(Vector3(x, y, 0.0f)); }
+void LogoTranslate(float x, float y) { renderDevice.Translate(Vector3(x, y, 0.0f)); }
 
 // v with its magnitude raised to at least e, sign kept.
-float AtLeast(float v, float e)
+float LogoAtLeast(float v, float e)
 {
     if (std::fabs(v) >= e)
         return v;
     return v < 0.0f ? -e : e;
 }
 
-bool SameSign(float a, float b) { return (a < 0.0f) == (b < 0.0f) && a != 0.0f && b != 0.0f; }
+bool LogoSameSign(float a, float b) { return (a < 0.0f) == (b < 0.0f) && a != 0.0f && b != 0.0f; }
 
-FPoint Rotated(const FPoint& p, float radians)
+FPoint LogoRotated(const FPoint& p, float radians)
 {
     const float c = std::cos(radians), s = std::sin(radians);
     return FPoint(p.x * c - p.y * s, p.x * s + p.y * c);
@@ -64,9 +64,9 @@ void LogoLeaf::Update(float dt)
 void LogoLeaf::DrawTexture()
 {
     renderDevice.PushMatrix();
-    Translate(float(rx), float(ry));
-    renderDevice.Rotate(kViewAxis, SwingAngle());
-    Translate(float(-rx), float(-ry));
+    LogoTranslate(float(rx), float(ry));
+    renderDevice.Rotate(kLogoViewAxis, SwingAngle());
+    LogoTranslate(float(-rx), float(-ry));
     wave.Draw();
     renderDevice.PopMatrix();
 }
@@ -144,8 +144,8 @@ float LogoPumkin::Height() const
         return fallTime > 0.0f ? Math::Lerp(fallY, 0.0f, phaseTimer / fallTime) : 0.0f;
     if (phase == Jump) {
         const float p = jumpTime > 0.0f ? phaseTimer / jumpTime : 1.0f;
-        const float u = 1.0f + std::sin(Math::Lerp(1.5f * kPi, 2.0f * kPi, p));
-        return std::sin(kPi * u) * Math::Lerp(jumpY, 0.0f, u);
+        const float u = 1.0f + std::sin(Math::Lerp(1.5f * kLogoPi, 2.0f * kLogoPi, p));
+        return std::sin(kLogoPi * u) * Math::Lerp(jumpY, 0.0f, u);
     }
     return 0.0f;
 }
@@ -154,7 +154,7 @@ float LogoPumkin::SquashFactor() const
 {
     if (phase != Squash || scaleTime <= 0.0f)
         return 1.0f;
-    const float s = std::sin(kPi * phaseTimer / scaleTime);
+    const float s = std::sin(kLogoPi * phaseTimer / scaleTime);
     return 1.0f - 0.1f * Math::Clamp(0.0f, 1.0f, s);
 }
 
@@ -163,7 +163,7 @@ void LogoPumkin::DrawAppear()
     if (state == NoDraw || phase == None)
         return;
     renderDevice.PushMatrix();
-    Translate(0.0f, Height());
+    LogoTranslate(0.0f, Height());
     LogoLayer::DrawAppear();
     renderDevice.PopMatrix();
 }
@@ -174,9 +174,9 @@ void LogoPumkin::DrawTexture()
         return;
     const float half = float(texture->imageWidth) / 2.0f;
     renderDevice.PushMatrix();
-    Translate(half, 0.0f);
+    LogoTranslate(half, 0.0f);
     renderDevice.Scale(1.0f, SquashFactor(), 1.0f);
-    Translate(-half, 0.0f);
+    LogoTranslate(-half, 0.0f);
     texture->Draw(IPoint(0, 0));
     renderDevice.PopMatrix();
 }
@@ -220,7 +220,7 @@ void LogoHollowmereLogo::UpdateNormal(float dt)
 void LogoHollowmereLogo::DrawNormal()
 {
     renderDevice.PushMatrix();
-    Translate(float(x), float(y));
+    LogoTranslate(float(x), float(y));
     DrawTextureGrid(texture, 5, 5, 4.0f, shineProgress / shineLength, 200, Color(255, 255, 255, 255));
     renderDevice.PopMatrix();
 }
@@ -442,13 +442,13 @@ void MainMenuLogo::Draw()
                      });
     PushAlpha(Alpha());
     renderDevice.PushMatrix();
-    Translate(float(position.x), float(position.y));
+    LogoTranslate(float(position.x), float(position.y));
     if (state == State::Appear1) {
         const float t = AppearProgress();
         const FPoint offset = appearPath.getGlobalFrame(t);
-        Translate(float(pivot.x) + offset.x, float(pivot.y) + offset.y);
-        renderDevice.Rotate(kViewAxis, appearAngle.getGlobalFrame(t));
-        Translate(float(-pivot.x), float(-pivot.y));
+        LogoTranslate(float(pivot.x) + offset.x, float(pivot.y) + offset.y);
+        renderDevice.Rotate(kLogoViewAxis, appearAngle.getGlobalFrame(t));
+        LogoTranslate(float(-pivot.x), float(-pivot.y));
     }
     for (const std::shared_ptr<LogoLayer>& layer : layers)
         layer->Draw();
@@ -496,15 +496,15 @@ void MainMenuLogo::UpdateBadge(float dt)
     const float h = std::min(dt, 0.3f);
     idleTime += dt;
     if (swingSpeed != 0.0f) {
-        const float step = -friction * h * AtLeast(swingSpeed, 0.01f);
+        const float step = -friction * h * LogoAtLeast(swingSpeed, 0.01f);
         swingSpeed += step;
-        if (SameSign(swingSpeed, step))
+        if (LogoSameSign(swingSpeed, step))
             swingSpeed = 0.0f;
     }
     if (swingSpeed == 0.0f && swingAngle != 0.0f && std::fabs(swingAngle) < 0.01f) {
-        const float step = -swingRate * dt * AtLeast(swingAngle, 0.0005f);
+        const float step = -swingRate * dt * LogoAtLeast(swingAngle, 0.0005f);
         swingAngle += step;
-        if (SameSign(swingAngle, step))
+        if (LogoSameSign(swingAngle, step))
             swingAngle = 0.0f;
     } else {
         swingAngle += swingRate * swingSpeed * dt;
@@ -525,7 +525,7 @@ void MainMenuLogo::UpdateBadge(float dt)
     dropOffset = dropSpline.getGlobalFrame(dropClock);
     pivotOffset = LerpPoint(FPoint(), pivotTarget, dropClock);
     const float c = swayClock;
-    swayAngle = std::sin(c) * 0.1f * std::cos(0.32f * c + 2.234f) * (1.0f - std::cos(2.0f * kPi * dropClock)) * 0.5f;
+    swayAngle = std::sin(c) * 0.1f * std::cos(0.32f * c + 2.234f) * (1.0f - std::cos(2.0f * kLogoPi * dropClock)) * 0.5f;
 }
 
 void MainMenuLogo::StartBadgeDrop(const Message& message)
@@ -570,7 +570,7 @@ void MainMenuLogo::PushBadge(const IPoint& m)
 
 FPoint MainMenuLogo::BadgeToScreen(const FPoint& q) const
 {
-    const FPoint turned = Rotated(Rotated(q, swayAngle) - pivotOffset, swingAngle);
+    const FPoint turned = LogoRotated(LogoRotated(q, swayAngle) - pivotOffset, swingAngle);
     return dropOffset + FPoint(float(badgePosition.x), float(badgePosition.y)) + pivotOffset + turned;
 }
 
@@ -578,14 +578,14 @@ void MainMenuLogo::DrawBadge()
 {
     if (!premium)
         return;
-    const float toDegrees = 180.0f / kPi;
+    const float toDegrees = 180.0f / kLogoPi;
     renderDevice.PushMatrix();
-    Translate(dropOffset.x, dropOffset.y);
-    Translate(float(badgePosition.x), float(badgePosition.y));
-    Translate(pivotOffset.x, pivotOffset.y);
-    renderDevice.Rotate(kViewAxis, swingAngle * toDegrees);
-    Translate(-pivotOffset.x, -pivotOffset.y);
-    renderDevice.Rotate(kViewAxis, swayAngle * toDegrees);
+    LogoTranslate(dropOffset.x, dropOffset.y);
+    LogoTranslate(float(badgePosition.x), float(badgePosition.y));
+    LogoTranslate(pivotOffset.x, pivotOffset.y);
+    renderDevice.Rotate(kLogoViewAxis, swingAngle * toDegrees);
+    LogoTranslate(-pivotOffset.x, -pivotOffset.y);
+    renderDevice.Rotate(kLogoViewAxis, swayAngle * toDegrees);
     if (badge)
         badge->DrawAtF(centreOffset);
     renderDevice.PopMatrix();

@@ -22,7 +22,7 @@ using e2erun::ReadPicture;
 using e2erun::ReadText;
 
 // Points of the rectangle (logical, y up) where the two pictures differ.
-int Differences(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1, int step, int& points)
+int LogoDifferences(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1, int step, int& points)
 {
     int changed = 0;
     points = 0;
@@ -33,7 +33,7 @@ int Differences(const Picture& a, const Picture& b, int x0, int y0, int x1, int 
 }
 
 // Cream, the maker logo's letters and lines.
-bool Cream(long colour)
+bool MakerCream(long colour)
 {
     const int r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
     return r > 230 && g > 215 && b > 160 && b < 235;
@@ -68,7 +68,7 @@ TEST_F(LogoCreditsRun, TheTitleDropsInAndSettles)
     ASSERT_EQ(b.width, 1024);
     // The board's place (232..792, 470..720): still on its way, then there.
     int points = 0;
-    const int changed = Differences(a, b, 240, 480, 780, 710, 10, points);
+    const int changed = LogoDifferences(a, b, 240, 480, 780, 710, 10, points);
     EXPECT_GT(changed, points / 3) << changed << " of " << points;
 }
 
@@ -94,7 +94,7 @@ TEST_F(LogoCreditsRun, AStrokeAcrossThePremiumBadgeSetsItSwinging)
     const Picture a = ReadPicture(still), b = ReadPicture(swinging);
     ASSERT_EQ(a.width, 1024);
     int points = 0;
-    const int changed = Differences(a, b, 560, 600, 810, 720, 2, points);
+    const int changed = LogoDifferences(a, b, 560, 600, 810, 720, 2, points);
     EXPECT_GT(changed, 20) << changed << " of " << points;
 }
 
@@ -118,11 +118,11 @@ TEST_F(LogoCreditsRun, OptionsCreditsShowTheMakerLogoAndAClickLeadsBack)
     int cream = 0;
     for (int y = 400; y < 500; y += 2)
         for (int x = 330; x < 680; x += 2)
-            cream += Cream(inCredits.At(x, y));
+            cream += MakerCream(inCredits.At(x, y));
     EXPECT_GT(cream, 50);
     // Back in the options: the options' picture again.
     int points = 0;
-    const int changed = Differences(inOptions, after, 300, 200, 700, 600, 10, points);
+    const int changed = LogoDifferences(inOptions, after, 300, 200, 700, 600, 10, points);
     EXPECT_LT(changed, points / 4) << changed << " of " << points;
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-std::unique_ptr<Render::Texture> Sized(int width, int height)
+std::unique_ptr<Render::Texture> CreditsSized(int width, int height)
 {
     std::unique_ptr<Render::Texture> t(new Render::Texture());
     t->imageWidth = t->textureWidth = width;
@@ -45,7 +45,7 @@ public:
     int sceneStarts = 0;
 };
 
-std::string Card(float pause, const std::string& extra = "")
+std::string CreditsCardXml(float pause, const std::string& extra = "")
 {
     return "<List tex=\"#a\" text=\"\" timeScale=\"2\" pause=\"" + std::to_string(pause) +
            "\" angleText=\"0\"><PosText x=\"0\" y=\"0\"/><Pos x=\"0\" y=\"0\"/><Pos x=\"300\" y=\"200\"/>"
@@ -53,7 +53,7 @@ std::string Card(float pause, const std::string& extra = "")
            extra + "</List>";
 }
 
-const char* const kLogo =
+const char* const kCreditsMakerLogo =
     "<BrevantLogo x=\"10\" y=\"20\" pause=\"0.5\" scaleTime=\"1\" timeDisappear=\"1\" timeNormal=\"1\" "
     "timeAppear=\"1\" width=\"100\" height=\"50\">"
     "<Item type=\"BrevantLetter\" pause=\"0\" effTime=\"0.5\" x=\"0\" y=\"0\" textureId=\"#a\" angleText=\"0\">"
@@ -69,7 +69,7 @@ class CreditsTest : public ::testing::Test
 protected:
     CreditsTest()
     {
-        shelf.Add("a", Sized(40, 30));
+        shelf.Add("a", CreditsSized(40, 30));
         gameInfo.setGlobalBool("DevMode", false);
         Core::messageManager.ClearAll();
     }
@@ -88,7 +88,7 @@ protected:
 TEST_F(CreditsTest, CardsWaitForTheirPausesFlyInStayAndBlowAway)
 {
     CountingCredits credits;
-    Load(credits, "<Scene time=\"1\">" + Card(0) + Card(2, "<Bee x=\"5\" y=\"6\"/>") + "</Scene>");
+    Load(credits, "<Scene time=\"1\">" + CreditsCardXml(0) + CreditsCardXml(2, "<Bee x=\"5\" y=\"6\"/>") + "</Scene>");
     ASSERT_EQ(credits.scenes.size(), 1u);
     credits.AcceptMessage(Message("StartScence"));
     Credits::Card& quick = credits.scenes[0].cards[0];
@@ -119,7 +119,7 @@ TEST_F(CreditsTest, CardsWaitForTheirPausesFlyInStayAndBlowAway)
 TEST_F(CreditsTest, AShortSceneAsksForWindAllTheTimeButBlowsOnce)
 {
     CountingCredits credits;
-    Load(credits, "<Scene time=\"0.3\">" + Card(0) + "</Scene><Scene time=\"0.3\">" + Card(0) + "</Scene>");
+    Load(credits, "<Scene time=\"0.3\">" + CreditsCardXml(0) + "</Scene><Scene time=\"0.3\">" + CreditsCardXml(0) + "</Scene>");
     credits.AcceptMessage(Message("StartScence"));
     for (int i = 0; i < 6; ++i)
         credits.Update(0.1f); // flown in after 0.5 s
@@ -149,7 +149,7 @@ TEST_F(CreditsTest, TheFirstClickPostsExitOnceUntilReset)
 TEST_F(CreditsTest, FilesWithoutScenesOrMakerLogoStillRun)
 {
     CountingCredits credits;
-    for (const std::string& body : {std::string(""), std::string("<Scene time=\"1\"/>"), std::string(kLogo)}) {
+    for (const std::string& body : {std::string(""), std::string("<Scene time=\"1\"/>"), std::string(kCreditsMakerLogo)}) {
         Load(credits, body);
         gameInfo.setGlobalBool("DevMode", true);
         for (const char* name : {"Reset", "StartAppear", "StartScence", "StartWind", "Restore"})
@@ -167,7 +167,7 @@ TEST_F(CreditsTest, FilesWithoutScenesOrMakerLogoStillRun)
 TEST_F(CreditsTest, MakerLogoStartsTheScenesOncePerAppearance)
 {
     CountingCredits credits;
-    Load(credits, "<Scene time=\"2.5\">" + Card(0) + "</Scene>" + kLogo);
+    Load(credits, "<Scene time=\"2.5\">" + CreditsCardXml(0) + "</Scene>" + kCreditsMakerLogo);
     ASSERT_NE(credits.makerLogo, nullptr);
     BrevantLogo& logo = *credits.makerLogo;
     ASSERT_EQ(logo.items.size(), 2u); // the unknown type is skipped
@@ -204,7 +204,7 @@ TEST_F(CreditsTest, MakerLogoLengthsOfZeroAndLettersWithoutPictures)
 {
     CountingCredits credits;
     Load(credits,
-         "<Scene time="0">" + Card(0) +
+         "<Scene time="0">" + CreditsCardXml(0) +
              "</Scene><BrevantLogo x="0" y="0" pause="0" scaleTime="0" timeDisappear="0" "
              "timeNormal="0" timeAppear="0" width="0" height="0">"
              "<Item type="BrevantLetter" pause="0" effTime="0" x="0" y="0" textureId="" angleText="0">"

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::unique_ptr<Render::Texture> Sized(int width, int height)
+std::unique_ptr<Render::Texture> LogoSized(int width, int height)
 {
     std::unique_ptr<Render::Texture> t(new Render::Texture());
     t->imageWidth = t->textureWidth = width;
@@ -29,7 +29,7 @@ std::unique_ptr<Render::Texture> Sized(int width, int height)
     return t;
 }
 
-std::string Layer(const std::string& type, int x, int bound, float pause, float appearTime,
+std::string LogoLayerXml(const std::string& type, int x, int bound, float pause, float appearTime,
                   const std::string& extra = "", const std::string& children = "")
 {
     return "<Layer type=\"" + type + "\" x=\"" + std::to_string(x) + "\" y=\"0\" bound=\"" + std::to_string(bound) +
@@ -37,7 +37,7 @@ std::string Layer(const std::string& type, int x, int bound, float pause, float 
            "\" textureId=\"#a\" " + extra + ">" + children + "</Layer>";
 }
 
-std::string Settings(float appearTime, float hideTime, const std::string& layers)
+std::string LogoSettingsXml(float appearTime, float hideTime, const std::string& layers)
 {
     return "<MainMenuLogo x=\"100\" y=\"400\" appearTime=\"" + std::to_string(appearTime) + "\" hideTime=\"" +
            std::to_string(hideTime) +
@@ -58,10 +58,10 @@ protected:
     LogoTest()
     {
         previousPremium = gameInfo.PremiumMode();
-        shelf.Add("a", Sized(100, 50));
-        shelf.Add("CollectorEdition", Sized(200, 80));
-        shelf.Add("LogoLeftCord", Sized(16, 64));
-        shelf.Add("LogoRightCord", Sized(16, 64));
+        shelf.Add("a", LogoSized(100, 50));
+        shelf.Add("CollectorEdition", LogoSized(200, 80));
+        shelf.Add("LogoLeftCord", LogoSized(16, 64));
+        shelf.Add("LogoRightCord", LogoSized(16, 64));
         Core::messageManager.ClearAll();
     }
     ~LogoTest() override
@@ -91,10 +91,10 @@ protected:
 TEST_F(LogoTest, LayersAreMadeByTypeAndDrawnFurthestBackFirstKeepingFileOrderOnTies)
 {
     MainMenuLogo logo;
-    Load(logo, Settings(1, 1,
-                        Layer("BasicLayer", 1, 1, 0, 0) + Layer("LogoLeaf", 2, 5, 0, 0, "rx=\"1\" ry=\"2\"") +
-                            Layer("Unknown", 99, 7, 0, 0) + Layer("LogoPumkin", 3, 5, 0, 0, kPumpkin) +
-                            Layer("LogoBee", 4, 9, 0, 0, "splineTime=\"1\"", kBeePath)));
+    Load(logo, LogoSettingsXml(1, 1,
+                        LogoLayerXml("BasicLayer", 1, 1, 0, 0) + LogoLayerXml("LogoLeaf", 2, 5, 0, 0, "rx=\"1\" ry=\"2\"") +
+                            LogoLayerXml("Unknown", 99, 7, 0, 0) + LogoLayerXml("LogoPumkin", 3, 5, 0, 0, kPumpkin) +
+                            LogoLayerXml("LogoBee", 4, 9, 0, 0, "splineTime=\"1\"", kBeePath)));
     ASSERT_EQ(Order(logo), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(logo.leaves.size(), 1u);
     EXPECT_EQ(logo.bees.size(), 1u);
@@ -113,7 +113,7 @@ TEST_F(LogoTest, LayersAreMadeByTypeAndDrawnFurthestBackFirstKeepingFileOrderOnT
 TEST_F(LogoTest, DropInThenLayersAppearThenNormal)
 {
     MainMenuLogo logo;
-    Load(logo, Settings(1, 0.5f, Layer("BasicLayer", 1, 1, 0.5f, 0.5f) + Layer("LogoLeaf", 2, 2, 0, 1, "rx=\"0\"")));
+    Load(logo, LogoSettingsXml(1, 0.5f, LogoLayerXml("BasicLayer", 1, 1, 0.5f, 0.5f) + LogoLayerXml("LogoLeaf", 2, 2, 0, 1, "rx=\"0\"")));
     logo.StartAppear();
     EXPECT_EQ(logo.state, MainMenuLogo::State::Appear1);
     logo.Update(0.6f);
@@ -135,7 +135,7 @@ TEST_F(LogoTest, DropInThenLayersAppearThenNormal)
 
     // With no layers at all Appear2 ends on its first update.
     MainMenuLogo empty;
-    Load(empty, Settings(0.1f, 0.5f, ""));
+    Load(empty, LogoSettingsXml(0.1f, 0.5f, ""));
     empty.StartAppear();
     empty.Update(0.2f);
     EXPECT_EQ(empty.state, MainMenuLogo::State::Appear2);
@@ -146,7 +146,7 @@ TEST_F(LogoTest, DropInThenLayersAppearThenNormal)
 TEST_F(LogoTest, HideAndShowFadeOverHideTime)
 {
     MainMenuLogo logo;
-    Load(logo, Settings(1, 0.5f, Layer("BasicLayer", 1, 1, 0, 1) + Layer("LogoBee", 2, 2, 0, 0, "splineTime=\"2\"", kBeePath)));
+    Load(logo, LogoSettingsXml(1, 0.5f, LogoLayerXml("BasicLayer", 1, 1, 0, 1) + LogoLayerXml("LogoBee", 2, 2, 0, 0, "splineTime=\"2\"", kBeePath)));
     // Show from NoDraw: every layer Normal at once, fading in.
     logo.Show();
     EXPECT_EQ(logo.state, MainMenuLogo::State::Show);
@@ -177,11 +177,11 @@ TEST_F(LogoTest, HideAndShowFadeOverHideTime)
 TEST_F(LogoTest, LengthsOfZeroCountAsComplete)
 {
     MainMenuLogo logo;
-    Load(logo, Settings(0, 0,
-                        Layer("LogoPumkin", 1, 1, 0, 0,
+    Load(logo, LogoSettingsXml(0, 0,
+                        LogoLayerXml("LogoPumkin", 1, 1, 0, 0,
                               "fallTime=\"0\" scaleTime=\"0\" jumpTime=\"0\" fallY=\"50\" jumpY=\"10\"") +
-                            Layer("LogoBee", 2, 2, 0, 0, "splineTime=\"0\"", kBeePath) +
-                            Layer("LogoBee2", 3, 3, 0, 0, "splineTime=\"0\" scaleTime=\"0\"",
+                            LogoLayerXml("LogoBee", 2, 2, 0, 0, "splineTime=\"0\"", kBeePath) +
+                            LogoLayerXml("LogoBee2", 3, 3, 0, 0, "splineTime=\"0\" scaleTime=\"0\"",
                                   std::string(kBeePath) + kBee2Eye)));
     logo.StartAppear();
     EXPECT_FLOAT_EQ(logo.AppearProgress(), 1.0f);
@@ -229,7 +229,7 @@ TEST_F(LogoTest, LayerPauseFadeAndUnknownStates)
 TEST_F(LogoTest, PumpkinFallsFasterThenSquashesAndHops)
 {
     MainMenuLogo logo;
-    Load(logo, Settings(0, 1, Layer("LogoPumkin", 1, 1, 0, 0, kPumpkin)));
+    Load(logo, LogoSettingsXml(0, 1, LogoLayerXml("LogoPumkin", 1, 1, 0, 0, kPumpkin)));
     auto* pumpkin = static_cast<LogoPumkin*>(logo.layers[0].get());
     pumpkin->AcceptMessage(Message("SetState", "State_Appear"));
     EXPECT_FLOAT_EQ(pumpkin->Height(), 100.0f);
@@ -256,7 +256,7 @@ TEST_F(LogoTest, PumpkinFallsFasterThenSquashesAndHops)
 TEST_F(LogoTest, TitleShinesAtOnceThenFiveSecondsAfterEachShine)
 {
     MainMenuLogo logo;
-    Load(logo, Settings(0, 1, Layer("LogoHollowmereLogo", 1, 1, 0, 0, kPumpkin)));
+    Load(logo, LogoSettingsXml(0, 1, LogoLayerXml("LogoHollowmereLogo", 1, 1, 0, 0, kPumpkin)));
     auto* title = static_cast<LogoHollowmereLogo*>(logo.layers[0].get());
     logo.AcceptMessage(Message("SetNormal"));
     logo.Update(0.1f);
@@ -275,9 +275,9 @@ TEST_F(LogoTest, TitleShinesAtOnceThenFiveSecondsAfterEachShine)
 TEST_F(LogoTest, BeesFlyOnceFromTheirFirstUpdateAndTheSecondBeeZoomsItsEyeFirst)
 {
     MainMenuLogo logo;
-    Load(logo, Settings(1, 1,
-                        Layer("LogoBee", 1, 1, 5, 5, "splineTime=\"1\"", kBeePath) +
-                            Layer("LogoBee2", 2, 2, 0, 0, "splineTime=\"1\" scaleTime=\"0.5\"",
+    Load(logo, LogoSettingsXml(1, 1,
+                        LogoLayerXml("LogoBee", 1, 1, 5, 5, "splineTime=\"1\"", kBeePath) +
+                            LogoLayerXml("LogoBee2", 2, 2, 0, 0, "splineTime=\"1\" scaleTime=\"0.5\"",
                                   std::string(kBeePath) + kBee2Eye)));
     auto bee = logo.bees[0];
     auto* bee2 = static_cast<LogoBee2*>(logo.bees[1].get());
@@ -310,7 +310,7 @@ TEST_F(LogoTest, BadgeDropsOnceAndStrokesPushItWithinLimits)
     ASSERT_TRUE(logo.premium);
     EXPECT_FLOAT_EQ(logo.dropClock, -4.0f);
     EXPECT_EQ(logo.BadgeRect(), IRect(586, 620, 200, 80));
-    Load(logo, Settings(0.5f, 1, ""));
+    Load(logo, LogoSettingsXml(0.5f, 1, ""));
     logo.StartAppear();
     EXPECT_TRUE(logo.dropping);
     EXPECT_FLOAT_EQ(logo.dropClock, -1.5f);
