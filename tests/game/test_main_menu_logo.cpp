@@ -386,7 +386,7 @@ TEST_F(LogoTest, LeafGridShadesAndHoldsItsCounts)
     LeafAnimation flat;
     flat.Init(0, 100000, 1, 1, 0.5f, 0.5f, shelf.Find("a"), true);
     EXPECT_EQ(flat.columns, 1);
-    EXPECT_EQ(flat.rows, LeafAnimation::kMaxCells);
+    EXPECT_EQ(flat.rows, 100);
     EXPECT_EQ(flat.Mesh(), nullptr);
     flat.Update(0.1f);
 
