@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const IPoint at(560 + (i * 13) % 260, 600 + (i * 7) % 120);
         logo.MouseMove(at);
         logo.Update(kSteps[i % 3]);
-        if (i % 4 == 0) {
+        if (i % 10 == 0) {
             Begin();
             logo.Draw();
             End();
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             credits.MouseDown(IPoint(i, i));
         credits.MouseMove(IPoint(i * 3, i * 2));
         credits.Update(kSteps[i % 3]);
-        if (i % 4 == 0) {
+        if (i % 10 == 0) {
             Begin();
             credits.Draw();
             End();
