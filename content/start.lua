@@ -97,6 +97,13 @@ if GameStart then
 	LoadEffects("ranch/BuildEffects.xml")
 	LoadEffects("ranch/WaterEffects.xml")
 	GUI:LoadLayers("ranch/layers.xml")
+	-- The main menu's animated title and the credits screen, which the
+	-- options open (periphery/credits.lua).
+	LoadResource("hub/logo_resources.xml")
+	LoadResource("periphery/credits_resources.xml")
+	LoadText("periphery/credits_texts.xml")
+	LoadEffects("periphery/CreditsEffects.xml")
+	GUI:LoadLayers("periphery/credits_layer.xml")
 	GUI:LoadLayers("hub/shop_layer.xml")
 	-- The trophy room (its pictures and morphers come with TrophyRoom.lua).
 	GUI:LoadLayers("trophies/layers.xml")

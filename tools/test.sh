@@ -39,6 +39,9 @@ if [ -x tests/bench_morpher ]; then tests/bench_morpher 120; fi
 # A trophy-room frame (trophies in flight, farmer, bubble, panel) against
 # plain draws of its pictures.
 if [ -x tests/bench_trophy_room ]; then tests/bench_trophy_room 120; fi
+# The main menu's title at rest (leaf grids, shine, badge) against plain
+# draws of its layer pictures.
+if [ -x tests/bench_main_menu_logo ]; then tests/bench_main_menu_logo 120; fi
 # The lawn's appearance against plain leaf quads, and the walk-grid editor's overlay.
 if [ -x tests/bench_ranch_ambience ]; then tests/bench_ranch_ambience 5; fi
 # The manors panel's screenshot of the ranch against one drawing of the ranch.

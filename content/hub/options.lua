@@ -1,6 +1,7 @@
 -- The hub's options layer: its messages. The caption boards get a swing
 -- when the layer shows, the switches make the chickens look up, and the egg
--- leads back to the layer below. Its pictures, sounds and texts are read at
+-- leads back to the layer below; "Credits" opens the credits
+-- (periphery/credits.lua). Its pictures, sounds and texts are read at
 -- the start (start.lua).
 
 local function OptionsWidget(name)
@@ -16,6 +17,10 @@ function OptionsLayerMessage(message)
 	elseif (name == "back" or name == "close") and data == "press" then
 		OptionsWidget("chickens"):AcceptMessage(Message("Out"))
 		Screen:popLayer()
+	elseif name == "Credits" and data == "press" then
+		if OpenCredits then
+			OpenCredits()
+		end
 	elseif name == "Music" or name == "Sound" or name == "Environment" then
 		if data == "press" then
 			OptionsWidget("chickens"):AcceptMessage(Message(name))

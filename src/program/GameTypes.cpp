@@ -6,6 +6,7 @@
 #include "controls/CaptionDialog.h"
 #include "controls/CheckBox.h"
 #include "frontend/BonusWidget.h"
+#include "frontend/Credits.h"
 #include "people/DialogWindow.h"
 #include "controls/ChickenPanel.h"
 #include "controls/EggButton.h"
@@ -84,7 +85,7 @@ const GameType kGameTypes[] = {
     Widget("Shop", &CreateShop),
     Widget("TrainWindow", nullptr),
     Widget("DialogWindow", &CreateDialogWindow),
-    Widget("Credits", nullptr),
+    Widget("Credits", &CreateCredits),
     Widget("GardenFade", nullptr),
     Widget("HelpWindow", nullptr),
     Widget("Match3Widget", &CreateMatch3Widget),

@@ -893,10 +893,11 @@ TEST_F(GameRun, TheMainMenusOptionsLeadBackAndExitClosesTheGame)
     WriteSettings();
     UseRealWindow();
     const fs::path menuShot = home / "menu.ppm", optionsShot = home / "options.ppm", backShot = home / "back.ppm";
-    // Options at (160, 380), Back at (140, 58), Exit at (160, 290).
-    Feed("60 shot " + menuShot.string() + "\n70 move 160 380\n72 down 160 380\n74 up 160 380\n160 shot " +
-         optionsShot.string() + "\n170 move 140 58\n172 down 140 58\n174 up 140 58\n260 shot " +
-         backShot.string() + "\n270 move 160 290\n272 down 160 290\n274 up 160 290\n");
+    // Options at (160, 380), Back at (140, 58), Exit at (160, 290); the
+    // menu is shot once its title has dropped in and come to rest.
+    Feed("240 shot " + menuShot.string() + "\n250 move 160 380\n252 down 160 380\n254 up 160 380\n340 shot " +
+         optionsShot.string() + "\n350 move 140 58\n352 down 140 58\n354 up 140 58\n440 shot " +
+         backShot.string() + "\n450 move 160 290\n452 down 160 290\n454 up 160 290\n");
     ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string log = Log();
     EXPECT_NE(log.find("Loading hub/options.xml"), std::string::npos) << log;

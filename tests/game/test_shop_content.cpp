@@ -42,7 +42,8 @@ protected:
         ForgetDiskIndex();
         Core::SetResourceManager(&manager);
         // The hub's frame pictures are the ranch's.
-        for (const char* file : {"hub/resources.xml", "hub/shop_resources.xml", "controls/resources.xml",
+        for (const char* file : {"hub/resources.xml", "hub/shop_resources.xml", "hub/logo_resources.xml",
+                                 "controls/resources.xml",
                                  "ranch/resources.xml", "widgets/resources.xml"})
             manager.LoadResourceFile(file);
         for (const char* group : {"Hub", "Shop", "Controls", "Garden"})
