@@ -4,9 +4,6 @@
 -- one of its links in the browser. The back button and Escape lead back to
 -- the hub.
 
--- The empty text the game icons' tool-tips start from.
-LoadText("periphery/texts.xml")
-
 local function MoreGamesPanel()
 	return GUI:getLayer("MoreBrevantGames"):getWidget("MoreBrevantGames")
 end

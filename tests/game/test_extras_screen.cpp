@@ -162,9 +162,9 @@ TEST_F(ExtrasTest, LitLayerFollowsTheHoverAtFiveASecondAndGlintWaitsItsTurn)
     XmlText layer("<Item x=\"0\" y=\"0\" textureId=\"board\" mouseIgnore=\"true\"/>");
     ExtrasIconLayerLight light(layer.Root(), &owner);
     owner.hovered = true;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         light.Update(0.05f);
-    EXPECT_NEAR(light.light, 0.8f, 1e-5f);
+    EXPECT_NEAR(light.light, 0.75f, 1e-5f);
     light.Update(0.05f);
     EXPECT_FLOAT_EQ(light.light, 1.0f); // alpha 0.5 after 0.2 s
     owner.hovered = false;
