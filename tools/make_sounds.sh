@@ -229,6 +229,13 @@ s -n -r 44100 -c 1 "$ranch/light_on.ogg" synth 0.08 sine 2600 synth 0.08 sine mi
 s -n -r 44100 -c 1 "$ranch/click_purchase.ogg" synth 0.06 pluck D5 fade q 0.001 0.06 0.05 vol 0.5
 s -n -r 44100 -c 1 "$ranch/click_megatree.ogg" synth 0.4 pinknoise highpass 2500 tremolo 14 60 \
   fade q 0.05 0.4 0.3 vol 0.35
+# Leaves rustling when a crown is clicked: three lengths and pitches.
+s -n -r 44100 -c 1 "$ranch/click_on_tree1.ogg" synth 0.35 pinknoise highpass 1800 tremolo 18 70 \
+  fade q 0.03 0.35 0.25 vol 0.3
+s -n -r 44100 -c 1 "$ranch/click_on_tree2.ogg" synth 0.45 pinknoise highpass 2400 tremolo 11 60 \
+  fade q 0.04 0.45 0.3 vol 0.3
+s -n -r 44100 -c 1 "$ranch/click_on_tree3.ogg" synth 0.3 brownnoise highpass 1200 tremolo 23 50 \
+  fade q 0.02 0.3 0.2 vol 0.35
 
 # --- test files ----------------------------------------------------------
 s -n -r 22050 -c 1 "$data/mono22050.ogg" synth 2.5 sine 440 vol 0.5

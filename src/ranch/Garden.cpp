@@ -8,6 +8,7 @@
 #include "people/LittlePeople.h"
 #include "people/PeopleParent.h"
 #include "ranch/GardenFlying.h"
+#include "ranch/GardenLawn.h"
 #include "ranch/GardenPhone.h"
 #include "ranch/GardenWall.h"
 #include "ranch/LP_StaticTexture.h"
@@ -110,8 +111,8 @@ ObjectType objectTypes[] = {
     {"lpStaticTexture", CreateLP_StaticTexture, RecordNone}, // LP_StaticTexture
     {"StandartObject", CreateGardenStandartObject, RecordNone}, // GardenStandartObject
     {"Phone", CreateGardenPhone, RecordNone},               // GardenPhone
-    {"Gazone", nullptr, RecordNone},              // GardenGazone
-    {"Leaves", nullptr, RecordLeaves},            // GardenLeaves
+    {"Gazone", CreateGardenGazone, RecordNone},   // GardenGazone
+    {"Leaves", CreateGardenLeaves, RecordLeaves}, // GardenLeaves
     {"Kreslo", nullptr, RecordNone},              // RanchKreslo
     {"littlePeople", CreateLittlePeople, RecordNone}, // LittlePeople
     {"RanchSprout", CreateRanchPlant, RecordNone},         // RanchPlant
