@@ -107,9 +107,12 @@ if GameStart then
 	GUI:LoadLayers("hub/shop_layer.xml")
 	-- The trophy room (its pictures and morphers come with TrophyRoom.lua).
 	GUI:LoadLayers("trophies/layers.xml")
-	-- The premium edition's bonus-levels screen.
+	-- The premium screens' pictures; the back button's looks serve the
+	-- cross-promotion panel of every edition too.
+	LoadResource("Premium/resources.xml")
+	GUI:LoadLayers("periphery/more_games.xml")
+	-- The premium edition's bonus-levels and extras screens.
 	if gameInfo:PremiumMode() then
-		LoadResource("Premium/resources.xml")
 		LoadEffects("Premium/BonusEffects.xml")
 		GUI:LoadLayers("BonuseWidget_GUI.xml")
 	end

@@ -147,9 +147,13 @@ function ShopLayerMessage(message)
 		if OpenTrophyRoom then
 			OpenTrophyRoom()
 		end
-	elseif message:is("Extras", "press") and gameInfo:PremiumMode() and OpenBonusGames then
-		-- The premium edition's bonus levels (Premium/bonus.lua).
-		OpenBonusGames()
+	elseif message:is("Extras", "press") and gameInfo:PremiumMode() and OpenExtras then
+		-- The premium edition's extras (Premium/extras.lua), the bonus
+		-- levels among them.
+		OpenExtras()
+	elseif message:is("MoreGames", "press") and OpenMoreGames then
+		-- The maker's other games (periphery/more_games.lua).
+		OpenMoreGames()
 	elseif message:is("Exit", "press") then
 		-- The ranch and the profile are saved as the program ends.
 		CloseApplication()

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -70,7 +71,72 @@ void Reap(pid_t child)
     }).detach();
 }
 
+OpenerHook openerHook = nullptr;
+
+// Starts the opener with its one argument; not waited for.
+bool SpawnOpener(const std::string& argumentText, std::string* error)
+{
+    if (openerHook)
+        return openerHook(argumentText);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
+    std::string program = "xdg-open";
+    std::string argument = argumentText;
+    char* argv[] = {&program[0], &argument[0], nullptr};
+    pid_t child = 0;
+    const int result = posix_spawnp(&child, "xdg-open", nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (result != 0) {
+        if (error)
+            *error = std::string("xdg-open could not be started: ") + std::strerror(result);
+        return false;
+    }
+    Reap(child);
+    return true;
+}
+
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (path.empty() || !realpath(path.c_str(), resolved))
+        return std::string();
+    return resolved;
+}
+
 } // namespace
+
+void SetOpenerHook(OpenerHook hook) { openerHook = hook; }
+
+std::string ResolvePathInWorkingFolder(const std::string& path)
+{
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return std::string();
+    const std::string root = RealPath(".");
+    const std::string resolved = RealPath(path);
+    if (root.empty() || resolved.empty())
+        return std::string();
+    if (resolved == root)
+        return resolved;
+    const std::string prefix = root == "/" ? root : root + "/";
+    if (resolved.compare(0, prefix.size(), prefix) != 0)
+        return std::string();
+    return resolved;
+}
+
+bool OpenPath(const std::string& path, std::string* error)
+{
+    const std::string resolved = ResolvePathInWorkingFolder(path);
+    if (resolved.empty()) {
+        if (error)
+            *error = "not an existing file or folder inside the working folder: \"" + path + "\"";
+        return false;
+    }
+    return SpawnOpener(resolved, error);
+}
 
 bool IsWebLink(const std::string& url)
 {
@@ -96,25 +162,7 @@ bool OpenUrl(const std::string& url, std::string* error)
             *error = "not an http(s) link: \"" + url + "\"";
         return false;
     }
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
-    std::string program = "xdg-open";
-    std::string argument = url;
-    char* argv[] = {&program[0], &argument[0], nullptr};
-    pid_t child = 0;
-    const int result = posix_spawnp(&child, "xdg-open", nullptr, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    if (result != 0) {
-        if (error)
-            *error = std::string("xdg-open could not be started: ") + std::strerror(result);
-        return false;
-    }
-    Reap(child);
-    return true;
+    return SpawnOpener(url, error);
 }
 
 bool PreparedCommand::Prepare(const std::string& program, const std::vector<std::string>& arguments)

@@ -20,6 +20,23 @@ bool IsWebLink(const std::string& url);
 // be started. The opener runs on its own; it is not waited for.
 bool OpenUrl(const std::string& url, std::string* error = nullptr);
 
+// Hands an existing file or folder inside the working folder to the
+// desktop's opener, the same way: its one argument is the path resolved to
+// an absolute one (links followed, "." and ".." gone), so it never starts
+// with "-". A path that does not exist, or that leads out of the working
+// folder, is refused.
+bool OpenPath(const std::string& path, std::string* error = nullptr);
+
+// The absolute form of `path` when it names an existing file or folder
+// inside the working folder (or the folder itself); empty otherwise.
+std::string ResolvePathInWorkingFolder(const std::string& path);
+
+// Where OpenUrl and OpenPath hand the argument they accepted in place of
+// starting the opener (tests record it); null, the default, starts it. The
+// hook's answer is theirs.
+typedef bool (*OpenerHook)(const std::string& argument);
+void SetOpenerHook(OpenerHook hook);
+
 // Starts the program at `path` (taken as it is, never looked up on PATH)
 // with `arguments` after its own name, in the folder `folder`, with this
 // process's environment, and waits for it without a time-out. Its exit code

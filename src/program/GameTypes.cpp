@@ -7,6 +7,9 @@
 #include "controls/CheckBox.h"
 #include "frontend/BonusWidget.h"
 #include "frontend/Credits.h"
+#include "frontend/ExtrasWidget.h"
+#include "frontend/MoreBrevantGamesWidget.h"
+#include "frontend/SmoothTextureIconWidget.h"
 #include "people/DialogWindow.h"
 #include "controls/ChickenPanel.h"
 #include "controls/EggButton.h"
@@ -113,12 +116,12 @@ const GameType kGameTypes[] = {
     Widget("LevelNumberText", &CreateLevelNumberText),
     Widget("MyFader", &CreateMyFader),
     Widget("MyManorsPanel", &CreateMyManorsPanel),
-    Widget("MoreBrevantGamesWidget", nullptr),
+    Widget("MoreBrevantGamesWidget", &CreateMoreBrevantGamesWidget),
     Widget("BonusWidget", &CreateBonusWidget),
-    Widget("ExtrasWidget", nullptr),
+    Widget("ExtrasWidget", &CreateExtrasWidget),
     Widget("CaptionDialogNew", &CreateCaptionDialogNew),
     Widget("QuestGuide", nullptr),
-    Widget("SmoothTextureIconWidget", nullptr),
+    Widget("SmoothTextureIconWidget", &CreateSmoothTextureIconWidget),
 };
 
 static_assert(sizeof(kGameTypes) / sizeof(kGameTypes[0]) == 51, "the game's type table has 51 rows");

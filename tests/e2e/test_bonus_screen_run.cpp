@@ -2,7 +2,8 @@
 // shipped game in a real window on a private X display, a profile whose
 // first bonus level is open without stars, and fed mouse input (frames of
 // 1/60 s, points in logical coordinates, y up) that presses the main menu's
-// Extras. The screen shows the first table open and the others locked; the
+// Extras and, on the extras screen, the bonus-games board. The screen
+// shows the first table open and the others locked; the
 // first table starts its collector level, and Escape leaves the level for
 // the bonus screen again, which keeps the progress as it was. Neither the
 // log nor a message box may report a fault.
@@ -72,11 +73,14 @@ TEST_F(BonusScreenRun, ExtrasOpensTheTablesAndTheFirstStartsItsLevel)
 {
     const fs::path screen = home / "bonus.ppm", back = home / "back.ppm";
     // Extras (the main menu's upper-left board, its button at (65, 630));
-    // the tables fly in; the first table; Escape in the level.
-    const std::string feed = std::string("70 move 65 630\n72 down 65 630\n74 up 65 630\n") + "200 shot " +
-                             screen.string() + "\n210 move " + kFirstTable + "\n212 down " + kFirstTable +
-                             "\n214 up " + kFirstTable + "\n420 key 27\n560 shot " + back.string() +
-                             "\n570 quit\n";
+    // on the extras screen the bonus-games board (hanging from two ropes
+    // about x 870, from y 390 to 520); the tables fly in; the first table;
+    // Escape in the level.
+    const std::string feed = std::string("70 move 65 630\n72 down 65 630\n74 up 65 630\n") +
+                             "200 move 865 450\n202 move 870 450\n204 down 870 450\n206 up 870 450\n" +
+                             "330 shot " + screen.string() + "\n340 move " + kFirstTable + "\n342 down " +
+                             kFirstTable + "\n344 up " + kFirstTable + "\n550 key 27\n690 shot " + back.string() +
+                             "\n700 quit\n";
     ASSERT_EQ(RunOn(Profile(), feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = ReadText(userFolder / "log.htm");
     EXPECT_NE(log.find("Loading BonuseWidget_GUI.xml"), std::string::npos) << log;

@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Makes the pictures of the extras screen (content/textures/extras): the
+icons' boards with their lit and glinting layers and symbols, the rope, the
+net, the sign below the wallpaper icon, the picture viewer's frame and its
+three pictures; of the more-games panel (content/textures/moregames) the
+icon mask and glow frame; and in the branding folder
+(screenbranding/advertisement) the advertised games' icons and the big
+button's three looks. Plain Python (zlib), no imaging library. The files
+are committed; run this only to remake them."""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_trophy_pictures import CONTENT, Picture  # noqa: E402
+
+EXTRAS = os.path.join(CONTENT, "textures", "extras")
+MOREGAMES = os.path.join(CONTENT, "textures", "moregames")
+BRANDING = os.path.join(os.path.dirname(CONTENT), "screenbranding", "advertisement")
+
+
+def rounded(pic, x0, y0, x1, y1, r, c):
+    for y in range(y0, y1 + 1):
+        for x in range(x0, x1 + 1):
+            cx = min(x - (x0 + r), (x1 - r) - x, 0)
+            cy = min(y - (y0 + r), (y1 - r) - y, 0)
+            if cx * cx + cy * cy <= r * r:
+                pic.blend(x, y, c)
+
+
+def board(w, h, wood):
+    pic = Picture(w, h)
+    dark = tuple(int(v * 0.6) for v in wood[:3]) + (255,)
+    rounded(pic, 0, 0, w - 1, h - 1, 12, dark)
+    for y in range(5, h - 5):
+        plank = (y - 5) // 22
+        shade = 1.0 - 0.07 * (plank % 2)
+        for x in range(5, w - 5):
+            grain = 0.06 * math.sin(x * 0.21 + plank * 1.7)
+            pic.set(x, y, tuple(min(255, int(v * (shade - grain))) for v in wood[:3]) + (255,))
+    return pic
+
+
+def light(w, h):
+    pic = Picture(w, h)
+    rounded(pic, 0, 0, w - 1, h - 1, 12, (255, 250, 210, 255))
+    return pic
+
+
+def symbol(kind, w, h):
+    pic = Picture(w, h)
+    cx, cy = w // 2, h // 2
+    if kind == "wallpapers":
+        # A framed landscape.
+        pic.rect(cx - 45, cy - 32, cx + 45, cy + 32, (90, 60, 30, 255))
+        pic.rect(cx - 40, cy - 27, cx + 40, cy + 27, (150, 200, 240, 255))
+        pic.rect(cx - 40, cy - 27, cx + 40, cy - 5, (100, 170, 70, 255))
+        pic.disc(cx + 22, cy + 14, 8, (250, 220, 60, 255))
+    elif kind == "soundtracks":
+        # Two joined notes.
+        for dx in (-20, 20):
+            pic.disc(cx + dx - 6, cy - 20, 11, (40, 30, 60, 255))
+            pic.rect(cx + dx + 2, cy - 20, cx + dx + 6, cy + 30, (40, 30, 60, 255))
+        pic.rect(cx - 18, cy + 24, cx + 26, cy + 32, (40, 30, 60, 255))
+    elif kind == "screensaver":
+        # A screen with a bee on it.
+        pic.rect(cx - 44, cy - 30, cx + 44, cy + 34, (50, 50, 60, 255))
+        pic.rect(cx - 38, cy - 24, cx + 38, cy + 28, (120, 190, 250, 255))
+        pic.rect(cx - 10, cy - 44, cx + 10, cy - 30, (50, 50, 60, 255))
+        pic.disc(cx, cy + 2, 12, (250, 200, 40, 255))
+        pic.rect(cx - 4, cy - 10, cx - 1, cy + 14, (30, 30, 30, 255))
+        pic.rect(cx + 4, cy - 10, cx + 7, cy + 14, (30, 30, 30, 255))
+    else:
+        # Bonus games: a star.
+        for y in range(h):
+            for x in range(w):
+                a = math.atan2(y - cy, x - cx)
+                r = math.hypot(x - cx, y - cy)
+                edge = 38 * (0.6 + 0.4 * math.cos(5 * (a - math.pi / 2)))
+                if r <= edge:
+                    pic.set(x, y, (250, 210, 40, 255))
+    return pic
+
+
+def rope():
+    pic = Picture(8, 200)
+    for y in range(200):
+        for x in range(1, 7):
+            twist = 0.8 + 0.2 * math.sin((y + x * 2) * 0.9)
+            pic.set(x, y, (int(170 * twist), int(130 * twist), int(70 * twist), 255))
+    return pic
+
+
+def net():
+    pic = Picture(120, 90)
+    for y in range(90):
+        for x in range(120):
+            if x % 12 in (0, 1) or y % 9 in (0, 1):
+                pic.set(x, y, (230, 230, 220, 230))
+    return pic
+
+
+def sign():
+    pic = board(100, 40, (210, 170, 100, 255))
+    # Three short strokes for a word.
+    for i in range(3):
+        pic.rect(18 + i * 24, 16, 34 + i * 24, 22, (80, 50, 20, 255))
+    return pic
+
+
+def viewer_frame():
+    pic = Picture(160, 130)
+    rounded(pic, 0, 0, 159, 129, 10, (120, 80, 40, 255))
+    for y in range(10, 120):
+        for x in range(10, 150):
+            pic.set(x, y, (0, 0, 0, 0))
+    return pic
+
+
+def scene(i):
+    pic = Picture(140, 110)
+    skies = [(150, 200, 240), (250, 190, 140), (60, 70, 130)]
+    sky = skies[i]
+    for y in range(110):
+        for x in range(140):
+            if y < 40 + int(8 * math.sin(x / 20.0 + i)):
+                pic.set(x, y, (90 + 20 * i, 160 - 20 * i, 70, 255))
+            else:
+                pic.set(x, y, sky + (255,))
+    pic.disc(100 - 30 * i, 80, 12, (255, 240, 120, 255) if i < 2 else (240, 240, 240, 255))
+    return pic
+
+
+def icon_mask():
+    pic = Picture(120, 90)
+    for y in range(90):
+        for x in range(120):
+            d = min(x, y, 119 - x, 89 - y)
+            if d < 4:
+                pic.set(x, y, (90, 60, 30, 255))
+            elif d < 7:
+                pic.set(x, y, (0, 0, 0, 90))
+    return pic
+
+
+def glow_frame():
+    pic = Picture(120, 90)
+    for y in range(90):
+        for x in range(120):
+            d = min(x, y, 119 - x, 89 - y)
+            if d < 10:
+                pic.set(x, y, (255, 240, 160, int(255 * (1 - d / 10.0))))
+    return pic
+
+
+def game_icon(i):
+    pic = Picture(120, 90)
+    colours = [(200, 80, 60), (70, 140, 200), (110, 180, 90)]
+    c = colours[i]
+    for y in range(90):
+        for x in range(120):
+            t = y / 89.0
+            pic.set(x, y, tuple(int(v * (0.7 + 0.3 * t)) for v in c) + (255,))
+    if i == 0:
+        pic.disc(60, 45, 25, (250, 230, 90, 255))
+    elif i == 1:
+        pic.rect(35, 20, 85, 70, (240, 240, 250, 255))
+    else:
+        for k in range(3):
+            pic.disc(35 + 25 * k, 45, 10, (250, 250, 250, 255))
+    return pic
+
+
+def big_button(look):
+    colours = {"normal": (70, 150, 60), "active": (100, 190, 80), "pressed": (50, 110, 40)}
+    c = colours[look]
+    pic = Picture(200, 60)
+    rounded(pic, 0, 0, 199, 59, 20, (40, 70, 30, 255))
+    rounded(pic, 4, 4, 195, 55, 16, c + (255,))
+    pic.rect(60, 26, 140, 34, (250, 250, 240, 255))
+    return pic
+
+
+def main():
+    for folder in (EXTRAS, MOREGAMES, BRANDING):
+        os.makedirs(folder, exist_ok=True)
+    woods = {"wallpapers": (200, 150, 90), "soundtracks": (180, 140, 100), "screensaver": (190, 160, 110),
+             "bonusgames": (210, 160, 80)}
+    for name, wood in woods.items():
+        board(170, 130, wood).save(os.path.join(EXTRAS, name + "_board.png"))
+        symbol(name, 170, 130).save(os.path.join(EXTRAS, name + "_symbol.png"))
+    light(170, 130).save(os.path.join(EXTRAS, "board_light.png"))
+    rope().save(os.path.join(EXTRAS, "rope.png"))
+    net().save(os.path.join(EXTRAS, "net.png"))
+    sign().save(os.path.join(EXTRAS, "sign.png"))
+    viewer_frame().save(os.path.join(EXTRAS, "viewer_frame.png"))
+    for i in range(3):
+        scene(i).save(os.path.join(EXTRAS, "viewer_%d.png" % (i + 1)))
+    icon_mask().save(os.path.join(MOREGAMES, "icon_mask.png"))
+    glow_frame().save(os.path.join(MOREGAMES, "icon_glow.png"))
+    for i in range(3):
+        game_icon(i).save(os.path.join(BRANDING, "game%d.png" % (i + 1)))
+    for look in ("normal", "active", "pressed"):
+        big_button(look).save(os.path.join(BRANDING, "button_%s.png" % look))
+
+
+if __name__ == "__main__":
+    main()
