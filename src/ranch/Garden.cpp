@@ -7,6 +7,7 @@
 #include "people/Linda.h"
 #include "people/LittlePeople.h"
 #include "people/PeopleParent.h"
+#include "ranch/Gamak.h"
 #include "ranch/GardenFlying.h"
 #include "ranch/GardenPhone.h"
 #include "ranch/GardenWall.h"
@@ -17,6 +18,7 @@
 #include "ranch/RanchBuildings.h"
 #include "ranch/RanchHive.h"
 #include "ranch/RanchHouse.h"
+#include "ranch/RanchKreslo.h"
 #include "ranch/RanchLantern.h"
 #include "ranch/RanchPlant.h"
 #include "ranch/RanchRoad.h"
@@ -60,7 +62,7 @@ struct ObjectType
 // creator until its class is part of the program; its objects are then left
 // out. Unless the comment says otherwise, the class is named like the type.
 ObjectType objectTypes[] = {
-    {"RanchDarts", nullptr, RecordNone},
+    {"RanchDarts", CreateRanchDarts, RecordNone},
     {"ZirizHouse", CreateZirizHouse, RecordNone},
     {"WallGate", CreateWallGate, RecordNone},
     {"RanchWindmill", CreateRanchWindmill, RecordNone},
@@ -98,7 +100,7 @@ ObjectType objectTypes[] = {
     {"RanchCowhouse", CreateRanchCowhouse, RecordNone},
     {"RanchHive", CreateRanchHive, RecordNone},
     {"HiveChildren", CreateHiveChildren, RecordNone},
-    {"Gamak", nullptr, RecordNone},
+    {"Gamak", CreateGamak, RecordNone},
     {"RanchHouseAppear", CreateRanchHouseAppear, RecordNone},
     {"RanchKennel", CreateRanchKennel, RecordNone},
     {"RanchCoop", CreateRanchCoop, RecordNone},
@@ -112,7 +114,7 @@ ObjectType objectTypes[] = {
     {"Phone", CreateGardenPhone, RecordNone},               // GardenPhone
     {"Gazone", nullptr, RecordNone},              // GardenGazone
     {"Leaves", nullptr, RecordLeaves},            // GardenLeaves
-    {"Kreslo", nullptr, RecordNone},              // RanchKreslo
+    {"Kreslo", CreateRanchKreslo, RecordNone},     // RanchKreslo
     {"littlePeople", CreateLittlePeople, RecordNone}, // LittlePeople
     {"RanchSprout", CreateRanchPlant, RecordNone},         // RanchPlant
     // RanchDynamicLantern swinging 4 degrees, push 0.5 up to 5, damping

@@ -160,7 +160,7 @@ struct RecordingRanchHand : RecordingPerson<LittlePeople> {
     void PlayButterfly(const std::string& t) override { REC(t); }
     void RunDarts(const std::string& a, const std::string& b) override { REC(a, b); }
     void RunFeedHen(const std::string& a, const std::string& b) override { REC(a, b); }
-    void RunTalkWithDog(const std::string& a, const std::string& b) override { REC(a, b); }
+    bool RunTalkWithDog(const std::string& a, const std::string& b) override { REC(a, b); return true; }
     void RunHoney(const std::string& a, const std::string& b) override { REC(a, b); }
     void RunShears(const std::string& a, const std::string& b) override { REC(a, b); }
 };
