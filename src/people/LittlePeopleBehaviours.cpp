@@ -39,8 +39,6 @@ const IPoint kSprinklerPlace(533, 494);
 // Where he waits for a phone call to come.
 const IPoint kPhoneCallPlaces[7] = {IPoint(591, 534), IPoint(718, 584), IPoint(444, 506), IPoint(889, 493),
                                     IPoint(386, 432), IPoint(637, 557), IPoint(533, 700)};
-// A random walk's cell is drawn at most this often.
-const int kMaxCellDraws = 1000;
 
 // r in [0, 1).
 float Chance() { return RandomFloat(0.0f, 1.0f); }
@@ -601,41 +599,4 @@ void LittlePeople::AddTutorialAnim(int count)
         }
     }
     AddEndMessageToLastAction(Message("AddTutorialAnim"));
-}
-
-// ---- walking about -----------------------------------------------------------------------------
-
-bool PeopleParent::RunRandomWalking(int count, const std::string& phraseSet)
-{
-    for (int walk = 0; walk < count; ++walk) {
-        bool found = false;
-        IPoint target;
-        for (int draw = 0; draw < kMaxCellDraws && !found; ++draw) {
-            const int line = 10 + RandomInt(0, 80);
-            const int cellIndex = 10 + RandomInt(0, 80);
-            const PathCell* cell = GetCell(line, cellIndex);
-            if (!cell || !cell->open || cell->numPerson == 2)
-                continue;
-            const double px = cell->x, py = double(cell->y) + cell->h;
-            const double dx = double(x) - px, dy = double(y) - py;
-            if (dx * dx + dy * dy <= 10000.0 || px < 30.0 || px > 780.0 || py < 50.0 || py > 520.0)
-                continue;
-            if (IsOnHeightEdge(line, cellIndex))
-                continue;
-            target = IPoint(cell->x, cell->y + cell->h);
-            found = true;
-        }
-        if (!found) {
-            ReportOnce("randomwalk", personName + " finds no cell to walk to at random; that walk is left out");
-            continue;
-        }
-        WalkTo(target, -1, 1.0f);
-        AddStartMessageToLastAction(Message("SetBehaviour", "RandomWalking"));
-        const float r = RandomFloat(0.0f, 10.0f);
-        if (r >= 3.0f) {
-            AddWaitAction(r, -1, false, 0, 1.0f);
-            AddStartMessageToLastAction(Message("TalkPhrase", phraseSet));
-        }
-    }
-    return true;
 }

@@ -1125,4 +1125,3 @@ void PeopleParent::ExecuteCurrentAction(float dt)
     }
 }
 
-bool PeopleParent::RunRandomWalking(int, const std::string&) { return false; }

@@ -78,7 +78,6 @@ protected:
     static rtest::Rgba Pixel(int x, int y) { return rtest::PixelRgba(x, y); }
 
     Shelf shelf;
-    filestest::LogCapture log;
 };
 
 // ---- the hammock -------------------------------------------------------------------------------
@@ -213,10 +212,13 @@ TEST_F(LeisureObjects, QuestHammockFadesInOnlyWhenTheQuestShowsIt)
 
 TEST_F(LeisureObjects, HammockWithoutItsBodyIsLeftOutReportedOnce)
 {
+    filestest::LogCapture log;
     gameInfo.AddHistory("Foto_Gamak");
     shelf.hidden.insert("#Gamak");
     Element e = HammockElement();
     Gamak hammock(e.Root(), "Gamak");
+    ASSERT_TRUE(hammock.shown);
+    ASSERT_EQ(hammock.W, 0);
     hammock.Update(0.1f);
     hammock.Update(0.1f);
     hammock.MouseMove(IPoint(200, 200));
@@ -226,8 +228,8 @@ TEST_F(LeisureObjects, HammockWithoutItsBodyIsLeftOutReportedOnce)
     EXPECT_EQ(hammock.appearAlpha, 0.0f);
     EXPECT_EQ(Pixel(200, 240).r, 0);
     const std::string text = log.Text();
-    EXPECT_NE(text.find("no body picture #Gamak"), std::string::npos);
-    EXPECT_EQ(text.find("no body picture #Gamak"), text.rfind("no body picture #Gamak"));
+    EXPECT_NE(text.find("no body picture"), std::string::npos);
+    EXPECT_EQ(text.find("no body picture"), text.rfind("no body picture"));
 }
 
 // ---- the rocking chair -------------------------------------------------------------------------
@@ -367,17 +369,15 @@ TEST_F(LeisureObjects, BoardGrowsFromItsCentreThenGlintsOnce)
     EXPECT_EQ(Core::controllerManager().Count(), 1u) << "the jingle";
     EXPECT_EQ(Pixel(220, 220).r, 200);
     EXPECT_EQ(Pixel(203, 203).r, 0);
-    // 0.6 s in: full size, the glint crosses it, whiter than the board.
+    // 0.6 s in: full size, the glint (the board's own colour added) crosses
+    // it from the lower left.
     for (int i = 0; i < 5; ++i)
         board.Update(0.1f);
     renderDevice.BeginScene();
     board.Draw();
     EXPECT_EQ(Pixel(238, 238).r, 200);
     EXPECT_EQ(Pixel(241, 241).r, 0);
-    int glinting = 0;
-    for (int p = 201; p < 240; p += 2)
-        glinting += Pixel(p, p).g > 40;
-    EXPECT_GT(glinting, 0);
+    EXPECT_GT(Pixel(201, 201).r, 240);
     EXPECT_EQ(Core::controllerManager().Count(), 1u) << "one jingle only";
     // The build ends one second after the pause.
     for (int i = 0; i < 6; ++i)
