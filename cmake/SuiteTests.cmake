@@ -43,7 +43,7 @@ if(NOT EXISTS "${HM_SUITE_LIST}" OR "${HM_SUITE_EXE}" IS_NEWER_THAN "${HM_SUITE_
         # Whole-program runs are the longest entries: on a first run, with
         # no timings kept yet, CTest starts them before the short ones, so
         # that they do not make the run's tail.
-        string(APPEND _text "set_tests_properties([==[${_name}]==] PROPERTIES LABELS ${HM_SUITE_LABEL} TIMEOUT 900 COST 100)\n")
+        string(APPEND _text "set_tests_properties([==[${_name}]==] PROPERTIES LABELS ${HM_SUITE_LABEL} TIMEOUT 1800 COST 100)\n")
       endif()
     endif()
   endforeach()

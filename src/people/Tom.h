@@ -165,9 +165,9 @@ public:
     // wait that sends `message` where there is no point to run to.
     void RunToQuestPoint(const QuestPoint& point);
     void WaitThenSend(const Message& message);
-    // Whether Tom walks to quest items; while he does not, the ranch hands
-    // the item back itself (FindQuestItem and UseQuestItem are ready for it).
-    virtual bool WalksToQuestItems() const { return false; }
+    // Whether Tom walks to quest items (he hands the item back at the end of
+    // his walk); where he does not, the ranch hands it back itself.
+    virtual bool WalksToQuestItems() const { return true; }
 
     // ---- the butterfly hunt -------------------------------------------------------
     // The hunt target, or (-1, -1) when no butterfly is near (or there is no

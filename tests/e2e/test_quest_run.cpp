@@ -126,15 +126,15 @@ TEST_F(QuestRun, PlayEntersTheStoredQuestWhoseItemsStandOnTheRanch)
 
 // Play, then a click on two findable items: the key (whose find shows the
 // horseshoe) and the horseshoe once it has faded in; the bucket stays, so
-// the quest goes on. With no Tom who walks there the ranch hands each item
-// back in its next update.
+// the quest goes on. Tom runs to each item first and hands it back at the
+// end of his run (about three seconds), so the clicks come six seconds apart.
 std::string FindFeed(const fs::path& shot)
 {
     return "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
            "200 move 448 482\n202 down 448 482\n204 up 448 482\n"
-           "260 move 311 422\n262 down 311 422\n264 up 311 422\n"
-           "330 move 5 5\n340 shot " +
-           shot.string() + "\n360 quit\n";
+           "560 move 311 422\n562 down 311 422\n564 up 311 422\n"
+           "900 move 5 5\n910 shot " +
+           shot.string() + "\n920 quit\n";
 }
 
 TEST_F(QuestRun, FindingTheItemsStrikesTheirTasksAndSavesTheQuest)
@@ -145,7 +145,7 @@ TEST_F(QuestRun, FindingTheItemsStrikesTheirTasksAndSavesTheQuest)
     const std::string log = Log();
     for (const char* item : {"QuestKey", "QuestHorseshoe"}) {
         EXPECT_EQ(testsupport::Count(log, std::string("Iter1Quest: PersMessage ") + item), 1) << item << "\n" << log;
-        EXPECT_EQ(testsupport::Count(log, std::string("no Tom walks to ") + item), 1) << item;
+        EXPECT_EQ(testsupport::Count(log, std::string("no Tom walks to ") + item), 0) << item;
     }
     EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
@@ -193,10 +193,10 @@ std::string RowFeed(const fs::path& before, const fs::path& after)
     return "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
            "190 move 5 5\n195 shot " + before.string() + "\n"
            "200 move 448 482\n202 down 448 482\n204 up 448 482\n"
-           "360 move 5 5\n370 shot " + after.string() + "\n"
-           "380 move 311 422\n382 down 311 422\n384 up 311 422\n"
-           "410 move 937 57\n412 down 937 57\n414 up 937 57\n"
-           "470 quit\n";
+           "560 move 5 5\n570 shot " + after.string() + "\n"
+           "580 move 311 422\n582 down 311 422\n584 up 311 422\n"
+           "940 move 937 57\n942 down 937 57\n944 up 937 57\n"
+           "1000 quit\n";
 }
 
 // Resumed: the row is shot; the bucket is found, the last find ends the
@@ -206,7 +206,7 @@ std::string FinishFeed(const fs::path& row, const fs::path& shop)
     return "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
            "190 move 5 5\n195 shot " + row.string() + "\n"
            "220 move 828 481\n222 down 828 481\n224 up 828 481\n"
-           "440 move 5 5\n460 shot " + shop.string() + "\n480 quit\n";
+           "800 move 5 5\n820 shot " + shop.string() + "\n840 quit\n";
 }
 
 TEST_F(QuestRun, AFoundItemFliesIntoTheRowStaysThereOnResumeAndTheLastFindEndsTheQuest)
