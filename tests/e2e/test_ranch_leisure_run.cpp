@@ -87,15 +87,18 @@ protected:
         fs::remove_all(home, ec);
     }
 
-    // Plays the feed: Play at frame 70, then a press and release at the
-    // point at frame 300 and a picture every 100 frames until `last`.
-    int Run(int x, int y, int last)
+    // Plays the feed: Play at frame 70, then `clicks` presses and releases
+    // at the point 200 frames apart from frame 300, and a picture every 100
+    // frames until `last`.
+    int Run(int x, int y, int last, int clicks = 1)
     {
         std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n";
-        feed += "290 move " + std::to_string(x - 4) + " " + std::to_string(y) + "\n";
-        feed += "296 move " + std::to_string(x) + " " + std::to_string(y) + "\n";
-        feed += "300 down " + std::to_string(x) + " " + std::to_string(y) + "\n";
-        feed += "301 up " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        for (int i = 0, frame = 300; i < clicks; ++i, frame += 200) {
+            feed += std::to_string(frame - 10) + " move " + std::to_string(x - 4) + " " + std::to_string(y) + "\n";
+            feed += std::to_string(frame - 4) + " move" + at;
+            feed += std::to_string(frame) + " down" + at + std::to_string(frame + 1) + " up" + at;
+        }
         for (int frame = 400; frame <= last; frame += 100)
             feed += std::to_string(frame) + " shot " + (shots / ("frame" + std::to_string(frame) + ".ppm")).string() +
                     "\n";
@@ -130,12 +133,13 @@ protected:
         return code;
     }
 
-    // The run ended well, the log names the behaviour and reports nothing.
-    void ExpectStartedCleanly(int code, const std::string& behaviour)
+    // The run ended well, the log names the behaviour (`times` at least)
+    // and reports nothing.
+    void ExpectStartedCleanly(int code, const std::string& behaviour, int times = 1)
     {
         ASSERT_EQ(code, 0) << ReadText(home / "stderr.txt");
         const std::string log = ReadText(userFolder / "log.htm");
-        EXPECT_EQ(Count(log, "Vurir: " + behaviour), 1) << log;
+        EXPECT_GE(Count(log, "Vurir: " + behaviour), times) << log;
         EXPECT_EQ(Count(log, "Assertion failed"), 0) << log;
         EXPECT_EQ(e2erun::Complaints(userFolder, home / "boxes.txt"), "");
     }
@@ -159,8 +163,10 @@ TEST_F(RanchLeisureRun, AClickOnTheRockingChairSitsHimDown)
 
 TEST_F(RanchLeisureRun, AClickOnTheBoardStartsHisDarts)
 {
-    // The board at (720, 180), 64 pixels across.
-    ExpectStartedCleanly(Run(752, 212, 1400), "darts");
+    // The board at (720, 180), 64 pixels across. A third of the clicks on
+    // the board go to Tom (his slingshot, from the third iteration on):
+    // six clicks, 3.3 s apart, leave him one chance in 729.
+    ExpectStartedCleanly(Run(752, 212, 1400, 6), "darts");
 }
 
 } // namespace

@@ -93,6 +93,7 @@ struct RecordingPerson : Base {
 
     void AcceptMessage(const Message& m) override { REC(m); }
     std::string GetState() override { REC0(); return state; }
+    bool CanRunBehaviour(const std::string& b) override { REC(b); return true; }
     void FastFinishCurrentBehaviuor(bool all) override { REC(all); }
     void AddTakeAction(const std::string& o) override { REC(o); }
     void AddDropAction(const std::string& o) override { REC(o); }
