@@ -16,6 +16,9 @@ function GameStart()
 	-- players screen's and the intro movie's pictures and texts.
 	LoadResource("game/resources.xml")
 	LoadResource("players/resources.xml")
+	-- The album load screen, the manors panel and its hub button.
+	LoadResource("album/resources.xml")
+	LoadText("album/texts.xml")
 	LoadResource("periphery/resources.xml")
 	Screen:RemoveLayer("LoadScreen")
 	if DeveloperMode() then

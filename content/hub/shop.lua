@@ -78,6 +78,39 @@ function OpenOptions()
 	Screen:pushLayer("Options")
 end
 
+-- The manors panel (hub/manors_layer.xml), read the first time it is asked
+-- for, comes up over the hub with the player's ranches.
+local manorsRead = false
+function OpenManors()
+	if not manorsRead then
+		manorsRead = true
+		GUI:LoadLayers("hub/manors_layer.xml")
+	end
+	Screen:pushLayer("MyManors")
+	GUI:getLayer("MyManors"):getWidget("MyManors"):AcceptMessage(Message("InitPanel"))
+end
+
+-- A picked ranch or a new farm: the ranch being left keeps its state in
+-- the profile, the picked one becomes active and the ranch starts again
+-- with it; the cancel button (or the active ranch's slot) just closes.
+function ManorsLayerMessage(message)
+	local name = message:getPublisher()
+	if name == "StartRanch" or name == "NewFarm" then
+		local garden = hubOverRanch and GUI:getLayer("Garden"):getWidget("Garden")
+		if garden then
+			garden:AcceptMessage(Message("SaveGarden"))
+		end
+		gameInfo:SetActiveRanch(message:getData())
+		if garden then
+			garden:AcceptMessage(Message("InitGarden"))
+		end
+		Log_WriteMessage("The ranch " .. message:getData() .. " is active")
+		Screen:popLayer()
+	elseif message:is("CancelButton", "press") or message:is("Escape") then
+		Screen:popLayer()
+	end
+end
+
 -- Play: from the main menu to the ranch shop, from the shop to the next
 -- level. Options opens the options layer, Exit closes the game. Escape
 -- leaves the hub and the ranch under it, the ranch saved; with nothing
@@ -105,6 +138,8 @@ function ShopLayerMessage(message)
 		if Screen:getMainLayerName() == "" then
 			CloseApplication()
 		end
+	elseif message:is("Manors", "press") or message:is("PushManorsPanel") then
+		OpenManors()
 	elseif message:is("Options", "press") then
 		OpenOptions()
 	elseif message:is("TrophyRoom", "press") or message:is("Trophy", "press") then

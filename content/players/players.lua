@@ -30,8 +30,10 @@ local function CurrentPlayer()
 	return PlayersWidget("playerList"):QueryState(Message("CurrentItem")):getData()
 end
 
--- Runs on the loading worker while the album shows.
+-- Runs on the loading worker while the album shows: the screen's pictures
+-- are uploaded here, so the album's bar counts them.
 function LoadPlayersScreen()
+	UploadResourceGroup("Players")
 	PlayersLoaded = true
 end
 

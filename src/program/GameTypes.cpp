@@ -16,12 +16,14 @@
 #include "controls/LevelNumberText.h"
 #include "controls/LevelStatistic.h"
 #include "controls/ListBox.h"
+#include "frontend/LoadScreenAlbumWidget.h"
 #include "frontend/LoadScreenWidget.h"
 #include "statistics/Match3Statistic.h"
 #include "statistics/StatChickenPanel.h"
 #include "match3/Match3Widget.h"
 #include "controls/MenuInGamePanel.h"
 #include "video/MoviePlayer.h"
+#include "frontend/MyManorsPanel.h"
 #include "controls/MyFader.h"
 #include "controls/OldButton.h"
 #include "frontend/PlayersButtons.h"
@@ -77,7 +79,7 @@ const GameType kGameTypes[] = {
     Widget("Slider", &CreateGameSlider),                // the game's Slider
     Widget("SplashesWidget", &CreateSplashesWidget),
     Widget("LoadScreenWidget", &CreateLoadScreenWidget),
-    Widget("LoadScreenAlbumWidget", nullptr),
+    Widget("LoadScreenAlbumWidget", &CreateLoadScreenAlbumWidget),
     Widget("Garden", &CreateGarden),
     Widget("Shop", &CreateShop),
     Widget("TrainWindow", nullptr),
@@ -109,7 +111,7 @@ const GameType kGameTypes[] = {
     Widget("EndMoviePlayerWidget", &CreateEndMoviePlayerWidget),
     Widget("LevelNumberText", &CreateLevelNumberText),
     Widget("MyFader", &CreateMyFader),
-    Widget("MyManorsPanel", nullptr),
+    Widget("MyManorsPanel", &CreateMyManorsPanel),
     Widget("MoreBrevantGamesWidget", nullptr),
     Widget("BonusWidget", &CreateBonusWidget),
     Widget("ExtrasWidget", nullptr),

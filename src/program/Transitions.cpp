@@ -3,6 +3,7 @@
 #include "base/ColorUtils.h"
 #include "controls/MyCursor.h"
 #include "controls/MyFader.h"
+#include "frontend/LoadScreenAlbumWidget.h"
 
 #include "core/IResourceManager.h"
 #include "core/LuaBridge.h"
@@ -373,6 +374,21 @@ void WaitForAlbumWorker()
     worker.join();
 }
 
+namespace {
+
+// The album layer's handler gets the message, then its album widgets.
+void SendAlbumLayer(Layer* album, const Message& message)
+{
+    if (!album)
+        return;
+    album->HandleMessage(message);
+    for (GUI::Widget* widget : album->GetWidgets())
+        if (auto* page = dynamic_cast<LoadScreenAlbumWidget*>(widget))
+            page->AcceptMessage(message);
+}
+
+} // namespace
+
 void RanchCrossFade::ThreadAlbum::operator()() const
 {
     // The whole run holds the script lock, as the loader's scripts do: the
@@ -383,8 +399,8 @@ void RanchCrossFade::ThreadAlbum::operator()() const
         if (!shared->crossHandler.empty())
             CallLuaFunction(shared->crossHandler.c_str());
         Core::ScreenGuard guard(Core::ScreenLock());
-        if (shared->album)
-            shared->album->HandleMessage(Message("OnEndUpload"));
+        // Under the screen lock: the album's update and draw wait meanwhile.
+        SendAlbumLayer(shared->album, Message("OnEndUpload"));
         PushLayerIfLoaded(kCoverLayer);
     }
     // Only once both locks are given back: the main thread that sees the
@@ -425,8 +441,7 @@ void RanchCrossFade::PopCover()
 
 void RanchCrossFade::SendAlbum(const Message& message)
 {
-    if (shared->album)
-        shared->album->HandleMessage(message);
+    SendAlbumLayer(shared->album, message);
 }
 
 void RanchCrossFade::Update(float dt)

@@ -3,6 +3,7 @@
 // time with its worker; the flyer's path; and missing layers or keys.
 #include "program/GameTypes.h"
 #include "controls/MyFader.h"
+#include "frontend/LoadScreenAlbumWidget.h"
 #include "program/Transitions.h"
 
 #include "ControlsTestSupport.h"
@@ -17,6 +18,7 @@
 #include "gui/Widget.h"
 
 #include <boost/variant/get.hpp>
+
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -318,7 +320,9 @@ TEST_F(Transitions, MultCrossFadeExchangesAtOnceAndFadesTheMovieOverOneSecond)
 TEST_F(Transitions, RanchCrossFadeKeepsTheAlbumTwoSecondsAfterTheLoadingBegins)
 {
     MyFader* cover = MakeCover();
-    Make("LoadScreenAlbum");
+    // The album's page hears the transition's three messages too.
+    auto* page = new LoadScreenAlbumWidget("LoadScreenAlbum", nullptr);
+    Make("LoadScreenAlbum")->AddWidget(page);
     Core::screen().pushLayer(Make("Old"));
     Make("New1");
     VariableSet p;
@@ -353,6 +357,8 @@ TEST_F(Transitions, RanchCrossFadeKeepsTheAlbumTwoSecondsAfterTheLoadingBegins)
     EXPECT_EQ((std::vector<std::string>{"LoadScreenAlbum:OnPushLayer:OnCross", "LoadScreenAlbum:OnBeginUpload:",
                                         "LoadScreenAlbum:OnEndUpload:"}),
               layerMessages);
+    EXPECT_EQ("Album_OnCross", page->Progress().key);
+    EXPECT_TRUE(page->Progress().finishing);
 
     int steps = 0;
     while (fade.GetState() == 3 && steps < 100) {
