@@ -232,6 +232,13 @@ s -n -r 44100 -c 1 "$ranch/light_on.ogg" synth 0.08 sine 2600 synth 0.08 sine mi
 s -n -r 44100 -c 1 "$ranch/click_purchase.ogg" synth 0.06 pluck D5 fade q 0.001 0.06 0.05 vol 0.5
 s -n -r 44100 -c 1 "$ranch/click_megatree.ogg" synth 0.4 pinknoise highpass 2500 tremolo 14 60 \
   fade q 0.05 0.4 0.3 vol 0.35
+# Leaves rustling when a crown is clicked: three lengths and pitches.
+s -n -r 44100 -c 1 "$ranch/click_on_tree1.ogg" synth 0.35 pinknoise highpass 1800 tremolo 18 70 \
+  fade q 0.03 0.35 0.25 vol 0.3
+s -n -r 44100 -c 1 "$ranch/click_on_tree2.ogg" synth 0.45 pinknoise highpass 2400 tremolo 11 60 \
+  fade q 0.04 0.45 0.3 vol 0.3
+s -n -r 44100 -c 1 "$ranch/click_on_tree3.ogg" synth 0.3 brownnoise highpass 1200 tremolo 23 50 \
+  fade q 0.02 0.3 0.2 vol 0.35
 
 # --- test files ----------------------------------------------------------
 s -n -r 22050 -c 1 "$data/mono22050.ogg" synth 2.5 sine 440 vol 0.5
@@ -347,6 +354,18 @@ s -n -r 44100 -c 1 "$ispy/hint_butterfly_fly.ogg" synth 0.6 pinknoise bandpass 2
 s -n -r 44100 -c 1 "$ispy/hint_butterfly_click.ogg" synth 0.05 sine 700 fade q 0.001 0.05 0.04 vol 0.6
 s -n -r 44100 -c 1 "$ispy/hint_butterfly_stand.ogg" synth 0.12 pluck E6 : synth 0.3 pluck A6 \
   fade q 0.004 0.3 0.2 vol 0.5
+
+# The poultry and the cow: a hen's cackle, three turkey gobbles, three moos
+# (the second also plays at the start of every moo the cow picks itself).
+poultry="$here/content/persons"
+s -n -r 44100 -c 1 "$poultry/chicken_active.ogg" synth 0.08 square 700-900 fade q 0.005 0.08 0.03 : \
+  synth 0.05 sine 0 : synth 0.14 square 900-600 fade q 0.005 0.14 0.06 vol 0.25
+for i in 1 2 3; do
+  s -n -r 44100 -c 1 "$poultry/click_on_induk$i.ogg" synth 0.35 square $((260 + 40 * i)) tremolo $((22 + 4 * i)) 90 \
+    fade q 0.01 0.35 0.12 vol 0.25
+  s -n -r 44100 -c 1 "$poultry/click_on_cow$i.ogg" synth 0.$((6 + i)) sawtooth $((110 + 15 * i))-$((85 + 10 * i)) \
+    lowpass 700 fade q 0.05 0.$((6 + i)) 0.25 vol 0.5
+done
 
 # The dog: three scratchy digs, and ten short barks and yelps of different
 # pitch for its click reaction (the third is also its bark while it barks).

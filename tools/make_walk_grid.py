@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the ranch's walk grid (content/PathMap.xml) and the purchase map
 (content/PurchasesMaps.xml): 90 lines of 90 cells laid over the ranch as a
-diamond, with a pond under the bridge, a hill by the windmill, a hen yard
-round the coop, a kennel run behind the kennel, the house with its door
+diamond, with a pond under the bridge, a hill by the windmill, the poultry
+pen before the coop, a kennel run behind the kennel, the house with its door
 line, and the cells the bought objects and the quests open or close.
 
 The ranch's coordinates grow rightwards and upwards. One line step goes up
@@ -61,8 +61,11 @@ def on_border(line, cell, l0, l1, c0, c1):
 # its lowest cell the side facing down-right.
 POND = (35, 23, 8)                  # under the bridge, (620, 164) on the ranch
 HILL = (42, 82, ((7, 12), (4.5, 24), (2, 36)))   # by the windmill, (152, 560)
-HEN_YARD = (58, 68, 19, 29)         # round the coop, (863, 338)
-HEN_DOOR = (58, (23, 24))           # in the side facing down-left
+# The poultry pen (the hens and the turkey walk only where everybody may,
+# owner 4), with the coop's door (226, 415) inside it, and the strip beside
+# it that holds the points Tom chases the hens round.
+PEN = (20, 49, 55, 69)              # (264, 395) on the ranch
+CHASE_STRIP = (20, 49, 70, 75)
 KENNEL_RUN = (48, 56, 33, 41)       # the dog's run, (647, 350)
 KENNEL_DOOR = ((51, 52), 41)        # in the side facing up-left
 HOUSE = (61, 69, 59, 67)            # (530, 584), right of the kennel
@@ -89,11 +92,9 @@ def build_grid():
                 if in_disc(line, cell, hl, hc, radius):
                     c["h"] = height
                     c["yBound"] = height // 2
-            # The hen yard (hens only) with a fence and a doorway.
-            if in_box(line, cell, *HEN_YARD):
-                c["numPerson"] = 3
-                if on_border(line, cell, *HEN_YARD):
-                    c["t"] = 1 if (line == HEN_DOOR[0] and cell in HEN_DOOR[1]) else 0
+            # The pen and the chase strip: open to everybody.
+            if in_box(line, cell, *PEN) or in_box(line, cell, *CHASE_STRIP):
+                c["numPerson"] = 4
             # The kennel run (the dog only) with its doorway.
             if in_box(line, cell, *KENNEL_RUN):
                 c["numPerson"] = 2
@@ -142,15 +143,15 @@ def purchases_xml():
         ("Fence1", [rect(4, 40, 1, 25, 0, -1, False), rect(4, 51, 1, 2, 0, -1, True)]),
         # The kennel beside the house; its door (363, 569) stays open.
         ("Kennel1", [rect(59, 69, 3, 3, 0, -1, False)]),
-        ("Coop1", [rect(64, 25, 3, 3, 3, -1, False)]),
+        ("Coop1", [rect(36, 67, 3, 3, 3, -1, False)]),
         ("Bench1", [rect(25, 39, 1, 3, 0, -1, False)]),
         ("House1", [rect(60, 60, 1, 4, 4, -1, True)]),
         ("Sprinkler1", [rect(35, 64, 2, 2, 0, -1, False)]),
     ]
     quests = [
-        # A way into the house; a ford through the pond; a gap in the far
-        # fence of the hen yard; one in the kennel run's back fence; the
-        # house's back wall.
+        # A way into the house; a ford through the pond; a corner of the
+        # ranch's far side; a gap in the kennel run's back fence; the house's
+        # back wall.
         [rect(61, 59, 1, 3, 0, 0, True)],
         [rect(35, 18, 1, 10, 0, 0, True)],
         [rect(68, 23, 1, 2, 0, 0, True)],

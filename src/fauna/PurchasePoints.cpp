@@ -58,7 +58,7 @@ float PurchasePoint::GetLength() const
 void PurchasePoints::LoadFromXml(const Node* element)
 {
     enabled = false;
-    currentVariant = 0;
+    currentList = 0;
     lastIndex = 0;
     const char* nameText = AttributeText(element, "name");
     name = nameText ? nameText : "";
@@ -95,9 +95,9 @@ void PurchasePoints::LoadFromXml(const Node* element)
 
 const std::vector<PurchasePoint>* PurchasePoints::CurrentList() const
 {
-    if (currentVariant < 0 || currentVariant >= kVariants)
+    if (currentList < 0 || currentList >= kVariants)
         return nullptr;
-    return &points[currentVariant];
+    return &points[currentList];
 }
 
 bool PurchasePoints::IsAvailable() const { return enabled && GetPointCount() > 0; }
@@ -113,21 +113,47 @@ void PurchasePoints::SaveToXml(TiXmlElement* parent) const
     if (!parent)
         return;
     TiXmlElement* element = parent->InsertEndChild(TiXmlElement("Points"))->ToElement();
-    element->SetAttribute("name", name.c_str());
+    if (!name.empty())
+        element->SetAttribute("name", name.c_str());
     element->SetAttribute("Number", number);
     for (int other : otherPurchases)
         element->InsertEndChild(TiXmlElement("OtherPurchase"))->ToElement()->SetAttribute("num", other);
     for (int list = 0; list < kVariants; ++list)
         for (const PurchasePoint& spot : points[list]) {
             TiXmlElement* point = element->InsertEndChild(TiXmlElement(kListNames[list]))->ToElement();
+            if (spot.name != "noName")
+                point->SetAttribute("name", spot.name.c_str());
             point->SetAttribute("x", FloatToString(spot.start.x).c_str());
             point->SetAttribute("y", FloatToString(spot.start.y).c_str());
             point->SetAttribute("z", FloatToString(spot.start.z).c_str());
             point->SetAttribute("x2", FloatToString(spot.end.x).c_str());
             point->SetAttribute("y2", FloatToString(spot.end.y).c_str());
             point->SetAttribute("z2", FloatToString(spot.end.z).c_str());
-            point->SetAttribute("name", spot.name.c_str());
         }
+}
+
+void PurchasePoints::AddPoint(const Vector3& start, const Vector3& end)
+{
+    if (currentList < 0 || currentList >= kVariants)
+        return;
+    PurchasePoint spot;
+    spot.start = start;
+    spot.end = end;
+    spot.name = "";
+    points[currentList].push_back(spot);
+}
+
+void PurchasePoints::RemovePoint(int index)
+{
+    if (currentList < 0 || currentList >= kVariants || index < 0)
+        return;
+    std::vector<PurchasePoint>& list = points[currentList];
+    if (index >= static_cast<int>(list.size())) {
+        appLog.WriteError("PurchasePoints", "The point set \"" + name + "\" has no point " + std::to_string(index) +
+                                                " in its list " + std::to_string(currentList) + " to remove");
+        return;
+    }
+    list.erase(list.begin() + index);
 }
 
 namespace {

@@ -23,6 +23,8 @@ struct PurchasePoint
     Vector3 RandomPosition() const;
     // The length in the screen plane (depth ignored).
     float GetLength() const;
+    Vector3 GetEnd() const { return end; }
+    std::string GetName() const { return name; }
 
     Vector3 start;
     Vector3 end;
@@ -40,8 +42,16 @@ public:
     // its six coordinates is left out; both are logged.
     void LoadFromXml(const rapidxml::xml_node<char>* element);
     // Writes the set as a "Points" child of the parent, in the form
-    // LoadFromXml reads.
+    // LoadFromXml reads: "name" only when there is one, a spot's "name"
+    // only when it is not "noName".
     void SaveToXml(TiXmlElement* parent) const;
+
+    // Appends a spot with an empty name to the current list; nothing for a
+    // list number outside 0..3.
+    void AddPoint(const Vector3& start, const Vector3& end);
+    // Removes spot `index` of the current list; an index outside the list
+    // is refused (logged unless negative).
+    void RemovePoint(int index);
 
     // Enabled, and the current variant has a spot.
     bool IsAvailable() const;
@@ -80,6 +90,6 @@ public:
     bool enabled = false;
     // The purchase kind the set belongs to; the container's sort key.
     int number = 0;
-    int currentVariant = 0;
+    int currentList = 0;
     int lastIndex = 0;
 };

@@ -49,7 +49,7 @@ void CreaturePoints::MarkStartPointsByName(int variant)
 {
     for (PurchasePoints& set : sets) {
         set.enabled = true;
-        set.currentVariant = IsStartPointName(set.name) ? 0 : variant;
+        set.currentList = IsStartPointName(set.name) ? 0 : variant;
     }
 }
 
@@ -162,7 +162,7 @@ void CreaturePoints::ResetVariants(bool enabled)
 {
     for (PurchasePoints& set : sets) {
         set.enabled = enabled;
-        set.currentVariant = 0;
+        set.currentList = 0;
     }
 }
 
@@ -171,11 +171,11 @@ void CreaturePoints::MarkStartPoints(const std::string& name, int variant)
     for (PurchasePoints& set : sets) {
         if (IsStartPointName(set.name)) {
             set.enabled = true;
-            set.currentVariant = 0;
+            set.currentList = 0;
         }
         if (set.name == name) {
             set.enabled = true;
-            set.currentVariant = variant;
+            set.currentList = variant;
         }
     }
 }
@@ -202,7 +202,6 @@ void BeeSwarm::Update(float) {}
 void BeeSwarm::AcceptMessage(const Message&) {}
 void BeeSwarm::SendMessageToBees(const std::string& setName) { changedSets.push_back(setName); }
 
-void SendChickenToCoop(std::vector<GardenObject*>&) {}
 
 void BirdFlock::SetFlagForObject(int flag, int group) { groupFlags.push_back(std::make_pair(flag, group)); }
 

@@ -226,5 +226,5 @@ protected:
     bool stopped = false;
 };
 
-// Sends the chicken with the smallest counter below 10 into the coop.
+// The hens' turns in the coop (defined with the hens).
 void SendChickenToCoop(std::vector<GardenObject*>& chickens);

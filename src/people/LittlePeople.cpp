@@ -708,6 +708,10 @@ void LittlePeople::DrawOverlay()
     phoneDialogs.Draw();
     if (faded)
         PopAlpha();
+    if (devMode && pathMapEditor) {
+        DrawPathMapEditor();
+        DrawPath();
+    }
     if (!devMode || !gameInfo.getGlobalBool("DevMode", false))
         return;
     const IPoint mouse = Core::InputState::GetMousePos();

@@ -556,6 +556,17 @@ void PeopleParent::StepWalkAnim(const std::string& animName, int, float time)
 
 IPoint PeopleParent::GetRandomPoint(int minDistance, int maxDistance, int cx, int cy)
 {
+    return RandomGridPoint(10, 80, 10, 80, minDistance, maxDistance, cx, cy);
+}
+
+IPoint PeopleParent::GetRandomPointInPen(int minDistance, int maxDistance, int cx, int cy)
+{
+    return RandomGridPoint(20, 30, 55, 15, minDistance, maxDistance, cx, cy);
+}
+
+IPoint PeopleParent::RandomGridPoint(int firstRow, int rows, int firstCell, int cells, int minDistance,
+                                     int maxDistance, int cx, int cy)
+{
     const IPoint own(GardenTrunc(x), GardenTrunc(y));
     if (cx == -1)
         cx = own.x;
@@ -563,21 +574,22 @@ IPoint PeopleParent::GetRandomPoint(int minDistance, int maxDistance, int cx, in
         cy = own.y;
     // The draws below only end on an open cell: without one, stay.
     bool anyOpen = false;
-    for (int row = 10; row < 90 && !anyOpen; ++row)
-        for (int column = 10; column < 90 && !anyOpen; ++column) {
+    for (int row = firstRow; row < firstRow + rows && !anyOpen; ++row)
+        for (int column = firstCell; column < firstCell + cells && !anyOpen; ++column) {
             const PathCell* cell = GetCell(row, column);
             anyOpen = cell && cell->open && IsCellOpenForPerson(cell->numPerson);
         }
     if (!anyOpen) {
-        ReportOnce("randompoint", "No open cell for a random point of " + personName);
+        ReportOnce("randompoint" + std::to_string(firstRow),
+                   "No open cell for a random point of " + personName);
         return own;
     }
     const double low = static_cast<double>(minDistance) * minDistance;
     const double high = static_cast<double>(maxDistance) * maxDistance;
     IPoint candidate = own;
     for (int counted = 0; counted < 200;) {
-        const int row = 10 + RandomDraw() * 80 / 32768;
-        const int column = 10 + RandomDraw() * 80 / 32768;
+        const int row = firstRow + RandomDraw() * rows / 32768;
+        const int column = firstCell + RandomDraw() * cells / 32768;
         const PathCell* cell = GetCell(row, column);
         if (!cell || !cell->open || !IsCellOpenForPerson(cell->numPerson))
             continue;

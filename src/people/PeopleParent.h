@@ -236,6 +236,26 @@ public:
     // for the person's own x or y. After 200 draws at the wrong distance the
     // last one is taken; with no cell open to the person, its own position.
     IPoint GetRandomPoint(int minDistance, int maxDistance, int cx, int cy);
+
+    // ---- the poultry (hens and turkey) ------------------------------------------
+    // Pushes the alpha and the position, then the rear effects, the walk
+    // frames or the standing animation at its offset, the front effects.
+    void DrawAnimal();
+    // As GetRandomPoint over the pen only: rows 20..49, cells 55..69.
+    IPoint GetRandomPointInPen(int minDistance, int maxDistance, int cx, int cy);
+    // `legs` short walks (10 to 50 units) inside the pen, one from the other.
+    void WalkAroundPen(int legs);
+    // Draws the walk animation `base` + drawn digit of the direction,
+    // mirrored for 5..7, at its offset.
+    void DrawMoveFrame(const std::string& base, int walkDirection);
+    // The hens' appear fade: a non-zero mode makes the person invisible for
+    // the buy pause, then its alpha follows the progress up to 1.
+    void StartAppearFade(uint8_t mode, float pause);
+    void UpdateAppearFade(float dt);
+    // The first timed message of the first action counts down; when it is
+    // due it goes to AcceptMessage. False when the queue is then empty or
+    // its first action not started (the executor stops for this frame).
+    bool RunFirstTimedMessage(float dt);
     virtual void DrawWalkFrame(int direction);
     virtual void UpdateActionQueue();
     virtual void ExecuteCurrentAction(float dt);
@@ -496,6 +516,10 @@ protected:
 
 private:
     void Init();
+    // A random open cell of the rows [firstRow, firstRow + rows) and cells
+    // [firstCell, firstCell + cells), see GetRandomPoint.
+    IPoint RandomGridPoint(int firstRow, int rows, int firstCell, int cells, int minDistance, int maxDistance,
+                           int cx, int cy);
     void ReadBehaviour(const GardenXmlNode* behaviour, const std::string& source);
     bool ReadPhraseActions(const GardenXmlNode* actions, bool talking, std::vector<PhraseAction>& out,
                            const std::string& source);

@@ -84,11 +84,32 @@ public:
     virtual bool IsWalking();
 
     // ---- the path-map editor (its keys and the mouse while it is on) --------
-    // Nothing yet: the editor comes with its own part of the game.
-    virtual void OnEditorKey(int) {}
-    virtual void OnEditorMouseMove(const IPoint&) {}
-    virtual void OnEditorMouseUp(const IPoint&) {}
-    virtual void OnEditorMouseDown(const IPoint&) {}
+    // A press sets the nearest cell's yBound; the right button steps
+    // CurPerson through 0..4, the left one flips the cell and starts
+    // painting its new state.
+    virtual void OnEditorMouseDown(const IPoint& point);
+    // While painting, the nearest cell takes the paint value, CurPerson and
+    // CuryBoundEditor.
+    virtual void OnEditorMouseMove(const IPoint& point);
+    virtual void OnEditorMouseUp(const IPoint& point);
+    // 'a' saves; 'q'/'w', 'z'/'x' change CurHeightEditor by 1 and 5; 'r'/'t',
+    // '['/']' CuryBoundEditor by 1 and 10; 'b' flips the toggle and reads
+    // PathMap.xml again when it turns off; 'l' reads it again.
+    virtual void OnEditorKey(int key);
+    // Writes the grid over PathMap.xml where it was read, in one step; false
+    // (logged, the old file kept) when it cannot be written or the grid is
+    // empty.
+    static bool SavePathMap();
+    // The grid's open links in their owners' colours, the closed cells
+    // shaded, and the editor's panel.
+    void DrawPathMapEditor() const;
+    // The person's path in red with the steps' numbers.
+    void DrawPath() const;
+    // A one-pixel line in the current colour.
+    static void DrawLine(float x1, float y1, float x2, float y2);
+    // The cell whose point is nearest to `point` by |dx| + |dy|, closer than
+    // 1000; (-1, -1) when none is.
+    static IPoint FindEditorCell(const IPoint& point);
 
     // ---- purchase kinds -----------------------------------------------------
     // The kind number of a purchase name (exact, case matters): "Beds" 0 ...

@@ -3,12 +3,16 @@
 #include "base/BoundedXml.h"
 #include "base/CrashReport.h"
 #include "fauna/Dog.h"
+#include "fauna/Chicken.h"
+#include "fauna/Cow.h"
+#include "fauna/Induk.h"
 #include "base/GameGlobals.h"
 #include "people/Linda.h"
 #include "people/LittlePeople.h"
 #include "people/PeopleParent.h"
 #include "ranch/Gamak.h"
 #include "ranch/GardenFlying.h"
+#include "ranch/GardenLawn.h"
 #include "ranch/GardenPhone.h"
 #include "ranch/GardenWall.h"
 #include "ranch/LP_StaticTexture.h"
@@ -85,9 +89,9 @@ ObjectType objectTypes[] = {
     // 1.01, sway frequency 5.
     {"RanchDynamicLantern", CreateRanchDynamicLantern, RecordNone},
     {"Tom", CreateTom, RecordNone},
-    {"Cow", nullptr, RecordNone},
-    {"Chicken", nullptr, RecordChickens},
-    {"Induk", nullptr, RecordNone},
+    {"Cow", CreateCow, RecordNone},
+    {"Chicken", CreateChicken, RecordChickens},
+    {"Induk", CreateInduk, RecordNone},
     {"Dog", CreateDog, RecordNone},
     {"Linda", CreateLinda, RecordNone},
     {"Ball", CreateBall, RecordNone},
@@ -112,9 +116,9 @@ ObjectType objectTypes[] = {
     {"lpStaticTexture", CreateLP_StaticTexture, RecordNone}, // LP_StaticTexture
     {"StandartObject", CreateGardenStandartObject, RecordNone}, // GardenStandartObject
     {"Phone", CreateGardenPhone, RecordNone},               // GardenPhone
-    {"Gazone", nullptr, RecordNone},              // GardenGazone
-    {"Leaves", nullptr, RecordLeaves},            // GardenLeaves
-    {"Kreslo", CreateRanchKreslo, RecordNone},     // RanchKreslo
+    {"Gazone", CreateGardenGazone, RecordNone},   // GardenGazone
+    {"Leaves", CreateGardenLeaves, RecordLeaves}, // GardenLeaves
+    {"Kreslo", CreateRanchKreslo, RecordNone},    // RanchKreslo
     {"littlePeople", CreateLittlePeople, RecordNone}, // LittlePeople
     {"RanchSprout", CreateRanchPlant, RecordNone},         // RanchPlant
     // RanchDynamicLantern swinging 4 degrees, push 0.5 up to 5, damping

@@ -29,7 +29,7 @@ void OpenSets(CreaturePoints& points, const std::string& name, int variant)
     for (PurchasePoints& set : points.sets)
         if (set.name == name) {
             set.enabled = true;
-            set.currentVariant = variant;
+            set.currentList = variant;
         }
 }
 

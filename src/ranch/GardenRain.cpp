@@ -355,12 +355,10 @@ void Garden::LoadPuddles()
         return;
     for (const GardenXmlNode* element = document.first_node()->first_node("Puddle"); element;
          element = element->next_sibling("Puddle")) {
-        std::vector<IPoint> rings;
-        for (const GardenXmlNode* ring = element->first_node("Ring"); ring; ring = ring->next_sibling("Ring"))
-            rings.emplace_back(IntAttribute(ring, "x"), IntAttribute(ring, "y"));
+        GardenPuddle* puddle = new GardenPuddle("GardenPuddle" + std::to_string(puddleCount));
         const rapidxml::xml_attribute<char>* texture = element->first_attribute("texture");
-        GardenPuddle* puddle =
-            new GardenPuddle("GardenPuddle" + std::to_string(puddleCount), texture ? texture->value() : "", rings);
+        puddle->SetTexture(texture ? texture->value() : "");
+        puddle->LoadRings(element);
         puddle->x = static_cast<float>(IntAttribute(element, "x"));
         puddle->y = static_cast<float>(IntAttribute(element, "y"));
         puddle->yBound = 900.0f - puddle->y;

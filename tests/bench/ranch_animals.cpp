@@ -1,12 +1,17 @@
-// The dog on the ranch. First the cost of one frame of the dog (its update
-// and its drawing) while it walks and while it stands, each as a ratio to
-// drawing its current animation frame plainly the same number of times,
-// offscreen. Then PersParent's random point (rows and cells 10 to 89) on the
+// The animals on the ranch. First the cost of one frame of the dog (its
+// update and its drawing) while it walks and while it stands, each as a ratio
+// to drawing its current animation frame plainly the same number of times,
+// offscreen. Then the same for two hens, the turkey and the cow living by
+// their own choices in the pen and by the cowhouse, as a ratio to drawing
+// their four current frames plainly. Then PersParent's random point (rows and cells 10 to 89) on the
 // shipped walk grid with only 1 % of the cells left open, as a ratio to the
 // same draws on the grid as shipped.
 //
 //   bench_ranch_animals [frames]   (default 20000)
+#include "fauna/Chicken.h"
+#include "fauna/Cow.h"
 #include "fauna/Dog.h"
+#include "fauna/Induk.h"
 
 #include "core/Log.h"
 #include "core/Random.h"
@@ -128,6 +133,51 @@ int main(int argc, char** argv)
     });
     std::printf("  plain draw    %8.3f\n  standing      %8.3f  x%.2f\n  walking       %8.3f  x%.2f\n", base, standing,
                 standing / base, walking, walking / base);
+
+    // Two hens, the turkey and the cow choosing their own behaviours.
+    Chicken hen1("Chicken1"), hen2("Chicken2");
+    Induk turkey;
+    Cow cow;
+    PeopleParent* flock[] = {&hen1, &hen2, &turkey};
+    for (int i = 0; i < 3; ++i) {
+        PeopleParent& bird = *flock[i];
+        bird.x = 250.0f + 30.0f * i;
+        bird.y = 400.0f;
+        const std::string prefix = i < 2 ? "Chicken_" : "Induk_";
+        for (const char* base : {"Look", "Jump", "Clean", "Roet", "StartEat", "Eat", "Head", "Shake"})
+            for (int d = 0; d < 5; ++d)
+                bird.animations[prefix + base + std::to_string(d)] = Frames(8);
+        for (const char* base : {"Walk", "Run"})
+            for (int d = 0; d < 5; ++d)
+                bird.walkAnimations[prefix + base + std::to_string(d)] = Frames(8);
+        bird.walkAnimRates = {0.6f, 0.6f, 0.6f, 0.6f, 0.6f};
+        bird.runAnimRates = bird.walkAnimRates;
+    }
+    cow.x = 930.0f;
+    cow.y = 470.0f;
+    for (const char* name : {"Cow_Stand7", "Cow_Head7", "Cow_Chew7"})
+        cow.animations[name] = Frames(8);
+    cow.animations["Cow_Moo7"] = Frames(24);
+    SeedRandom(3);
+    PeopleParent* all[] = {&hen1, &hen2, &turkey, &cow};
+    for (int i = 0; i < 600; ++i)
+        for (PeopleParent* animal : all)
+            animal->Update(1.0f / 60.0f);
+    Render::StreamingAnimation* current[4];
+    for (int i = 0; i < 4; ++i)
+        current[i] = all[i]->FindAnimation(all[i]->currentAnim);
+    const double plainFour = PerFrame(frames, [&] {
+        for (Render::StreamingAnimation* f : current)
+            (f ? f : plain)->DrawAt(IPoint(-35, -10));
+    });
+    const double living = PerFrame(frames, [&] {
+        for (PeopleParent* animal : all) {
+            animal->Update(1.0f / 60.0f);
+            animal->Draw();
+        }
+    });
+    std::printf("two hens, the turkey and the cow, %d frames\n  plain draws   %8.3f\n  living        %8.3f  x%.2f\n",
+                frames, plainFour, living, living / plainFour);
 
     const int draws = 2000;
     const double open = RandomPoints(dog, draws);

@@ -459,6 +459,32 @@ TEST_F(GameRun, TomRunsAndFallsOnTheShippedRanch)
         }
 }
 
+// The shipped ranch with the fruit garden bought: its swaying crown is
+// drawn and takes a click, and a shot is taken once the rain the ranch
+// starts on entry has come (it begins within 25 s of game time).
+TEST_F(GameRun, TheCrownTakesAClickAndTheShippedRanchRains)
+{
+    UseRealWindow();
+    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    WriteText(userFolder / "GameInfo.xml", e2erun::FirstIterationProfile(150, "", "00000000000000100000"));
+    const fs::path before = home / "crown.ppm", rain = home / "crown_rain.ppm";
+    Feed("70 move 160 470\n72 down 160 470\n74 up 160 470\n600 shot " + before.string() +
+         "\n610 move 100 500\n612 down 100 500\n614 up 100 500\n1800 shot " + rain.string() + "\n1810 quit\n");
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
+    const std::string log = Log();
+    EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+    EXPECT_EQ(Complaints(), "");
+    // The crown's leaves (green over everything else) where it was clicked.
+    const Picture shot = ReadPicture(before);
+    ASSERT_EQ(shot.width, 1024);
+    const long c = shot.At(100, 500);
+    EXPECT_GT(c >> 8 & 255, c >> 16 & 255) << std::hex << c;
+    EXPECT_GT(c >> 8 & 255, c & 255) << std::hex << c;
+    EXPECT_EQ(ReadPicture(rain).width, 1024);
+}
+
 } // namespace
 
 // ---- the hidden-object screen ----------------------------------------------------------

@@ -75,7 +75,7 @@ TEST(CreaturePointSets, RandomPointNeverRepeatsFromTwoPointsOn)
     // Empty, or at a variant outside 0..3: the zero vector.
     PurchasePoints none = MakeSet("None", 0);
     EXPECT_EQ(none.GetRandomPoint(), Vector3());
-    two.currentVariant = 7;
+    two.currentList = 7;
     EXPECT_EQ(two.GetRandomPoint(), Vector3());
     EXPECT_EQ(two.GetPointCount(), 0);
 }
@@ -131,7 +131,7 @@ TEST(CreaturePointSets, PointQueriesOutsideTheListAnswerEmpty)
         EXPECT_EQ(set.GetPointStart(i), Vector3());
         EXPECT_EQ(set.GetPointEnd(i), Vector3());
     }
-    set.currentVariant = -1;
+    set.currentList = -1;
     EXPECT_EQ(set.GetPointName(0), "");
 }
 
@@ -242,14 +242,14 @@ TEST(CreaturePointSets, MarkingVariants)
     points.ResetVariants(false);
     points.MarkStartPoints("Lantern3", 2);
     EXPECT_TRUE(points.At(0).enabled);
-    EXPECT_EQ(points.At(0).currentVariant, 0);
+    EXPECT_EQ(points.At(0).currentList, 0);
     EXPECT_TRUE(points.At(1).enabled);
-    EXPECT_EQ(points.At(2).currentVariant, 2);
+    EXPECT_EQ(points.At(2).currentList, 2);
     EXPECT_FALSE(points.At(3).enabled);
-    EXPECT_EQ(points.At(3).currentVariant, 0);
+    EXPECT_EQ(points.At(3).currentList, 0);
     points.MarkStartPointsByName(3);
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(points.At(i).enabled);
-        EXPECT_EQ(points.At(i).currentVariant, i == 0 ? 0 : 3) << i;
+        EXPECT_EQ(points.At(i).currentList, i == 0 ? 0 : 3) << i;
     }
 }

@@ -422,7 +422,7 @@ TEST_F(RanchPlaces, CreatureSettings)
     EXPECT_FLOAT_EQ(kennel.points[0][0].end.z, 3.0f);
     EXPECT_EQ(garden->butterflyPoints.At(1).points[0][0].name, "noName");
     EXPECT_FALSE(kennel.enabled);
-    EXPECT_EQ(kennel.currentVariant, 0);
+    EXPECT_EQ(kennel.currentList, 0);
 
     ASSERT_EQ(garden->birdPoints.Count(), 2);
     EXPECT_EQ(garden->birdPoints.At(0).name, "Lantern3");
@@ -466,11 +466,11 @@ TEST_F(RanchPlaces, PerchesFollowThePurchases)
     // Opening at the levels of the placed instances, for every creature.
     garden->SetPerchLevelForPurchase(0, "Lantern");
     EXPECT_TRUE(lantern3.enabled);
-    EXPECT_EQ(lantern3.currentVariant, 2);
+    EXPECT_EQ(lantern3.currentList, 2);
     EXPECT_TRUE(lantern3.IsAvailable());
-    EXPECT_EQ(lantern1.currentVariant, 1);
-    EXPECT_EQ(garden->birdPoints.At(0).currentVariant, 2);
-    EXPECT_EQ(garden->beePoints.At(2).currentVariant, 2);
+    EXPECT_EQ(lantern1.currentList, 1);
+    EXPECT_EQ(garden->birdPoints.At(0).currentList, 2);
+    EXPECT_EQ(garden->beePoints.At(2).currentList, 2);
     EXPECT_TRUE(garden->beePoints.At(3).enabled);  // the start point
     EXPECT_FALSE(garden->beePoints.At(0).enabled);
 
@@ -526,22 +526,22 @@ TEST_F(RanchPlaces, PerchesFollowThePurchases)
     // only when asked.
     garden->selectedChoice = DesignChoice(3, 3);
     garden->SetBeePerchesForPurchase(false, "");
-    EXPECT_EQ(garden->beePoints.At(2).currentVariant, 3);
+    EXPECT_EQ(garden->beePoints.At(2).currentList, 3);
     EXPECT_TRUE(garden->bees.ChangedSets().empty());
     garden->selectedChoice = DesignChoice(-1, -1);
     garden->SetBeePerchesForPurchase(true, "Lantern");
     EXPECT_EQ(garden->bees.ChangedSets(), (std::vector<std::string>{"Lantern3", "Lantern1"}));
-    EXPECT_EQ(garden->beePoints.At(2).currentVariant, 2);
+    EXPECT_EQ(garden->beePoints.At(2).currentList, 2);
     garden->SetBeePerchesForPurchase(true, "Kennel");
     EXPECT_EQ(garden->bees.ChangedSets().back(), "Kennel");
 
     // Unbought purchases open their sets at level 0.
     garden->SetPurchaseLevel(kKennel, 0);
     kennel.enabled = false;
-    kennel.currentVariant = 2;
+    kennel.currentList = 2;
     garden->ApplyUnboughtPerches();
     EXPECT_TRUE(kennel.enabled);
-    EXPECT_EQ(kennel.currentVariant, 0);
+    EXPECT_EQ(kennel.currentList, 0);
 
     // Levels from the player's record outside 0..3 leave a set with no spot.
     for (int level : {-1, 4, 12}) {

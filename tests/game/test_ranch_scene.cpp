@@ -73,6 +73,8 @@ protected:
     filestest::LogCapture log;
     gametest::ErrorBoxCapture boxes;
     ranchtest::ScopedCreators creators{"staticTexture", "Chicken", "Leaves", "MailBox", "Tom", "Dog", "littlePeople"};
+    // The test data's "Cow" objects stand for a type whose class is not made.
+    ranchtest::ScopedCreators unmade{std::initializer_list<const char*>{"Cow"}, nullptr};
 };
 
 TEST_F(RanchScene, BuildsTheObjectsTheCatalogueAndTheListsAndLinksThePersons)

@@ -152,11 +152,11 @@ TEST_F(WalkGridPicture, GridAndPathsDrawnToPng)
         paths.push_back(DrawnPath{name, colour, who.path});
     };
     // Round the pond before the bridge is bought; over the hill; the hen
-    // across its yard (the ground outside is not for hens); the dog into its
-    // run through the doorway.
+    // across the poultry pen (the ground outside is not for hens); the dog
+    // into its run through the doorway.
     find(walker, "round the pond", Color(255, 255, 255), belowPond, abovePond);
     find(walker, "over the hill", Color(255, 255, 255), GroundPoint(33, 82), GroundPoint(51, 82));
-    find(hen, "across the hen yard", Color(255, 0, 0), GroundPoint(60, 20), GroundPoint(66, 28));
+    find(hen, "across the poultry pen", Color(255, 0, 0), GroundPoint(22, 57), GroundPoint(47, 67));
     find(dog, "into the kennel run", Color(255, 110, 255), GroundPoint(50, 46), GroundPoint(52, 36));
     // Then across the bought bridge; the grid is drawn in this last state.
     garden->SetPurchaseLevel(PersParent::GetPurchaseKind("Bridge", false), 1);
@@ -170,12 +170,11 @@ TEST_F(WalkGridPicture, GridAndPathsDrawnToPng)
     struct Expected { const char* what; int line, cell; Color colour; };
     const Expected expected[] = {
         {"pond", 35, 17, kClosed},
-        {"hen yard", 61, 21, kOwnerColours[3]},
-        {"hen yard fence", 58, 21, kClosed},
-        {"hen yard doorway", 58, 23, kOwnerColours[3]},
+        {"poultry pen", 35, 60, kOwnerColours[4]},
+        {"chase strip beside the pen", 30, 73, kOwnerColours[4]},
         {"kennel run", 52, 37, kOwnerColours[2]},
         {"kennel doorway", 51, 41, kOwnerColours[2]},
-        {"open ground", 20, 60, kOwnerColours[0]},
+        {"open ground", 12, 45, kOwnerColours[0]},
         {"house", 65, 63, kClosed},
         {"house door line", 60, 61, kOwnerColours[4]},
     };
