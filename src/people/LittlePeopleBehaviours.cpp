@@ -44,7 +44,7 @@ const IPoint kPhoneCallPlaces[7] = {IPoint(591, 534), IPoint(718, 584), IPoint(4
 float Chance() { return RandomFloat(0.0f, 1.0f); }
 
 // One gray log line per behaviour started.
-void Started(const char* behaviour) { appLog.Write(std::string("Vurir: ") + behaviour, "Gray"); }
+void VurirLogsStart(const char* behaviour) { appLog.Write(std::string("Vurir: ") + behaviour, "Gray"); }
 
 bool IsDogPair(const std::string& person) { return person == "Tom_Dog" || person == "Vurir_Dog"; }
 
@@ -127,7 +127,7 @@ void LittlePeople::RunShears(const std::string& pointName, const std::string& te
 void LittlePeople::QueueShears(const ShearPoint& point, const std::string& text)
 {
     const bool m = point.mirror;
-    Started("shears");
+    VurirLogsStart("shears");
     ShowDream("ShearDream");
     WalkTo(point.position, m ? 7 : 1, 1.0f);
     AddAnimByCountAction("TakeShears1", 1.0f, 1, m);
@@ -153,7 +153,7 @@ void LittlePeople::RunWaterObject(const std::string& objectName, const std::stri
         return;
     }
     const ShearPoint point = points[static_cast<std::size_t>(RandomInt(0, static_cast<int>(points.size())))];
-    Started("watering");
+    VurirLogsStart("watering");
     ShowDream("LeykaDream");
     AddTakeAction("Leyka");
     WalkTo(point.position, point.mirror ? 7 : 1, 1.0f);
@@ -190,7 +190,7 @@ void LittlePeople::RunHoney(const std::string& text, const std::string& hiveName
     Message close("CloseHive");
     close.getVariables().setInt("num", number);
 
-    Started("honey");
+    VurirLogsStart("honey");
     ShowDream("HoneyDream");
     WalkTo(place, 4, 1.0f);
     AddAnimByCountAction("Vurir_ToHive", 1.0f, 1, false);
@@ -209,7 +209,7 @@ void LittlePeople::RunFeedDog(const std::string& text)
 {
     if (GetPurchaseLevel(kKennelKind) == 0)
         return;
-    Started("feeding the dog");
+    VurirLogsStart("feeding the dog");
     ShowDream("FeedDogDream");
     WalkTo(kFeedDogPlace, 5, 1.0f);
     AddStartMessageToLastAction(Message("StartFeedDog"));
@@ -228,7 +228,7 @@ bool LittlePeople::RunTalkWithDog(const std::string& pointName, const std::strin
     if (index < 0)
         return true;
     const DogTalkPoint point = dogTalkPoints[static_cast<std::size_t>(index)];
-    Started("talking with the dog");
+    VurirLogsStart("talking with the dog");
     WalkTo(point.people, point.arrowPeople, 1.0f);
     AddEndMessageToLastAction(Message("SetBehaviour", "TalkWithDog"));
     AddEndMessageToLastAction(Message("TalkText", "CallDog_" + std::to_string(1 + RandomInt(0, 3))));
@@ -259,7 +259,7 @@ void LittlePeople::RunFeedHen(const std::string& pointName, const std::string& t
     if (index < 0)
         return;
     const HenFeedPoint point = henFeedPoints[static_cast<std::size_t>(index)];
-    Started("feeding the hens");
+    VurirLogsStart("feeding the hens");
     const int a = point.arrow;
     const bool m = point.mirror;
     const std::string digit = std::to_string(a);
@@ -298,7 +298,7 @@ void LittlePeople::PlayButterfly(const std::string& text)
         Report("Vurir needs two butterfly points at least", __LINE__);
         return;
     }
-    Started("a butterfly");
+    VurirLogsStart("a butterfly");
     ShowDream("ButterflyDream");
     // The nearest of all points but the last; the first when none is near.
     std::size_t chosen = 0;
@@ -337,7 +337,7 @@ void LittlePeople::PlayButterfly(const std::string& text)
 
 void LittlePeople::RunRockingChair(const std::string& text)
 {
-    Started("rocking chair");
+    VurirLogsStart("rocking chair");
     ShowDream("KresloDream");
     AddEndMessageToLastAction(Message("GetChair"));
     WalkTo(kChairPlace, 7, 1.0f);
@@ -354,7 +354,7 @@ void LittlePeople::RunGamak(const std::string& text)
 {
     if (gameInfo.HistoryWasNotShow("Foto_Gamak"))
         return;
-    Started("hammock");
+    VurirLogsStart("hammock");
     AddEndMessageToLastAction(Message("GetGamak"));
     WalkTo(kHammockPlace, 5, 1.0f);
     AddEndMessageToLastAction(Message("SitGamak"));
@@ -399,7 +399,7 @@ void LittlePeople::RunDarts(const std::string& text, const std::string& pointNam
     const ArrowPoint point = found->second;
     const std::string digit = std::to_string(point.arrow);
 
-    Started("darts");
+    VurirLogsStart("darts");
     ShowDream("DartsDream");
     const int stuck = gardenInstance ? gardenInstance->CountDarts() : 0;
     if (stuck > 0)
@@ -427,7 +427,7 @@ bool LittlePeople::StartPhoneCall()
 {
     FastFinishCurrentBehaviuor(true);
     behaviourNumber = 12;
-    Started("phone call");
+    VurirLogsStart("phone call");
     Wait(0.5f + Chance());
     AddStartMessageToLastAction(Message("StartPhoneCall"));
     WalkToPhone();
@@ -480,7 +480,7 @@ void LittlePeople::RunHelloPlayer(const std::string& pointName)
     const GreetingPoint point = greetingPoints[static_cast<std::size_t>(index)];
     if (!kennel && IsDogPair(point.person))
         return;
-    Started("greeting");
+    VurirLogsStart("greeting");
     Message hello("StartHelloPlayer");
     VariableSet& v = hello.getVariables();
     v.setString("person", point.person);
@@ -501,7 +501,7 @@ void LittlePeople::RunHelloPlayer(const std::string& pointName)
 void LittlePeople::TakeNewspaper()
 {
     behaviourNumber = 14;
-    Started("take the newspaper");
+    VurirLogsStart("take the newspaper");
     SetPosition(kNewspaperPlace);
     AddAnimByCountAction("ToHandUp", 1.0f, 1, false);
     AddTalkWindowToLastAction(0.0f, "VurirNewspaper" + std::to_string(1 + RandomInt(0, 5)));
@@ -515,7 +515,7 @@ void LittlePeople::TakeNewspaper()
 void LittlePeople::ReadNewspaper()
 {
     behaviourNumber = 14;
-    Started("read the newspaper");
+    VurirLogsStart("read the newspaper");
     AddAnimByCountAction("ReadNewspaperStay", 1.0f, 10, false);
     AddWaitAction(1000.0f, -1, false, 0, 1.0f);
 }
@@ -524,7 +524,7 @@ void LittlePeople::RunTalkPhone(const std::string& text)
 {
     if (gardenInstance && gardenInstance->IsDesignMode())
         return;
-    Started("phone talk");
+    VurirLogsStart("phone talk");
     ShowDream("PhoneDream");
     WalkToPhone();
     AddAnimByCountAction("PhoneTake3", 1.0f, 1, false);
@@ -560,7 +560,7 @@ void LittlePeople::RunSprinkler(const std::string& text)
 {
     if (GetPurchaseLevel(kSprinklerKind) == 0)
         return;
-    Started("sprinkler");
+    VurirLogsStart("sprinkler");
     WalkTo(kSprinklerPlace, 7, 1.0f);
     AddStartMessageToLastAction(Message("SetBehaviour", "Sprinkler"));
     AddAnimByCountAction("ToShowButterfly", 1.0f, 1, false);
