@@ -45,9 +45,38 @@ VurirRound = {
 -- watering can, waters and puts the can back.
 VurirWaters = true
 
+-- Every third turn he does something else, among what he can do now.
+VurirTurn = 0
+
+local function VurirChoice(lp)
+	local choices = {}
+	if lp:CanRunBehaviour("FeedDog") then
+		table.insert(choices, function() LP_RunFeedDog("") end)
+	end
+	if lp:CanRunBehaviour("PlayButterfly") then
+		table.insert(choices, function() LP_PlayButterfly("") end)
+	end
+	if lp:CanRunBehaviour("TalkPhone") then
+		table.insert(choices, function() LP_RunTalkPhone("TalkPhone" .. math.random(1, 10)) end)
+	end
+	if LP_GetPurchaseProgress("Dartboard") > 0 then
+		table.insert(choices, function() LP_RunDarts("PlayDarts" .. math.random(1, 10), "") end)
+	end
+	if #choices == 0 then
+		return false
+	end
+	choices[math.random(1, #choices)]()
+	return true
+end
+
 function Vurir_Logic()
 	local lp = GetPers("Vurir")
 	if not lp then
+		return
+	end
+	VurirTurn = VurirTurn + 1
+	if VurirTurn % 3 == 0 and VurirChoice(lp) then
+		lp:Wait(2.0)
 		return
 	end
 	if LP_GetPurchaseProgress("Flowerbed") > 0 and VurirWaters then

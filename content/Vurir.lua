@@ -105,7 +105,27 @@ function Vurir_RunRandomAction(name)
 	StandBy(2.0)
 end
 
--- The developer's number keys.
+-- The developer's number keys: each digit starts one of his behaviours.
+VurirMults = {
+	["0"] = function() LP_RunRockingChair("RockingInChair1") end,
+	["1"] = function() LP_RunGamak("RockingInHammock1") end,
+	["2"] = function() LP_RunDarts("PlayDarts1", "") end,
+	["3"] = function() LP_RunFeedDog("") end,
+	["4"] = function() LP_RunTalkWithDog("", "") end,
+	["5"] = function() LP_RunFeedHen("", "FeedHen1") end,
+	["6"] = function() LP_PlayButterfly("") end,
+	["7"] = function() LP_RunHoney("TakeHoney1", "") end,
+	["8"] = function() LP_RunTalkPhone("TalkPhone1") end,
+	["9"] = function() LP_RunHelloPlayer("") end,
+}
+
 function SomeMult(message)
-	Say("SomeMult " .. message:getPublisher())
+	local key = message:getPublisher()
+	Say("SomeMult " .. key)
+	local run = VurirMults[key]
+	local lp = Hand()
+	if run and lp then
+		lp:FastFinishCurrentBehaviuor(true)
+		run()
+	end
 end

@@ -173,6 +173,9 @@ s -n -r 44100 -c 2 "$ranch/build_sprinkler.ogg" synth 0.2 sine 523 : synth 0.2 s
   fade q 0.01 0.5 0.3 vol 0.5
 s -n -r 44100 -c 2 "$ranch/build_windmill.ogg" synth 0.25 sine 392 : synth 0.25 sine 494 : synth 0.6 sine 587 \
   fade q 0.01 0.6 0.3 vol 0.5
+# The darts board's jingle: three knocks and a ring.
+s -n -r 44100 -c 2 "$ranch/build_darts.ogg" synth 0.12 pluck A4 : synth 0.12 pluck A4 : synth 0.12 pluck E5 : \
+  synth 0.5 sine 880 fade q 0.01 0.86 0.3 vol 0.5
 # The jingles of bought purchases: the lantern (a brighter one for its new
 # look), the bush and the fruit garden.
 s -n -r 44100 -c 2 "$ranch/build_lantern.ogg" synth 0.18 pluck E5 : synth 0.18 pluck G5 : synth 0.5 pluck B5 \

@@ -734,30 +734,6 @@ void LittlePeople::DrawOverlay()
     line(20, 150, "curState = " + GetState());
 }
 
-// ---- behaviours filled in with their parts of the game ------------------------------------------
-
-bool LittlePeople::StartPhoneCall() { return true; }
-void LittlePeople::ShowAtRandomPlace(const std::string&, float) {}
-void LittlePeople::RunTalkPhone(const std::string&) {}
-void LittlePeople::RunShearObject(const std::string&, const std::string&) {}
-void LittlePeople::RunWaterObject(const std::string&, const std::string&) {}
-void LittlePeople::RunRockingChair(const std::string&) {}
-void LittlePeople::RunGamak(const std::string&) {}
-void LittlePeople::RunHelloPlayer(const std::string&) {}
-void LittlePeople::RunSprinkler(const std::string&) {}
-void LittlePeople::RunFeedDog(const std::string&) {}
-void LittlePeople::PlayButterfly(const std::string&) {}
-void LittlePeople::RunDarts(const std::string&, const std::string&) {}
-void LittlePeople::RunFeedHen(const std::string&, const std::string&) {}
-void LittlePeople::RunTalkWithDog(const std::string&, const std::string&) {}
-void LittlePeople::RunHoney(const std::string&, const std::string&) {}
-void LittlePeople::RunShears(const std::string&, const std::string&) {}
-
-// The newspaper behaviours come with his animations; until then the order is
-// logged.
-void LittlePeople::TakeNewspaper() { appLog.Write("Vurir: take the newspaper", "Gray"); }
-void LittlePeople::ReadNewspaper() { appLog.Write("Vurir: read the newspaper", "Gray"); }
-
 // ---- the memory text ------------------------------------------------------------------------------
 
 std::string FormatUsedMemory(std::uint64_t bytes)

@@ -166,31 +166,45 @@ public:
     void StopShearsEffect();
 
     // ---- behaviours started by the ranch, the hub and the scripts ------------
+    // Each appends its walks, animations and messages to the queue and
+    // returns at once; a behaviour without its bought object or its point
+    // queues nothing.
     virtual void PutInHouse(float time);
-    // Shows him at a random place of the named purchase for the phone call.
-    virtual void ShowAtRandomPlace(const std::string& purchase, float time);
+    // Puts him at one of the seven places of a coming phone call and lets
+    // the call start after `time` seconds; nothing for a dialogue he does
+    // not have.
+    virtual void ShowAtRandomPlace(const std::string& dialogName, float time);
     // The phone rings: he goes to answer it.
     virtual bool StartPhoneCall();
     virtual void RunTalkPhone(const std::string& text);
     // Waters a bought object (empty: any shown one) from the group's point of
     // that index (-1: a random one): fetches the can and puts it back.
     virtual void RunWatercan(const std::string& objectName, int pointIndex);
+    // Shears or waters at a random shear point of the object (the first five
+    // letters of its name, "Flowerbed" whole).
     virtual void RunShearObject(const std::string& objectName, const std::string& text);
     virtual void RunWaterObject(const std::string& objectName, const std::string& text);
     virtual void RunRockingChair(const std::string& text);
     virtual void RunGamak(const std::string& text);
-    virtual void RunHelloPlayer(const std::string& text);
+    // Greets the player at the named greeting point (empty: a random one).
+    virtual void RunHelloPlayer(const std::string& pointName);
     virtual void RunSprinkler(const std::string& text);
     virtual void RunFeedDog(const std::string& text);
     virtual void PlayButterfly(const std::string& text);
-    virtual void RunDarts(const std::string& first, const std::string& second);
-    virtual void RunFeedHen(const std::string& first, const std::string& second);
-    virtual void RunTalkWithDog(const std::string& first, const std::string& second);
-    virtual void RunHoney(const std::string& first, const std::string& second);
-    virtual void RunShears(const std::string& first, const std::string& second);
+    virtual void RunDarts(const std::string& text, const std::string& pointName);
+    virtual void RunFeedHen(const std::string& pointName, const std::string& text);
+    // False only without a kennel.
+    virtual bool RunTalkWithDog(const std::string& pointName, const std::string& text);
+    // The hive's number is the digit after "Hive" plus one (empty: 1..3).
+    virtual void RunHoney(const std::string& text, const std::string& hiveName);
+    // Shears at the named shear point.
+    virtual void RunShears(const std::string& pointName, const std::string& text);
+    // Gestures for the tutorial: `count` of them, never one twice in a row,
+    // then "AddTutorialAnim" asks for more.
+    void AddTutorialAnim(int count) override;
 
     // ---- the newspaper ------------------------------------------------------------
-    // Takes the newspaper, reads it and hands it up.
+    // Stands at the newspaper's place, takes it and reads it.
     virtual void TakeNewspaper();
     // Reads the newspaper ten times, then waits.
     virtual void ReadNewspaper();
@@ -244,6 +258,12 @@ public:
 
 private:
     void SetUp();
+    // The steps of the shears at the point.
+    void QueueShears(const ShearPoint& point, const std::string& text);
+    // Walks to the board and pulls out `count` darts.
+    void QueuePullDarts(int count);
+    // The walk to the phone for the house's level (none from level 4 on).
+    void WalkToPhone();
     // The handler's rows with more than a line or two.
     void OnStartAction(const Message& message);
     void OnKeyPress(const Message& message);

@@ -1137,4 +1137,3 @@ void PeopleParent::ExecuteCurrentAction(float dt)
     }
 }
 
-bool PeopleParent::RunRandomWalking(int, const std::string&) { return false; }

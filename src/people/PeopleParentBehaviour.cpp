@@ -222,3 +222,47 @@ void PeopleParent::SetInDialog(bool in)
         StandUp();
     }
 }
+
+// ---- walking about ----------------------------------------------------------------------------
+
+namespace {
+
+// A random walk's cell is drawn at most this often.
+const int kMaxCellDraws = 1000;
+
+} // namespace
+
+bool PeopleParent::RunRandomWalking(int count, const std::string& phraseSet)
+{
+    for (int walk = 0; walk < count; ++walk) {
+        bool found = false;
+        IPoint target;
+        for (int draw = 0; draw < kMaxCellDraws && !found; ++draw) {
+            const int line = 10 + RandomInt(0, 80);
+            const int cellIndex = 10 + RandomInt(0, 80);
+            const PathCell* cell = GetCell(line, cellIndex);
+            if (!cell || !cell->open || cell->numPerson == 2)
+                continue;
+            const double px = cell->x, py = double(cell->y) + cell->h;
+            const double dx = double(x) - px, dy = double(y) - py;
+            if (dx * dx + dy * dy <= 10000.0 || px < 30.0 || px > 780.0 || py < 50.0 || py > 520.0)
+                continue;
+            if (IsOnHeightEdge(line, cellIndex))
+                continue;
+            target = IPoint(cell->x, cell->y + cell->h);
+            found = true;
+        }
+        if (!found) {
+            ReportOnce("randomwalk", personName + " finds no cell to walk to at random; that walk is left out");
+            continue;
+        }
+        WalkTo(target, -1, 1.0f);
+        AddStartMessageToLastAction(Message("SetBehaviour", "RandomWalking"));
+        const float r = RandomFloat(0.0f, 10.0f);
+        if (r >= 3.0f) {
+            AddWaitAction(r, -1, false, 0, 1.0f);
+            AddStartMessageToLastAction(Message("TalkPhrase", phraseSet));
+        }
+    }
+    return true;
+}

@@ -10,6 +10,7 @@
 #include "people/Linda.h"
 #include "people/LittlePeople.h"
 #include "people/PeopleParent.h"
+#include "ranch/Gamak.h"
 #include "ranch/GardenFlying.h"
 #include "ranch/GardenLawn.h"
 #include "ranch/GardenPhone.h"
@@ -21,6 +22,7 @@
 #include "ranch/RanchBuildings.h"
 #include "ranch/RanchHive.h"
 #include "ranch/RanchHouse.h"
+#include "ranch/RanchKreslo.h"
 #include "ranch/RanchLantern.h"
 #include "ranch/RanchPlant.h"
 #include "ranch/RanchRoad.h"
@@ -64,7 +66,7 @@ struct ObjectType
 // creator until its class is part of the program; its objects are then left
 // out. Unless the comment says otherwise, the class is named like the type.
 ObjectType objectTypes[] = {
-    {"RanchDarts", nullptr, RecordNone},
+    {"RanchDarts", CreateRanchDarts, RecordNone},
     {"ZirizHouse", CreateZirizHouse, RecordNone},
     {"WallGate", CreateWallGate, RecordNone},
     {"RanchWindmill", CreateRanchWindmill, RecordNone},
@@ -102,7 +104,7 @@ ObjectType objectTypes[] = {
     {"RanchCowhouse", CreateRanchCowhouse, RecordNone},
     {"RanchHive", CreateRanchHive, RecordNone},
     {"HiveChildren", CreateHiveChildren, RecordNone},
-    {"Gamak", nullptr, RecordNone},
+    {"Gamak", CreateGamak, RecordNone},
     {"RanchHouseAppear", CreateRanchHouseAppear, RecordNone},
     {"RanchKennel", CreateRanchKennel, RecordNone},
     {"RanchCoop", CreateRanchCoop, RecordNone},
@@ -116,7 +118,7 @@ ObjectType objectTypes[] = {
     {"Phone", CreateGardenPhone, RecordNone},               // GardenPhone
     {"Gazone", CreateGardenGazone, RecordNone},   // GardenGazone
     {"Leaves", CreateGardenLeaves, RecordLeaves}, // GardenLeaves
-    {"Kreslo", nullptr, RecordNone},              // RanchKreslo
+    {"Kreslo", CreateRanchKreslo, RecordNone},    // RanchKreslo
     {"littlePeople", CreateLittlePeople, RecordNone}, // LittlePeople
     {"RanchSprout", CreateRanchPlant, RecordNone},         // RanchPlant
     // RanchDynamicLantern swinging 4 degrees, push 0.5 up to 5, damping

@@ -47,12 +47,15 @@ void Drive(Garden& garden)
     }
     static const char* const kMessages[] = {"HiveCoverOpen", "HiveCoverClose", "StartDzin",    "EndDzin",
                                             "LightOn",       "AddBroken",      "Open",         "Close",
-                                            "SetState",      "SetRostok",      "StartDisappear", "StartAppear"};
+                                            "SetState",      "SetRostok",      "StartDisappear", "StartAppear",
+                                            "SitChair",      "StandChair",     "GetGamak",     "SitGamak",
+                                            "StandGamak",    "GamakAppearForQuest"};
+    const int kinds = static_cast<int>(sizeof kMessages / sizeof kMessages[0]);
     for (int step = 0; step < 600; ++step) {
         garden.Update(step % 10 == 9 ? 0.7f : 0.02f);
         if (step % 50 == 25)
             for (auto& entry : garden.objects) {
-                Message message(kMessages[(step / 50) % 12]);
+                Message message(kMessages[(step / 50) % kinds]);
                 message.getVariables().setBool("Left", step % 100 == 25);
                 message.getVariables().setPoint("pos", IPoint(step, step / 2));
                 message.getVariables().setFloat("pause", 0.1f);

@@ -4,8 +4,11 @@
 // drawn standing and walking with each thing in his hands (the watering can,
 // the bucket, the honey jar, the box, the shovel, the rake and a thing he
 // does not know) in each direction 0 to 7 over every frame of his walks and
-// stands, and updated with a running watering-can stream. The pictures "A"
-// and "B" exist; every other name is missing.
+// stands, and updated with a running watering-can stream. With everything
+// bought, each of his behaviours then runs with an empty, a known and an
+// unknown name, and he is updated for 20 s. The pictures "A" and "B" exist;
+// every other name is missing.
+#include "base/GameInfo.h"
 #include "base/GameSounds.h"
 #include "people/LittlePeople.h"
 #include "ranch/Garden.h"
@@ -25,6 +28,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,6 +117,55 @@ void DrawEveryWay(LittlePeople& hand)
     renderDevice.EndScene();
 }
 
+// Every behaviour with an empty, a known and an unknown point or object
+// name, everything bought, then 20 s of his updates.
+void RunEveryBehaviour(LittlePeople& hand, Garden& garden)
+{
+    for (PurchaseRecord& record : garden.purchaseKinds)
+        record.level = 1;
+    gameInfo.SetGardenProgress("11111111");
+    gameInfo.AddHistory("Foto_Gamak");
+    std::vector<std::string> names = {"", "Unknown"};
+    if (!hand.shearPoints.empty()) {
+        names.push_back(hand.shearPoints.front().pointName);
+        names.push_back(hand.shearPoints.front().objectName);
+    }
+    if (!hand.dartsPoints.empty())
+        names.push_back(hand.dartsPoints.begin()->first);
+    if (!hand.henFeedPoints.empty())
+        names.push_back(hand.henFeedPoints.front().pointName);
+    if (!hand.dogTalkPoints.empty())
+        names.push_back(hand.dogTalkPoints.front().pointName);
+    if (!hand.greetingPoints.empty())
+        names.push_back(hand.greetingPoints.front().pointName);
+    for (const std::string& name : names) {
+        hand.actions.clear();
+        hand.RunShearObject(name, "Text");
+        hand.RunWaterObject(name, "");
+        hand.RunShears(name, "Text");
+        hand.RunHoney("Text", name);
+        hand.RunFeedDog(name);
+        hand.RunTalkWithDog(name, "Text");
+        hand.RunFeedHen(name, "");
+        hand.PlayButterfly(name);
+        hand.RunRockingChair(name);
+        hand.RunGamak(name);
+        hand.RunDarts("Text", name);
+        hand.RunHelloPlayer(name);
+        hand.RunTalkPhone(name);
+        hand.RunSprinkler(name);
+        hand.ShowAtRandomPlace(name, 0.5f);
+        hand.RunRandomWalking(2, name);
+        hand.AddTutorialAnim(3);
+        hand.ReadNewspaper();
+    }
+    hand.TakeNewspaper();
+    hand.StartPhoneCall();
+    for (int step = 0; step < 400; ++step)
+        hand.Update(0.05f);
+    hand.actions.clear();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -134,5 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Read again: every table is replaced, and the things are placed anew.
     hand.LoadSettings();
     hand.LinkObjects(garden.objects, &garden);
+    RunEveryBehaviour(hand, garden);
     return 0;
 }

@@ -93,6 +93,7 @@ struct RecordingPerson : Base {
 
     void AcceptMessage(const Message& m) override { REC(m); }
     std::string GetState() override { REC0(); return state; }
+    bool CanRunBehaviour(const std::string& b) override { REC(b); return true; }
     void FastFinishCurrentBehaviuor(bool all) override { REC(all); }
     void AddTakeAction(const std::string& o) override { REC(o); }
     void AddDropAction(const std::string& o) override { REC(o); }
@@ -160,7 +161,7 @@ struct RecordingRanchHand : RecordingPerson<LittlePeople> {
     void PlayButterfly(const std::string& t) override { REC(t); }
     void RunDarts(const std::string& a, const std::string& b) override { REC(a, b); }
     void RunFeedHen(const std::string& a, const std::string& b) override { REC(a, b); }
-    void RunTalkWithDog(const std::string& a, const std::string& b) override { REC(a, b); }
+    bool RunTalkWithDog(const std::string& a, const std::string& b) override { REC(a, b); return true; }
     void RunHoney(const std::string& a, const std::string& b) override { REC(a, b); }
     void RunShears(const std::string& a, const std::string& b) override { REC(a, b); }
 };

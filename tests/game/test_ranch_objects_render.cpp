@@ -259,9 +259,9 @@ TEST_F(RanchContentDrawn, TheShippedRanchFindsItsPicturesAndTheTestFileDrawsInDe
     // the four mail boxes, the roads with their turned paths and the gutter;
     // the nine hives, the four telephones and the eight plants; the three
     // benches with their shadows, the three bridges with shadow and
-    // handrails, the two lanterns of each of the three looks, and the bush's
-    // three lawns.
-    EXPECT_EQ(textured, 93);
+    // handrails, the two lanterns of each of the three looks, the bush's
+    // three lawns, the hammock and the three bought darts boards.
+    EXPECT_EQ(textured, 97);
 
     // The test file on a ranch of its own that shows every object; the
     // pictures stay those of the shipped ranch.

@@ -27,6 +27,7 @@ local tom = GetPers("Tom")
 local m = Message("Go", "now")
 tom:AcceptMessage(m)
 same(tom:GetState(), "Recording", "GetState")
+same(tom:CanRunBehaviour("FeedDog"), true, "CanRunBehaviour")
 tom:FastFinishCurrentBehaviuor(false)
 tom:AddTakeAction("Leyka")
 tom:AddDropAction("Leyka")
@@ -53,6 +54,7 @@ tom:AddTextToFirstAction("t4")
 tom:SetPosInRain(IPoint(5, 6), 2)
 calls("Tom.AcceptMessage(Message(Go, now))",
       "Tom.GetState()",
+      "Tom.CanRunBehaviour(FeedDog)",
       "Tom.FastFinishCurrentBehaviuor(false)",
       "Tom.AddTakeAction(Leyka)",
       "Tom.AddDropAction(Leyka)",

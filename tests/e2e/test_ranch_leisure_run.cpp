@@ -1,0 +1,172 @@
+// The ranch hand at his leisure on the shipped content: a profile with the
+// house and the darts board bought and the hammock's story seen; Play in the
+// main menu, then a click on the hammock, on the rocking chair on the porch,
+// or on the board sends him there (the ranch's first rain, some 25 s in,
+// sends him under cover again). Real window on a private X display;
+// pictures of the frames go to ranch_leisure/<case>/ in the build folder (to
+// look at); the log tells which behaviour started, and holds no assertion,
+// no error line and no message box.
+#include "E2eRun.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2erun::ReadText;
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The first iteration with the darts board and the house bought in their
+// first style; the hammock's story has been shown.
+std::string ProfileText()
+{
+    return "<root>\n  <GameInfo version=\"1\">\n"
+           "    <DataElem name=\"StartCash\" type=\"int\" value=\"150\" />\n"
+           "  </GameInfo>\n  <Players>\n    <Player name=\"Player\" TotalTime=\"0\">\n"
+           "      <DataElem name=\"ActivePlayer\" type=\"string\" value=\"Player\" />\n"
+           "      <DataElem name=\"ActiveRanch\" type=\"string\" value=\"0\" />\n"
+           "      <DataElem name=\"Cash\" type=\"int\" value=\"150\" />\n"
+           "      <DataElem name=\"GardenLevelNumber\" type=\"int\" value=\"0\" />\n"
+           "      <DataElem name=\"next level type\" type=\"string\" value=\"match3\" />\n"
+           "      <Lua_Info />\n      <ShowedHints />\n"
+           "      <HistoryInfo><History name=\"Foto_Gamak\" /></HistoryInfo>\n      <Bonuses />\n"
+           "      <Ranches>\n        <OneRanch ranchId=\"0\">\n"
+           "          <GardenProgress value=\"00000000000000010001\" />\n"
+           "          <DogName value=\"Rex\" />\n          <RanchName value=\"Home\" />\n"
+           "        </OneRanch>\n      </Ranches>\n    </Player>\n  </Players>\n"
+           "  <ActivePlayer name=\"Player\" />\n</root>\n";
+}
+
+int Count(const std::string& text, const std::string& piece)
+{
+    int n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+        ++n;
+    return n;
+}
+
+class RanchLeisureRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/hm_e2e_leisure_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        home = made;
+        // One folder per case: the cases run side by side under CTest.
+        shots = fs::path(HM_BINARY_DIR) / "ranch_leisure" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(shots);
+        fs::create_directories(shots);
+        ASSERT_NE(display.Name(), "") << display.Problem();
+    }
+    void TearDown() override
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+
+    // Plays the feed: Play at frame 70, then `clicks` presses and releases
+    // at the point 200 frames apart from frame 300, and a picture every 100
+    // frames until `last`.
+    int Run(int x, int y, int last, int clicks = 1)
+    {
+        std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n";
+        const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        for (int i = 0, frame = 300; i < clicks; ++i, frame += 200) {
+            feed += std::to_string(frame - 10) + " move " + std::to_string(x - 4) + " " + std::to_string(y) + "\n";
+            feed += std::to_string(frame - 4) + " move" + at;
+            feed += std::to_string(frame) + " down" + at + std::to_string(frame + 1) + " up" + at;
+        }
+        for (int frame = 400; frame <= last; frame += 100)
+            feed += std::to_string(frame) + " shot " + (shots / ("frame" + std::to_string(frame) + ".ppm")).string() +
+                    "\n";
+        feed += std::to_string(last + 10) + " quit\n";
+
+        const fs::path runFolder = home / "run";
+        userFolder = home / "data" / "Brevant Entertainment" / "Hollowmere";
+        fs::create_directories(runFolder);
+        WriteText(runFolder / "Settings.xml",
+                  "<Settings path=\"" + std::string(HM_SOURCE_DIR) + "/content\" locale=\"English\" textSpeed=\"1.0\""
+                  " codepage=\"0\" ignoreSpaces=\"false\" numOfSplashes=\"0\" useCompressedData=\"false\""
+                  " forceNativeResolution=\"false\" loadStream=\"true\" premium=\"false\""
+                  " SitePath=\"https://example.org/\" GoToSite=\"false\" saveGfxFileInfo=\"false\"/>\n");
+        WriteText(userFolder / "GameInfo.xml", ProfileText());
+        WriteText(home / "feed.txt", feed);
+        std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
+        env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
+        std::vector<char*> envp = e2erun::PointersTo(env);
+        std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
+        char* argv[] = {&program[0], nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
+        const std::string errors = (home / "stderr.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return -1;
+        const int code = e2erun::Wait(pid, e2erun::kDeadlineSeconds);
+        pid = -1;
+        return code;
+    }
+
+    // The run ended well, the log names the behaviour (`times` at least)
+    // and reports nothing.
+    void ExpectStartedCleanly(int code, const std::string& behaviour, int times = 1)
+    {
+        ASSERT_EQ(code, 0) << ReadText(home / "stderr.txt");
+        const std::string log = ReadText(userFolder / "log.htm");
+        EXPECT_GE(Count(log, "Vurir: " + behaviour), times) << log;
+        EXPECT_EQ(Count(log, "Assertion failed"), 0) << log;
+        EXPECT_EQ(e2erun::Complaints(userFolder, home / "boxes.txt"), "");
+    }
+
+    e2erun::VirtualDisplay display;
+    fs::path home, userFolder, shots;
+    pid_t pid = -1;
+};
+
+TEST_F(RanchLeisureRun, AClickOnTheHammockLaysHimInIt)
+{
+    // The cloth's middle: the hammock at (720, 400), its cloth 80, 114 on.
+    ExpectStartedCleanly(Run(880, 544, 1400), "hammock");
+}
+
+TEST_F(RanchLeisureRun, AClickOnTheRockingChairSitsHimDown)
+{
+    // The seat: the chair at (582, 560), its seat 90, 100 on.
+    ExpectStartedCleanly(Run(672, 660, 1400), "rocking chair");
+}
+
+TEST_F(RanchLeisureRun, AClickOnTheBoardStartsHisDarts)
+{
+    // The board at (720, 180), 64 pixels across. A third of the clicks on
+    // the board go to Tom (his slingshot, from the third iteration on):
+    // six clicks, 3.3 s apart, leave him one chance in 729.
+    ExpectStartedCleanly(Run(752, 212, 1400, 6), "darts");
+}
+
+} // namespace
