@@ -28,9 +28,10 @@ bool WriteFile(const std::filesystem::path& path, const uint8_t* data, size_t si
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
         return false;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    return true;
+    // An empty input writes an empty file (libFuzzer may hand us no bytes
+    // and a null pointer).
+    const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && written;
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::string& text)
