@@ -400,8 +400,8 @@ TEST_F(GameRun, ShippedContentShowsItsFirstLayerWithoutErrors)
 }
 
 // The game on the shipped content opens the ranch over its first screens
-// and runs it: every object type of the ranch's file whose class is not in
-// the program yet is named once, and nothing is reported.
+// and runs it: every object type of the ranch's file is made, and nothing
+// is reported.
 TEST_F(GameRun, ShippedContentOpensTheRanch)
 {
     settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
@@ -416,14 +416,8 @@ TEST_F(GameRun, ShippedContentOpensTheRanch)
     EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
     ASSERT_TRUE(opened) << Log();
     const std::string log = Log();
-    for (const char* type : {"Cow", "Chicken", "Induk", "Gamak"}) {
-        const std::string line = std::string("the objects of the type ") + type + " are not made yet";
-        const size_t first = log.find(line);
-        EXPECT_NE(first, std::string::npos) << type;
-        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << type;
-    }
-    // The ranch hand is made.
-    EXPECT_EQ(log.find("the objects of the type littlePeople"), std::string::npos) << log;
+    // Every object type of the file is made.
+    EXPECT_EQ(log.find("are not made yet"), std::string::npos) << log;
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
