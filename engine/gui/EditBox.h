@@ -14,7 +14,7 @@ namespace GUI {
 class EditBox : public Widget
 {
 public:
-	static const int kDefaultLimit = 20;
+	static constexpr int kDefaultLimit = 20;
 
 	EditBox(const std::string& name, TiXmlElement* element);
 

@@ -146,7 +146,7 @@ public:
 
 	// The most frames one animation may have: a numbered animation naming
 	// more is refused, a sheet keeps its first ones.
-	static const int kMaxNumberedFrames = 10000;
+	static constexpr int kMaxNumberedFrames = 10000;
 
 	// The file names of a numbered frame animation: path + prefix + the
 	// number (start + i * step, left-padded with "0" to the digits of

@@ -40,8 +40,8 @@ public:
 		float _duration;
 	};
 
-	static const int kDefaultStep = 52;
-	static const int kDefaultRows = 3;
+	static constexpr int kDefaultStep = 52;
+	static constexpr int kDefaultRows = 3;
 
 	TextList(const std::string& name, TiXmlElement* element);
 	~TextList() override;

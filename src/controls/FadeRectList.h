@@ -46,8 +46,8 @@ class FadeRectList
 public:
     // At most this many holes are read, and at most this many shade
     // rectangles laid: settings from outside cannot make the layout explode.
-    static const int kMaxHoles = 256;
-    static const int kMaxRectangles = 4096;
+    static constexpr int kMaxHoles = 256;
+    static constexpr int kMaxRectangles = 4096;
 
     // Empties the list, then reads the holes of the element and lays the
     // shade around them on a screen of the given size (the logical screen

@@ -19,7 +19,7 @@ public:
     void Draw() override;
 
     // Width of each side strip on a wide screen, in logical units.
-    static const int kSideWidth = 208;
+    static constexpr int kSideWidth = 208;
 };
 
 // The creator of the game's type "SolidRect".

@@ -44,10 +44,10 @@ public:
 class CustomerBasket
 {
 public:
-    static const int kPlaceCount = 3;
+    static constexpr int kPlaceCount = 3;
     // The spot table: places 0 to 3, kinds 0 to 15.
-    static const int kKindCount = 16;
-    static const int kSlotCount = 64;
+    static constexpr int kKindCount = 16;
+    static constexpr int kSlotCount = 64;
 
     CustomerBasket();
     ~CustomerBasket();

@@ -241,7 +241,7 @@ class Bone
 {
 public:
     // Bones nest at most this deep; deeper ones are left out (logged).
-    static const int kMaxDepth = 64;
+    static constexpr int kMaxDepth = 64;
 
     // Builds the bone and, below the nesting limit, its children.
     Bone(const rapidxml::xml_node<char>* element, Bone* parent, int depth);

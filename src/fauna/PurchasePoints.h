@@ -34,7 +34,7 @@ struct PurchasePoint
 class PurchasePoints
 {
 public:
-    static const int kVariants = 4;
+    static constexpr int kVariants = 4;
 
     // Reads a "Points" element: "name", "Number", the "OtherPurchase" numbers
     // and the "Point0".."Point3" segments. The set starts disabled, at

@@ -64,9 +64,9 @@ public:
 
     // The largest settings file read.
     static const std::size_t kMaxSettingsSize = 1 << 20;
-    static const int kMaxSettingsDepth = 16;
+    static constexpr int kMaxSettingsDepth = 16;
     // The most icons a grid holds; further "Icon"s are logged and skipped.
-    static const int kMaxIcons = 1000;
+    static constexpr int kMaxIcons = 1000;
 
     const std::vector<BonusItemPtr>& Items() const { return items; }
     const std::vector<std::shared_ptr<BonusIcon>>& Icons() const { return icons; }

@@ -95,7 +95,7 @@ public:
     float CurveY(float t) const;
     FPoint GetEndPoint() const;
 
-    static const int kMeshRows = 5;
+    static constexpr int kMeshRows = 5;
 
     IPoint last;
     float bend = 0.0f;     // D
@@ -116,7 +116,7 @@ public:
     void MouseMove(const IPoint& point) override;
 
     // Rows and columns each stay within 1..kMaxCells.
-    static const int kMaxCells = 100;
+    static constexpr int kMaxCells = 100;
 
     int rows = 1;
     int columns = 1;

@@ -75,7 +75,7 @@ public:
     float Angle() const { return angle; }
 
     // The most layers an icon keeps; further ones are logged and skipped.
-    static const int kMaxLayers = 64;
+    static constexpr int kMaxLayers = 64;
 
     IPoint position;
     std::string name;
@@ -125,10 +125,10 @@ public:
     void OpenLink(const std::string& linkName);
 
     static const std::size_t kMaxSettingsSize = 1 << 20;
-    static const int kMaxSettingsDepth = 16;
-    static const int kMaxIcons = 100;
+    static constexpr int kMaxSettingsDepth = 16;
+    static constexpr int kMaxIcons = 100;
     // Nets across the screen; further ones are logged and skipped.
-    static const int kMaxNets = 16;
+    static constexpr int kMaxNets = 16;
 
     const std::vector<BonusItemPtr>& Items() const { return items; }
     const std::vector<std::shared_ptr<ExtrasIcon>>& Icons() const { return icons; }

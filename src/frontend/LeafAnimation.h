@@ -18,7 +18,7 @@ class LeafAnimation
 {
 public:
     // Grids are held to this many columns and rows at most (and 1 at least).
-    static const int kMaxCells = 100;
+    static constexpr int kMaxCells = 100;
 
     LeafAnimation();
     ~LeafAnimation();

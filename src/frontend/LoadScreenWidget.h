@@ -33,7 +33,7 @@ public:
     static const char* const kObjectsFile;
     // Limits of the scene file, checked before it is parsed.
     static const std::size_t kMaxFileSize = 4 * 1024 * 1024;
-    static const int kMaxFileDepth = 32;
+    static constexpr int kMaxFileDepth = 32;
 
     // Builds the wind, then the scene from the file.
     LoadScreenWidget(const std::string& name, TiXmlElement* element);

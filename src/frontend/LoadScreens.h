@@ -33,7 +33,7 @@ public:
     int GetExpectedSteps() const { return expectedSteps; }
     int GetStepCount() const { return stepCount; }
 
-    static const int kDefaultSteps = 500;
+    static constexpr int kDefaultSteps = 500;
 
 private:
     std::string counterName;

@@ -190,11 +190,11 @@ public:
     void Release();
 
     static const std::size_t kMaxFileSize = 1 << 20;
-    static const int kMaxFileDepth = 16;
+    static constexpr int kMaxFileDepth = 16;
     // The most icons and links an icon keeps; further ones are logged and
     // left out.
-    static const int kMaxIcons = 100;
-    static const int kMaxLinks = 100;
+    static constexpr int kMaxIcons = 100;
+    static constexpr int kMaxLinks = 100;
 
     bool BigButtonShown() const;
 

@@ -56,7 +56,7 @@ class MyManorsPanel : public GUI::Widget
 public:
     static const char* const kSettingsFile; // "MyManorsPanel_Settings.xml"
     static const std::size_t kMaxSettingsSize = 1 << 16;
-    static const int kMaxSettingsDepth = 8;
+    static constexpr int kMaxSettingsDepth = 8;
 
     class Slot
     {

@@ -77,8 +77,8 @@ IPoint InterpolatePoint(const IPoint& a, const IPoint& b, float t);
 class Match3Field
 {
 public:
-    static const int kColumns = 14;
-    static const int kRows = 12;
+    static constexpr int kColumns = 14;
+    static constexpr int kRows = 12;
 
     struct DelayedEffect
     {

@@ -9,8 +9,8 @@ class TimeScaleSwitcher
 {
 public:
     // Key codes as "KeyPress" carries them: negated virtual-key codes.
-    static const int kScrollLockKey = -145;
-    static const int kPauseKey = -19;
+    static constexpr int kScrollLockKey = -145;
+    static constexpr int kPauseKey = -19;
 
     void OnKey(int code);
     float GetScale() const;

@@ -471,7 +471,7 @@ public:
     IPoint moveAnimOffset;
 
     // Nested starts deeper than this finish on the next frame instead.
-    static const int kMaxStartDepth = 32;
+    static constexpr int kMaxStartDepth = 32;
 
 protected:
     // The timers of a frame: the phrase pause, the times since the last

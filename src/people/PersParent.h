@@ -63,10 +63,10 @@ class PersParent
 {
 public:
     // Number of purchase kinds; a name outside the table gets this number.
-    static const int kPurchaseKinds = 20;
+    static constexpr int kPurchaseKinds = 20;
     // The largest PathMap.xml / PurchasesMaps.xml read, and their deepest nesting.
     static const std::size_t kMaxMapFileSize = 16 * 1024 * 1024;
-    static const int kMaxMapFileDepth = 16;
+    static constexpr int kMaxMapFileDepth = 16;
     // The route search with the fewest turns gives up after this many
     // visited entries and keeps the best route found so far.
     static const long kRouteSearchBudget = 2000000;

@@ -46,7 +46,7 @@ public:
     static float PhaseSeconds(int pictures);
 
     // Width of the side strips drawn on a wide screen, in logical units.
-    static const int kSideWidth = 208;
+    static constexpr int kSideWidth = 208;
 
 private:
     void StartFadeOut();

@@ -11,8 +11,8 @@
 class Gamak : public GardenStaticTexture
 {
 public:
-    static const int kColumns = 9;
-    static const int kRows = 7;
+    static constexpr int kColumns = 9;
+    static constexpr int kRows = 7;
 
     Gamak(const GardenXmlNode* element, const std::string& name);
     // The quest's hammock: no element, at (-110, -77), hidden until the

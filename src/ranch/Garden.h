@@ -477,7 +477,7 @@ public:
 
     // The purchase file's largest size and nesting.
     static const std::size_t kMaxPurchaseFileSize = 4 << 20;
-    static const int kMaxPurchaseFileDepth = 64;
+    static constexpr int kMaxPurchaseFileDepth = 64;
 
 protected:
     // The hub's "Shop" widget of the layer "Shop", looked up each time; none

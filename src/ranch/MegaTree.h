@@ -29,7 +29,7 @@ class MegaTree
 public:
     // The largest description read, and its deepest nesting.
     static const std::size_t kMaxFileSize = 4 * 1024 * 1024;
-    static const int kMaxFileDepth = 32;
+    static constexpr int kMaxFileDepth = 32;
 
     MegaTree() = default;
     ~MegaTree();

@@ -28,7 +28,7 @@ class TheoraMoviePlayer
 {
 public:
     // Block size of the disk reads.
-    static const int kReadSize = 8192;
+    static constexpr int kReadSize = 8192;
 
     TheoraMoviePlayer();
     ~TheoraMoviePlayer();

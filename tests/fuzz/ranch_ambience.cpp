@@ -11,7 +11,7 @@
 #include "ranch/Garden.h"
 #include "ranch/GardenRainObjects.h"
 #include "ranch/MegaTree.h"
-#include "FuzzSupport.h"
+#include "../support/FuzzSupport.h"
 
 #include "core/Log.h"
 

@@ -82,12 +82,12 @@ struct FonLevelInfo
 class BackGroundWidget : public GUI::Widget
 {
 public:
-    static const int kLevelCount = 5;
-    static const int kSpecimenCount = 4;
+    static constexpr int kLevelCount = 5;
+    static constexpr int kSpecimenCount = 4;
     // Larger files are not read.
-    static const int kMaxFileSize = 4 * 1024 * 1024;
+    static constexpr int kMaxFileSize = 4 * 1024 * 1024;
     // Files whose elements nest deeper are not read.
-    static const int kMaxFileDepth = 64;
+    static constexpr int kMaxFileDepth = 64;
 
     explicit BackGroundWidget(const std::string& name);
     ~BackGroundWidget() override;

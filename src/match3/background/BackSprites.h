@@ -157,7 +157,7 @@ public:
     Color CurrentColor() const;
 
     // Keys beyond this many are not read.
-    static const int kMaxKeys = 1000;
+    static constexpr int kMaxKeys = 1000;
 
     std::string name;
     RibbonStrip ribbon;

@@ -107,8 +107,8 @@ public:
     FPoint base;
     float scale = 0.0f;
     bool turnAbout = false;
-    static const int kRows = 5;
-    static const int kColumns = 2;
+    static constexpr int kRows = 5;
+    static constexpr int kColumns = 2;
 };
 
 // A rope between two posts laid on a grid of 10 x 2 vertices: its middle
@@ -133,5 +133,5 @@ public:
     int height = 0;
     int segmentWidth = 0;
     float phase = 0.0f;
-    static const int kColumns = 10;
+    static constexpr int kColumns = 10;
 };
