@@ -195,7 +195,11 @@ TEST_F(LogoTest, LengthsOfZeroCountAsComplete)
     logo.Update(0.01f);
     logo.Update(0.01f);
     EXPECT_EQ(logo.state, MainMenuLogo::State::Normal);
-    auto* pumpkin = static_cast<LogoPumkin*>(logo.layers[0].get());
+    LogoPumkin* pumpkin = nullptr;
+    for (const auto& layer : logo.layers)
+        if (auto* p = dynamic_cast<LogoPumkin*>(layer.get()))
+            pumpkin = p;
+    ASSERT_NE(pumpkin, nullptr);
     EXPECT_TRUE(std::isfinite(pumpkin->Height()));
     EXPECT_EQ(logo.bees[0]->PathPoint(), FPoint(100.0f, 50.0f));
 
