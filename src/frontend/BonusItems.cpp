@@ -2,12 +2,14 @@
 
 #include "base/GameInfo.h"
 #include "controls/HandButton.h"
+#include "controls/WideScreen.h"
 #include "core/GameInfo.h"
 #include "core/IResourceManager.h"
 #include "core/Log.h"
 #include "core/LuaBridge.h"
 #include "core/NumberScan.h"
 #include "core/Random.h"
+#include "people/LittlePeople.h"
 #include "gui/SmoothStateVisual.h"
 #include "render/Draw2D.h"
 #include "render/Font.h"
@@ -593,4 +595,42 @@ void GuideWindow::MouseWheel(int delta)
         return;
     slider->handle.y += delta > 0 ? 2.0f : -2.0f;
     slider->ClampHandle();
+}
+
+// ---- the screens' frame -------------------------------------------------------------------------
+
+void BonusScreenFrame::Load()
+{
+    auto texture = [](const char* id) { return Core::resourceManager.GetTexture(id, true); };
+    leftPanel = texture("#LeftPanel");
+    rightPanel = texture("#RightPanel");
+    topPanel = texture("#TopPanel");
+    bottomPanel = texture("#BottomPanel");
+    stone = texture("#trophy_room_stone");
+    sidePanel = texture("#MainMenuLeftPanelZaglushka");
+}
+
+void BonusScreenFrame::Draw(HandButtonWithBlick* backButton) const
+{
+    auto at = [](Render::Texture* texture, int x, int y) {
+        if (texture)
+            texture->Draw(IPoint(x, y));
+    };
+    at(leftPanel, 0, 0);
+    at(rightPanel, 996, 0);
+    at(topPanel, 28, 741);
+    at(bottomPanel, 28, 0);
+    at(stone, 0, 0);
+    DrawSideBars();
+    if (IsWideScreen() && sidePanel) {
+        BeginWideScreenDraw();
+        at(sidePanel, -92, 0);
+        EndWideScreenDraw();
+    }
+    if (backButton)
+        backButton->Draw(IPoint(0, 0), 1.0f);
+    if (gameInfo.getGlobalBool("DevMode", false)) {
+        SetCurrentFont("arial");
+        PrintText(20, 20, GetUsedMemory(), 1.0f, 0, false);
+    }
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 class HandButtonSimple;
+class HandButtonWithBlick;
 class SmoothStateVisual;
 class TText;
 
@@ -258,4 +259,19 @@ public:
     // The first of each among the children; null when there is none.
     BonusSlider* slider = nullptr;
     ClippingScreen* clipping = nullptr;
+};
+
+// The frame the bonus-levels, extras and more-games screens share: the four
+// edge panels, the stone, the wide-screen side panel, the side bars, the
+// back button and, with "DevMode", the memory line.
+struct BonusScreenFrame {
+    Render::Texture* leftPanel = nullptr;
+    Render::Texture* rightPanel = nullptr;
+    Render::Texture* topPanel = nullptr;
+    Render::Texture* bottomPanel = nullptr;
+    Render::Texture* stone = nullptr;
+    Render::Texture* sidePanel = nullptr;
+
+    void Load();
+    void Draw(HandButtonWithBlick* backButton) const;
 };

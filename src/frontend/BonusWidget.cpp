@@ -3,7 +3,6 @@
 #include "base/BoundedXml.h"
 #include "base/GameInfo.h"
 #include "controls/HandButton.h"
-#include "controls/WideScreen.h"
 #include "core/GameInfo.h"
 #include "core/IResourceManager.h"
 #include "core/Log.h"
@@ -12,7 +11,6 @@
 #include "core/NumberScan.h"
 #include "gui/GuiServices.h"
 #include "gui/WidgetFactory.h"
-#include "people/LittlePeople.h"
 #include "render/Font.h"
 #include "render/Texture.h"
 
@@ -27,12 +25,6 @@ const char* const kBonusWidgetSettingsFile = "Premium\\BonusWidget_Settings.xml"
 namespace {
 
 Render::Texture* TextureById(const char* id) { return Core::resourceManager.GetTexture(id, true); }
-
-void DrawAt(Render::Texture* texture, int x, int y)
-{
-    if (texture)
-        texture->Draw(IPoint(x, y));
-}
 
 bool HasPlayer() { return gameInfo.GetActivePlayerShared() != nullptr; }
 
@@ -58,12 +50,7 @@ int ClampToInt(long long value) { return int(std::min<long long>(INT_MAX, std::m
 BonusWidget::BonusWidget(const std::string& name, TiXmlElement* element) : GUI::Widget(name, element)
 {
     currentBonusLevel = -1;
-    leftPanel = TextureById("#LeftPanel");
-    rightPanel = TextureById("#RightPanel");
-    topPanel = TextureById("#TopPanel");
-    bottomPanel = TextureById("#BottomPanel");
-    stone = TextureById("#trophy_room_stone");
-    sidePanel = TextureById("#MainMenuLeftPanelZaglushka");
+    frame.Load();
 }
 
 BonusWidget::~BonusWidget() = default;
@@ -404,23 +391,7 @@ void BonusWidget::Draw()
         item->Draw();
     for (const auto& icon : icons)
         icon->Draw();
-    DrawAt(leftPanel, 0, 0);
-    DrawAt(rightPanel, 996, 0);
-    DrawAt(topPanel, 28, 741);
-    DrawAt(bottomPanel, 28, 0);
-    DrawAt(stone, 0, 0);
-    DrawSideBars();
-    if (IsWideScreen()) {
-        BeginWideScreenDraw();
-        DrawAt(sidePanel, -92, 0);
-        EndWideScreenDraw();
-    }
-    if (backButton)
-        backButton->Draw(IPoint(0, 0), 1.0f);
-    if (gameInfo.getGlobalBool("DevMode", false)) {
-        SetCurrentFont("arial");
-        PrintText(20, 20, GetUsedMemory(), 1.0f, 0, false);
-    }
+    frame.Draw(backButton.get());
 }
 
 GUI::Widget* CreateBonusWidget(TiXmlElement* element)

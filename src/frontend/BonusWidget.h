@@ -84,12 +84,7 @@ private:
     std::vector<std::shared_ptr<BonusIcon>> icons;
     std::unique_ptr<HandButtonWithBlick> backButton;
     BonusCounter* counter = nullptr;
-    Render::Texture* leftPanel = nullptr;
-    Render::Texture* rightPanel = nullptr;
-    Render::Texture* topPanel = nullptr;
-    Render::Texture* bottomPanel = nullptr;
-    Render::Texture* stone = nullptr;
-    Render::Texture* sidePanel = nullptr;
+    BonusScreenFrame frame;
     IPoint iconsOrigin;
     int distanceBetweenIcons = 0;
     int iconsInRow = 0;

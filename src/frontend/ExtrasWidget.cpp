@@ -4,7 +4,6 @@
 #include "base/GameInfo.h"
 #include "base/GameSounds.h"
 #include "controls/HandButton.h"
-#include "controls/WideScreen.h"
 #include "core/DiskIndex.h"
 #include "core/GameInfo.h"
 #include "core/IResourceManager.h"
@@ -13,7 +12,6 @@
 #include "core/Random.h"
 #include "gui/GuiServices.h"
 #include "gui/WidgetFactory.h"
-#include "people/LittlePeople.h"
 #include "platform/Launch.h"
 #include "render/Draw2D.h"
 #include "render/Font.h"
@@ -31,12 +29,6 @@ const float kPi = 3.14159265358979f;
 Render::Texture* TextureById(const std::string& id)
 {
     return id.empty() ? nullptr : Core::resourceManager.GetTexture(id, true);
-}
-
-void DrawAt(Render::Texture* texture, int x, int y)
-{
-    if (texture)
-        texture->Draw(IPoint(x, y));
 }
 
 void Translate(float x, float y) { renderDevice.Translate(Vector3(x, y, 0.0f)); }
@@ -342,12 +334,7 @@ void ExtrasIcon::Appear()
 
 ExtrasWidget::ExtrasWidget(const std::string& name, TiXmlElement* element) : GUI::Widget(name, element)
 {
-    leftPanel = TextureById("#LeftPanel");
-    rightPanel = TextureById("#RightPanel");
-    topPanel = TextureById("#TopPanel");
-    bottomPanel = TextureById("#BottomPanel");
-    stone = TextureById("#trophy_room_stone");
-    sidePanel = TextureById("#MainMenuLeftPanelZaglushka");
+    frame.Load();
 }
 
 ExtrasWidget::~ExtrasWidget() = default;
@@ -527,23 +514,7 @@ void ExtrasWidget::Draw()
         item->Draw();
     for (const auto& icon : icons)
         icon->Draw();
-    DrawAt(leftPanel, 0, 0);
-    DrawAt(rightPanel, 996, 0);
-    DrawAt(topPanel, 28, 741);
-    DrawAt(bottomPanel, 28, 0);
-    DrawAt(stone, 0, 0);
-    DrawSideBars();
-    if (IsWideScreen() && sidePanel) {
-        BeginWideScreenDraw();
-        DrawAt(sidePanel, -92, 0);
-        EndWideScreenDraw();
-    }
-    if (backButton)
-        backButton->Draw(IPoint(0, 0), 1.0f);
-    if (gameInfo.getGlobalBool("DevMode", false)) {
-        SetCurrentFont("arial");
-        PrintText(20, 20, GetUsedMemory(), 1.0f, 0, false);
-    }
+    frame.Draw(backButton.get());
 }
 
 GUI::Widget* CreateExtrasWidget(TiXmlElement* element)

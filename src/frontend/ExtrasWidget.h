@@ -144,12 +144,7 @@ private:
     std::vector<std::shared_ptr<ExtrasIcon>> icons;
     std::map<std::string, std::string> links;
     std::unique_ptr<HandButtonWithBlick> backButton;
-    Render::Texture* leftPanel = nullptr;
-    Render::Texture* rightPanel = nullptr;
-    Render::Texture* topPanel = nullptr;
-    Render::Texture* bottomPanel = nullptr;
-    Render::Texture* stone = nullptr;
-    Render::Texture* sidePanel = nullptr;
+    BonusScreenFrame frame;
     bool paused = false;
     int netsLeft = 0;
 };

@@ -5,7 +5,6 @@
 #include "base/GameSounds.h"
 #include "controls/HandButton.h"
 #include "controls/HintWindow.h"
-#include "controls/WideScreen.h"
 #include "core/DiskIndex.h"
 #include "core/GameInfo.h"
 #include "core/IResourceManager.h"
@@ -14,7 +13,6 @@
 #include "core/Random.h"
 #include "gui/GuiServices.h"
 #include "gui/WidgetFactory.h"
-#include "people/LittlePeople.h"
 #include "platform/Launch.h"
 #include "render/Draw2D.h"
 #include "render/Font.h"
@@ -458,12 +456,7 @@ void MBGIcon::MouseUp(const IPoint&)
 MoreBrevantGamesWidget::MoreBrevantGamesWidget(const std::string& name, TiXmlElement* element)
     : GUI::Widget(name, element)
 {
-    leftPanel = TextureById("#LeftPanel");
-    rightPanel = TextureById("#RightPanel");
-    topPanel = TextureById("#TopPanel");
-    bottomPanel = TextureById("#BottomPanel");
-    stone = TextureById("#trophy_room_stone");
-    sidePanel = TextureById("#MainMenuLeftPanelZaglushka");
+    frame.Load();
 }
 
 MoreBrevantGamesWidget::~MoreBrevantGamesWidget() = default;
@@ -683,23 +676,7 @@ void MoreBrevantGamesWidget::Draw()
         item->Draw();
     for (const auto& icon : icons)
         icon->Draw();
-    DrawAt(leftPanel, 0, 0);
-    DrawAt(rightPanel, 996, 0);
-    DrawAt(topPanel, 28, 741);
-    DrawAt(bottomPanel, 28, 0);
-    DrawAt(stone, 0, 0);
-    DrawSideBars();
-    if (IsWideScreen() && sidePanel) {
-        BeginWideScreenDraw();
-        DrawAt(sidePanel, -92, 0);
-        EndWideScreenDraw();
-    }
-    if (backButton)
-        backButton->Draw(IPoint(0, 0), 1.0f);
-    if (gameInfo.getGlobalBool("DevMode", false)) {
-        SetCurrentFont("arial");
-        PrintText(20, 20, GetUsedMemory(), 1.0f, 0, false);
-    }
+    frame.Draw(backButton.get());
 }
 
 GUI::Widget* CreateMoreBrevantGamesWidget(TiXmlElement* element)

@@ -207,12 +207,7 @@ public:
     bool linksEnabled = false;
 
 private:
-    Render::Texture* leftPanel = nullptr;
-    Render::Texture* rightPanel = nullptr;
-    Render::Texture* topPanel = nullptr;
-    Render::Texture* bottomPanel = nullptr;
-    Render::Texture* stone = nullptr;
-    Render::Texture* sidePanel = nullptr;
+    BonusScreenFrame frame;
 };
 
 // Opens one of the links at random (RandomInt over their number) when it is
