@@ -95,13 +95,8 @@ void Cow::Step(float dt)
                 action.time -= dt;
             if (!running && action.time <= 0.0f && action.time != -1.0f)
                 EndAction();
-        } else if (action.type == 6 && !AdvanceCurrentAnim(dt * stayAnimSpeed)) {
-            if (--action.count > 0) {
-                if (Render::StreamingAnimation* animation = FindAnimation(currentAnim))
-                    animation->Play(true);
-            } else {
-                EndAction();
-            }
+        } else if (action.type == 6 && RepeatAnimDone(action, dt)) {
+            EndAction();
         }
     }
     UpdateMooSound();

@@ -86,26 +86,12 @@ void Induk::ExecuteCurrentAction(float dt)
     }
     case 2:
     case 3:
-        walkTarget = action.target;
-        if (walking)
-            return;
-        if (action.direction >= 0) {
-            direction = action.direction;
-            mirrored = false;
-        }
-        x = static_cast<float>(GardenTrunc(x + 0.5f));
-        y = static_cast<float>(GardenTrunc(y + 0.5f));
-        FinishCurrentAction();
+        if (ArriveAtWalkTarget(action))
+            FinishCurrentAction();
         return;
     case 6:
-        if (AdvanceCurrentAnim(dt * stayAnimSpeed))
-            return;
-        if (--action.count > 0) {
-            if (Render::StreamingAnimation* animation = FindAnimation(currentAnim))
-                animation->Play(true);
-            return;
-        }
-        FinishCurrentAction();
+        if (RepeatAnimDone(action, dt))
+            FinishCurrentAction();
         return;
     default:
         return;

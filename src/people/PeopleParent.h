@@ -256,6 +256,13 @@ public:
     // due it goes to AcceptMessage. False when the queue is then empty or
     // its first action not started (the executor stops for this frame).
     bool RunFirstTimedMessage(float dt);
+    // The animals' walk and run actions: the walk target is the action's;
+    // true once the walk is over, the action's direction (when given) taken
+    // and the position rounded to whole units.
+    bool ArriveAtWalkTarget(const ActionRecord& action);
+    // The animals' repeated animation (action kind 6) at the standing speed:
+    // true once its last repetition has played.
+    bool RepeatAnimDone(ActionRecord& action, float dt);
     virtual void DrawWalkFrame(int direction);
     virtual void UpdateActionQueue();
     virtual void ExecuteCurrentAction(float dt);

@@ -97,3 +97,29 @@ bool PeopleParent::RunFirstTimedMessage(float dt)
     AcceptMessage(message);
     return !actions.empty() && actions.front().started;
 }
+
+bool PeopleParent::ArriveAtWalkTarget(const ActionRecord& action)
+{
+    walkTarget = action.target;
+    if (walking)
+        return false;
+    if (action.direction >= 0) {
+        direction = action.direction;
+        mirrored = false;
+    }
+    x = static_cast<float>(GardenTrunc(x + 0.5f));
+    y = static_cast<float>(GardenTrunc(y + 0.5f));
+    return true;
+}
+
+bool PeopleParent::RepeatAnimDone(ActionRecord& action, float dt)
+{
+    if (AdvanceCurrentAnim(dt * stayAnimSpeed))
+        return false;
+    if (--action.count > 0) {
+        if (Render::StreamingAnimation* animation = FindAnimation(currentAnim))
+            animation->Play(true);
+        return false;
+    }
+    return true;
+}
