@@ -470,12 +470,21 @@ TEST_F(GameRun, TheCrownTakesAClickAndTheShippedRanchRains)
     const std::string log = Log();
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
     EXPECT_EQ(Complaints(), "");
-    // The crown's leaves (green over everything else) where it was clicked.
+    // Green over everything else where it was clicked. Butterflies cross
+    // the place at random, so a cross of points 40 pixels apart is looked
+    // at and most of them must be green.
     const Picture shot = ReadPicture(before);
     ASSERT_EQ(shot.width, 1024);
-    const long c = shot.At(100, 500);
-    EXPECT_GT(c >> 8 & 255, c >> 16 & 255) << std::hex << c;
-    EXPECT_GT(c >> 8 & 255, c & 255) << std::hex << c;
+    int green = 0;
+    std::string seen;
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {-40, 0}, {40, 0}, {0, -40}, {0, 40}}) {
+        const long c = shot.At(100 + dx, 500 + dy);
+        green += (c >> 8 & 255) > (c >> 16 & 255) && (c >> 8 & 255) > (c & 255);
+        char hex[8];
+        snprintf(hex, sizeof hex, "%06lx ", c & 0xffffff);
+        seen += hex;
+    }
+    EXPECT_GE(green, 3) << seen;
     EXPECT_EQ(ReadPicture(rain).width, 1024);
 }
 
