@@ -38,6 +38,7 @@
 #include "program/SplashesWidget.h"
 #include "controls/TestLayer.h"
 #include "trophies/TrophyRoom.h"
+#include "quests/QuestGuide.h"
 #include "program/Transitions.h"
 #include "gui/ControllerFactory.h"
 #include "gui/WidgetFactory.h"
@@ -120,7 +121,7 @@ const GameType kGameTypes[] = {
     Widget("BonusWidget", &CreateBonusWidget),
     Widget("ExtrasWidget", &CreateExtrasWidget),
     Widget("CaptionDialogNew", &CreateCaptionDialogNew),
-    Widget("QuestGuide", nullptr),
+    Widget("QuestGuide", &CreateQuestGuide),
     Widget("SmoothTextureIconWidget", &CreateSmoothTextureIconWidget),
 };
 
