@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +27,20 @@ protected:
     BirdsGuideRun() : ShippedGameTest("hm_e2e_birds_") {}
     std::string Log() const { return ReadText(userFolder / "log.htm"); }
 };
+
+// With HM_E2E_KEEP_SHOTS set to a folder, the run's shots are copied there.
+void KeepShots(const fs::path& home)
+{
+    const char* keep = getenv("HM_E2E_KEEP_SHOTS");
+    if (!keep)
+        return;
+    for (const fs::directory_entry& shot : fs::directory_iterator(home))
+        if (shot.path().extension() == ".ppm") {
+            std::error_code ec;
+            fs::copy_file(shot.path(), fs::path(keep) / shot.path().filename(), fs::copy_options::overwrite_existing,
+                          ec);
+        }
+}
 
 int Changed(const e2erun::Picture& a, const e2erun::Picture& b, int x0, int y0, int x1, int y1)
 {
@@ -51,6 +66,7 @@ TEST_F(BirdsGuideRun, BirdsMoveAtTheirPerches)
         feed += std::to_string(frame) + " shot " + (home / ("birds_" + std::to_string(frame) + ".ppm")).string() + "\n";
     feed += std::to_string(last + 20) + " quit\n";
     ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150), feed), 0) << ReadText(home / "stderr.txt");
+    KeepShots(home);
     const std::string log = Log();
     EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
@@ -87,6 +103,7 @@ TEST_F(BirdsGuideRun, GuideOpensFromTheQuestHubAndItsBackButtonLeadsBack)
                     feed),
               0)
         << ReadText(home / "stderr.txt");
+    KeepShots(home);
     const std::string log = Log();
     EXPECT_EQ(testsupport::Count(log, "The quest guide is open"), 1) << log;
     EXPECT_EQ(testsupport::Count(log, "The quest guide is closed"), 1) << log;

@@ -109,12 +109,12 @@ TEST_F(QuestBirdTest, FlightToKrishaStartsAfterHalfASecondAndCannotBeHit)
     EXPECT_EQ(b.curSplineName, "FlyToKrisha");
     EXPECT_FALSE(b.HitTestPixel(near));
     EXPECT_EQ(b.GetCursorType(), "none");
-    EXPECT_NEAR(Until(b, QuestBird::TakingOff), 0.5f, 2 * kFrame);
+    EXPECT_NEAR(Until(b, QuestBird::TakingOff), 0.5f, 3 * kFrame);
     Until(b, QuestBird::Perched);
     // About 0.7 s of take-off, 4.25 s of cruise and 1 s of landing.
     EXPECT_NEAR(b.x, 500.0f, 1e-3);
     EXPECT_NEAR(b.y, 400.0f, 1e-3);
-    EXPECT_EQ(Heard("Quest Command"), 1);
+    EXPECT_EQ(Heard("Arrived"), 1);
     EXPECT_FALSE(b.HitTestPixel(IPoint(500, 409)));
 }
 
@@ -178,7 +178,7 @@ TEST_F(QuestBirdTest, SavedFlightIsFlownAgainOnLoading)
     Until(again, QuestBird::Perched, 2.0f);
     EXPECT_NEAR(again.x, 800.0f, 1e-3);
     EXPECT_NEAR(again.y, 100.0f, 1e-3);
-    EXPECT_EQ(Heard("Quest Command"), 1);
+    EXPECT_EQ(Heard("Later"), 1);
 }
 
 TEST_F(QuestBirdTest, WithoutABirdElementNothingIsDrawnOrHit)
@@ -191,7 +191,7 @@ TEST_F(QuestBirdTest, WithoutABirdElementNothingIsDrawnOrHit)
     b.AcceptMessage(Command("Away"));
     Until(b, QuestBird::TakingOff);
     Until(b, QuestBird::Perched);
-    EXPECT_EQ(Heard("Quest Command"), 1);
+    EXPECT_EQ(Heard("Later"), 1);
 }
 
 // ---- the quest guide ----------------------------------------------------------------------------

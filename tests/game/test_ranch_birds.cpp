@@ -97,6 +97,8 @@ protected:
     RanchBirds()
     {
         SeedRandom(7);
+        // What the ranch scene reads when one is made.
+        fs::copy(fs::path(HM_TEST_DATA) / "ranch", folder.path, fs::copy_options::recursive);
         Core::InputState::Clear();
         // A 26 x 22 perched body whose left half is clear.
         std::unique_ptr<Render::Texture> stand(new Render::Texture());
