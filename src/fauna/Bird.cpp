@@ -32,7 +32,9 @@ float R() { return static_cast<float>(RandomDraw()) / 32768.0f; }
 
 float Lerp(float a, float b, float t) { return Math::Lerp(a, b, t); }
 
-float PlaneLength(const Vector3& v) { return v.Length(); }
+// Flight paths are measured in the scene's plane: the depth of a perch or
+// of the screen's margin (-1000) is no distance to fly.
+float PlaneLength(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 Render::Texture* LoadTexture(const std::string& name, bool clamp)
 {

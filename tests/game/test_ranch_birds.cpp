@@ -344,7 +344,8 @@ TEST_F(RanchBirds, ScaredBirdCruisesFasterScaresNoButterfliesAndSitsLong)
     SeedRandom(3);
     Bird b = Perched(0.0f);
     b.scared = true;
-    Until(b, Bird::Landing, 30.0f);
+    // The margin's depth is no distance: the way off is a short flight.
+    EXPECT_LT(Until(b, Bird::Landing, 60.0f), 20.0f);
     Until(b, Bird::Perched, 30.0f);
     EXPECT_FLOAT_EQ(b.sitTime, 1000.0f);
     EXPECT_TRUE(b.leaving);
