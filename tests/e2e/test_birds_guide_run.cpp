@@ -91,12 +91,12 @@ TEST_F(BirdsGuideRun, GuideOpensFromTheQuestHubAndItsBackButtonLeadsBack)
     e2erun::WriteText(runFolder / "Settings.xml", settings);
     const fs::path guide = home / "guide.ppm", back = home / "back.ppm";
     // Play enters the stored quest; the guide panel's button (959, 540)
-    // slides in with the quest's panels; the back button is 120 x 60 at
-    // (93, 38).
+    // slides in with the quest's panels; the back button (120 x 60) is
+    // centred on (93, 38).
     const std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
                              "500 move 955 540\n502 move 959 540\n504 down 959 540\n506 up 959 540\n"
                              "600 move 500 400\n620 shot " + guide.string() +
-                             "\n640 move 150 70\n642 move 153 68\n644 down 153 68\n646 up 153 68\n"
+                             "\n640 move 90 40\n642 move 93 40\n644 down 93 40\n646 up 93 40\n"
                              "760 shot " + back.string() + "\n780 quit\n";
     ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, e2erun::ProfileEntry("StartPlayQuest", "string",
                                                                              "Iter1History2")),
