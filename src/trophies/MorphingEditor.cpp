@@ -456,6 +456,7 @@ void MorphingEditor::Escape()
         saved = false;
         morphMap.Reload(kMorphersDbFile);
     }
+    appLog.Write("MorphingEditor: left", "Gray");
     (*handler)(Message("exit morphing editor"));
 }
 

@@ -227,16 +227,17 @@ TEST_F(MorphingMesh, AutoEdgesMakesASoundMeshOfAnyScatter)
 TEST_F(MorphingMesh, RemovingANodeRenumbersTheEdges)
 {
     grid->nodes.clear();
-    for (int i = 0; i < 5; ++i)
-        Put(*grid, float(10 + 15 * i), float(i % 2 ? 10 : 60));
+    for (const FPoint& p : {FPoint(10, 10), FPoint(10, 80), FPoint(40, 40), FPoint(70, 10), FPoint(70, 80)})
+        Put(*grid, p.x, p.y);
     Join(*grid, 0, 3);
     Join(*grid, 1, 4);
     Join(*grid, 2, 3);
     Join(*grid, 3, 4);
+    ASSERT_EQ(grid->GetEdges().size(), 4u);
     grid->SetMode(MorphingGrid::RemovingNodes);
     grid->RemoveNode(2);
     ASSERT_EQ(grid->GetNodes().size(), 4u);
-    EXPECT_EQ(grid->GetNodes()[2].position.x, 55.0f); // the old node 3
+    EXPECT_EQ(grid->GetNodes()[2].position.x, 70.0f); // the old node 3
     std::set<std::pair<int, int>> edges;
     for (const auto& e : grid->GetEdges())
         edges.insert({e.a, e.b});
@@ -401,6 +402,7 @@ TEST_F(MorphingEditorTest, AReleaseIsAClickWhenQuickOrWhereThePressWas)
     EXPECT_FLOAT_EQ(grid1->GetNodes()[4].position.y, 19.5f);
 
     // A press on a node shows it in the other grid until the release.
+    Put(*grid2, 10, 10);
     EXPECT_TRUE(grid1->MouseDown(IPoint(70, 75)));
     EXPECT_EQ(grid2->highlighted, 4);
     grid1->MouseUp(IPoint(70, 75));
