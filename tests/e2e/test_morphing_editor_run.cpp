@@ -69,15 +69,15 @@ TEST_F(MorphingEditorRun, ATestMorphPlaysAndEscapeLeadsBackToTheRoom)
     ASSERT_EQ(b.width, 1024);
     ASSERT_EQ(back.width, 1024);
     // The morph of the 256 × 256 samples stands centred on the 800 × 600
-    // work area: logical (272, 172) to (528, 428), rows from the top.
+    // work area: logical (272, 172) to (528, 428).
     int changed = 0, points = 0;
     for (int y = 172 + 8; y < 428; y += 16)
         for (int x = 272 + 8; x < 528; x += 16, ++points)
-            changed += a.At(x, 767 - y) != b.At(x, 767 - y);
-    EXPECT_GT(changed, points / 3) << changed << " of " << points;
+            changed += a.At(x, y) != b.At(x, y);
+    EXPECT_GT(changed, points * 2 / 3) << changed << " of " << points;
     // The grey work area around it, gone again in the room.
-    EXPECT_EQ(a.At(100, 767 - 560), 0x505050) << std::hex << a.At(100, 767 - 560);
-    EXPECT_NE(back.At(100, 767 - 560), 0x505050) << std::hex << back.At(100, 767 - 560);
+    EXPECT_EQ(a.At(450, 540), 0x505050) << std::hex << a.At(450, 540);
+    EXPECT_NE(back.At(450, 540), 0x505050) << std::hex << back.At(450, 540);
 }
 
 } // namespace
