@@ -2832,12 +2832,12 @@ def help_pictures(root):
     write_png(os.path.join(out, "arrow_cap.png"), 8, 16, band(8, 16, False, True))
 
     def corner(x, y):
-        # A quarter ring joining a band from the left to a band going down.
-        d = ((x + 0.5) ** 2 + (y + 0.5 - 32) ** 2) ** 0.5
-        if 17 <= d <= 31:
-            return bytes(shaft if 19 <= d <= 29 else rim) + b"\xff"
+        # A quarter ring as wide as the shaft, joining its two parts.
+        d = ((x + 0.5) ** 2 + (y + 0.5 - 16) ** 2) ** 0.5
+        if 1 <= d <= 15:
+            return bytes(shaft if 3 <= d <= 13 else rim) + b"\xff"
         return CLEAR
-    write_png(os.path.join(out, "arrow_corner.png"), 32, 32, corner)
+    write_png(os.path.join(out, "arrow_corner.png"), 16, 16, corner)
 
     def hole(width, height, radius, feather):
         # Clear inside a rounded rectangle, darkening to the shade's black at its rim.

@@ -126,8 +126,9 @@ TEST_F(HubModes, EyeDesignHelpAndBackAreSeenAndCounted)
     EXPECT_GT(Brightness(after, 560, 420, 760, 560), open * 0.85);
     EXPECT_GT(Brightness(overlay, 420, 30, 700, 90), Brightness(inDesign, 420, 30, 700, 90) * 0.85);
 
-    // Eye, Design and Help as rows of the saved statistic.
-    const std::string rows = ReadText(userFolder / "Log" / "old" / "ClickButton.txt");
+    // Eye, Design and Help as rows of the saved statistic (the profile has
+    // no number of its own: folder 0).
+    const std::string rows = ReadText(userFolder / "Log" / "0" / "ClickButton.txt");
     EXPECT_EQ(Count(rows, "Eye"), 1) << rows;
     EXPECT_EQ(Count(rows, "Design"), 1) << rows;
     EXPECT_EQ(Count(rows, "Help"), 1) << rows;
