@@ -67,7 +67,9 @@ end
 
 -- Back from a level the hub opened: the shop starts again.
 function Match3Left()
-	if Screen:getMainLayerName() == "Shop" then
+	-- Under the ranch's fade (match3/match3.lua) the hub is just below it.
+	local top = Screen:getMainLayerName()
+	if top == "Shop" or (top == "GardenFade" and Screen:isLayerOnScreen("Shop")) then
 		Hub():AcceptMessage(Message("InitShop"))
 		LogHubState()
 	end
