@@ -120,6 +120,28 @@ void PushEvent(const FeedEvent& event, const FeedPointMapper& toWindow)
         Push(KeyEvent(true, event.key));
         Push(KeyEvent(false, event.key));
         break;
+    case FeedEvent::Type: {
+        const char c = event.character;
+        const bool shift = c >= 'A' && c <= 'Z';
+        // Letters and digits have keys of their own codes; other characters
+        // come as text alone.
+        const int code = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+        if (shift)
+            Push(KeyEvent(true, 16));
+        const bool hasKey = ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) && SdlKeyOf(code) != 0;
+        if (hasKey)
+            Push(KeyEvent(true, code));
+        SDL_Event text;
+        SDL_zero(text);
+        text.type = SDL_TEXTINPUT;
+        text.text.text[0] = c;
+        Push(text);
+        if (hasKey)
+            Push(KeyEvent(false, code));
+        if (shift)
+            Push(KeyEvent(false, 16));
+        break;
+    }
     case FeedEvent::Quit: {
         SDL_Event e;
         SDL_zero(e);
@@ -169,7 +191,7 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
             FeedEvent::Kind kind;
         } kinds[] = {{"move", FeedEvent::Move},   {"down", FeedEvent::Down},       {"up", FeedEvent::Up},
                      {"rdown", FeedEvent::RightDown}, {"rup", FeedEvent::RightUp}, {"wheel", FeedEvent::Wheel},
-                     {"key", FeedEvent::Key},     {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit}};
+                     {"key", FeedEvent::Key},     {"type", FeedEvent::Type},   {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit}};
         bool known = false;
         for (const auto& k : kinds)
             if (what == k.word) {
@@ -192,6 +214,14 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
             ok = ReadInt(in, 1, kMaxKeyCode, a) && SdlKeyOf(static_cast<int>(a)) != 0;
             event.key = static_cast<int>(a);
             break;
+        case FeedEvent::Type: {
+            // One printable character.
+            std::string character;
+            ok = static_cast<bool>(in >> character) && character.size() == 1 && character[0] > ' ' &&
+                 character[0] < 127;
+            event.character = ok ? character[0] : 0;
+            break;
+        }
         case FeedEvent::Shot:
             ok = static_cast<bool>(in >> event.file);
             break;

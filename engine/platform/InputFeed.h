@@ -15,6 +15,10 @@
 //                       Enter, 65 A...) is pressed and released; like the
 //                       keyboard it types no character but Enter, Escape
 //                       and Backspace
+//   146 type C          the printable character C is typed: a letter's or
+//                       digit's key goes down, the character arrives as text,
+//                       the key comes up; an upper-case letter is typed with
+//                       Shift held
 //   150 shot FILE       the picture of this frame is saved (binary PPM)
 //   200 quit            the window is closed
 // Frames count from the first frame after loading (0). Points are logical
@@ -32,12 +36,13 @@ namespace Platform {
 
 struct FeedEvent
 {
-    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Key, Shot, Quit };
+    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Key, Type, Shot, Quit };
     long frame = 0;
     Kind kind = Move;
     int x = 0, y = 0;   // Move, Down, Up, RightDown, RightUp
     int notches = 0;    // Wheel
     int key = 0;        // Key: virtual-key code
+    char character = 0; // Type
     std::string file;   // Shot
 };
 

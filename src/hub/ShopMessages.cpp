@@ -68,6 +68,7 @@ const std::unordered_map<std::string, Handler>& Handlers()
         {"RanchISpyPanelIn", &Shop::OnRanchISpyPanelIn},
         {"RanchISpyPanelOut", &Shop::OnRanchISpyPanelOut},
         {"FinishRanchISpy", &Shop::OnFinishRanchISpy},
+        {"KeyPress", &Shop::OnKeyPress},
     };
     return table;
 }
@@ -86,12 +87,8 @@ void Shop::AcceptMessage(const Message& message)
         heldDelivered = true;
         return;
     }
-    if (name == "KeyPress") {
+    if (name == "KeyPress")
         logo.AcceptMessage(message);
-        letter.AcceptMessage(message);
-        if (mode == Story && historyKind == 1)
-            newspaper.AcceptMessage(message);
-    }
     ranchISpyPanel.AcceptMessage(message);
     levelTypeSelector.AcceptMessage(message);
 

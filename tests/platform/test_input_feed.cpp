@@ -164,6 +164,36 @@ TEST_F(InputFeed, KeysArePressedAndReleasedAsTheKeyboardDoes)
     }
 }
 
+TEST_F(InputFeed, ATypedCharacterComesAsItsKeyAndItsTextUpperCaseWithShift)
+{
+    std::vector<std::string> errors;
+    const auto events = Platform::ParseInputFeed("1 type f\n1 type F\n2 type\n2 type ab\n2 type \x01\n", &errors);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, FeedEvent::Type);
+    EXPECT_EQ(events[0].character, 'f');
+    EXPECT_EQ(events[1].character, 'F');
+    EXPECT_EQ(errors.size(), 3u);
+
+    Platform::StartInputFeedFromText("1 type f\n1 type F\n1 type ]\n", nullptr);
+    Platform::FeedInputFrame();
+    Platform::FeedInputFrame();
+    const auto got = Drain();
+    struct Expect {
+        WindowMessageType type;
+        int code;
+    };
+    const Expect expected[] = {{WindowMessageType::KeyDown, 70}, {WindowMessageType::Char, 'f'},
+                               {WindowMessageType::KeyUp, 70},   {WindowMessageType::KeyDown, 16},
+                               {WindowMessageType::KeyDown, 70}, {WindowMessageType::Char, 'F'},
+                               {WindowMessageType::KeyUp, 70},   {WindowMessageType::KeyUp, 16},
+                               {WindowMessageType::Char, ']'}};
+    ASSERT_EQ(got.size(), std::size(expected));
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].type, expected[i].type) << i;
+        EXPECT_EQ(got[i].code, expected[i].code) << i;
+    }
+}
+
 TEST_F(InputFeed, AShotIsTakenOnceInItsFrame)
 {
     Platform::StartInputFeedFromText("1 shot first.ppm\n1 shot second.ppm\n", nullptr);
