@@ -62,9 +62,10 @@ TEST_F(DevKeys, WhoHearsAKeyByModeAndEditorMode)
         int mode, editorMode, key;
         bool persons, quest, search, script;
     } cases[] = {
-        {0, 0, 'a', true, false, false, true},   {2, 0, 'a', true, true, false, true},
-        {2, 0, -115, true, false, false, true},  {2, 1, 'a', true, true, false, true},
-        {2, 2, 'a', false, false, false, true},  {3, 0, 'a', false, false, true, false},
+        // F6 (-117) makes the quest tell every item; F4 (-115) is kept from it.
+        {0, 0, 'a', true, false, false, true},   {2, 0, -117, true, true, false, true},
+        {2, 0, -115, true, false, false, true},  {2, 1, -117, true, true, false, true},
+        {2, 2, -117, false, false, false, true}, {3, 0, 'a', false, false, true, false},
         {3, 2, -115, false, false, true, false},
     };
     for (const Case& c : cases) {
@@ -204,7 +205,7 @@ TEST_F(DevKeys, ThePlacingEditorMovesChangesDepthAndReturnsToTheOrigin)
     garden->editorOriginY = 190.2f;
     garden->mouseHeld = true;
     Key(-27);
-    EXPECT_FLOAT_EQ(bed->x, 90.0f);   // 98 + trunc(-7.3)
+    EXPECT_FLOAT_EQ(bed->x, 91.0f);   // 98 + trunc(-7.3)
     EXPECT_FLOAT_EQ(bed->y, 191.0f);  // 201 + trunc(-10.8)
     EXPECT_FALSE(garden->mouseHeld);
 }
@@ -293,10 +294,17 @@ protected:
 
 TEST_F(PurchaseFile, SavingTwiceGivesTheSameFileAndAnUnknownNameIsReportedAndKept)
 {
-    filestest::WriteFile(File(), "<Ranch>\n<Objects>\n" + std::string("<Object name=\"BedsOld\" type=\"staticTexture\" "
-                                 "x=\"1\" y=\"1\" yBound=\"0\"><Old/></Object>\n"
-                                 "<Object name=\"Nobody\" x=\"3\"/>\n</Objects>\n"
-                                 "<Purchases><Purchase name=\"Gone\"/></Purchases></Ranch>\n"));
+    // The test catalogue with an old child under one object, an element no
+    // object was made of, and a purchase the scene does not keep.
+    std::string text = Catalogue();
+    const std::string bed = "<Object name=\"BedsOld\" type=\"staticTexture\" x=\"1\" y=\"1\" yBound=\"0\"/>";
+    const std::size_t at = text.find(bed);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, bed.size(),
+                 "<Object name=\"BedsOld\" type=\"staticTexture\" x=\"1\" y=\"1\" yBound=\"0\"><Old/></Object>"
+                 "<Object name=\"Nobody\" x=\"3\"/>");
+    text.replace(text.find("<Purchases>"), 11, "<Purchases><Gone/>");
+    filestest::WriteFile(File(), text);
     gameInfo.SetPremiumMode(true);
     Ranch(2);
     Obj("BedsOld")->x = 12.5f;

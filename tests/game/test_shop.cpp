@@ -191,6 +191,7 @@ protected:
         gameInfo.globals["priceMul"].setFloat(1.0f);
         filestest::WriteFile("Shop_Settings.xml", settings);
         filestest::WriteFile("SlotIcons.xml", SlotTable(purchases, icons));
+        filestest::WriteFile("LevelSelectorSettings.xml", "<L><Items variableName='next level type'/></L>");
         garden.reset(new RecordingGarden());
         shop.reset(new Shop("Shop"));
         shop->money.SetMoney(1000);
@@ -1292,6 +1293,8 @@ protected:
         ShopFlow::SetUp();
         previousUserFolder = userFolder;
         userFolder = folder->path.string() + "/";
+        // A player the profile file keeps.
+        gameInfo.AddNewPlayer("dev keys player");
         gameInfo.setGlobalBool("DevMode", true);
         for (int key : {16, 113, 114, 115, 116})
             Core::InputState::SetKeyDown(key, false);
@@ -1301,6 +1304,8 @@ protected:
         for (int key : {16, 113, 114, 115, 116})
             Core::InputState::SetKeyDown(key, false);
         gameInfo.globals.erase("DevMode");
+        gameInfo.DeletePlayer("dev keys player");
+        gameInfo.setActivePlayer("hub widget test");
         userFolder = previousUserFolder;
         ShopFlow::TearDown();
     }
@@ -1351,14 +1356,15 @@ TEST_F(ShopDevKeys, PlusBuysTheNextSlotAtTheHeldLevelAndSoldOutOnlyTellsTheTree)
     EXPECT_FALSE(shop->shopSlots[2]->forSale);
     EXPECT_TRUE(shop->designSlots[2]->forSale);
     EXPECT_FLOAT_EQ(shop->shopSlots[2]->tickFade, -0.4f);
-    EXPECT_EQ(garden->got, (std::vector<std::string>{"SetActivePurchase:2", "Buy:2", "InitMegatree:"}));
+    EXPECT_EQ(garden->got,
+              (std::vector<std::string>{"KeyPress:43", "SetActivePurchase:2", "Buy:2", "InitMegatree:"}));
     EXPECT_FALSE(Core::InputState::IsKeyDown(114));
     EXPECT_EQ(shop->mode, Shop::RanchShop);
 
     SetSold(8);
     shop->firstShopSlot = 4;
     Key('+');
-    EXPECT_EQ(garden->got, std::vector<std::string>{"InitMegatree:"});
+    EXPECT_EQ(garden->got, (std::vector<std::string>{"KeyPress:43", "InitMegatree:"}));
     EXPECT_EQ(shop->firstShopSlot, 4);
 }
 
@@ -1371,13 +1377,14 @@ TEST_F(ShopDevKeys, MinusAtTheFirstSlotOfAPageMovesThePageBackBeforeSelling)
     EXPECT_EQ(shop->firstShopSlot, 0);
     EXPECT_TRUE(shop->shopSlots[3]->forSale);
     EXPECT_FALSE(shop->designSlots[3]->forSale);
-    EXPECT_EQ(garden->got, (std::vector<std::string>{"SetActivePurchase:3", "Sell:0", "InitMegatree:"}));
+    EXPECT_EQ(garden->got,
+              (std::vector<std::string>{"KeyPress:45", "SetActivePurchase:3", "Sell:0", "InitMegatree:"}));
 
     // Nothing bought: nothing to sell, the tree still hears.
     SetSold(0);
     shop->firstShopSlot = 0;
     Key('-');
-    EXPECT_EQ(garden->got, std::vector<std::string>{"InitMegatree:"});
+    EXPECT_EQ(garden->got, (std::vector<std::string>{"KeyPress:45", "InitMegatree:"}));
 }
 
 TEST_F(ShopDevKeys, HotFinishesKeepThreeLinesAndRevertsPutThePlayerFileBackInTurn)
