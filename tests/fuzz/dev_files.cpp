@@ -25,6 +25,16 @@ namespace {
 
 void NoBox(const std::string&, const std::string&) {}
 
+// An object that keeps what its element says (type and children included),
+// so that it writes itself back whole.
+class Plain : public GardenObject
+{
+public:
+    Plain(const GardenXmlNode* element, const std::string& name) : GardenObject(element, name) {}
+};
+
+GardenObject* MakePlain(const GardenXmlNode* element, const std::string& name) { return new Plain(element, name); }
+
 struct World {
     World()
     {
@@ -34,7 +44,8 @@ struct World {
         std::filesystem::create_directories(folder / "Premium");
     }
     std::filesystem::path folder;
-    ranchtest::ScopedCreators creators{"staticTexture", "Tom", "Dog", "littlePeople", "Chicken", "Leaves", "Linda"};
+    ranchtest::ScopedCreators creators{{"staticTexture", "Tom", "Dog", "littlePeople", "Chicken", "Leaves", "Linda"},
+                                       &MakePlain};
 };
 
 void Selector(const uint8_t* data, size_t size)
