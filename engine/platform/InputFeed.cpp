@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -120,26 +121,16 @@ void PushEvent(const FeedEvent& event, const FeedPointMapper& toWindow)
         Push(KeyEvent(true, event.key));
         Push(KeyEvent(false, event.key));
         break;
+    case FeedEvent::Hold:
+    case FeedEvent::Release:
+        Push(KeyEvent(event.kind == FeedEvent::Hold, event.key));
+        break;
     case FeedEvent::Type: {
-        const char c = event.character;
-        const bool shift = c >= 'A' && c <= 'Z';
-        // Letters and digits have keys of their own codes; other characters
-        // come as text alone.
-        const int code = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
-        if (shift)
-            Push(KeyEvent(true, 16));
-        const bool hasKey = ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) && SdlKeyOf(code) != 0;
-        if (hasKey)
-            Push(KeyEvent(true, code));
-        SDL_Event text;
-        SDL_zero(text);
-        text.type = SDL_TEXTINPUT;
-        text.text.text[0] = c;
-        Push(text);
-        if (hasKey)
-            Push(KeyEvent(false, code));
-        if (shift)
-            Push(KeyEvent(false, 16));
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_TEXTINPUT;
+        std::memcpy(e.text.text, event.text.data(), std::min(event.text.size(), sizeof e.text.text - 1));
+        Push(e);
         break;
     }
     case FeedEvent::Quit: {
@@ -191,7 +182,7 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
             FeedEvent::Kind kind;
         } kinds[] = {{"move", FeedEvent::Move},   {"down", FeedEvent::Down},       {"up", FeedEvent::Up},
                      {"rdown", FeedEvent::RightDown}, {"rup", FeedEvent::RightUp}, {"wheel", FeedEvent::Wheel},
-                     {"key", FeedEvent::Key},     {"type", FeedEvent::Type},   {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit}};
+                     {"key", FeedEvent::Key},     {"type", FeedEvent::Type},   {"hold", FeedEvent::Hold},   {"release", FeedEvent::Release},   {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit}};
         bool known = false;
         for (const auto& k : kinds)
             if (what == k.word) {
@@ -210,20 +201,18 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
             event.notches = static_cast<int>(a);
             break;
         case FeedEvent::Key:
+        case FeedEvent::Hold:
+        case FeedEvent::Release:
             // Only a code some key gives.
             ok = ReadInt(in, 1, kMaxKeyCode, a) && SdlKeyOf(static_cast<int>(a)) != 0;
             event.key = static_cast<int>(a);
             break;
-        case FeedEvent::Type: {
-            // One printable character.
-            std::string character;
-            ok = static_cast<bool>(in >> character) && character.size() == 1 && character[0] > ' ' &&
-                 character[0] < 127;
-            event.character = ok ? character[0] : 0;
-            break;
-        }
         case FeedEvent::Shot:
             ok = static_cast<bool>(in >> event.file);
+            break;
+        case FeedEvent::Type:
+            ok = static_cast<bool>(in >> event.text) && event.text.size() < 32 &&
+                 std::all_of(event.text.begin(), event.text.end(), [](char c) { return c > ' ' && c < 127; });
             break;
         case FeedEvent::Quit:
             break;

@@ -1164,7 +1164,8 @@ TEST_F(GameRun, DeveloperKeysChooseTheNextLevelTypeAndFinishALevelAndTakeItBack)
     // The hot finish and its revert, on the profile as it was.
     WriteText(userFolder / "GameInfo.xml", profile);
     const fs::path plain = home / "plain.ppm", finished = home / "finished.ppm";
-    Feed("30 shot " + plain.string() + "\n40 type f\n50 shot " + finished.string() + "\n60 type F\n80 quit\n");
+    Feed("30 shot " + plain.string() + "\n40 type f\n50 shot " + finished.string() +
+         "\n60 hold 16\n60 type F\n60 release 16\n80 quit\n");
     ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     // The revert reads the tutorial layers again, whose window type is not
     // built yet.

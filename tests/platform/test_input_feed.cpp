@@ -164,34 +164,50 @@ TEST_F(InputFeed, KeysArePressedAndReleasedAsTheKeyboardDoes)
     }
 }
 
-TEST_F(InputFeed, ATypedCharacterComesAsItsKeyAndItsTextUpperCaseWithShift)
+TEST_F(InputFeed, AHeldKeyStaysDownUntilItIsReleased)
 {
     std::vector<std::string> errors;
-    const auto events = Platform::ParseInputFeed("1 type f\n1 type F\n2 type\n2 type ab\n2 type \x01\n", &errors);
+    const auto events = Platform::ParseInputFeed("1 hold 16\n1 release 16\n2 hold\n2 release 0\n", &errors);
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].kind, FeedEvent::Type);
-    EXPECT_EQ(events[0].character, 'f');
-    EXPECT_EQ(events[1].character, 'F');
-    EXPECT_EQ(errors.size(), 3u);
+    EXPECT_EQ(events[0].kind, FeedEvent::Hold);
+    EXPECT_EQ(events[1].kind, FeedEvent::Release);
+    EXPECT_EQ(events[1].key, 16);
+    EXPECT_EQ(errors.size(), 2u);
 
-    Platform::StartInputFeedFromText("1 type f\n1 type F\n1 type ]\n", nullptr);
+    Platform::StartInputFeedFromText("1 hold 16\n1 type F\n1 release 16\n", nullptr);
     Platform::FeedInputFrame();
     Platform::FeedInputFrame();
     const auto got = Drain();
-    struct Expect {
-        WindowMessageType type;
-        int code;
-    };
-    const Expect expected[] = {{WindowMessageType::KeyDown, 70}, {WindowMessageType::Char, 'f'},
-                               {WindowMessageType::KeyUp, 70},   {WindowMessageType::KeyDown, 16},
-                               {WindowMessageType::KeyDown, 70}, {WindowMessageType::Char, 'F'},
-                               {WindowMessageType::KeyUp, 70},   {WindowMessageType::KeyUp, 16},
-                               {WindowMessageType::Char, ']'}};
-    ASSERT_EQ(got.size(), std::size(expected));
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(got[i].type, expected[i].type) << i;
-        EXPECT_EQ(got[i].code, expected[i].code) << i;
-    }
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].type, WindowMessageType::KeyDown);
+    EXPECT_EQ(got[0].code, 16);
+    EXPECT_EQ(got[1].type, WindowMessageType::Char);
+    EXPECT_EQ(got[1].code, 'F');
+    EXPECT_EQ(got[2].type, WindowMessageType::KeyUp);
+    EXPECT_EQ(got[2].code, 16);
+}
+
+TEST_F(InputFeed, TypedTextComesAsCharacters)
+{
+    std::vector<std::string> errors;
+    const auto events = Platform::ParseInputFeed("2 type q\n"
+                                                 "3 type\n"
+                                                 "3 type a b\n"
+                                                 "3 type 0123456789012345678901234567890123\n",
+                                                 &errors);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, FeedEvent::Type);
+    EXPECT_EQ(events[0].text, "q");
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "line 2: bad arguments of \"type\"");
+
+    Platform::StartInputFeedFromText("0 type q1\n", nullptr);
+    Platform::FeedInputFrame();
+    const auto got = Drain();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].type, WindowMessageType::Char);
+    EXPECT_EQ(got[0].code, 'q');
+    EXPECT_EQ(got[1].code, '1');
 }
 
 TEST_F(InputFeed, AShotIsTakenOnceInItsFrame)
