@@ -121,6 +121,10 @@ void PushEvent(const FeedEvent& event, const FeedPointMapper& toWindow)
         Push(KeyEvent(true, event.key));
         Push(KeyEvent(false, event.key));
         break;
+    case FeedEvent::Hold:
+    case FeedEvent::Release:
+        Push(KeyEvent(event.kind == FeedEvent::Hold, event.key));
+        break;
     case FeedEvent::Type: {
         SDL_Event e;
         SDL_zero(e);
@@ -178,7 +182,7 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
             FeedEvent::Kind kind;
         } kinds[] = {{"move", FeedEvent::Move},   {"down", FeedEvent::Down},       {"up", FeedEvent::Up},
                      {"rdown", FeedEvent::RightDown}, {"rup", FeedEvent::RightUp}, {"wheel", FeedEvent::Wheel},
-                     {"key", FeedEvent::Key},     {"type", FeedEvent::Type},   {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit}};
+                     {"key", FeedEvent::Key},     {"type", FeedEvent::Type},   {"hold", FeedEvent::Hold},   {"release", FeedEvent::Release},   {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit}};
         bool known = false;
         for (const auto& k : kinds)
             if (what == k.word) {
@@ -197,6 +201,8 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
             event.notches = static_cast<int>(a);
             break;
         case FeedEvent::Key:
+        case FeedEvent::Hold:
+        case FeedEvent::Release:
             // Only a code some key gives.
             ok = ReadInt(in, 1, kMaxKeyCode, a) && SdlKeyOf(static_cast<int>(a)) != 0;
             event.key = static_cast<int>(a);

@@ -17,6 +17,9 @@
 //                       and Backspace
 //   146 type TEXT       the printable characters of TEXT (no spaces, at
 //                       most 31) are typed, as text input brings them
+//   147 hold CODE       the key of the virtual-key code goes down and stays
+//   148 release CODE    down until it is released (Shift held over a typed
+//                       character, for example)
 //   150 shot FILE       the picture of this frame is saved (binary PPM)
 //   200 quit            the window is closed
 // Frames count from the first frame after loading (0). Points are logical
@@ -34,12 +37,12 @@ namespace Platform {
 
 struct FeedEvent
 {
-    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Key, Type, Shot, Quit };
+    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Key, Type, Hold, Release, Shot, Quit };
     long frame = 0;
     Kind kind = Move;
     int x = 0, y = 0;   // Move, Down, Up, RightDown, RightUp
     int notches = 0;    // Wheel
-    int key = 0;        // Key: virtual-key code
+    int key = 0;        // Key, Hold, Release: virtual-key code
     std::string file;   // Shot
     std::string text;   // Type
 };

@@ -97,7 +97,7 @@ Shop::Shop(const std::string& name, TiXmlElement*) : GUI::Widget(name)
     helpHint.reset(new HintWindow("", IPoint(0, 0), IPoint(0, 0), 200, "#HelpWindow", false));
     helpHint->SetShowDelay(0.5f);
     noMoneyText = LocalText("NoMoney");
-    levelTypeSelector.Load("LevelSelectorSettings.xml", 512, 384);
+    levelTypeSelector.Load("LevelSelectorSettings.xml", IPoint(512, 384));
     LoadSettings();
     logo.LoadSettings();
 }

@@ -128,6 +128,26 @@ public:
     void WriteClickStatistics(const char* button);
     // The design tutorials that `bought` purchase kinds open.
     void TryDesignTutorials(int bought);
+    // The developer's keys (nothing without "DevMode").
+    void OnKeyPress(const Message& message);
+
+    // ---- the developer's keys --------------------------------------------------
+    void StoryShortcut();
+    void RanchISpyShortcut();
+    // The next purchase for sale is bought at the level F2-F5 give (0 with
+    // none held), or the last bought one sold; the tree is told either way.
+    void BuyNextPurchase();
+    void SellLastPurchase();
+    // The slide panels made again from Shop_Settings.xml.
+    void ReloadPanels();
+    // Finishes the script's level with the reward of HotPlayMoney.xml, after
+    // keeping a copy of the player file; the revert puts the newest copy back.
+    void HotFinish();
+    void RevertHotFinish();
+    // From HotPlayMoney.xml: the "money" of the first "level" whose "id" is
+    // the level (0 when none), and every "help_germaniya" "value". False,
+    // with both empty, when the file cannot be read.
+    static bool ReadHotPlayMoney(int level, int& money, std::list<std::string>& helpWords);
 
     // ---- iterations and stories ------------------------------------------------
     void ReinitQuestState();
@@ -169,6 +189,9 @@ public:
     EndGameFireworks fireworks;
     float endIterHelpTimer = -10000.0f;
     float bedTutorialTimer = -1.0f;
+    // The player file as it was before each developer's hot finish, newest
+    // last; an empty entry where it could not be read.
+    std::list<std::string> gameInfoSnapshots;
     std::list<std::string> hotLevelLines;
     std::list<std::string> hotHelpWords;
     DialogController dialogs;

@@ -75,6 +75,7 @@ const std::unordered_map<std::string, Handler>& Handlers()
         {"BackButtonPress", &Shop::OnBackButtonPress},
         {"HelpMode", &Shop::OnHelpMode},
         {"EndHelpMode", &Shop::OnEndHelpMode},
+        {"KeyPress", &Shop::OnKeyPress},
     };
     return table;
 }
@@ -99,12 +100,8 @@ void Shop::AcceptMessage(const Message& message)
         heldDelivered = true;
         return;
     }
-    if (name == "KeyPress") {
+    if (name == "KeyPress")
         logo.AcceptMessage(message);
-        letter.AcceptMessage(message);
-        if (mode == Story && historyKind == 1)
-            newspaper.AcceptMessage(message);
-    }
     ranchISpyPanel.AcceptMessage(message);
     levelTypeSelector.AcceptMessage(message);
 

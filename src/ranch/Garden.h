@@ -134,7 +134,8 @@ public:
     // under the mouse (or, on empty ground, every active object), and the
     // people react; "CheckSound" hears the click's sound text.
     virtual void ClickScene(const IPoint& point);
-    // Writes the editor's purchase file.
+    // Writes the objects and the catalogue back into the premium purchase
+    // file (premium edition only); the old file stays when a write fails.
     void SavePurchaseFile();
 
     // ---- clicks, slingshot hits and hen feeding -----------------------------------
@@ -519,8 +520,18 @@ private:
     // to the ranch, and a "FinishQuest" that comes back meanwhile is dropped.
     bool finishingQuest = false;
     void RouteByDefault(const Message& message);
-    // The developer's keys (none yet).
+    // The developer's keys: reloads, test rains and tracks, and the object
+    // editor's keys.
     void DeveloperKey(const Message& message);
+    void RunCommandKey(int key, const Message& message);
+    void AuraEditorKey(int key);
+    void PlacingEditorKey(int key);
+    // Reads the purchase file again and makes its objects anew; nothing
+    // changes when it cannot be read or does not parse (reported).
+    void ReloadCatalogue();
+    // The objects in name order, each followed by its children; with
+    // `auraOnly` those with an aura picture alone. Inactive ones are left out.
+    std::vector<GardenObject*> EditingOrder(bool auraOnly) const;
     void SendToSelf(const std::string& name, const std::string& text = std::string());
     void SendToObject(const std::string& name, const Message& message);
     void SendToHub(const Message& message);

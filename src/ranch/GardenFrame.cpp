@@ -280,8 +280,6 @@ void Garden::HoverObjects(const std::vector<GardenObject*>& list)
     }
 }
 
-void Garden::DrawObjectEditor() {}
-
 void Garden::Draw()
 {
     DrawObjects();

@@ -64,8 +64,6 @@ void Garden::PersonsMouseMove(const IPoint& point)
 
 // ---- the editor ---------------------------------------------------------------------------------
 
-void Garden::SavePurchaseFile() { appLog.Write("Garden: the editor cannot write the purchase file yet", "Gray"); }
-
 void Garden::SelectPurchaseOf(GardenObject* hovered)
 {
     editorSelection.clear();

@@ -177,8 +177,6 @@ void Garden::RouteByDefault(const Message& message)
         questController.AcceptMessage(message);
 }
 
-void Garden::DeveloperKey(const Message&) {}
-
 void Garden::SendToSelf(const std::string& name, const std::string& text)
 {
     const Message message(name, text);

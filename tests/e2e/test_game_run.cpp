@@ -1129,3 +1129,60 @@ TEST_F(GameRun, AWonMatch3LevelIsWrittenToTheStatisticsFileAndPaid)
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("Match3Statistic"), std::string::npos) << log;
 }
+
+// The developer's tools in the hub (developer mode on): F8 shows the
+// level-type chooser's green column over the main menu, a click on "ISpy"
+// hides it and the choice is in the profile after the game ends; "f"
+// finishes a level at once and adds a "HotPlay" line, and Shift+"f" puts the
+// player file back, so the money is as before.
+TEST_F(GameRun, DeveloperKeysChooseTheNextLevelTypeAndFinishALevelAndTakeItBack)
+{
+    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    std::string profile = ReadText(fs::path(HM_SOURCE_DIR) / "content" / "GameInfo.xml");
+    ASSERT_TRUE(ReplaceOnce(profile, "<GameInfo version=\"1\">",
+                            "<GameInfo version=\"1\">\n        <DataElem name=\"DevMode\" type=\"bool\" value=\"1\" />"));
+    WriteText(userFolder / "GameInfo.xml", profile);
+    UseRealWindow();
+    const fs::path before = home / "before.ppm", shown = home / "shown.ppm", hidden = home / "hidden.ppm";
+    // The column's rows are 100 x 20 downward from (512, 384): "ISpy" is the
+    // second, y 344 to 364.
+    Feed("30 shot " + before.string() + "\n40 key 119\n50 shot " + shown.string() +
+         "\n60 move 550 354\n62 down 550 354\n64 up 550 354\n80 shot " + hidden.string() + "\n90 quit\n");
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
+    EXPECT_EQ(Complaints(), "");
+    const Picture inBefore = ReadPicture(before), inShown = ReadPicture(shown), inHidden = ReadPicture(hidden);
+    ASSERT_EQ(inShown.width, 1024);
+    ASSERT_EQ(inHidden.width, 1024);
+    EXPECT_EQ(inShown.At(605, 370), 0x00C800) << std::hex << inShown.At(605, 370);
+    EXPECT_EQ(inShown.At(605, 330), 0x00C800) << std::hex << inShown.At(605, 330);
+    EXPECT_EQ(inHidden.At(605, 370), inBefore.At(605, 370));
+    const std::string saved = ReadText(userFolder / "GameInfo.xml");
+    EXPECT_NE(saved.find("name=\"next level type\" type=\"string\" value=\"ISpy\""), std::string::npos) << saved;
+
+    // The hot finish and its revert, on the profile as it was.
+    WriteText(userFolder / "GameInfo.xml", profile);
+    const fs::path plain = home / "plain.ppm", finished = home / "finished.ppm";
+    Feed("30 shot " + plain.string() + "\n40 type f\n50 shot " + finished.string() +
+         "\n60 hold 16\n60 type F\n60 release 16\n80 quit\n");
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
+    // The revert reads the tutorial layers again, whose window type is not
+    // built yet.
+    std::string complaints;
+    for (const std::string& line : Lines(Complaints()))
+        if (line.find("Unknown widget type \"TrainWindow\"") == std::string::npos)
+            complaints += line + "\n";
+    EXPECT_EQ(complaints, "");
+    const Picture inPlain = ReadPicture(plain), inFinished = ReadPicture(finished);
+    ASSERT_EQ(inFinished.width, 1024);
+    // The "HotPlay" title and its line in the upper left corner.
+    int changed = 0;
+    for (int y = 600; y < 640; y += 2)
+        for (int x = 27; x < 200; x += 2)
+            changed += inFinished.At(x, y) != inPlain.At(x, y);
+    EXPECT_GT(changed, 20);
+    const std::string after = ReadText(userFolder / "GameInfo.xml");
+    EXPECT_NE(after.find("<DataElem name=\"Cash\" type=\"int\" value=\"500\" />"), std::string::npos) << after;
+    EXPECT_EQ(after.find("name=\"AfterISpy\" type=\"bool\" value=\"1\""), std::string::npos) << after;
+}

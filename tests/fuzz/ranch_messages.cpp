@@ -13,7 +13,11 @@
 //   2: a progress string (the bytes up to a zero byte) and design pairs
 //      from the next bytes, then LoadProgress, SaveGarden, and the player's
 //      record read back through LoadProgress once more;
-//   3: the buying notifications and the birds' perches.
+//   3: the buying notifications and the birds' perches;
+//   a step byte from 0xF8 on: a developer key press in developer mode, its
+//      code from the ranch's and the hub's key tables, a random number or a
+//      text that is none, with Shift, Ctrl and F2-F5 held or not, in a mode
+//      and an editor mode, with or without a selection.
 // Whatever the steps, the kind under work stays one of the catalogue's or
 // none, and the levels stay digits of the progress string.
 // The scene is built once per input from a small catalogue and destroyed at
@@ -282,6 +286,41 @@ void BuyStep(Garden& garden, Reader& in)
     garden.SetBirdPerchesForPurchase(false, 0, name);
 }
 
+// The codes of the ranch's and the hub's developer keys.
+const int kDevKeys[] = {48,  49,  50,  51,  52,   53,   62,   69,   101,  103,  106,  109,  112,  117, 120,
+                        121, 122, -27, -33, -34,  -37,  -38,  -39,  -40,  -66,  -115, -120, 123,  59,  108,
+                        92,  34,  116, 84,  114,  -122, 105,  107,  113,  91,   47,   42,   46,   111, 79,
+                        98,  43,  45,  93,  -119, 104,  110,  102,  70,   0,    1,    255,  -1};
+const int kDevKeyCount = sizeof(kDevKeys) / sizeof(kDevKeys[0]);
+
+void KeyStep(Garden& garden, Reader& in)
+{
+    const int pick = in.Byte();
+    const int flags = in.Byte();
+    std::string text;
+    if (pick < 0xE0)
+        text = std::to_string(kDevKeys[pick % kDevKeyCount]);
+    else if (pick < 0xF0)
+        text = std::to_string(static_cast<int8_t>(in.Byte()) * 1000 + in.Byte());
+    else
+        text = in.Text();
+    Core::InputState::SetKeyDown(16, (flags & 1) != 0);
+    Core::InputState::SetKeyDown(17, (flags & 2) != 0);
+    Core::InputState::SetKeyDown(113 + ((flags >> 2) & 3), (flags & 16) != 0);
+    garden.mode = (flags >> 5) % 4;
+    garden.editorMode = in.Byte() % 3;
+    garden.editorSelection.clear();
+    const int chosen = in.Byte();
+    if (chosen & 1)
+        for (auto& entry : garden.objects)
+            if (entry.second && (chosen & 2 || garden.editorSelection.empty()))
+                garden.editorSelection.push_back(entry.second);
+    gameInfo.setGlobalBool("DevMode", true);
+    garden.AcceptMessage(Message("KeyPress", text));
+    garden.editorSelection.clear();
+    garden.editorHovered = nullptr;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -317,7 +356,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         Reader in(data, size);
         for (int steps = 0; in.More() && steps < 64; ++steps) {
-            switch (in.Byte() % 4) {
+            const int step = in.Byte();
+            if (step >= 0xF8) {
+                KeyStep(garden, in);
+                continue;
+            }
+            switch (step % 4) {
             case 0: MessageStep(garden, in); break;
             case 1: MouseStep(garden, in); break;
             case 2: ProgressStep(garden, in); break;

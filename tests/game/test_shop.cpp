@@ -191,6 +191,7 @@ protected:
         gameInfo.globals["priceMul"].setFloat(1.0f);
         filestest::WriteFile("Shop_Settings.xml", settings);
         filestest::WriteFile("SlotIcons.xml", SlotTable(purchases, icons));
+        filestest::WriteFile("LevelSelectorSettings.xml", "<L><Items variableName='next level type'/></L>");
         garden.reset(new RecordingGarden());
         shop.reset(new Shop("Shop"));
         shop->money.SetMoney(1000);
@@ -1464,3 +1465,166 @@ TEST_F(ShopFlow, TheModeButtonsWriteClickRowsOnlyWhileStatisticsAreOn)
     gameInfo.setGlobalBool("IsSaveStat", false);
     gameInfo.setLocalInt("GardenLevelNumber", 0);
 }
+// ---- the developer's keys -----------------------------------------------------------------
+
+namespace {
+
+class ShopDevKeys : public ShopFlow {
+protected:
+    void SetUp() override
+    {
+        ShopFlow::SetUp();
+        previousUserFolder = userFolder;
+        userFolder = folder->path.string() + "/";
+        // A player the profile file keeps.
+        gameInfo.AddNewPlayer("dev keys player");
+        gameInfo.setGlobalBool("DevMode", true);
+        for (int key : {16, 113, 114, 115, 116})
+            Core::InputState::SetKeyDown(key, false);
+    }
+    void TearDown() override
+    {
+        for (int key : {16, 113, 114, 115, 116})
+            Core::InputState::SetKeyDown(key, false);
+        gameInfo.globals.erase("DevMode");
+        gameInfo.DeletePlayer("dev keys player");
+        gameInfo.setActivePlayer("hub widget test");
+        userFolder = previousUserFolder;
+        ShopFlow::TearDown();
+    }
+    void Key(int code)
+    {
+        garden->got.clear();
+        shop->AcceptMessage(Message("KeyPress", std::to_string(code)));
+    }
+    void SetSold(int firstUnsold)
+    {
+        for (int i = 0; i < int(shop->shopSlots.size()); ++i) {
+            shop->shopSlots[i]->forSale = i >= firstUnsold;
+            shop->designSlots[i]->forSale = i < firstUnsold;
+        }
+    }
+    std::string previousUserFolder;
+};
+
+TEST_F(ShopDevKeys, WithoutDevModeAKeyChangesNothingAndGoesNowhere)
+{
+    Make(Settings(), 8);
+    gameInfo.setGlobalBool("DevMode", false);
+    for (int key : {int('+'), int('-'), int('f'), -119, int('x')}) {
+        Key(key);
+        EXPECT_TRUE(garden->got.empty()) << key;
+    }
+    EXPECT_TRUE(shop->levelTypeSelector.hidden);
+    EXPECT_TRUE(shop->shopSlots[0]->forSale);
+    EXPECT_TRUE(shop->hotLevelLines.empty());
+
+    gameInfo.setGlobalBool("DevMode", true);
+    Key('x');
+    EXPECT_EQ(garden->got, std::vector<std::string>{"KeyPress:120"});
+    // A text that is no number matches no key.
+    garden->got.clear();
+    shop->AcceptMessage(Message("KeyPress", "plus"));
+    EXPECT_EQ(garden->got, std::vector<std::string>{"KeyPress:plus"});
+    Key(-119);
+    EXPECT_FALSE(shop->levelTypeSelector.hidden);
+}
+
+TEST_F(ShopDevKeys, PlusBuysTheNextSlotAtTheHeldLevelAndSoldOutOnlyTellsTheTree)
+{
+    Make(Settings(), 8);
+    SetSold(2);
+    Core::InputState::SetKeyDown(114, true);   // F3
+    Key('+');
+    EXPECT_FALSE(shop->shopSlots[2]->forSale);
+    EXPECT_TRUE(shop->designSlots[2]->forSale);
+    EXPECT_FLOAT_EQ(shop->shopSlots[2]->tickFade, -0.4f);
+    EXPECT_EQ(garden->got,
+              (std::vector<std::string>{"KeyPress:43", "SetActivePurchase:2", "Buy:2", "InitMegatree:"}));
+    EXPECT_FALSE(Core::InputState::IsKeyDown(114));
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+
+    SetSold(8);
+    shop->firstShopSlot = 4;
+    Key('+');
+    EXPECT_EQ(garden->got, (std::vector<std::string>{"KeyPress:43", "InitMegatree:"}));
+    EXPECT_EQ(shop->firstShopSlot, 4);
+}
+
+TEST_F(ShopDevKeys, MinusAtTheFirstSlotOfAPageMovesThePageBackBeforeSelling)
+{
+    Make(Settings(), 12);
+    SetSold(4);
+    shop->firstShopSlot = 4;
+    Key('-');
+    EXPECT_EQ(shop->firstShopSlot, 0);
+    EXPECT_TRUE(shop->shopSlots[3]->forSale);
+    EXPECT_FALSE(shop->designSlots[3]->forSale);
+    EXPECT_EQ(garden->got,
+              (std::vector<std::string>{"KeyPress:45", "SetActivePurchase:3", "Sell:0", "InitMegatree:"}));
+
+    // Nothing bought: nothing to sell, the tree still hears.
+    SetSold(0);
+    shop->firstShopSlot = 0;
+    Key('-');
+    EXPECT_EQ(garden->got, (std::vector<std::string>{"KeyPress:45", "InitMegatree:"}));
+}
+
+TEST_F(ShopDevKeys, HotFinishesKeepThreeLinesAndRevertsPutThePlayerFileBackInTurn)
+{
+    Make(Settings());
+    filestest::WriteFile("HotPlayMoney.xml",
+                         "<HotPlayMoney><level id='1' money='150'/><level id='2' money='0'/>"
+                         "<help_germaniya value='Bucket'/><help_germaniya value='Rake'/></HotPlayMoney>");
+    RunLuaString("finishes = 0\n"
+                 "levels = { {1, 'ISpy'}, {2, 'collector'}, {3, 'match3'}, {1, 'match3'} }\n"
+                 "function HotFinishLevel() finishes = finishes + 1; local m = Message('r');\n"
+                 "  local v = m:getVariables(); v:setInt('Level', levels[finishes][1]);\n"
+                 "  v:setString('type', levels[finishes][2]); return m end\n"
+                 "function HotInitShop() inits = (inits or 0) + 1 end\n");
+    gameInfo.globals["StartCash"].setInt(1000);
+    gameInfo.setLocalString("next level type", "ISpy");
+    gameInfo.globals.erase("Cash");
+    gameInfo.setLocalInt("Cash", 500);
+    for (int i = 0; i < 4; ++i) {
+        gameInfo.setLocalInt("Marker", i);
+        ASSERT_TRUE(gameInfo.Save());
+        Key('f');
+        if (i == 0) {
+            EXPECT_EQ(shop->hotHelpWords, (std::list<std::string>{"Bucket", "Rake"}));
+            EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 650);
+            EXPECT_TRUE(gameInfo.getLocalBool("AfterISpy", false));
+            EXPECT_EQ(gameInfo.getLocalInt("MoneyInLevel", -1), 150);
+        }
+    }
+    EXPECT_EQ(LuaNumber("inits"), 4);
+    EXPECT_TRUE(shop->hotHelpWords.empty());
+    EXPECT_EQ(shop->hotLevelLines, (std::list<std::string>{"Type:collector Level:2 Next:ISpy",
+                                                           "Type:match3 Level:3 Next:ISpy",
+                                                           "Type:match3 Level:1 Money:150 Next:ISpy"}));
+    EXPECT_EQ(shop->gameInfoSnapshots.size(), 4u);
+
+    gameInfo.setLocalInt("Marker", 9);
+    ASSERT_TRUE(gameInfo.Save());
+    Core::InputState::SetKeyDown(16, true);
+    Key('F');
+    EXPECT_EQ(gameInfo.getLocalInt("Marker", -1), 3);
+    EXPECT_FALSE(Core::InputState::IsKeyDown(16));
+    EXPECT_EQ(shop->hotLevelLines.back(), "Revert");
+    EXPECT_EQ(shop->hotLevelLines.size(), 3u);
+    EXPECT_EQ(garden->Count("KeyPress:121"), 1);
+    EXPECT_EQ(garden->Count("ToAllClearAction:"), 1);
+    Core::InputState::SetKeyDown(16, true);
+    Key('f');
+    EXPECT_EQ(gameInfo.getLocalInt("Marker", -1), 2);
+    EXPECT_EQ(shop->gameInfoSnapshots.size(), 2u);
+
+    // Without snapshots a revert does nothing.
+    shop->gameInfoSnapshots.clear();
+    Core::InputState::SetKeyDown(16, true);
+    Key('f');
+    EXPECT_EQ(garden->got, std::vector<std::string>{"KeyPress:102"});
+    EXPECT_EQ(gameInfo.getLocalInt("Marker", -1), 2);
+}
+
+} // namespace

@@ -164,6 +164,29 @@ TEST_F(InputFeed, KeysArePressedAndReleasedAsTheKeyboardDoes)
     }
 }
 
+TEST_F(InputFeed, AHeldKeyStaysDownUntilItIsReleased)
+{
+    std::vector<std::string> errors;
+    const auto events = Platform::ParseInputFeed("1 hold 16\n1 release 16\n2 hold\n2 release 0\n", &errors);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, FeedEvent::Hold);
+    EXPECT_EQ(events[1].kind, FeedEvent::Release);
+    EXPECT_EQ(events[1].key, 16);
+    EXPECT_EQ(errors.size(), 2u);
+
+    Platform::StartInputFeedFromText("1 hold 16\n1 type F\n1 release 16\n", nullptr);
+    Platform::FeedInputFrame();
+    Platform::FeedInputFrame();
+    const auto got = Drain();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].type, WindowMessageType::KeyDown);
+    EXPECT_EQ(got[0].code, 16);
+    EXPECT_EQ(got[1].type, WindowMessageType::Char);
+    EXPECT_EQ(got[1].code, 'F');
+    EXPECT_EQ(got[2].type, WindowMessageType::KeyUp);
+    EXPECT_EQ(got[2].code, 16);
+}
+
 TEST_F(InputFeed, TypedTextComesAsCharacters)
 {
     std::vector<std::string> errors;
