@@ -41,6 +41,9 @@ function OpenHub()
 end
 
 local function StartHub()
+	if ReadTutorialLayers then
+		ReadTutorialLayers()
+	end
 	if hubOverRanch then
 		GUI:getLayer("Garden"):getWidget("Garden"):AcceptMessage(Message("InitGarden"))
 	end
@@ -64,6 +67,8 @@ function Match3Left()
 	if Screen:getMainLayerName() == "Shop" then
 		Hub():AcceptMessage(Message("InitShop"))
 		LogHubState()
+		-- The way back has no cross-fade: it has ended at once.
+		Hub():AcceptMessage(Message("OnCrosFadeOut"))
 	end
 end
 

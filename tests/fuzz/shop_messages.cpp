@@ -1,8 +1,11 @@
 // The hub's messages from outside. The input is read as a list of steps:
 // a message (a known or unknown name, its text and a typed value), a frame,
-// a mouse event or a ranch progress text, given to a hub on a recording
-// ranch whose script answers come from the input too. Whatever arrives, the hub keeps a mode of 0..7
-// and never counts its moving panels below 0.
+// a mouse event or a ranch progress text (the quest, history, dialogue and
+// tutorial-step names among them, with and without the values they read),
+// given to a hub on a recording ranch whose script answers come from the
+// input too. Whatever arrives, the hub keeps a mode of 0..7 and never
+// counts its moving panels below 0.
+#include "base/GameGlobals.h"
 #include "base/GameInfo.h"
 #include "ranch/Garden.h"
 #include "base/LuaCalls.h"
@@ -29,7 +32,21 @@ const char* const kNames[] = {"InitMainMenu", "InitMainMenu2", "StartMainMenuPan
                               "CrossMenuMode", "FromShopToMainMenu", "FromISpyToMainMenu", "FromEnterNameToQuest",
                               "RestartLevel", "End move", "SaveGameInfo", "StartInitShop", "InitShop",
                               "InitCounter", "ClearShop", "ReleaseResources", "DeleteLetter", "CrossBuyMode",
-                              "BackUpPanel", "KeyPress", "Unknown"};
+                              "BackUpPanel", "KeyPress", "Unknown",
+                              // quests, histories, letters, dialogues, tutorial steps
+                              "OnInitQuest", "OnCrosFadeOut", "ShowQuestPanel", "FromQuestMode", "LockQuest",
+                              "UnLockQuest", "SetLockQuestTime", "GoToFindItem", "GoToUseItem", "Find Item",
+                              "ItemUsed", "Quest Command", "Add Task", "CursorDisable", "DesactiveQuestItem",
+                              "SaveQuestProgress", "OnShowWindow", "FinishQuest", "StartLetter", "CloseLetter",
+                              "EndHistoryMode", "SkipHistoryButtonPress", "EndHistory", "StartQuestDialog",
+                              "StartISpyDialog", "OnKillDialog", "StartEndGameDialog", "FinishEndGameEffect",
+                              "StartTrainWindow", "KillTrainWindow", "SkipWithoutButton", "TrainSkip",
+                              "TrainNoSkip", "TrainSkipPressed", "HideTrainWindow", "StartTrainButterfly",
+                              "ShowButterflyHintCover", "RunTrainBox", "LetterStand", "StartTutorialLetterAgain",
+                              "StartTuturialAfterFirstQuest", "StartTutorialAboutBed", "EnterDogName"};
+// Values some of those names read.
+const char* const kValueNames[] = {"to", "from", "Quest Message", "Letter Name"};
+const char* const kValues[] = {"Fermer", "Ochki", "Start Letter", "Letter1", "Bush", ""};
 const char* const kTypes[] = {"newspaper", "mult", "quest", "letter", "phone", "ranch_ispy", "other", ""};
 
 struct World : hubtest::ShopFuzzWorld {
@@ -67,6 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                  "  v:setString('typeHistory', '" + type + "'); v:setString('nameHistory', '" + name + "');\n"
                  "  return m end\nStartQuest = StartRanch\n");
 
+    // The tutorial's shared state starts empty for every input.
+    CurrentTrainStep.clear();
+    TrainWindowShown = false;
+    GlintNames.clear();
+    BlickButtonName.clear();
     renderDevice.BeginScene();
     renderDevice.Begin2D();
     {
@@ -83,8 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const unsigned k = byte();
                 const std::string n = k < 240 ? kNames[k % (sizeof kNames / sizeof *kNames)] : text();
                 Message m(n, text());
-                if (byte() & 1)
+                const unsigned values = byte();
+                if (values & 1)
                     m.getVariables().setInt("num", int(byte()) - 128);
+                if (values & 2)
+                    for (const char* v : kValueNames)
+                        m.getVariables().setString(v, kValues[byte() % (sizeof kValues / sizeof *kValues)]);
                 shop.AcceptMessage(m);
                 shop.QueryState(Message("GetPrice", text()));
             } else if (op == 3) {
