@@ -162,7 +162,7 @@ public:
     // cannot be shown ends at once as a closed one does.
     void ShowStepWindow();
     // What follows the closed step `step`.
-    void RunStepFollowUp(const std::string& step);
+    void RunStepFollowUp(std::string step);
     void TryMainMenuTutorials();
     // After the cross-fade into the ranch.
     void TryAfterFadeTutorials();

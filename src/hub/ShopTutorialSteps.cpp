@@ -60,7 +60,7 @@ void Shop::OnStartTrainWindow(const Message& message)
     ToPersons(Message("EndTutorial"), false);
 }
 
-void Shop::RunStepFollowUp(const std::string& step)
+void Shop::RunStepFollowUp(std::string step)
 {
     if (step == "EndQuestIter1History21") {
         StartStep("EndQuestIter1History22", true);

@@ -451,7 +451,8 @@ void TrainWindow::Update(float dt)
             gameInfo.NewStatRow("Tutorial");
         float time = 0.0f;
         const std::string stored = gameInfo.GetStatValue("Tutorial", "Time");
-        if (std::sscanf(stored.c_str(), "%f", &time) != 1 || !std::isfinite(time))
+        // A row without the value answers -1: the count starts at 0.
+        if (std::sscanf(stored.c_str(), "%f", &time) != 1 || !std::isfinite(time) || time < 0.0f)
             time = 0.0f;
         gameInfo.SetStatValue("Tutorial", "Time", time + dt);
         gameInfo.SetStatValue("Tutorial", "Name", getName());
