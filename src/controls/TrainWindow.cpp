@@ -37,18 +37,15 @@ GUI::Widget* ShowTrainWindowLayer(const std::string& layerName, const std::strin
         appLog.LogError("ShowTrainWindowLayer: no layer \"" + layerName + "\"");
         return nullptr;
     }
-    GUI::Widget* window = manager.getLayer(layerName)->getWidget("TrainWindow");
-    if (!window) {
-        // Nothing would ever close such a layer: it is not shown at all.
-        appLog.LogError("ShowTrainWindowLayer: the layer \"" + layerName + "\" has no \"TrainWindow\"");
-        return nullptr;
-    }
     if (GUI::Widget* below = FirstWidgetOf(Core::screen().GetTopLayer(), {"Shop", "ISpyField", "TrophyRoom"}))
         below->AcceptMessage(Message("OnShowWindow"));
     Core::screen().pushLayer(layerName);
-    if (!textId.empty())
-        window->AcceptMessage(Message("SetTextId", textId));
-    window->AcceptMessage(Message("Init"));
+    GUI::Widget* window = manager.getLayer(layerName)->getWidget("TrainWindow");
+    if (window) {
+        if (!textId.empty())
+            window->AcceptMessage(Message("SetTextId", textId));
+        window->AcceptMessage(Message("Init"));
+    }
     return window;
 }
 

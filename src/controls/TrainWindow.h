@@ -12,8 +12,8 @@ class Widget;
 // under it hears "OnShowWindow" (the top layer's widget "Shop", else
 // "ISpyField", else "TrophyRoom"), the layer is pushed and its widget
 // "TrainWindow" gets "SetTextId" (unless the id is empty) and "Init".
-// Answers that widget; null (logged, nothing shown or told) when the layer
-// is not loaded or has no such widget.
+// Answers that widget; null (logged) when the layer is not loaded, null when
+// it has no such widget.
 GUI::Widget* ShowTrainWindowLayer(const std::string& layerName, const std::string& textId);
 
 // The first of "Shop", "ISpyField", "TrophyRoom" and "Match3" that the

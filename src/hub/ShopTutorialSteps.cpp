@@ -42,7 +42,10 @@ void Shop::ShowStepWindow()
     gameInfo.ShowHint(step);
     MouseMove(IPoint(-1, -1));
     if (!ShowTrainWindowLayer(step, "")) {
-        // No window will ever close: the step ends as a closed one does.
+        // No window will ever close: a layer pushed without one goes again,
+        // and the step ends as a closed one does.
+        if (Core::screen().getMainLayerName() == step)
+            Core::screen().popLayer();
         appLog.WriteError("Shop", "The tutorial step \"" + step + "\" has no window; it is passed over");
         AcceptMessage(Message("KillTrainWindow"));
     }
