@@ -85,7 +85,7 @@ TEST_F(TutorialRun, TheRanchPageComesAfterTheShopStartsAndAClickSendsItOff)
     ASSERT_GT(shown.width, 0);
     ASSERT_GT(after.width, 0);
     // The page covers the middle of the screen, and only while it shows.
-    EXPECT_LT(Changed(before, after, 312, 234, 712, 534), 400);
+    EXPECT_GT(Changed(shown, before, 312, 234, 712, 534), 1500);
     EXPECT_GT(Changed(shown, after, 312, 234, 712, 534), 1500);
 }
 
