@@ -172,6 +172,9 @@ public:
     void StartISpyLevel();
     // The ranch hand and Tom (and Linda) hear it.
     void ToPersons(const Message& message, bool withLinda);
+    // A text value of the message; empty when it is missing or no text
+    // (the sender is outside, so this is logged).
+    static std::string TextValue(const Message& message, const char* name);
 
     // ---- iterations and stories ------------------------------------------------
     void ReinitQuestState();

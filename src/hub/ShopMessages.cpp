@@ -480,8 +480,7 @@ void Shop::OnFromQuestMode(const Message&)
 void Shop::OnGoToUseItem(const Message& message)
 {
     questLocked = true;
-    VariableSet values = message.getVariables();
-    const std::string to = values.getString("to"), from = values.getString("from");
+    const std::string to = TextValue(message, "to"), from = TextValue(message, "from");
     // Handing the farmer his glasses, the paper, the photo or the pot keeps
     // the quest panels where they are.
     const bool keepPanels =

@@ -18,6 +18,8 @@
 #include "gui/GuiServices.h"
 #include "gui/Layer.h"
 
+#include <boost/variant/get.hpp>
+
 namespace {
 
 // The quests of the five iterations and their script functions.
@@ -35,6 +37,18 @@ const char* QuestFunctionOf(const std::string& history)
 }
 
 } // namespace
+
+std::string Shop::TextValue(const Message& message, const char* name)
+{
+    const auto& values = message.getVariables().values();
+    const auto at = values.find(name);
+    const std::string* text = at == values.end() ? nullptr : boost::get<std::string>(&at->second);
+    if (!text) {
+        appLog.WriteError("Shop", "\"" + message.getPublisher() + "\" has no text \"" + name + "\"");
+        return std::string();
+    }
+    return *text;
+}
 
 void Shop::ToPersons(const Message& message, bool withLinda)
 {
@@ -103,9 +117,8 @@ void Shop::OnFindItem(const Message& message)
 
 void Shop::OnQuestCommand(const Message& message)
 {
-    VariableSet values = message.getVariables();
-    if (values.getString("Quest Message") == "Start Letter")
-        letter.Start(values.getString("Letter Name"), 0.0f);
+    if (TextValue(message, "Quest Message") == "Start Letter")
+        letter.Start(TextValue(message, "Letter Name"), 0.0f);
     else
         shopQuest.AcceptMessage(message);
 }

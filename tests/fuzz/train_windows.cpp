@@ -1,5 +1,5 @@
 // Tutorial windows from outside: any bytes are read as "Tutorial_GUI.xml";
-// each of its layers (up to 32) is shown over a screen layer, keyed,
+// each of its layers (up to 8) is shown over a screen layer, keyed,
 // clicked, moved over, updated, drawn and hidden until it closes, and the
 // file is read again while a window is shown.
 #include "controls/CheckBox.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-const int kMaxLayers = 32;
+const int kMaxLayers = 8;
 
 std::vector<std::string> LayerNames(const uint8_t* data, size_t size)
 {

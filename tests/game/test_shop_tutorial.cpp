@@ -413,6 +413,14 @@ TEST_F(ShopTutorial, QuestStartsFetchesAndUses)
         EXPECT_EQ(shop->questLockTime, 30.0f);
         EXPECT_EQ(shop->menuPanel->GetStateName() == "in", u.panelsKept) << u.to << u.from;
     }
+    // Values an outside sender left out or gave another kind read empty.
+    Message bad("GoToUseItem");
+    bad.getVariables().setInt("from", 3);
+    shop->AcceptMessage(bad);
+    Send("Quest Command");
+    EXPECT_TRUE(shop->questLocked);
+    EXPECT_NE(Log().find("\"GoToUseItem\" has no text \"from\""), std::string::npos);
+    EXPECT_NE(Log().find("\"Quest Command\" has no text \"Quest Message\""), std::string::npos);
     Send("LockQuest");
     Send("UnLockQuest");
     EXPECT_FALSE(shop->questLocked);
