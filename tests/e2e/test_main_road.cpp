@@ -37,7 +37,12 @@ std::string ProfileText(int cash, float timeMult = 1.0f,
 {
     char mult[32];
     std::snprintf(mult, sizeof mult, "%.3f", timeMult);
-    return e2erun::FirstIterationProfile(cash, e2erun::ProfileEntry("TimeMult", "float", mult), progress);
+    std::string profile =
+        e2erun::FirstIterationProfile(cash, e2erun::ProfileEntry("TimeMult", "float", mult), progress);
+    // The letter's tutorial was seen: its windows do not stand over the shop.
+    profile.replace(profile.find("<ShowedHints />"), 15,
+                    "<ShowedHints><Hint name=\"TrainLetter_0_Tom\" /></ShowedHints>");
+    return profile;
 }
 
 // The numbers after each "<word> " in the text, in order.
