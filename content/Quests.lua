@@ -7,7 +7,7 @@ QuestEvents = {}
 local function QuestHandler(name)
 	return function(message)
 		table.insert(QuestEvents, name .. ":" .. message:getPublisher())
-		if message:is("OnStartQuest") and Screen:isLayerOnScreen("Shop") then
+		if message:is("OnStartQuest") and Screen and Screen:isLayerOnScreen("Shop") then
 			GUI:getLayer("Shop"):getWidget("Shop"):AcceptMessage(Message("ShowQuestPanel"))
 		end
 	end
