@@ -115,6 +115,13 @@ const std::unordered_map<std::string, Handler>& Handlers()
         {"StartTuturialAfterFirstQuest", &Shop::OnStartTuturialAfterFirstQuest},
         {"StartTutorialAboutBed", &Shop::OnStartTutorialAboutBed},
         {"EnterDogName", &Shop::OnEnterDogName},
+        {"StartEyeMode", &Shop::OnStartEyeMode},
+        {"StartDesignMode", &Shop::OnStartDesignMode},
+        {"CrossDesignMode", &Shop::OnCrossDesignMode},
+        {"OnStartPressed", &Shop::OnStartPressed},
+        {"BackButtonPress", &Shop::OnBackButtonPress},
+        {"HelpMode", &Shop::OnHelpMode},
+        {"EndHelpMode", &Shop::OnEndHelpMode},
     };
     return table;
 }
@@ -126,6 +133,12 @@ bool Shop::HandlesMessage(const std::string& name) { return Handlers().count(nam
 void Shop::AcceptMessage(const Message& message)
 {
     const std::string name = message.getPublisher();
+    // The design cross-over a slide of no time delivers inside its own call:
+    // its starter sends it once it has done everything else.
+    if (crossDesignCalling && name == "CrossDesignMode") {
+        crossDesignHeld = true;
+        return;
+    }
     // A counted end message that a slide of no time delivers inside its own
     // Slide call: held back for FinishSlides.
     if (slideCalling && IsCountedEnd(name)) {

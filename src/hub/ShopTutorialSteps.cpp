@@ -105,7 +105,7 @@ void Shop::RunStepFollowUp(std::string step)
         BlickButtonName.clear();
         CurrentTrainStep.clear();
         if (mode == Design)
-            TryDesignTutorials();
+            TryDesignTutorials(gardenInstance ? gardenInstance->CountBoughtPurchases() : 0);
     } else {
         if (step != "TrainDesignFirst" && step != "TrainDesignEmpty")
             GlintNames.clear();
@@ -266,9 +266,8 @@ void Shop::TryAfterFadeTutorials()
     }
 }
 
-void Shop::TryDesignTutorials()
+void Shop::TryDesignTutorials(int bought)
 {
-    const int bought = gardenInstance ? gardenInstance->CountBoughtPurchases() : 0;
     const PurchaseSlot* designSlot = SlotAt(designSlots, 0);
     if (!gameInfo.HintWasShowed("TrainDesignFirst") && bought > 0 && designSlot &&
         money.GetMoney() >= designSlot->price) {

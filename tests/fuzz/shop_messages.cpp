@@ -32,7 +32,8 @@ const char* const kNames[] = {"InitMainMenu", "InitMainMenu2", "StartMainMenuPan
                               "CrossMenuMode", "FromShopToMainMenu", "FromISpyToMainMenu", "FromEnterNameToQuest",
                               "RestartLevel", "End move", "SaveGameInfo", "StartInitShop", "InitShop",
                               "InitCounter", "ClearShop", "ReleaseResources", "DeleteLetter", "CrossBuyMode",
-                              "BackUpPanel", "KeyPress", "Unknown",
+                              "BackUpPanel", "KeyPress", "StartEyeMode", "StartDesignMode", "CrossDesignMode",
+                              "OnStartPressed", "BackButtonPress", "HelpMode", "EndHelpMode", "Unknown",
                               // quests, histories, letters, dialogues, tutorial steps
                               "OnInitQuest", "OnCrosFadeOut", "ShowQuestPanel", "FromQuestMode", "LockQuest",
                               "UnLockQuest", "SetLockQuestTime", "GoToFindItem", "GoToUseItem", "Find Item",
