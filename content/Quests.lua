@@ -3,9 +3,13 @@
 
 QuestEvents = {}
 
+-- Each quest opens its panel when it starts.
 local function QuestHandler(name)
 	return function(message)
 		table.insert(QuestEvents, name .. ":" .. message:getPublisher())
+		if message:is("OnStartQuest") and Screen and Screen:isLayerOnScreen("Shop") then
+			GUI:getLayer("Shop"):getWidget("Shop"):AcceptMessage(Message("ShowQuestPanel"))
+		end
 	end
 end
 

@@ -22,7 +22,8 @@ end
 
 -- Entering the ranch shop (back from a level): the first letter, once;
 -- after it the ranch's own hidden-object searches, "Bee" and then "Bug2",
--- until each is played to its end (RanchISpy_Logic.lua notes that).
+-- until each is played to its end (RanchISpy_Logic.lua notes that); then
+-- the newspaper page with the ranch's photo, once.
 function StartRanch()
 	if gameInfo and gameInfo:HistoryWasNotShow("Letter1") then
 		return StoryAnswer("letter", "Letter1")
@@ -33,27 +34,57 @@ function StartRanch()
 				return StoryAnswer("ranch_ispy", level)
 			end
 		end
+		if gameInfo:HistoryWasNotShow("RanchFoto") then
+			return StoryAnswer("newspaper", "RanchFoto")
+		end
 	end
 	return StoryAnswer("", "")
+end
+
+-- A value of the hub's settings: a table, or the hub's VariableSet.
+local function Setting(settings, name, kind)
+	if type(settings) == "table" then
+		return settings[name]
+	end
+	if settings:findName(name) then
+		if kind == "bool" then
+			return settings:getBool(name)
+		end
+		return settings:getString(name)
+	end
+	return nil
 end
 
 -- Starts a hidden-object level; the hub passes savedLevelType, type and
 -- isSavedLevel.
 function StartGame(settings)
 	LastGameStart = {
-		savedLevelType = settings.savedLevelType or "",
-		type = settings.type or "ISpy",
-		isSavedLevel = settings.isSavedLevel and true or false,
+		savedLevelType = Setting(settings, "savedLevelType") or "",
+		type = Setting(settings, "type") or "ISpy",
+		isSavedLevel = Setting(settings, "isSavedLevel", "bool") and true or false,
 	}
 end
 
 -- A story was skipped, or ran to its end.
 function SkipHistory(name)
 	LastHistory = { name = name, skipped = true }
+	if Log_WriteMessage then
+		Log_WriteMessage("SkipHistory " .. (name or ""))
+	end
 end
 
 function AfterHistory(name)
 	LastHistory = { name = name, skipped = false }
+	if Log_WriteMessage then
+		Log_WriteMessage("AfterHistory " .. (name or ""))
+	end
+end
+
+-- The characters' dialogue at the end of the game has faded out.
+function OnEndRestoresRanchEndHandler()
+	if Log_WriteMessage then
+		Log_WriteMessage("OnEndRestoresRanchEndHandler")
+	end
 end
 
 -- The ranch hand's dialogue after the hub's first visit.

@@ -41,6 +41,9 @@ function OpenHub()
 end
 
 local function StartHub()
+	if ReadTutorialLayers then
+		ReadTutorialLayers()
+	end
 	if hubOverRanch then
 		GUI:getLayer("Garden"):getWidget("Garden"):AcceptMessage(Message("InitGarden"))
 	end
@@ -72,6 +75,8 @@ function Match3Left()
 	if top == "Shop" or (top == "GardenFade" and Screen:isLayerOnScreen("Shop")) then
 		Hub():AcceptMessage(Message("InitShop"))
 		LogHubState()
+		-- The cross-fade into the ranch has ended: the after-fade tutorials.
+		Hub():AcceptMessage(Message("OnCrosFadeOut"))
 	end
 end
 

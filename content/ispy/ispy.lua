@@ -10,7 +10,9 @@ end
 -- level it keeps from last time. The first time it reads the tutorial's
 -- layers; the screen's pictures and texts are read at the start (start.lua).
 function OpenISpyLevel()
-	if not ispyLoaded then
+	if ReadTutorialLayers then
+		ReadTutorialLayers()
+	elseif not ispyLoaded then
 		ispyLoaded = true
 		GUI:LoadLayers("Tutorial_GUI.xml")
 	end

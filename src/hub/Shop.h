@@ -116,6 +116,63 @@ public:
     void OnRanchISpyPanelIn(const Message& message);
     void OnRanchISpyPanelOut(const Message& message);
     void OnFinishRanchISpy(const Message& message);
+    // Quests, histories, letters, dialogues and the end of the game.
+    void OnInitQuest(const Message& message);
+    void OnCrosFadeOut(const Message& message);
+    void OnShowQuestPanel(const Message& message);
+    void OnLockQuest(const Message& message);
+    void OnUnLockQuest(const Message& message);
+    void OnGoToFindItem(const Message& message);
+    // "Find Item" and "ItemUsed".
+    void OnFindItem(const Message& message);
+    void OnQuestCommand(const Message& message);
+    // The names the quest panel alone handles.
+    void OnToShopQuest(const Message& message);
+    void OnShowWindow(const Message& message);
+    void OnStartLetter(const Message& message);
+    void OnCloseLetter(const Message& message);
+    void OnEndHistoryMode(const Message& message);
+    void OnSkipHistoryButtonPress(const Message& message);
+    void OnEndHistory(const Message& message);
+    void OnStartQuestDialog(const Message& message);
+    void OnStartISpyDialog(const Message& message);
+    void OnKillDialog(const Message& message);
+    void OnStartEndGameDialog(const Message& message);
+    void OnFinishEndGameEffect(const Message& message);
+    // The tutorial's steps.
+    void OnStartTrainWindow(const Message& message);
+    // "KillTrainWindow" and "SkipWithoutButton": the step's window closed.
+    void OnKillTrainWindow(const Message& message);
+    void OnTrainSkip(const Message& message);
+    void OnTrainNoSkip(const Message& message);
+    void OnTrainSkipPressed(const Message& message);
+    void OnHideTrainWindow(const Message& message);
+    void OnStartTrainButterfly(const Message& message);
+    void OnShowButterflyHintCover(const Message& message);
+    void OnRunTrainBox(const Message& message);
+    void OnLetterStand(const Message& message);
+    void OnStartTutorialLetterAgain(const Message& message);
+    void OnStartTuturialAfterFirstQuest(const Message& message);
+    void OnStartTutorialAboutBed(const Message& message);
+    void OnEnterDogName(const Message& message);
+    // The step `CurrentTrainStep` is shown once per player; `forced` shows
+    // it again.
+    void StartStep(const std::string& step, bool forced);
+    // Shows the window of `CurrentTrainStep` (no tests); a step whose window
+    // cannot be shown ends at once as a closed one does.
+    void ShowStepWindow();
+    // What follows the closed step `step`.
+    void RunStepFollowUp(std::string step);
+    void TryMainMenuTutorials();
+    // After the cross-fade into the ranch.
+    void TryAfterFadeTutorials();
+    // The hidden-object level the ranch asks for starts.
+    void StartISpyLevel();
+    // The ranch hand and Tom (and Linda) hear it.
+    void ToPersons(const Message& message, bool withLinda);
+    // A text value of the message; empty when it is missing or no text
+    // (the sender is outside, so this is logged).
+    static std::string TextValue(const Message& message, const char* name);
     // Eye view, design mode, the back button and the help overlay.
     void OnStartEyeMode(const Message& message);
     void OnStartDesignMode(const Message& message);

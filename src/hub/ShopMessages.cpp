@@ -68,6 +68,53 @@ const std::unordered_map<std::string, Handler>& Handlers()
         {"RanchISpyPanelIn", &Shop::OnRanchISpyPanelIn},
         {"RanchISpyPanelOut", &Shop::OnRanchISpyPanelOut},
         {"FinishRanchISpy", &Shop::OnFinishRanchISpy},
+        {"OnInitQuest", &Shop::OnInitQuest},
+        {"OnCrosFadeOut", &Shop::OnCrosFadeOut},
+        {"ShowQuestPanel", &Shop::OnShowQuestPanel},
+        {"LockQuest", &Shop::OnLockQuest},
+        {"UnLockQuest", &Shop::OnUnLockQuest},
+        {"GoToFindItem", &Shop::OnGoToFindItem},
+        {"Find Item", &Shop::OnFindItem},
+        {"ItemUsed", &Shop::OnFindItem},
+        {"Quest Command", &Shop::OnQuestCommand},
+        {"SetGardenToolTipPos", &Shop::OnToShopQuest},
+        {"CursorDisable", &Shop::OnToShopQuest},
+        {"CursorEnable", &Shop::OnToShopQuest},
+        {"Show Quest Tool Tip", &Shop::OnToShopQuest},
+        {"Add Task", &Shop::OnToShopQuest},
+        {"Hide Task", &Shop::OnToShopQuest},
+        {"ClickOnQuestButterfly", &Shop::OnToShopQuest},
+        {"UseItemOnShopAura", &Shop::OnToShopQuest},
+        {"Start Quest Item Glow", &Shop::OnToShopQuest},
+        {"Clear Quest Paper", &Shop::OnToShopQuest},
+        {"DesactiveQuestItem", &Shop::OnToShopQuest},
+        {"GetShopItemFromTrain", &Shop::OnToShopQuest},
+        {"OnShowWindow", &Shop::OnShowWindow},
+        {"StartLetter", &Shop::OnStartLetter},
+        {"CloseLetter", &Shop::OnCloseLetter},
+        {"EndHistoryMode", &Shop::OnEndHistoryMode},
+        {"SkipHistoryButtonPress", &Shop::OnSkipHistoryButtonPress},
+        {"EndHistory", &Shop::OnEndHistory},
+        {"StartQuestDialog", &Shop::OnStartQuestDialog},
+        {"StartISpyDialog", &Shop::OnStartISpyDialog},
+        {"OnKillDialog", &Shop::OnKillDialog},
+        {"StartEndGameDialog", &Shop::OnStartEndGameDialog},
+        {"FinishEndGameEffect", &Shop::OnFinishEndGameEffect},
+        {"StartTrainWindow", &Shop::OnStartTrainWindow},
+        {"KillTrainWindow", &Shop::OnKillTrainWindow},
+        {"SkipWithoutButton", &Shop::OnKillTrainWindow},
+        {"TrainSkip", &Shop::OnTrainSkip},
+        {"TrainNoSkip", &Shop::OnTrainNoSkip},
+        {"TrainSkipPressed", &Shop::OnTrainSkipPressed},
+        {"HideTrainWindow", &Shop::OnHideTrainWindow},
+        {"StartTrainButterfly", &Shop::OnStartTrainButterfly},
+        {"ShowButterflyHintCover", &Shop::OnShowButterflyHintCover},
+        {"RunTrainBox", &Shop::OnRunTrainBox},
+        {"LetterStand", &Shop::OnLetterStand},
+        {"StartTutorialLetterAgain", &Shop::OnStartTutorialLetterAgain},
+        {"StartTuturialAfterFirstQuest", &Shop::OnStartTuturialAfterFirstQuest},
+        {"StartTutorialAboutBed", &Shop::OnStartTutorialAboutBed},
+        {"EnterDogName", &Shop::OnEnterDogName},
         {"StartEyeMode", &Shop::OnStartEyeMode},
         {"StartDesignMode", &Shop::OnStartDesignMode},
         {"CrossDesignMode", &Shop::OnCrossDesignMode},
@@ -194,6 +241,8 @@ void Shop::OnEndMove(const Message&)
                 slot->mouseBlocked = false;
         }
     }
+    if (savedMode == RanchShop && mode == MainMenu)
+        TryMainMenuTutorials();
 }
 
 void Shop::OnCrossMenuMode(const Message&)
@@ -393,6 +442,36 @@ void Shop::OnFinishQuest(const Message&)
     gameInfo.setLocalString("StartPlayQuest", "");
     GUI::services().PlaySample("FinishQuest");
     shopQuest.FinishQuest();
+    questLuaFunction.clear();
+    savedMode = Quest;
+    // The ending of the quest: a photo flown from the ranch hand, or a page.
+    static const char* const endings[][3] = {{"Iter1History2", "photo", "Foto_MegaTree"},
+                                             {"Iter2History1", "photo", "Foto_Bridge"},
+                                             {"Iter3History1", "newspaper", "AfterQuest3"},
+                                             {"Iter4History1", "photo", "Foto_Gamak"},
+                                             {"Iter5History1", "newspaper", "AfterQuest5"}};
+    for (const auto& ending : endings) {
+        if (historyName != ending[0])
+            continue;
+        const std::string name = ending[2];
+        if (std::string(ending[1]) == "photo") {
+            // Without the ranch hand the photo starts in the middle.
+            IPoint from(512, 384);
+            if (littlePeopleInstance)
+                from = IPoint(int(littlePeopleInstance->x) - 20, int(littlePeopleInstance->y) + 40);
+            newspaper.questPhoto.Start(name, from, 0.0f);
+            SetShade(true, 0.0f, 1.5f);
+        } else {
+            newspaper.Start(name, 0.0f);
+            SetShade(true, 0.0f, 0.5f);
+            SendToRanch(Message("StartQuestNewspaper"));
+        }
+        mode = Story;
+        historyKind = 1;
+        gameInfo.setLocalString("QuestHistory", name);
+        gameInfo.AddHistory(name);
+        break;
+    }
     // A finished quest is never resumed.
     gameInfo.SetSavedQuest(nullptr);
 }
@@ -410,10 +489,21 @@ void Shop::OnFromQuestMode(const Message&)
 // walk and the item's use is spent from the panel.
 void Shop::OnGoToUseItem(const Message& message)
 {
+    questLocked = true;
+    const std::string to = TextValue(message, "to"), from = TextValue(message, "from");
+    // Handing the farmer his glasses, the paper, the photo or the pot keeps
+    // the quest panels where they are.
+    const bool keepPanels =
+        to == "Fermer" && (from == "Ochki" || from == "Gazeta" || from == "Fotka" || from == "GorshokSRostochkom");
+    if (!keepPanels) {
+        SlideCounted(guidePanel.get(), "out", "End move");
+        SlideCounted(menuPanel.get(), "out", "End move");
+        FinishSlides();
+        shopQuest.AcceptMessage(Message("Out"));
+    }
     questLockTime = 30.0f;
     SendToRanch(message);
-    VariableSet values = message.getVariables();
-    shopQuest.AcceptMessage(Message("ItemUsed", values.getString("from")));
+    shopQuest.AcceptMessage(Message("ItemUsed", from));
 }
 
 // ---- buy mode's return --------------------------------------------------------------

@@ -26,10 +26,6 @@ void Shop::WriteClickStatistics(const char* button)
     gameInfo.SetStatValue(row, "GardenT", gameInfo.GetStatValue("Time", "GardenT"));
 }
 
-// The tutorial steps of design mode come with the hub's tutorials; until
-// then design mode opens none.
-void Shop::TryDesignTutorials(int) {}
-
 bool Shop::SlideToCrossDesign(SlidePanel* panel, const char* state)
 {
     if (!panel)

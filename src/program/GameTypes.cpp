@@ -11,6 +11,7 @@
 #include "frontend/MoreBrevantGamesWidget.h"
 #include "frontend/SmoothTextureIconWidget.h"
 #include "people/DialogWindow.h"
+#include "people/TrainWindow.h"
 #include "controls/ChickenPanel.h"
 #include "controls/EggButton.h"
 #include "video/EndMoviePlayerWidget.h"
@@ -91,7 +92,7 @@ const GameType kGameTypes[] = {
     Widget("LoadScreenAlbumWidget", &CreateLoadScreenAlbumWidget),
     Widget("Garden", &CreateGarden),
     Widget("Shop", &CreateShop),
-    Widget("TrainWindow", nullptr),
+    Widget("TrainWindow", &CreateTrainWindow),
     Widget("DialogWindow", &CreateDialogWindow),
     Widget("Credits", &CreateCredits),
     Widget("GardenFade", &CreateGardenFade),

@@ -5,6 +5,7 @@
 #include "program/GameTypes.h"
 #include "frontend/LoadScreens.h"
 #include "people/DialogController.h"
+#include "people/TrainWindow.h"
 #include "ranch/RanchAppearObject.h"
 #include "controls/MyCursor.h"
 #include "program/Transitions.h"
@@ -104,6 +105,7 @@ void MyApplication::RegisterTypes()
     RegisterGameTypes();
     InstallRanchAppearTestHook();
     InstallTestLayerDialogs();
+    InstallTestLayerTrainWindows();
     Core::Application::RegisterTypes();
 }
 

@@ -37,7 +37,12 @@ std::string ProfileText(int cash, float timeMult = 1.0f,
 {
     char mult[32];
     std::snprintf(mult, sizeof mult, "%.3f", timeMult);
-    return e2erun::FirstIterationProfile(cash, e2erun::ProfileEntry("TimeMult", "float", mult), progress);
+    std::string profile =
+        e2erun::FirstIterationProfile(cash, e2erun::ProfileEntry("TimeMult", "float", mult), progress);
+    // The letter's tutorial was seen: its windows do not stand over the shop.
+    profile.replace(profile.find("<ShowedHints />"), 15,
+                    "<ShowedHints><Hint name=\"TrainLetter_0_Tom\" /></ShowedHints>");
+    return profile;
 }
 
 // The numbers after each "<word> " in the text, in order.
@@ -166,7 +171,17 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
                              // The buy pause (4 s) and the panels' slide.
                              "2150 shot " + after.string() + "\n" +
                              "2160 move 890 50\n2162 down 890 50\n2164 up 890 50\n2230 quit\n";
-    ASSERT_EQ(Run(150, feed, 0.09f), 0) << ReadText(home / "stderr.txt");
+    // No story and no tutorial comes on the way back: the first letter,
+    // both ranch searches and the ranch page are read, and the shop's first
+    // tutorial was seen.
+    std::string profile = ProfileText(150, 0.09f);
+    profile.replace(profile.find("<HistoryInfo />"), 15,
+                    "<HistoryInfo><History name=\"Letter1\" /><History name=\"RanchFoto\" /></HistoryInfo>");
+    profile.replace(profile.find("<Hint name="), 0, "<Hint name=\"FirstMatch3ToShop\" />");
+    profile.replace(profile.find("      <Lua_Info />"), 0,
+                    e2erun::ProfileEntry("RanchISpyDoneBee", "bool", "true") +
+                        e2erun::ProfileEntry("RanchISpyDoneBug2", "bool", "true"));
+    ASSERT_EQ(RunOn(profile, feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log();
     // Play in the menu and in the shop, back from the level, Play after the
     // buy.

@@ -2,9 +2,12 @@
 // a message (a known or unknown name, its text and a typed value), a frame,
 // a mouse event, a ranch progress text or a developer key press (a code of
 // the hub's and the ranch's tables, a random number or a text that is none,
-// with Shift and F2-F5 held or not, developer mode on or off), given to a hub on a recording
-// ranch whose script answers come from the input too. Whatever arrives, the hub keeps a mode of 0..7
-// and never counts its moving panels below 0.
+// with Shift and F2-F5 held or not, developer mode on or off), the quest,
+// history, dialogue and tutorial-step names among the messages (with and
+// without the values they read), given to a hub on a recording ranch whose
+// script answers come from the input too. Whatever arrives, the hub keeps a
+// mode of 0..7 and never counts its moving panels below 0.
+#include "base/GameGlobals.h"
 #include "base/GameInfo.h"
 #include "ranch/Garden.h"
 #include "base/LuaCalls.h"
@@ -35,7 +38,21 @@ const char* const kNames[] = {"InitMainMenu", "InitMainMenu2", "StartMainMenuPan
                               "RestartLevel", "End move", "SaveGameInfo", "StartInitShop", "InitShop",
                               "InitCounter", "ClearShop", "ReleaseResources", "DeleteLetter", "CrossBuyMode",
                               "BackUpPanel", "KeyPress", "StartEyeMode", "StartDesignMode", "CrossDesignMode",
-                              "OnStartPressed", "BackButtonPress", "HelpMode", "EndHelpMode", "Unknown"};
+                              "OnStartPressed", "BackButtonPress", "HelpMode", "EndHelpMode", "Unknown",
+                              // quests, histories, letters, dialogues, tutorial steps
+                              "OnInitQuest", "OnCrosFadeOut", "ShowQuestPanel", "FromQuestMode", "LockQuest",
+                              "UnLockQuest", "SetLockQuestTime", "GoToFindItem", "GoToUseItem", "Find Item",
+                              "ItemUsed", "Quest Command", "Add Task", "CursorDisable", "DesactiveQuestItem",
+                              "SaveQuestProgress", "OnShowWindow", "FinishQuest", "StartLetter", "CloseLetter",
+                              "EndHistoryMode", "SkipHistoryButtonPress", "EndHistory", "StartQuestDialog",
+                              "StartISpyDialog", "OnKillDialog", "StartEndGameDialog", "FinishEndGameEffect",
+                              "StartTrainWindow", "KillTrainWindow", "SkipWithoutButton", "TrainSkip",
+                              "TrainNoSkip", "TrainSkipPressed", "HideTrainWindow", "StartTrainButterfly",
+                              "ShowButterflyHintCover", "RunTrainBox", "LetterStand", "StartTutorialLetterAgain",
+                              "StartTuturialAfterFirstQuest", "StartTutorialAboutBed", "EnterDogName"};
+// Values some of those names read.
+const char* const kValueNames[] = {"to", "from", "Quest Message", "Letter Name"};
+const char* const kValues[] = {"Fermer", "Ochki", "Start Letter", "Letter1", "Bush", ""};
 const char* const kTypes[] = {"newspaper", "mult", "quest", "letter", "phone", "ranch_ispy", "other", ""};
 const int kDevKeys[] = {62,  123, 59,  108, 92,  34,  121, 116, 84,  114, -122, 105, 107, 113, 91,  47,  42, 46,
                         111, 79,  98,  43,  45,  93,  109, -119, 104, 110, 102, 70,  48,   53,  101, 69,  103, 106,
@@ -95,6 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                  "  v:setString('typeHistory', '" + type + "'); v:setString('nameHistory', '" + name + "');\n"
                  "  return m end\nStartQuest = StartRanch\n");
 
+    // The tutorial's shared state starts empty for every input.
+    CurrentTrainStep.clear();
+    TrainWindowShown = false;
+    GlintNames.clear();
+    BlickButtonName.clear();
     renderDevice.BeginScene();
     renderDevice.Begin2D();
     {
@@ -121,8 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const unsigned k = byte();
                 const std::string n = k < 240 ? kNames[k % (sizeof kNames / sizeof *kNames)] : text();
                 Message m(n, text());
-                if (byte() & 1)
+                const unsigned values = byte();
+                if (values & 1)
                     m.getVariables().setInt("num", int(byte()) - 128);
+                if (values & 2)
+                    for (const char* v : kValueNames)
+                        m.getVariables().setString(v, kValues[byte() % (sizeof kValues / sizeof *kValues)]);
                 shop.AcceptMessage(m);
                 shop.QueryState(Message("GetPrice", text()));
             } else if (op == 3) {

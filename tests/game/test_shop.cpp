@@ -1340,6 +1340,9 @@ TEST_F(ShopFlow, DesignModeThereAndBackCrossesOnceWhateverTheSlides)
         Run(0.6f);
         if (c.panelOut)
             shop->shopPanel->SetStateNow("out");
+        // The design tutorials were seen: no step window comes up.
+        gameInfo.ShowHint("TrainDesignEmpty");
+        gameInfo.ShowHint("TrainDesignFirst");
         garden->got.clear();
         sounds.Take();
         Send("StartDesignMode");
