@@ -192,22 +192,10 @@ void BirdFlock::Update(float) {}
 void BirdFlock::SetAlpha(float) {}
 bool BirdFlock::IsUnderMouse() { return false; }
 
-void BeeSwarm::LoadFromXml(const rapidxml::xml_node<char>*, CreaturePoints* sets)
-{
-    points = sets;
-    changedSets.clear();
-}
-
-void BeeSwarm::Update(float) {}
-void BeeSwarm::AcceptMessage(const Message&) {}
-void BeeSwarm::SendMessageToBees(const std::string& setName) { changedSets.push_back(setName); }
-
 
 void BirdFlock::SetFlagForObject(int flag, int group) { groupFlags.push_back(std::make_pair(flag, group)); }
 
 void BirdFlock::SendMessage(const std::string& setName, int flag) { setMessages.push_back(std::make_pair(setName, flag)); }
-
-void BeeSwarm::MouseMove(const IPoint&) {}
 
 // ---- clicks on birds ------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "quests/QuestController.h"
 
 #include "quests/QuestItems.h"
+#include "quests/QuestBee.h"
 #include "quests/QuestItemAura.h"
 #include "quests/QuestItemEffect.h"
 #include "quests/QuestItemLinen.h"
@@ -110,7 +111,7 @@ QuestItemCreator& CreatorOf(int index)
                                             &CreateQuestItemLinen,
                                             &CreateQuestItemRandomAura,
                                             &CreateQuestGamak,
-                                            nullptr,
+                                            &CreateQuestBee,
                                             &CreateQuestBench,
                                             &CreateMovingQuestItemAura,
                                             &CreateMovingQuestItemRandomAura,
