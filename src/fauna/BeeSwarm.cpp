@@ -11,11 +11,11 @@
 
 namespace {
 
-float Rand01() { return static_cast<float>(RandomDraw()) / 32768.0f; }
+float SwarmRand() { return static_cast<float>(RandomDraw()) / 32768.0f; }
 
 } // namespace
 
-BeeSwarm::BeeSwarm() : pause(100.0f + 50.0f * Rand01()) {}
+BeeSwarm::BeeSwarm() : pause(100.0f + 50.0f * SwarmRand()) {}
 
 BeeSwarm::~BeeSwarm() { Clear(); }
 
@@ -54,11 +54,11 @@ void BeeSwarm::Update(float dt)
             if (bees[static_cast<std::size_t>(i)]->beeType == 0 && !bees[static_cast<std::size_t>(i)]->UpdateFlight(dt))
                 allHome = false;
         if (allHome) {
-            if (static_cast<int>(10.0f * Rand01()) < 7) {
+            if (static_cast<int>(10.0f * SwarmRand()) < 7) {
                 // A short rest, then all of them across again.
-                pause = 2.0f + 8.0f * Rand01();
+                pause = 2.0f + 8.0f * SwarmRand();
                 pauseTime = 0.0f;
-                if (points && points->IsStartPointSet(chosenSet) && static_cast<int>(10.0f * Rand01()) > 7) {
+                if (points && points->IsStartPointSet(chosenSet) && static_cast<int>(10.0f * SwarmRand()) > 7) {
                     sendCount = RandomInt(2, 5);
                     ShowBeesOfType(0, true, -1);
                     SetStayHomeOfType(0, true);
@@ -66,9 +66,9 @@ void BeeSwarm::Update(float dt)
                 waiting = true;
             } else {
                 // A free outing of one to three bees.
-                pause = 100.0f + 200.0f * Rand01();
+                pause = 100.0f + 200.0f * SwarmRand();
                 pauseTime = 0.0f;
-                sendCount = 1 + static_cast<int>(3.0f * Rand01());
+                sendCount = 1 + static_cast<int>(3.0f * SwarmRand());
                 ShowBeesOfType(0, true, -1);
                 SetStayHomeOfType(0, false);
                 waiting = false;
@@ -79,10 +79,10 @@ void BeeSwarm::Update(float dt)
     pauseTime += dt;
     if (pauseTime > pause) {
         waiting = false;
-        pause = 100.0f + 200.0f * Rand01();
+        pause = 100.0f + 200.0f * SwarmRand();
         pauseTime = 0.0f;
         if (points)
-            chosenSet = static_cast<int>(2.0f * Rand01()) == 0 ? points->PickRandomStartPoint() : points->PickRandomHive();
+            chosenSet = static_cast<int>(2.0f * SwarmRand()) == 0 ? points->PickRandomStartPoint() : points->PickRandomHive();
         for (ZirizBee* bee : bees)
             if (bee->beeType == 0)
                 bee->SendTo(chosenSet);
@@ -127,7 +127,7 @@ void BeeSwarm::StopForQuest()
 void BeeSwarm::Resume()
 {
     stopped = false;
-    pause = 100.0f + 200.0f * Rand01();
+    pause = 100.0f + 200.0f * SwarmRand();
     pauseTime = 0.0f;
     for (ZirizBee* bee : bees) {
         bee->held = false;

@@ -14,13 +14,13 @@
 
 namespace {
 
-const float kPi = 3.14159265358979f;
+const float kBeeTurn = 3.14159265358979f;
 
-float Rand01() { return static_cast<float>(RandomDraw()) / 32768.0f; }
+float BeeRand() { return static_cast<float>(RandomDraw()) / 32768.0f; }
 
-float Distance(const Vector3& a, const Vector3& b) { return (b - a).Length(); }
+float BeeDistance(const Vector3& a, const Vector3& b) { return (b - a).Length(); }
 
-float PlanarDistance(const Vector3& a, const Vector3& b)
+float BeePlanarDistance(const Vector3& a, const Vector3& b)
 {
     const float dx = b.x - a.x, dy = b.y - a.y;
     return std::sqrt(dx * dx + dy * dy);
@@ -28,7 +28,7 @@ float PlanarDistance(const Vector3& a, const Vector3& b)
 
 // A number that stays usable when an input was not (a zero-length move, a
 // zero time step).
-float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+float BeeFiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
 } // namespace
 
@@ -106,6 +106,8 @@ void BeeWobble::Update(float dt)
             phase = 0.0f;
             startRequested = false;
             fadeState = FadingIn;
+            // A start that waited for a fade-in fades in anew.
+            fadeInElapsed = 0.0f;
             kind = requestedKind;
             DrawParameters();
         }
@@ -157,10 +159,10 @@ void BeeWobble::Update(float dt)
     if (g >= 1.0f) {
         const float previousTo = swingTo;
         swingFrom = swingTo;
-        swingTo = 30.0f + 70.0f * Rand01();
+        swingTo = 30.0f + 70.0f * BeeRand();
         if (previousTo >= 0.0f)
             swingTo = -swingTo;
-        swingDuration = std::fabs(swingTo - swingFrom) / ((0.4f + 0.2f * Rand01()) * 200.0f);
+        swingDuration = std::fabs(swingTo - swingFrom) / ((0.4f + 0.2f * BeeRand()) * 200.0f);
         swingTime = 0.0f;
         return;
     }
@@ -169,7 +171,7 @@ void BeeWobble::Update(float dt)
     // A fixed depth in front of everything near it: the bee still sorts
     // before the objects around it, and the value stays bounded.
     offset.z = -1000.0f;
-    offset *= (1.0f - std::cos(kPi * amplitude)) / 2.0f;
+    offset *= (1.0f - std::cos(kBeeTurn * amplitude)) / 2.0f;
 }
 
 // ---- the bee --------------------------------------------------------------------------------------
@@ -322,11 +324,11 @@ bool ZirizBee::Enter(int s, int oldSet, float& T, float& D)
             to = points->GetPoint(currentSet, &pointIndex) + Vector3(0.0f, 50.0f, -50.0f);
         else
             to = GetRandomHivePoint(currentSet);
-        arcHeight = 0.2f * Distance(from, to);
+        arcHeight = 0.2f * BeeDistance(from, to);
         Turn();
         Look(1);
         body.SetStateDelay(0.0f);
-        T = std::max((Distance(from, to) + arcHeight) / 200.0f, 3.0f) * RandomFloat(0.9f, 1.1f);
+        T = std::max((BeeDistance(from, to) + arcHeight) / 200.0f, 3.0f) * RandomFloat(0.9f, 1.1f);
         D = previousState == 10 ? RandomFloat(1.5f, 2.0f) : 0.0f;
         if (s == 6) {
             wobble.Stop(0.2f * T, 0.2f * T);
@@ -417,9 +419,9 @@ bool ZirizBee::Enter(int s, int oldSet, float& T, float& D)
             return false;
         currentSet = start;
         to = points->GetStartPosition(currentSet);
-        arcHeight = 0.1f * Distance(from, to);
+        arcHeight = 0.1f * BeeDistance(from, to);
         D = RandomFloat(1.5f, 2.0f);
-        T = (Distance(from, to) + arcHeight) / 400.0f;
+        T = (BeeDistance(from, to) + arcHeight) / 400.0f;
         wobble.Stop(D, 0.8f * T);
         Look(1);
         body.SetStateDelay(0.0f);
@@ -437,7 +439,7 @@ bool ZirizBee::Enter(int s, int oldSet, float& T, float& D)
         to.y += RandomFloat(-20.0f, 20.0f) * side;
         to.z -= 100.0f;
         arcHeight = RandomFloat(30.0f, 70.0f);
-        T = (Distance(from, to) + arcHeight) / 140.0f;
+        T = (BeeDistance(from, to) + arcHeight) / 140.0f;
         D = 0.0f;
         wobble.Start(0.1f * T, 0.9f * T, RandomInt(0, 2) == 0 ? 1 : 0);
         Look(9);
@@ -511,7 +513,7 @@ bool ZirizBee::Enter(int s, int oldSet, float& T, float& D)
         LegsOn(false);
         Look(6);
         body.SetStateDelay(2.0f);
-        T = (2.0f * arcHeight + PlanarDistance(from, to)) / 20.0f * RandomFloat(0.7f, 1.4f);
+        T = (2.0f * arcHeight + BeePlanarDistance(from, to)) / 20.0f * RandomFloat(0.7f, 1.4f);
         D = RandomFloat(2.0f, 8.0f);
         const int m = RandomInt(0, 10);
         nextState = m < 3 ? 16 : m < 6 ? 15 : 12;
@@ -530,7 +532,7 @@ bool ZirizBee::Enter(int s, int oldSet, float& T, float& D)
         Look(1);
         body.SetStateDelay(0.0f);
         swayFrequency = RandomFloat(2.0f, 7.0f);
-        T = std::max(PlanarDistance(from, to) / 14.0f * RandomFloat(0.77f, 1.4f), 0.5f);
+        T = std::max(BeePlanarDistance(from, to) / 14.0f * RandomFloat(0.77f, 1.4f), 0.5f);
         D = 1.0f;
         const int m = RandomInt(0, 10);
         nextState = m < 5 ? 16 : m < 7 ? 15 : 12;
@@ -556,7 +558,7 @@ bool ZirizBee::Enter(int s, int oldSet, float& T, float& D)
 int ZirizBee::ChooseHover(float T)
 {
     wobble.Stop(0.0f, T / 4.0f);
-    const int c = static_cast<int>(100.0f * Rand01());
+    const int c = static_cast<int>(100.0f * BeeRand());
     int kind = 3, result = 13;
     if (c >= 40) {
         kind = 3;
@@ -633,8 +635,8 @@ bool ZirizBee::UpdateFlight(float dt)
     case 3:
     case 6:
         pos = LerpVector3(from, to, ease(q, 0.3f, 0.3f));
-        pos.y += std::sin(kPi * q) * arcHeight;
-        pos.z -= 200.0f * std::sin(kPi * q);
+        pos.y += std::sin(kBeeTurn * q) * arcHeight;
+        pos.z -= 200.0f * std::sin(kBeeTurn * q);
         break;
     case 4:
         beeAlpha = 1.0f - q;
@@ -671,13 +673,13 @@ bool ZirizBee::UpdateFlight(float dt)
         }
         PlainEyes();
         pos = LerpVector3(from, to, ease(q, 0.1f, 0.2f));
-        pos.y += std::sin(kPi * q) * arcHeight;
-        pos.z -= 1000.0f * std::sin(kPi * q);
+        pos.y += std::sin(kBeeTurn * q) * arcHeight;
+        pos.z -= 1000.0f * std::sin(kBeeTurn * q);
         break;
     case 10:
         PlainEyes();
         pos = LerpVector3(from, to, ease(q, 0.1f, 0.5f));
-        pos.y += std::sin(kPi * q) * arcHeight;
+        pos.y += std::sin(kBeeTurn * q) * arcHeight;
         break;
     case 12:
     case 13:
@@ -694,7 +696,7 @@ bool ZirizBee::UpdateFlight(float dt)
         }
         pos = LerpVector3(from, to, ease(q, 0.2f, 0.2f));
         const float w = std::sin(1.4f * legsTime + 0.22f) * std::sin(legsTime) * 40.0f;
-        const float arc = std::sin(kPi * q);
+        const float arc = std::sin(kBeeTurn * q);
         pos.x += arc * w;
         pos.y += arc * arcHeight;
         pos.z -= arc * arcHeight;
@@ -703,9 +705,9 @@ bool ZirizBee::UpdateFlight(float dt)
     case 16: {
         pos = LerpVector3(from, to, ease(q, 0.2f, 0.2f));
         const Vector3 before = LerpVector3(from, to, ease(q - dt, 0.2f, 0.2f));
-        body.UpdateAnimation(Distance(pos, before) / 20.0f);
+        body.UpdateAnimation(BeeDistance(pos, before) / 20.0f);
         const float w = swayFrequency * (legsTime + 1.0f);
-        const float arc = std::sin(kPi * q);
+        const float arc = std::sin(kBeeTurn * q);
         pos.y += std::sin(w) * arc;
         swayRotation = std::cos(w) * (10.0f / swayFrequency) * arc;
         if (legsTime > legsDuration) {
@@ -730,7 +732,7 @@ bool ZirizBee::UpdateFlight(float dt)
     body.Update(dt, x, position.x);
     // A frame without time keeps the last tilt.
     if (dt > 0.0f)
-        tilt = Finite((x - position.x) * 10.0f / dt / 200.0f, tilt);
+        tilt = BeeFiniteOr((x - position.x) * 10.0f / dt / 200.0f, tilt);
     x = position.x;
     y = position.y;
     yBound = depthFromPosition ? position.z : -1000.0f;
@@ -775,7 +777,7 @@ void ZirizBee::MouseMove(const IPoint& point)
         eye.SetLookMode(from, to, 2);
     if (!underMouse)
         return;
-    if (static_cast<int>(10.0f * Rand01()) == 9)
+    if (static_cast<int>(10.0f * BeeRand()) == 9)
         return;
     if (RandomInt(0, 2) == 0) {
         SetState(10);

@@ -18,9 +18,9 @@
 
 namespace {
 
-const float kPi = 3.14159265358979f;
+const float kQuestBeeTurn = 3.14159265358979f;
 
-float Rand01() { return static_cast<float>(RandomDraw()) / 32768.0f; }
+float QuestBeeRand() { return static_cast<float>(RandomDraw()) / 32768.0f; }
 
 // The ranch scene (the widget "Garden" of the layer "Garden"), or null.
 GUI::Widget* BeeRanch()
@@ -30,7 +30,7 @@ GUI::Widget* BeeRanch()
     return layer ? layer->getWidget("Garden") : nullptr;
 }
 
-bool ReadCorner(const GardenXmlNode* area, const char* name, Vector3& corner)
+bool ReadBeeCorner(const GardenXmlNode* area, const char* name, Vector3& corner)
 {
     const GardenXmlNode* node = area ? area->first_node(name) : nullptr;
     if (!node)
@@ -55,8 +55,8 @@ QuestBee::QuestBee(const GardenXmlNode* element, const std::string& itemName, co
 {
     body.LoadTextures();
     const GardenXmlNode* area = element ? element->first_node("bee_attributes") : nullptr;
-    const bool first = ReadCorner(area, "pos0", corner0);
-    const bool second = ReadCorner(area, "pos1", corner1);
+    const bool first = ReadBeeCorner(area, "pos0", corner0);
+    const bool second = ReadBeeCorner(area, "pos1", corner1);
     if (!first || !second) {
         // Once per quest, however many bees lack it.
         if (!controller || controller->FirstReport("QuestBee:area"))
@@ -102,21 +102,21 @@ void QuestBee::NextAction(bool chased)
         mode = Chased;
         body.SetShowFlag(false);
         from = position;
-        to = Vector3(385.0f + 665.0f * Rand01(), -100.0f, 0.0f);
+        to = Vector3(385.0f + 665.0f * QuestBeeRand(), -100.0f, 0.0f);
         actionTime = 0.0f;
         actionDuration = (to - from).Length() / 140.0f;
-        arcHeight = 100.0f + 50.0f * Rand01();
+        arcHeight = 100.0f + 50.0f * QuestBeeRand();
         gameSounds().PlaySample("quest4_items_chase_bee", false);
         return;
     }
-    const int k = static_cast<int>(3.0f * Rand01());
+    const int k = static_cast<int>(3.0f * QuestBeeRand());
     action = k == 0 ? Hop : k == 1 ? Rest : Crawl;
-    eye.SetBlinkMode(static_cast<int>(10.0f * Rand01()) < 6, 0);
+    eye.SetBlinkMode(static_cast<int>(10.0f * QuestBeeRand()) < 6, 0);
     actionTime = 0.0f;
     switch (action) {
     case Rest:
         body.SetShowFlag(true);
-        actionDuration = 10.0f + 20.0f * Rand01();
+        actionDuration = 10.0f + 20.0f * QuestBeeRand();
         break;
     case Hop:
         actionDuration = RandomFloat(3.0f, 5.0f);
@@ -151,7 +151,7 @@ void QuestBee::Update(float dt)
         if (q < 1.0f) {
             rotation += (0.0f - rotation) * q;
             position = LerpVector3(from, to, ease(q, 0.2f, 0.2f));
-            position.y += std::sin(kPi * q) * arcHeight;
+            position.y += std::sin(kQuestBeeTurn * q) * arcHeight;
             Place();
         } else {
             mode = Gone;
@@ -165,7 +165,7 @@ void QuestBee::Update(float dt)
             const Vector3 before = LerpVector3(from, to, ease(q - dt, 0.2f, 0.2f));
             body.UpdateAnimation((position - before).Length() / 40.0f);
             const float w = swayFrequency * (legsTime + 1.0f);
-            const float arc = std::sin(kPi * q);
+            const float arc = std::sin(kQuestBeeTurn * q);
             position.y += std::sin(w) * arc;
             rotation = std::cos(w) * (10.0f / swayFrequency) * arc;
             if (legsTime > legsDuration) {
@@ -178,7 +178,7 @@ void QuestBee::Update(float dt)
         } else if (action == Hop) {
             position = LerpVector3(from, to, ease(q, 0.2f, 0.2f));
             const float w = std::sin(1.4f * legsTime + 0.22f) * std::sin(legsTime) * 40.0f;
-            const float arc = std::sin(kPi * q);
+            const float arc = std::sin(kQuestBeeTurn * q);
             position.x += arc * w;
             position.y += arc * arcHeight;
             position.z -= arc * arcHeight;
