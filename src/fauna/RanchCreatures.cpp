@@ -180,38 +180,5 @@ void CreaturePoints::MarkStartPoints(const std::string& name, int variant)
     }
 }
 
-// ---- birds and bees -------------------------------------------------------------------------
+// ---- bees -------------------------------------------------------------------------
 
-void BirdFlock::LoadFromXml(const rapidxml::xml_node<char>*, CreaturePoints* sets, std::vector<GardenObject*>* boxes)
-{
-    points = sets;
-    mailBoxes = boxes;
-}
-
-void BirdFlock::Update(float) {}
-void BirdFlock::SetAlpha(float) {}
-bool BirdFlock::IsUnderMouse() { return false; }
-
-
-void BirdFlock::SetFlagForObject(int flag, int group) { groupFlags.push_back(std::make_pair(flag, group)); }
-
-void BirdFlock::SendMessage(const std::string& setName, int flag) { setMessages.push_back(std::make_pair(setName, flag)); }
-
-// ---- clicks on birds ------------------------------------------------------
-
-bool BirdFlock::MouseDown(const IPoint& point)
-{
-    for (GardenObject* bird : birds)
-        if (bird && bird->IsActive() && bird->HitTest(point))
-            return true;
-    return false;
-}
-
-// ---- the letter bird ------------------------------------------------------------------------
-
-void BirdFlock::StartLetterBird()
-{
-    ++letterBirdRequests;
-    // The flock's birds sit and fly once they are made; until then none sits.
-    appLog.Write("BirdFlock: no sitting bird brings the letter", "Gray");
-}

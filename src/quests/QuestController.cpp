@@ -2,6 +2,7 @@
 
 #include "quests/QuestItems.h"
 #include "quests/QuestBee.h"
+#include "quests/QuestBird.h"
 #include "quests/QuestItemAura.h"
 #include "quests/QuestItemEffect.h"
 #include "quests/QuestItemLinen.h"
@@ -105,7 +106,7 @@ QuestItemCreator& CreatorOf(int index)
                                             &CreateStaticQuestItem,
                                             &CreateQuestItemAura,
                                             &CreateQuestItemFindWithAura,
-                                            nullptr,
+                                            &CreateQuestBird,
                                             &CreateQuestItemEffect,
                                             &CreateQuestItemButterfly,
                                             &CreateQuestItemLinen,

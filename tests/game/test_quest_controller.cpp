@@ -195,7 +195,10 @@ TEST_F(QuestControl, LoadingPicksTheFirstQuestOfTheNameSendsItsTasksAndOrdersIts
     questtest::WriteQuestFile("<Quest scriptName='Nameless'/>" + first + Quest("Q", ItemXml("FindQuestItem", "X"), "Second"));
     controller.reset(new QuestController());
     hub->heard.clear();
+    // A kind that makes no item yet.
+    const QuestItemCreator birds = QuestController::SetItemCreator("QuestItemBird", nullptr);
     controller->LoadQuest("Q");
+    QuestController::SetItemCreator("QuestItemBird", birds);
     EXPECT_EQ(controller->questName, "Q");
     EXPECT_EQ(controller->scriptName, "First");
     // A task without an id sends nothing.
