@@ -92,6 +92,24 @@ function Iter1Quest(message)
 	end
 end
 
+-- The bees on the flowerbed: the smoker is found, and the bees fly off one
+-- by one as it is used on them; the last one's use ends the quest.
+function Iter4Quest(message)
+	local values = message:getVariables()
+	local name = message:getPublisher()
+	if name == "PersMessage" and values:getBool("FoundItem") then
+		Log_WriteMessage("Iter4Quest: found " .. values:getString("itemName"))
+		Ranch():AcceptMessage(Message("SaveQuestProgress"))
+		Hub():AcceptMessage(Message("SaveQuestProgress"))
+	elseif name == "PersMessage" and values:getBool("AcceptChoose") then
+		Log_WriteMessage("Iter4Quest: used " .. values:getString("itemName") .. " on " .. values:getString("auraName"))
+		Log_WriteMessage("Iter4Quest: FinishQuest")
+		Ranch():AcceptMessage(Message("FinishQuest"))
+	else
+		Log_WriteMessage("Iter4Quest: " .. name)
+	end
+end
+
 -- The characters walk back to where a saved quest left them; their walks
 -- come with their quest points, so for now the order is written down.
 function SayGoToPointToPers(values)

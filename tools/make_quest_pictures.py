@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the pictures of the ranch's quest items (content/textures/quests):
 the first story quest's sign board and the basket that appears beside it,
-the key, the horseshoe and the bucket the player finds, the trough the key
+the key, the horseshoe and the bucket the player finds, the smoker that chases the quest bees, the trough the key
 is used on, the chest it shows, the cart, and the washing line with its
 shirt and sheet, the quest paper
 with the line that strikes a done task out, and the hub's quest panel (the
@@ -235,6 +235,23 @@ def bucket(x, y):
     return CLEAR
 
 
+def smoker(x, y):
+    # A beekeeper's smoker: a tin can with a spout, bellows at its side and
+    # a wisp of smoke over the spout.
+    if 14 <= x < 36 and 18 <= y < 56:
+        if y in (26, 27, 46, 47):
+            return rgba((96, 96, 104))
+        return rgba(mix((196, 196, 204), (140, 140, 150), (x - 14) / 22.0))
+    if 18 <= y < 26 and abs(x - 25) <= (26 - y) * 0.6 + 4:
+        return rgba((150, 150, 160))
+    if 36 <= x < 50 and 28 <= y < 52 and abs(y - 40) <= 12 - (x - 36) * 0.4:
+        return rgba(mix((150, 96, 50), (110, 66, 32), (x - 36) / 14.0))
+    d = math.hypot(x - 25 - 3 * math.sin(y / 3.0), 0)
+    if y < 16 and d < 3 + (16 - y) * 0.25:
+        return rgba((210, 210, 214), 150)
+    return CLEAR
+
+
 def paper(x, y):
     # A sheet of old brown paper, darker towards its torn edge (the tasks are
     # written on it in light letters).
@@ -381,6 +398,7 @@ def main():
     write_png(os.path.join(OUT, "key.png"), 56, 24, key)
     write_png(os.path.join(OUT, "horseshoe.png"), 60, 48, horseshoe)
     write_png(os.path.join(OUT, "bucket.png"), 56, 62, bucket)
+    write_png(os.path.join(OUT, "smoker.png"), 52, 58, smoker)
     write_png(os.path.join(OUT, "paper.png"), 300, 200, paper)
     write_png(os.path.join(OUT, "quest_line.png"), 128, 8, quest_line)
 

@@ -123,6 +123,9 @@ s -n -r 44100 -c 1 "$hub/cklick_quest_true.ogg" synth 0.1 pluck A4 fade q 0.002 
   synth 0.15 pluck E5 fade q 0.002 0.15 0.1 vol 0.7
 s -n -r 44100 -c 1 "$hub/quest_chime.ogg" synth 0.6 pluck C6 fade q 0.002 0.6 0.45 : \
   synth 0.8 pluck G6 fade q 0.002 0.8 0.6 vol 0.5
+# A quest bee chased off: a buzz that rises and fades as it flies away.
+s -n -r 44100 -c 1 "$hub/quest4_items_chase_bee.ogg" synth 0.9 sawtooth 180-320 lowpass 1500 tremolo 28 60 \
+  fade q 0.02 0.9 0.5 vol 0.35
 s -n -r 44100 -c 1 "$hub/finish_quest.ogg" synth 0.2 pluck C5 fade q 0.002 0.2 0.1 : \
   synth 0.2 pluck G5 fade q 0.002 0.2 0.1 : synth 0.5 pluck C6 fade q 0.002 0.5 0.35 vol 0.7
 s -n -r 44100 -c 1 "$hub/change_money.ogg" synth 0.03 sine 3200 fade q 0.001 0.03 0.02 vol 0.3

@@ -51,6 +51,8 @@ if [ -x tests/bench_ranch_ambience ]; then tests/bench_ranch_ambience 5; fi
 if [ -x tests/bench_ranch_birds ]; then tests/bench_ranch_birds 120; fi
 # The manors panel's screenshot of the ranch against one drawing of the ranch.
 if [ -x tests/bench_manors_screenshot ]; then tests/bench_manors_screenshot 10; fi
+# Five ranch bees flying and drawn against plain draws of their frames and eye pictures.
+if [ -x tests/bench_ranch_bees ]; then tests/bench_ranch_bees 120; fi
 # The game's start to its main menu against the splashes' fixed time (one run).
 if [ -x tests/bench_time_to_menu ]; then tests/bench_time_to_menu 1; fi
 phase benchmarks

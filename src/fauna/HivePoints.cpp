@@ -25,3 +25,10 @@ Vector3 GetBeeFlightOffset(int hive)
         return Vector3(-50.0f, -50.0f, 0.0f);
     }
 }
+
+Vector3 GetHiveFrontPoint(int hive)
+{
+    const float x = hive == 0 ? RandomFloat(380.0f, 430.0f) : RandomFloat(287.0f, 337.0f);
+    const float y = RandomFloat(70.0f, 90.0f);
+    return Vector3(x, y, -180.0f);
+}

@@ -9,3 +9,6 @@
 Vector3 GetRandomHivePoint(int hive);
 // 1: (-80, -30), 2: (-100, -10), any other: (-50, -50); z 0.
 Vector3 GetBeeFlightOffset(int hive);
+// A random point in front of the hive that a bee's curve passes (z -180);
+// other numbers as hive 1 (hive 2 shares its place).
+Vector3 GetHiveFrontPoint(int hive);

@@ -182,15 +182,3 @@ void CreaturePoints::MarkStartPoints(const std::string& name, int variant)
 
 // ---- bees -------------------------------------------------------------------------
 
-void BeeSwarm::LoadFromXml(const rapidxml::xml_node<char>*, CreaturePoints* sets)
-{
-    points = sets;
-    changedSets.clear();
-}
-
-void BeeSwarm::Update(float) {}
-void BeeSwarm::AcceptMessage(const Message&) {}
-void BeeSwarm::SendMessageToBees(const std::string& setName) { changedSets.push_back(setName); }
-
-void BeeSwarm::MouseMove(const IPoint&) {}
-

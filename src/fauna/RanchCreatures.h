@@ -146,34 +146,66 @@ protected:
     bool Raining() const;
 };
 
+class ZirizBee;
+
+// The bees of the ranch's hive: it decides how many bees take part, when
+// they go out and when they are called back; each bee then flies by itself.
+// Switched off until the hive exists ("HiveEndBuy").
 class BeeSwarm
 {
 public:
-    virtual ~BeeSwarm() = default;
+    // The initial pause: 100 to 150 s of enabled time.
+    BeeSwarm();
+    virtual ~BeeSwarm();
+    BeeSwarm(const BeeSwarm&) = delete;
+    BeeSwarm& operator=(const BeeSwarm&) = delete;
 
-    // Takes the swarm's settings from the root of the bee settings; the
-    // point sets stay the ranch's.
+    // One bee per "Bee" child of the root, in order; earlier bees go. The
+    // point sets stay the owner's.
     virtual void LoadFromXml(const rapidxml::xml_node<char>* root, CreaturePoints* points);
     virtual void Update(float dt);
+    // The hive messages: "HiveStartBuy"/"HiveStopForQuest" hide and stop the
+    // bees, "HiveEndBuy"/"HiveQuestEnd" show two or three at one hive.
     virtual void AcceptMessage(const Message& message);
+    // Every bee curves back into a hive and stays there (strong rain).
+    virtual void StopForQuest();
+    // The bees go out again.
+    virtual void Resume();
     // Tells every bee that the point set of that name changed, so that the
     // bees at it fly off.
     virtual void SendMessageToBees(const std::string& setName);
-    // Strong rain stops the bees; they go on when it ends.
-    virtual void SetStopped(bool on) { stopped = on; }
-    bool IsStopped() const { return stopped; }
+    // The bees of the type below the send count: shown or hidden, and with a
+    // set other than -1 put home at it; those of the type beyond the send
+    // count are hidden.
+    void ShowBeesOfType(int type, bool visible, int set);
+    void SetStayHomeOfType(int type, bool value);
     // The mouse over the bees.
     virtual void MouseMove(const IPoint& point);
+    // Every bee as a "Bee" child of the parent.
+    void SaveToXml(TiXmlElement* parent) const;
+    // Deletes every bee.
+    void Clear();
+
     int Count() const { return static_cast<int>(bees.size()); }
-    GardenObject* GetBee(int i) const { return bees[i]; }
+    GardenObject* GetBee(int i) const;
+    ZirizBee* BeeAt(int i) const { return bees[static_cast<std::size_t>(i)]; }
+    // Held in the hives by StopForQuest until Resume.
+    bool IsStopped() const { return stopped; }
 
     CreaturePoints* Points() const { return points; }
     // The set names passed on since loading, in order.
     const std::vector<std::string>& ChangedSets() const { return changedSets; }
 
-protected:
-    std::vector<GardenObject*> bees;
+    std::vector<ZirizBee*> bees;
     CreaturePoints* points = nullptr;
+    int sendCount = 2;
+    float pauseTime = -0.0f;
+    float pause = 0.0f;
+    bool waiting = false;
+    int chosenSet = -1;
+    bool enabled = false;
+
+protected:
     std::vector<std::string> changedSets;
     bool stopped = false;
 };

@@ -1,6 +1,7 @@
 #include "quests/QuestController.h"
 
 #include "quests/QuestItems.h"
+#include "quests/QuestBee.h"
 #include "quests/QuestBird.h"
 #include "quests/QuestItemAura.h"
 #include "quests/QuestItemEffect.h"
@@ -111,7 +112,7 @@ QuestItemCreator& CreatorOf(int index)
                                             &CreateQuestItemLinen,
                                             &CreateQuestItemRandomAura,
                                             &CreateQuestGamak,
-                                            nullptr,
+                                            &CreateQuestBee,
                                             &CreateQuestBench,
                                             &CreateMovingQuestItemAura,
                                             &CreateMovingQuestItemRandomAura,

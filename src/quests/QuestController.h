@@ -116,6 +116,8 @@ public:
     Message QueryState(const Message& query);
     void RegisterItemStatus(const std::string& name, const std::string& kind, const std::string& status);
     void SetItemStatus(const std::string& name, const std::string& status);
+    // True the first time a key is given: what is reported only once.
+    bool FirstReport(const std::string& key) { return reported.insert(key).second; }
     // The player holds an item of the hub's quest panel.
     bool HasActiveItem();
     // The hub widget "Shop" of the layer "Shop", or null (logged once).

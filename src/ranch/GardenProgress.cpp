@@ -68,7 +68,6 @@ void Garden::LoadProgress()
         if (record.name == "Bush") {
             butterflyCount = 5;
         } else if (record.name == "Hive" && record.level > 0) {
-            bees.AcceptMessage(Message("HiveEndBuy"));
             butterflyCount = 2;
         } else if (record.name == "Kennel") {
             SendToObject("Dog", Message("SatNearKennel", "10"));
@@ -79,6 +78,9 @@ void Garden::LoadProgress()
         const int level = record.level;
         RestoreDesignChoices(name, level);
         SetPerchLevelForPurchase(level, name);
+        // The hive's entrances are open now: the bees come out at one.
+        if (name == "Hive" && level > 0)
+            bees.AcceptMessage(Message("HiveEndBuy"));
     }
 
     for (int i = 0; i < ButterfliesInPlay(); ++i)

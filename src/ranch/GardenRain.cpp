@@ -248,7 +248,7 @@ void Garden::OnRainStarted(float duration, float strength)
     if (strength > strongRainThreshold) {
         birds.SetScaredOn();
         if (LevelOfKind(kHiveKind) > 0)
-            bees.SetStopped(true);
+            bees.StopForQuest();
         if (GetEffectiveLevel(kKennelKind) > 0)
             if (GardenObject* dog = FindObject("Dog"))
                 dog->AcceptMessage(Message("StartRain"));
@@ -265,7 +265,7 @@ void Garden::OnRainEnded()
     for (int i = 0; i < ButterfliesInPlay(); ++i)
         butterflies[i].ResetTarget();
     if (LevelOfKind(kHiveKind) > 0)
-        bees.SetStopped(false);
+        bees.Resume();
     birds.SetScaredOff();
 }
 

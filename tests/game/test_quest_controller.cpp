@@ -190,12 +190,15 @@ TEST_F(QuestControl, LoadingPicksTheFirstQuestOfTheNameSendsItsTasksAndOrdersIts
               "<PaperStartIds><string id='T1'/><string/><string id='T2'/></PaperStartIds>" +
                   ItemXml("FindQuestItem", "Low", "y='90'") + ItemXml("FindQuestItem", "EqualA", "y='40' yBound='10'") +
                   ItemXml("Mystery", "Odd") + "<Items name='NoType'/>" + ItemXml("FindQuestItem", "EqualB", "y='30' yBound='20'") +
-                  ItemXml("QuestBee", "Bee1") + ItemXml("QuestBee", "Bee2") + ItemXml("StaticQuestItem", "Top", "y='5'"),
+                  ItemXml("QuestItemBird", "Bird1") + ItemXml("QuestItemBird", "Bird2") + ItemXml("StaticQuestItem", "Top", "y='5'"),
               "First");
     questtest::WriteQuestFile("<Quest scriptName='Nameless'/>" + first + Quest("Q", ItemXml("FindQuestItem", "X"), "Second"));
     controller.reset(new QuestController());
     hub->heard.clear();
+    // A kind that makes no item yet.
+    const QuestItemCreator birds = QuestController::SetItemCreator("QuestItemBird", nullptr);
     controller->LoadQuest("Q");
+    QuestController::SetItemCreator("QuestItemBird", birds);
     EXPECT_EQ(controller->questName, "Q");
     EXPECT_EQ(controller->scriptName, "First");
     // A task without an id sends nothing.
@@ -205,7 +208,7 @@ TEST_F(QuestControl, LoadingPicksTheFirstQuestOfTheNameSendsItsTasksAndOrdersIts
     EXPECT_EQ(LogCount("Неверный тип элемента квеста : Mystery"), 1);
     EXPECT_EQ(LogCount("has no type or no name"), 1);
     // A kind not made here yet: one line for its two items.
-    EXPECT_EQ(LogCount("the type QuestBee"), 1);
+    EXPECT_EQ(LogCount("the type QuestItemBird"), 1);
     EXPECT_FALSE(controller->considerMouse);
 
     // A quest without tasks only clears the paper.

@@ -1,0 +1,86 @@
+// The hive's bees on the shipped content: a profile with the hive bought
+// (its three hives at level 1), Play in the main menu, then a minute on the
+// ranch; the bees peep out, fly to the flowers and go home, so shots twenty
+// seconds apart differ by the hives and over the flowers. A profile that
+// stopped in the bee quest shows its five bees over the flowerbed, where
+// the same run without the quest shows none. Real window on a private X
+// display; no assertion in the log, no error line and no message box.
+#include "GameRun.h"
+#include "TestText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2erun::ReadText;
+
+// The hive bought in its first style.
+const char* const kProgress = "00000000100000000000";
+
+class RanchBeesRun : public e2erun::ShippedGameTest
+{
+protected:
+    RanchBeesRun() : ShippedGameTest("hm_e2e_bees_") {}
+    std::string Log() const { return ReadText(userFolder / "log.htm"); }
+};
+
+// How many pixels differ in the box [x0, x1] × [y0, y1] of logical points.
+int Changed(const e2erun::Picture& a, const e2erun::Picture& b, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            n += a.At(x, y) != b.At(x, y) ? 1 : 0;
+    return n;
+}
+
+const char* const kPlay = "70 move 160 470\n72 down 160 470\n74 up 160 470\n";
+
+TEST_F(RanchBeesRun, TheBeesFlyBetweenTheHivesAndTheFlowers)
+{
+    const fs::path first = home / "bees_20.ppm", second = home / "bees_40.ppm";
+    const std::string feed = std::string(kPlay) + "1200 shot " + first.string() + "\n2400 shot " + second.string() +
+                             "\n3600 quit\n";
+    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, "", kProgress), feed), 0) << ReadText(home / "stderr.txt");
+    const std::string log = Log();
+    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(Complaints(), "");
+    const e2erun::Picture a = e2erun::ReadPicture(first);
+    const e2erun::Picture b = e2erun::ReadPicture(second);
+    ASSERT_GT(a.width, 0);
+    ASSERT_EQ(a.width, b.width);
+    // The hives' entrances and the flowerbed with the air above it.
+    EXPECT_GT(Changed(a, b, 280, 60, 720, 480), 40);
+}
+
+TEST_F(RanchBeesRun, TheBeeQuestShowsItsBeesOverTheFlowerbed)
+{
+    const fs::path plain = home / "plain.ppm", quest = home / "quest.ppm";
+    const std::string tail = "600 move 5 5\n620 shot ";
+    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, "", kProgress), kPlay + tail + plain.string() + "\n640 quit\n"),
+              0)
+        << ReadText(home / "stderr.txt");
+    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, e2erun::ProfileEntry("StartPlayQuest", "string", "Iter4History1"),
+                                                  kProgress),
+                    kPlay + tail + quest.string() + "\n640 quit\n"),
+              0)
+        << ReadText(home / "stderr.txt");
+    const std::string log = Log();
+    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(testsupport::Count(log, "the type QuestBee"), 0) << log;
+    EXPECT_EQ(testsupport::Count(log, "QuestBee:"), 0) << log;
+    EXPECT_EQ(Complaints(), "");
+    const e2erun::Picture a = e2erun::ReadPicture(plain);
+    const e2erun::Picture b = e2erun::ReadPicture(quest);
+    ASSERT_GT(b.width, 0);
+    ASSERT_EQ(a.width, b.width);
+    // The bees' area: (300, 385) to (440, 440), with room for their bodies.
+    EXPECT_GT(Changed(a, b, 280, 360, 470, 460), 150);
+}
+
+} // namespace
