@@ -199,6 +199,15 @@ void BeeSwarm::LoadFromXml(const rapidxml::xml_node<char>*, CreaturePoints* sets
 }
 
 void BeeSwarm::Update(float) {}
+
+void BeeSwarm::Clear()
+{
+    for (GardenObject* bee : bees)
+        delete bee;
+    bees.clear();
+}
+
+void BeeSwarm::SaveToXml(TiXmlElement*) const {}
 void BeeSwarm::AcceptMessage(const Message&) {}
 void BeeSwarm::SendMessageToBees(const std::string& setName) { changedSets.push_back(setName); }
 

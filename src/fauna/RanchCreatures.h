@@ -214,6 +214,10 @@ public:
     virtual void MouseMove(const IPoint& point);
     int Count() const { return static_cast<int>(bees.size()); }
     GardenObject* GetBee(int i) const { return bees[i]; }
+    // Deletes every bee.
+    virtual void Clear();
+    // Every bee as a child of the parent, in the form LoadFromXml reads.
+    virtual void SaveToXml(TiXmlElement* parent) const;
 
     CreaturePoints* Points() const { return points; }
     // The set names passed on since loading, in order.
