@@ -18,6 +18,7 @@
 #include "app/Input.h"
 #include "core/Message.h"
 #include "core/Random.h"
+#include "gui/SmoothStateVisual.h"
 
 #include <rapidxml.hpp>
 
@@ -512,7 +513,7 @@ protected:
 
 const char* const kScene = "<Object type='Sprite' texID='bar' x='0' y='0' bound='10'/>"
                            "<Object type='Cloud' texID='bar' x='300' y='500' speed='100' bound='30'/>"
-                           "<Object type='Leave' texID='bar' x='10' y='10' timeScale='1' amp='2' bound='5'>"
+                           "<Object type='Leave' texID='bar' x='10' y='10' timeScale='1' amp='2' dx='1' dy='1' bound='5'>"
                            "<PosCenter x='5' y='5'/></Object>";
 
 TEST_F(LoadScreenBar, TheSceneThenTheBarThenTheBeesAndOnlyTheAlwaysAnimatedMoveWhileLoading)
@@ -528,9 +529,9 @@ TEST_F(LoadScreenBar, TheSceneThenTheBarThenTheBeesAndOnlyTheAlwaysAnimatedMoveW
 
     auto* cloud = static_cast<LSCloud*>(widget->Objects()[1]);
     auto* leaves = static_cast<LSLeaves*>(widget->Objects()[2]);
-    const float cloudPhase = cloud->phase, leavesPhase = leaves->phase;
+    const float cloudAngle = cloud->angle, leavesPhase = leaves->phase;
     widget->Update(0.1f);
-    EXPECT_NE(cloud->phase, cloudPhase);
+    EXPECT_NE(cloud->angle, cloudAngle);
     EXPECT_EQ(leaves->phase, leavesPhase);
     Fill(*widget);
     widget->Update(0.1f);
@@ -699,7 +700,8 @@ TEST_F(LoadScreenBar, WithoutPointSetsTheEditorChangesNothing)
     Key(*widget, -37);
     Key(*widget, -46);
     widget->Draw();
-    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+    EXPECT_EQ(widget->Points().Count(), 0);
+    EXPECT_EQ(Log().find("LoadScreenBee"), std::string::npos) << Log();
 }
 
 TEST_F(LoadScreenBar, ABrokenBeeFileLeavesNoBeesAndSays)
