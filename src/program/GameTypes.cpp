@@ -15,6 +15,8 @@
 #include "controls/EggButton.h"
 #include "video/EndMoviePlayerWidget.h"
 #include "ranch/Garden.h"
+#include "ranch/GardenFade.h"
+#include "hub/HelpWindow.h"
 #include "ispy/ISpyWidget.h"
 #include "controls/KeyListeningWidget.h"
 #include "controls/LevelNumberText.h"
@@ -40,6 +42,7 @@
 #include "trophies/MorphingEditor.h"
 #include "trophies/MorphingGrid.h"
 #include "trophies/TrophyRoom.h"
+#include "quests/QuestGuide.h"
 #include "program/Transitions.h"
 #include "gui/ControllerFactory.h"
 #include "gui/WidgetFactory.h"
@@ -91,8 +94,8 @@ const GameType kGameTypes[] = {
     Widget("TrainWindow", nullptr),
     Widget("DialogWindow", &CreateDialogWindow),
     Widget("Credits", &CreateCredits),
-    Widget("GardenFade", nullptr),
-    Widget("HelpWindow", nullptr),
+    Widget("GardenFade", &CreateGardenFade),
+    Widget("HelpWindow", &CreateHelpWindow),
     Widget("Match3Widget", &CreateMatch3Widget),
     Widget("Match3Statistic", &CreateMatch3Statistic),
     Widget("CaptionDialog", &CreateCaptionDialog),
@@ -122,7 +125,7 @@ const GameType kGameTypes[] = {
     Widget("BonusWidget", &CreateBonusWidget),
     Widget("ExtrasWidget", &CreateExtrasWidget),
     Widget("CaptionDialogNew", &CreateCaptionDialogNew),
-    Widget("QuestGuide", nullptr),
+    Widget("QuestGuide", &CreateQuestGuide),
     Widget("SmoothTextureIconWidget", &CreateSmoothTextureIconWidget),
 };
 
