@@ -7,10 +7,10 @@ function DeveloperMode()
 	return gameInfo ~= nil and gameInfo:getBool("DevMode")
 end
 
--- Called by start.lua once its resources are read: the load screen goes.
--- In developer mode the game's demo layer comes over the engine's first
--- layer, with its ways to the players screen, the hidden-object screen and
--- (F9) the intro movie.
+-- Called by start.lua once its resources are read. In developer mode the
+-- game's demo layer comes over the engine's first layer, with its ways to
+-- the players screen, the hidden-object screen and (F9) the intro movie.
+-- The load screen stays on top until the player clicks it away.
 function GameStart()
 	-- The game's buttons (the tutorial windows and the ranch use them), the
 	-- players screen's and the intro movie's pictures and texts.
@@ -20,19 +20,53 @@ function GameStart()
 	LoadResource("album/resources.xml")
 	LoadText("album/texts.xml")
 	LoadResource("periphery/resources.xml")
-	Screen:RemoveLayer("LoadScreen")
 	if DeveloperMode() then
 		GUI:LoadLayers("game/game_layers.xml")
 		GUI:LoadLayers("MoviePlayer_GUI.xml")
 		GUI:LoadLayers("players/players_layers.xml")
 		Screen:pushLayer("GameDemo")
 	end
+	RaiseLoadScreen()
 end
 
 -- The screensaver's first screen (start_ss.lua).
 function ScreensaverStart()
 	LoadResource("game/resources.xml")
 	GUI:LoadLayers("game/screensaver.xml")
-	Screen:RemoveLayer("LoadScreen")
 	Screen:pushLayer("Screensaver")
+	RaiseLoadScreen()
+end
+
+-- The load screen (the layer "LoadScreen") stays on top of the layers the
+-- loading scripts push: it goes to the top again after them.
+function RaiseLoadScreen()
+	if Screen:isLayerOnScreen("LoadScreen") and Screen:getMainLayerName() ~= "LoadScreen" then
+		Screen:RemoveLayer("LoadScreen")
+		Screen:pushLayer("LoadScreen")
+	end
+end
+
+-- Called by the game on the first frame after loading: the load screen
+-- fills its bar (and learns how long loading took).
+function OnGameLoaded()
+	if not Screen:isLayerOnScreen("LoadScreen") then
+		return
+	end
+	RaiseLoadScreen()
+	local screen = GUI:getLayer("LoadScreen"):getWidget("LoadScreen")
+	if screen then
+		screen:AcceptMessage(Message("Loaded", "Full"))
+	end
+end
+
+-- The load screen's layer: a click once the bar is full leaves it for the
+-- screens under it (the hub's main menu); in screensaver mode the end of
+-- loading leaves it for the screensaver's ranch, and a click or a quick
+-- move of the mouse closes the game.
+function LoadScreenMessage(message)
+	if message:is("StartCross") or message:is("LoadScreenSaver") then
+		Screen:RemoveLayer("LoadScreen")
+	elseif message:is("CloseWindow") then
+		CloseApplication()
+	end
 end

@@ -70,8 +70,8 @@ if gameInfo and gameInfo:NoPlayers() then
 	gameInfo:setActivePlayer("Player")
 	gameInfo:setLocalString("ActivePlayer", gameInfo:getName())
 end
--- In the game the load screen goes, and in developer mode the game's demo
--- layer comes over the engine's (gui.lua).
+-- In the game the load screen stays on top, and in developer mode the
+-- game's demo layer comes under it, over the engine's (gui.lua).
 if GameStart then GameStart() end
 -- In the game the match-3 screen is read; the hub's Play opens it with the
 -- level the profile names (match3/match3.lua), and Escape keeps the level
@@ -117,4 +117,6 @@ if GameStart then
 		GUI:LoadLayers("BonuseWidget_GUI.xml")
 	end
 	OpenHub()
+	-- The load screen stays over the hub until the player clicks.
+	RaiseLoadScreen()
 end

@@ -11,3 +11,5 @@ LoadEffects("ranch/RanchEffects.xml")
 LoadEffects("ranch/WaterEffects.xml")
 GUI:LoadLayers("ranch/screensaver.xml")
 OpenRanch("GardenScreensaver")
+-- The load screen stays over the ranch until loading has ended.
+RaiseLoadScreen()

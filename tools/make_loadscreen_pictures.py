@@ -6,8 +6,11 @@ leaves, and the bees of the load screen: the body and legs animations
 (sheets with their frame tables), the eye whites, the pupil and the four
 lids; the farmer and the boy piece by piece (bodies, heads, hands, the
 boy's foot, leg and picture, the frames of their eyelids, smiles, faces
-and brows, drawn the size of the head) and the butterfly's wing. Run from
-anywhere; the files are committed."""
+and brows, drawn the size of the head) and the butterfly's wing; the progress bar (soil, front board, grass
+tufts), the meadow's seven grass blades and three flowers, the loading
+sign ("LOADING...", "LOADED"), the click line and its shine, and the
+screensaver's logo. Run from anywhere (--progress draws only the bar's
+pictures); the files are committed."""
 import math
 import os
 import sys
@@ -366,6 +369,201 @@ def wing(x, y):
     return CLEAR
 
 
+# ---- the progress bar, its meadow, the loading sign and the logo -------------------------
+
+# 5 x 7 letters for the sign, the click line and the logo.
+LETTERS = {
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "C": ["01111", "10000", "10000", "10000", "10000", "10000", "01111"],
+    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
+    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "G": ["01111", "10000", "10000", "10111", "10001", "10001", "01110"],
+    "H": ["10001", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "I": ["11111", "00100", "00100", "00100", "00100", "00100", "11111"],
+    "K": ["10001", "10010", "10100", "11000", "10100", "10010", "10001"],
+    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "W": ["10001", "10001", "10001", "10101", "10101", "11011", "10001"],
+    "Y": ["10001", "10001", "01010", "00100", "00100", "00100", "00100"],
+    ".": ["00000", "00000", "00000", "00000", "00000", "01100", "01100"],
+    " ": ["00000"] * 7,
+}
+
+SOIL = (96, 64, 40)
+PLANK = (176, 124, 70)
+PLANK_DARK = (120, 80, 44)
+
+
+def lettered(word, scale):
+    """The set of pixels (x, y from the top left) of the word in 5 x 7 letters."""
+    cells = set()
+    for k, ch in enumerate(word):
+        for j, row in enumerate(LETTERS[ch]):
+            for i, bit in enumerate(row):
+                if bit == "1":
+                    for dy in range(scale):
+                        for dx in range(scale):
+                            cells.add(((k * 6 + i) * scale + dx, j * scale + dy))
+    return cells
+
+
+def word_width(word, scale):
+    return (len(word) * 6 - 1) * scale
+
+
+def plank(width, height, x, y, radius=8):
+    """A rounded wooden plank with grain, or None outside it."""
+    cx = min(max(x, radius), width - 1 - radius)
+    cy = min(max(y, radius), height - 1 - radius)
+    if math.hypot(x - cx, y - cy) > radius:
+        return None
+    edge = min(x, y, width - 1 - x, height - 1 - y)
+    grain = 0.12 * math.sin(y * 0.9 + 3 * math.sin(x / 40.0))
+    c = mix(PLANK, PLANK_DARK, max(0.0, min(1.0, 0.25 + grain)))
+    if edge < 3:
+        c = mix(c, PLANK_DARK, 0.7)
+    return c
+
+
+def sign(word):
+    # 270 x 84: a board on two ropes that the bees hold (their anchors lie
+    # near the top corners), the word burnt into it.
+    width, height = 270, 84
+    scale = 4 if word_width(word, 4) < 240 else 3
+    cells = lettered(word, scale)
+    ox = (width - word_width(word, scale)) // 2
+    oy = 36 + (40 - 7 * scale) // 2
+
+    def pixel(x, y):
+        if y < 34:
+            for rx in (39, 234):
+                if abs(x - rx) < 2 and y > 30 - 0:
+                    return rgba((150, 120, 80))
+            for rx, ry in ((39, 36), (234, 33)):
+                if math.hypot(x - rx, y - ry) < 5:
+                    return rgba((140, 110, 70))
+            return CLEAR
+        c = plank(width, height - 34, x, y - 34)
+        if c is None:
+            return CLEAR
+        if (x - ox, y - oy) in cells:
+            return rgba((70, 40, 20))
+        return rgba(c)
+    return pixel
+
+
+def click_line(shine):
+    width, height = 300, 36
+    word = "CLICK TO PLAY"
+    cells = lettered(word, 3)
+    ox = (width - word_width(word, 3)) // 2
+    oy = (height - 21) // 2
+
+    def pixel(x, y):
+        if (x - ox, y - oy) in cells:
+            return rgba((255, 250, 200) if shine else (250, 230, 140))
+        # A soft halo around the letters for the shine.
+        if shine:
+            for dx, dy in ((-2, 0), (2, 0), (0, -2), (0, 2)):
+                if (x - ox + dx, y - oy + dy) in cells:
+                    return rgba((255, 240, 170), 110)
+        return CLEAR
+    return pixel
+
+
+def grass_blade(width, height, root, bend, colour):
+    # A blade standing on its root (root px from the left edge at the
+    # bottom), tapering and bending to the right.
+    def pixel(x, y):
+        h = (height - 1 - y) / float(height - 1)
+        centre = root + bend * h * h
+        half = 2.6 * (1.0 - h) + 0.4
+        d = abs(x + 0.5 - centre)
+        if d > half:
+            return CLEAR
+        c = mix(colour, (200, 230, 120), 0.5 * h)
+        return rgba(c, 255 if d < half - 0.6 else 140)
+    return pixel
+
+
+def flower(petal, centre_at, size):
+    width, height = size
+
+    def pixel(x, y):
+        cx, cy = centre_at[0], height - 1 - centre_at[1]
+        dx, dy = x + 0.5 - cx, y + 0.5 - cy
+        r = math.hypot(dx, dy)
+        if r < 2.6:
+            return rgba((250, 210, 60))
+        a = math.atan2(dy, dx)
+        reach = 4.0 + 3.2 * abs(math.cos(2.5 * a))
+        if r < reach:
+            return rgba(mix(petal, (255, 255, 255), 0.3 * (1 - r / reach)))
+        return CLEAR
+    return pixel
+
+
+def bar_back(x, y):
+    # 420 x 46: the soil the meadow grows in.
+    c = plank(420, 46, x, y, 12)
+    if c is None:
+        return CLEAR
+    return rgba(mix(SOIL, (70, 46, 30), 0.3 + 0.2 * math.sin(x / 7.0 + y)))
+
+
+def bar_front(x, y):
+    # 440 x 36: the front board in front of the roots.
+    c = plank(440, 36, x, y, 10)
+    return CLEAR if c is None else rgba(c)
+
+
+def bar_grass(x, y):
+    # 460 x 20: tufts along the board's foot.
+    h = 19 - y
+    tuft = 8 + 8 * abs(math.sin(x * 0.37)) + 4 * math.sin(x * 0.11)
+    if h < tuft and abs(math.sin(x * 0.9)) > h / (tuft + 1.0):
+        return rgba(mix((70, 140, 50), (120, 190, 80), h / 20.0))
+    return CLEAR
+
+
+def logo(x, y):
+    # 150 x 40: the game's name on a small plaque (screensaver mode).
+    c = plank(150, 40, x, y, 8)
+    if c is None:
+        return CLEAR
+    if (x - (150 - word_width("HOLLOWMERE", 2)) // 2, y - 13) in LOGO_CELLS:
+        return rgba((250, 240, 200))
+    return rgba(c)
+
+
+LOGO_CELLS = lettered("HOLLOWMERE", 2)
+
+
+def progress_pictures():
+    write_png(os.path.join(OUT, "bar.png"), 420, 46, bar_back)
+    write_png(os.path.join(OUT, "bar_front.png"), 440, 36, bar_front)
+    write_png(os.path.join(OUT, "bar_grass.png"), 460, 20, bar_grass)
+    write_png(os.path.join(OUT, "sign_loading.png"), 270, 84, sign("LOADING..."))
+    write_png(os.path.join(OUT, "sign_loaded.png"), 270, 84, sign("LOADED"))
+    write_png(os.path.join(OUT, "click.png"), 300, 36, click_line(False))
+    write_png(os.path.join(OUT, "click_shine.png"), 300, 36, click_line(True))
+    write_png(os.path.join(OUT, "logo.png"), 150, 40, logo)
+    blades = [(12, 36, 3, 5, (74, 150, 60)), (14, 44, 3, 8, (86, 160, 64)), (12, 30, 3, -2, (64, 138, 52)),
+              (14, 48, 4, 7, (96, 170, 70)), (10, 34, 2, 4, (80, 150, 56)), (12, 40, 3, 6, (70, 156, 66)),
+              (16, 52, 3, 10, (90, 164, 60))]
+    for k, (w, h, root, bend, colour) in enumerate(blades):
+        write_png(os.path.join(OUT, "grass%d.png" % k), w, h, grass_blade(w, h, root, bend, colour))
+    # The heads' centres are the pivots the meadow turns them about.
+    for k, (petal, centre) in enumerate((((236, 90, 110), (9, 8)), ((250, 250, 250), (11, 4)),
+                                          ((150, 120, 230), (10, 7)))):
+        write_png(os.path.join(OUT, "flower%d.png" % k), 22, 18, flower(petal, centre, (22, 18)))
+
+
 def main():
     write_png(os.path.join(OUT, "sky.png"), 1024, 768, sky)
     write_png(os.path.join(OUT, "hills.png"), 1024, 280, hills)
@@ -395,7 +593,11 @@ def main():
     farmer()
     boy()
     write_png(os.path.join(OUT, "butterfly_wing.png"), 36, 30, wing)
+    progress_pictures()
 
 
 if __name__ == "__main__":
-    main()
+    if sys.argv[1:] == ["--progress"]:
+        progress_pictures()
+    else:
+        main()

@@ -396,6 +396,18 @@ s -n -r 44100 -c 1 "$premium/button_over_bonus.ogg" synth 0.08 pluck E7 fade q 0
 s -n -r 44100 -c 1 "$premium/bonus_star.ogg" synth 0.1 pluck C7 : synth 0.35 pluck G7 \
   fade q 0.003 0.35 0.25 vol 0.5
 
+# The load screen's music "GardenTrack1": a slow, looping country tune of
+# eight bars over a soft drone.
+loadscreen="$here/content/loadscreen"
+mkdir -p "$loadscreen"
+s -n -r 44100 -c 2 "$loadscreen/garden_track1.ogg" \
+  synth 0.6 pluck G4 pluck B3 : synth 0.6 pluck B4 pluck D4 : synth 0.6 pluck D5 pluck G4 : \
+  synth 0.6 pluck B4 pluck D4 : synth 0.6 pluck C5 pluck E4 : synth 0.6 pluck A4 pluck C4 : \
+  synth 0.6 pluck B4 pluck D4 : synth 0.6 pluck G4 pluck B3 : \
+  synth 0.6 pluck E4 pluck C4 : synth 0.6 pluck G4 pluck E4 : synth 0.6 pluck C5 pluck E4 : \
+  synth 0.6 pluck B4 pluck G4 : synth 0.6 pluck A4 pluck D4 : synth 0.6 pluck F#4 pluck D4 : \
+  synth 1.2 pluck G4 pluck B3 vol 0.45
+
 # The ranch birds: seven short chirps when a bird is clicked, a perched
 # bird's song and the letter bird's fluttering wings (a loop).
 birds="$here/content/ranch/sounds"

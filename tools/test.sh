@@ -30,6 +30,8 @@ if [ -x tests/bench_ranch_frame ]; then tests/bench_ranch_frame 11; fi
 if [ -x tests/bench_ranch_messages ]; then tests/bench_ranch_messages 3; fi
 # The load screen's frame against plain pictures, and its banner's share.
 if [ -x tests/bench_load_scene ]; then tests/bench_load_scene 60; fi
+# The load screen's meadow (255 blades drawn twice, 20 flowers) against 530 plain draws.
+if [ -x tests/bench_load_screen ]; then tests/bench_load_screen 60; fi
 # The ranch's butterflies and the hint jar against plain draws of their pictures.
 if [ -x tests/bench_butterflies ]; then tests/bench_butterflies 120; fi
 # The ranch's hidden-object items searched and drawn against plain draws.

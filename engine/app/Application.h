@@ -88,7 +88,8 @@ public:
     bool fullScreen = false;
     bool drawOwnCursor = false;
     int fps = 0;
-    int loadingSteps = 0;
+    // Advanced by the loader thread, read by the load screen every frame.
+    std::atomic<int> loadingSteps{0};
     int arrowCursor = 0;
     int handCursor = 1;
     std::atomic<bool> running{false};

@@ -247,4 +247,27 @@ int RunProgramAndWait(const std::string& path, const std::vector<std::string>& a
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+bool StartProgram(const std::string& path, const std::vector<std::string>& arguments, std::string& error)
+{
+    std::vector<std::string> strings;
+    strings.push_back(path);
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings)
+        argv.push_back(&s[0]);
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    const int failed = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (failed != 0) {
+        error = std::strerror(failed);
+        return false;
+    }
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
 } // namespace Platform

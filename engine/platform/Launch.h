@@ -45,6 +45,12 @@ void SetOpenerHook(OpenerHook hook);
 int RunProgramAndWait(const std::string& path, const std::vector<std::string>& arguments,
                       const std::string& folder, std::string& error);
 
+// Starts the program at `path` (never looked up on PATH) with `arguments`
+// after its own name, in the working folder, and does not wait for it; a
+// thread of its own reaps it when it ends. False, with the reason in
+// `error`, when it could not be started.
+bool StartProgram(const std::string& path, const std::vector<std::string>& arguments, std::string& error);
+
 // A program, its arguments and the environment, resolved and copied when
 // prepared, so that Start needs nothing but async-signal-safe calls.
 class PreparedCommand

@@ -53,6 +53,9 @@ public:
     // is refused (logged unless negative).
     void RemovePoint(int index);
 
+    // The set's name, "_" and its Number (how the editors name it).
+    std::string GetDisplayName() const { return name + "_" + std::to_string(number); }
+
     // Enabled, and the current variant has a spot.
     bool IsAvailable() const;
     // Spots of the current variant; 0 for a variant outside 0..3.

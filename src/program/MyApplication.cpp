@@ -90,7 +90,16 @@ void MyApplication::Shutdown()
 
 // ---- start-up ----------------------------------------------------------------------------
 
-void MyApplication::Update(float) {}
+void MyApplication::Update(float)
+{
+    // The first frame after loading, on this thread: the scripts hear that
+    // the game is loaded (the load screen's bar then fills).
+    if (!loading && !loadedReported) {
+        loadedReported = true;
+        if (Core::IsLuaFunction("OnGameLoaded"))
+            CallLuaFunction("OnGameLoaded");
+    }
+}
 
 void MyApplication::RegisterLua()
 {

@@ -28,6 +28,8 @@ public:
     // site when the player asked for it.
     ~MyApplication() override;
 
+    // The first frame after loading calls the script function
+    // "OnGameLoaded".
     void Update(float dt) override;
     // The game's script API first, then the engine's, then the game's
     // globals.
@@ -80,5 +82,7 @@ private:
     std::string pauseText;
     bool pauseTextRead = false;
     std::atomic<bool> preloadDone{true};
+    // "OnGameLoaded" was called.
+    bool loadedReported = false;
     std::unique_ptr<RanchResourceFactory> ranchFactory;
 };

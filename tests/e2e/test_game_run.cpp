@@ -187,11 +187,13 @@ protected:
     std::vector<std::string> Notes() const { return Lines(ReadText(notes)); }
     std::string Errors() const { return ReadText(home / "stderr.txt"); }
 
-    // Gives the game the mouse input of `lines` (see platform/InputFeed.h).
-    void Feed(const std::string& lines)
+    // Gives the game the mouse input of `lines` (see platform/InputFeed.h),
+    // after the click that takes the load screen away; the lines' frames
+    // move on by `shift`.
+    void Feed(const std::string& lines, int shift = 0)
     {
         feed = home / "feed.txt";
-        WriteText(feed, lines);
+        WriteText(feed, e2erun::PastLoadScreen(lines, shift));
     }
 
     fs::path home, content, runFolder, userFolder, notes, feed;
@@ -809,8 +811,10 @@ TEST_F(GameRun, AsAPlayerStartsItTheMenuFollowsTheSplashesAndPlayLeadsToALevel)
     WriteText(runFolder / "Settings.xml", shipped);
     UseRealWindow();
     const fs::path menuShot = home / "menu.ppm", shopShot = home / "shop.ppm", levelShot = home / "level.ppm";
+    // The load screen's click comes first (frame 66): everything after it.
     Feed("60 shot " + menuShot.string() + "\n150 shot " + shopShot.string() + "\n" + kPlayTwice + "700 shot " +
-         levelShot.string() + "\n1500 quit\n");
+             levelShot.string() + "\n1500 quit\n",
+         40);
     ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string log = Log();
     const size_t splashes = log.find("Loading Splashes.xml"), hub = log.find("Loading hub/shop_layer.xml");
@@ -939,8 +943,9 @@ TEST_F(GameRun, InDeveloperModeEscapeLeadsFromTheHubToTheDemoLayersAndThePlayers
     const fs::path hubShot = home / "hub.ppm", demoShot = home / "demo.ppm", playersShot = home / "players.ppm";
     // The "Players" button of the game's demo layer: 200 x 48 at (712, 150).
     Feed("30 shot " + hubShot.string() + "\n60 key 27\n90 shot " + demoShot.string() +
-         "\n100 move 812 174\n102 down 812 174\n104 up 812 174\n400 shot " + playersShot.string() +
-         "\n420 quit\n");
+             "\n100 move 812 174\n102 down 812 174\n104 up 812 174\n400 shot " + playersShot.string() +
+             "\n420 quit\n",
+         40);
     ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string log = Log();
     EXPECT_NE(log.find("Loading game/game_layers.xml"), std::string::npos) << log;
@@ -988,9 +993,10 @@ TEST_F(GameRun, TheKitchenLevelsDialogueShowsTwoSpeakersAndClicksEndIt)
     // 64); 1.5 s later the farmer speaks. The tutorial note's "OK" is at
     // (512, 345); the clicks at 202 and 302 move the dialogue on and end it.
     Feed("30 key 27\n60 move 812 244\n62 down 812 244\n64 up 812 244\n154 shot " + first.string() +
-         "\n170 move 512 345\n172 down 512 345\n174 up 512 345\n200 move 600 200\n202 down 600 200\n"
-         "204 up 600 200\n264 shot " + second.string() + "\n300 down 600 200\n302 up 600 200\n430 shot " +
-         ended.string() + "\n440 quit\n");
+             "\n170 move 512 345\n172 down 512 345\n174 up 512 345\n200 move 600 200\n202 down 600 200\n"
+             "204 up 600 200\n264 shot " + second.string() + "\n300 down 600 200\n302 up 600 200\n430 shot " +
+             ended.string() + "\n440 quit\n",
+         40);
     ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     std::string complaints;
     for (const std::string& line : Lines(Complaints()))

@@ -1,10 +1,11 @@
-// The animated load screen as the game shows it: the game program on a
-// scratch copy of the shipped content whose start script brings the layer
-// "LoadScreen" back on top once loading is done and tells it "Loaded", so
-// that its figures start their gestures and the butterfly takes off;
-// offscreen with null sound. Fed frames are 1/60 s of game time each, so
-// the shots at frames 30 and 900 show the scene half a second and fifteen
-// seconds after loading.
+// The animated load screen as the game shows it: the game program on the
+// shipped content, where the load screen stays on top once loading is done
+// and is told "Loaded", so that its figures start their gestures, the
+// butterfly takes off and the bar fills; offscreen with null sound. Fed
+// frames are 1/60 s of game time each, so the shots at frames 30 and 900
+// show the scene half a second and fifteen seconds after loading. Then the
+// main road's start in a real window: the scene with its bar and frame, a
+// click once the bar is full, and the hub's main menu.
 #include "E2eRun.h"
 #include "GameRun.h"
 
@@ -48,17 +49,10 @@ protected:
     {
         home = e2erun::MakeHome("hm_e2e_loadscreen_");
         ASSERT_FALSE(home.empty());
-        content = home / "content";
         runFolder = home / "run";
         userFolder = e2erun::UserFolder(home);
-        fs::copy(fs::path(HM_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
-        // Once the game's first screens are up, the load screen comes back
-        // over them.
-        std::ofstream(content / "start.lua", std::ios::app)
-            << "\nScreen:pushLayer(\"LoadScreen\")\n"
-            << "GUI:getLayer(\"LoadScreen\"):getWidget(\"LoadScreen\"):AcceptMessage(Message(\"Loaded\"))\n";
         fs::create_directories(runFolder);
-        e2erun::WriteSettings(runFolder, content);
+        e2erun::WriteSettings(runFolder, fs::path(HM_SOURCE_DIR) / "content");
     }
     void TearDown() override
     {
@@ -79,7 +73,7 @@ protected:
 
     std::string Log() const { return ReadText(userFolder / "log.htm"); }
 
-    fs::path home, content, runFolder, userFolder;
+    fs::path home, runFolder, userFolder;
     pid_t pid = -1;
 };
 
@@ -111,8 +105,9 @@ TEST_F(LoadScreenRun, TheSkyLivesOverTheTreeAndItsCloudsDrift)
     ASSERT_EQ(first.width, 1024);
     ASSERT_EQ(second.width, 1024);
     for (const Picture* shot : {&first, &second}) {
-        // High sky at the upper left: the picture's top colour.
-        EXPECT_LE(Distance(Split(shot->At(20, 755)), Rgb{74, 142, 222}), 24) << std::hex << shot->At(20, 755);
+        // High sky at the upper left, inside the frame: the picture's top
+        // colour.
+        EXPECT_LE(Distance(Split(shot->At(40, 730)), Rgb{74, 142, 222}), 24) << std::hex << shot->At(40, 730);
         // The trunk low down: bark brown.
         const Rgb bark = Split(shot->At(90, 90));
         EXPECT_GT(bark.r, bark.g) << std::hex << shot->At(90, 90);
@@ -134,6 +129,53 @@ TEST_F(LoadScreenRun, TheSkyLivesOverTheTreeAndItsCloudsDrift)
             if (Distance(Split(first.At(x, y)), Split(second.At(x, y))) > 30)
                 ++changed;
     EXPECT_GT(changed, 200);
+}
+
+// The main road's start: a shot at frame 10 shows the scene in its frame
+// with the bar; the bar is full within a second of fed frames, and the
+// click at frame 90 takes the load screen away for the hub's main menu
+// (shot at 150); the number of loading steps is learned for the next start.
+class LoadScreenRoad : public e2erun::ShippedGameTest
+{
+protected:
+    LoadScreenRoad() : ShippedGameTest("hm_e2e_lsroad_") { pastLoadScreen = false; }
+};
+
+TEST_F(LoadScreenRoad, AClickOnceTheBarIsFullOpensTheMainMenuAndTheStepsAreLearned)
+{
+    const fs::path early = home / "early.ppm", menu = home / "menu.ppm";
+    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(100), "10 shot " + early.string() +
+                                                             "\n88 move 512 300\n90 down 512 300\n91 up 512 300\n"
+                                                             "150 shot " + menu.string() + "\n160 quit\n"),
+              0)
+        << ReadText(home / "stderr.txt");
+    EXPECT_EQ(Complaints(), "");
+
+    const Picture scene = ReadPicture(early), hub = ReadPicture(menu);
+    ASSERT_EQ(scene.width, 1024);
+    ASSERT_EQ(hub.width, 1024);
+    // The frame's wooden left panel around both.
+    EXPECT_EQ(scene.At(14, 384), 0x825932) << std::hex << scene.At(14, 384);
+    EXPECT_EQ(hub.At(14, 384), 0x825932) << std::hex << hub.At(14, 384);
+    // The scene's sky inside the frame, and the bar's wooden front board.
+    EXPECT_LE(Distance(Split(scene.At(40, 730)), Rgb{74, 142, 222}), 24) << std::hex << scene.At(40, 730);
+    const Rgb board = Split(scene.At(520, 78));
+    EXPECT_GT(board.r, board.g) << std::hex << scene.At(520, 78);
+    EXPECT_GT(board.g, board.b) << std::hex << scene.At(520, 78);
+    // The hub's menu in the load screen's place: most points differ.
+    int changed = 0, points = 0;
+    for (int y = 40; y < 730; y += 20)
+        for (int x = 40; x < 990; x += 20, ++points)
+            changed += Distance(Split(scene.At(x, y)), Split(hub.At(x, y))) > 30;
+    EXPECT_GT(changed, points / 2) << changed << " of " << points;
+
+    // The count of this start is kept for the next one.
+    const std::string saved = ReadText(userFolder / "GameInfo.xml");
+    const std::size_t at = saved.find("name=\"amountResources\"");
+    ASSERT_NE(at, std::string::npos) << saved;
+    const std::size_t value = saved.find("value=\"", at);
+    ASSERT_NE(value, std::string::npos);
+    EXPECT_GT(std::atoi(saved.c_str() + value + 7), 0) << saved.substr(at, 80);
 }
 
 } // namespace

@@ -52,7 +52,13 @@ protected:
         e2erun::WriteText(runFolder / "Settings.xml", settings);
     }
 
-    int Run(const std::string& feed) { return RunOn(e2erun::FirstIterationProfile(100), feed); }
+    // The feed's frames count from the load screen's going (a click at
+    // frame 66, the menu in front from frame 69).
+    int Run(const std::string& feed)
+    {
+        pastLoadScreen = false;
+        return RunOn(e2erun::FirstIterationProfile(100), e2erun::PastLoadScreen(feed, e2erun::kPastLoadScreenFrame));
+    }
 };
 
 TEST_F(LogoCreditsRun, TheTitleDropsInAndSettles)

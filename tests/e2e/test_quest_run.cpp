@@ -59,7 +59,7 @@ protected:
         fs::create_directories(runFolder);
         e2erun::WriteSettings(runFolder, fs::path(HM_SOURCE_DIR) / "content");
         e2erun::WriteText(userFolder / "GameInfo.xml", ProfileText(quest));
-        e2erun::WriteText(base / "feed.txt", feed);
+        e2erun::WriteText(base / "feed.txt", e2erun::PastLoadScreen(feed));
         std::vector<std::string> env = e2erun::RealWindowEnvironment(base, display.Name(), base / "boxes.txt");
         env.push_back("HM_INPUT_FEED=" + (base / "feed.txt").string());
         const int code = e2erun::RunGame(pid, runFolder, env, base / "stderr.txt");
@@ -75,7 +75,7 @@ protected:
         userFolder = e2erun::UserFolder(base);
         fs::create_directories(runFolder);
         e2erun::WriteSettings(runFolder, fs::path(HM_SOURCE_DIR) / "content");
-        e2erun::WriteText(base / "feed.txt", feed);
+        e2erun::WriteText(base / "feed.txt", e2erun::PastLoadScreen(feed));
         std::vector<std::string> env = e2erun::RealWindowEnvironment(base, display.Name(), base / "boxes.txt");
         env.push_back("HM_INPUT_FEED=" + (base / "feed.txt").string());
         const int code = e2erun::RunGame(pid, runFolder, env, base / "stderr.txt");

@@ -6,6 +6,7 @@
 // in them while he carries it, and neither the log nor a message box reports
 // a fault.
 #include "E2eRun.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ protected:
     }
     int Run(const std::string& feed, const std::string& profile = std::string())
     {
-        WriteFile(home / "feed.txt", feed);
+        WriteFile(home / "feed.txt", e2erun::PastLoadScreen(feed));
         if (!profile.empty())
             WriteFile(userFolder / "GameInfo.xml", profile);
         std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");

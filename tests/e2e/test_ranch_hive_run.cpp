@@ -4,6 +4,7 @@
 // Real window on a private X display; no assertion in the log, no error
 // line and no message box.
 #include "E2eRun.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ protected:
                   " forceNativeResolution=\"false\" loadStream=\"true\" premium=\"false\""
                   " SitePath=\"https://example.org/\" GoToSite=\"false\" saveGfxFileInfo=\"false\"/>\n");
         WriteText(userFolder / "GameInfo.xml", ProfileText());
-        WriteText(base / "feed.txt", feed);
+        WriteText(base / "feed.txt", e2erun::PastLoadScreen(feed));
         std::vector<std::string> env = e2erun::RealWindowEnvironment(base, display.Name(), base / "boxes.txt");
         env.push_back("HM_INPUT_FEED=" + (base / "feed.txt").string());
         std::vector<char*> envp = e2erun::PointersTo(env);

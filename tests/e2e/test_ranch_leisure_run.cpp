@@ -7,6 +7,7 @@
 // look at); the log tells which behaviour started, and holds no assertion,
 // no error line and no message box.
 #include "E2eRun.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ protected:
                   " forceNativeResolution=\"false\" loadStream=\"true\" premium=\"false\""
                   " SitePath=\"https://example.org/\" GoToSite=\"false\" saveGfxFileInfo=\"false\"/>\n");
         WriteText(userFolder / "GameInfo.xml", ProfileText());
-        WriteText(home / "feed.txt", feed);
+        WriteText(home / "feed.txt", e2erun::PastLoadScreen(feed));
         std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
         env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
         std::vector<char*> envp = e2erun::PointersTo(env);

@@ -70,6 +70,7 @@ struct World {
         LoadEffectLibrary(effects, "Common");
     }
     fuzzsupport::OffscreenScreen display{"load screen fuzz", 320, 240};
+    fuzzsupport::SilentSounds sounds;
     controlstest::PictureShelf shelf;
     std::filesystem::path folder;
 };

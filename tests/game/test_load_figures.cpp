@@ -5,6 +5,7 @@
 #include "frontend/LSButterfly.h"
 #include "frontend/LSFigures.h"
 #include "frontend/LoadScreenWidget.h"
+#include "base/GameSounds.h"
 #include "TestText.h"
 
 #include "../core/FilesTestUtil.h"
@@ -666,6 +667,16 @@ TEST_F(ButterflyTest, TheMouseStartlesOnlyASittingButterflyThatMayFly)
 
 // ---- the load screen --------------------------------------------------------------------------
 
+// Sounds asked for by the screen play nowhere.
+class NoSounds : public GameSounds
+{
+public:
+    NoSounds() { SetGameSounds(this); }
+    ~NoSounds() override { SetGameSounds(nullptr); }
+    int PlaySample(const std::string&, bool) override { return -1; }
+    void FadeInTrack(const std::string&, float) override {}
+};
+
 class FiguresScreen : public Figures
 {
 protected:
@@ -674,7 +685,10 @@ protected:
         std::ofstream(folder.path / "LoadScreen_Objects.xml") << "<LoadScreen><Objects>" + objects +
                                                                      "</Objects><BeeCont bee_count='0'/></LoadScreen>";
     }
+    // The scenes here have no progress bar: one error line says so.
+    static int BarLines(const std::string& log) { return testsupport::Count(log, "has no \"Progress\""); }
     filestest::ScratchFolder folder;
+    NoSounds sounds;
 };
 
 TEST_F(FiguresScreen, TheScreenMakesTheFiguresAndALaterOneTakesThePlot)
@@ -688,7 +702,7 @@ TEST_F(FiguresScreen, TheScreenMakesTheFiguresAndALaterOneTakesThePlot)
     EXPECT_EQ(widget.Butterfly()->perches.size(), 10u);
     EXPECT_EQ(widget.Objects()[3], widget.Butterfly());
     // One line for the file names what was left out.
-    EXPECT_EQ(testsupport::Count(Log(), "ERROR"), 1) << Log();
+    EXPECT_EQ(testsupport::Count(Log(), "ERROR") - BarLines(Log()), 1) << Log();
     EXPECT_NE(Log().find("\"Head\" is missing"), std::string::npos) << Log();
     EXPECT_NE(Log().find("the butterfly is left out"), std::string::npos) << Log();
 }
@@ -749,7 +763,7 @@ TEST_F(FiguresScreen, ThePeopleOnlyBreatheAndLookUntilLoadedAndMessagesPassBetwe
     widget->Update(kFrame);
     EXPECT_EQ(butterfly->state, LSButterfly::kTakeOff);
     EXPECT_TRUE(butterfly->hurry);
-    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+    EXPECT_EQ(testsupport::Count(Log(), "ERROR"), BarLines(Log())) << Log();
 }
 
 } // namespace

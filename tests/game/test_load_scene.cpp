@@ -6,6 +6,8 @@
 #include "frontend/LSSprites.h"
 #include "frontend/LoadScreenWidget.h"
 #include "base/GameInfo.h"
+#include "base/GameSounds.h"
+#include "frontend/LSProgress.h"
 #include "program/GameTypes.h"
 #include "TestText.h"
 
@@ -644,12 +646,23 @@ TEST_F(LoadScene, TheBannerWavesOnlyAwayFromThePlane)
 
 // ---- the widget -------------------------------------------------------------------------------
 
+// Sounds asked for by the screen play nowhere.
+class NoSounds : public GameSounds
+{
+public:
+    NoSounds() { SetGameSounds(this); }
+    ~NoSounds() override { SetGameSounds(nullptr); }
+    int PlaySample(const std::string&, bool) override { return -1; }
+    void FadeInTrack(const std::string&, float) override {}
+};
+
 class LoadScreenFile : public LoadScene
 {
 protected:
     void Write(const std::string& text) { std::ofstream(folder.path / "LoadScreen_Objects.xml") << text; }
     std::unique_ptr<LoadScreenWidget> Make() { return std::make_unique<LoadScreenWidget>("LoadScreen", nullptr); }
     filestest::ScratchFolder folder;
+    NoSounds sounds;
 };
 
 TEST_F(LoadScreenFile, ObjectsAreMadeByTypeAndDrawnFromTheBack)
@@ -715,7 +728,9 @@ TEST_F(LoadScreenFile, MissingValuesReadZeroAndMakeOneLineForTheFile)
           "</Objects></LoadScreen>");
     auto widget = Make();
     EXPECT_EQ(widget->Objects().size(), 4u + 2u);
-    EXPECT_EQ(testsupport::Count(Log(), "ERROR"), 1) << Log();
+    // The file's gaps, and the missing progress bar.
+    EXPECT_EQ(testsupport::Count(Log(), "ERROR"), 2) << Log();
+    EXPECT_EQ(testsupport::Count(Log(), "has no \"Progress\""), 1) << Log();
     EXPECT_NE(Log().find("LoadScreen_Objects.xml: "), std::string::npos) << Log();
     EXPECT_NE(Log().find("\"speed\" is missing (0)"), std::string::npos) << Log();
     for (int i = 0; i < 5; ++i) {
@@ -763,12 +778,16 @@ TEST_F(LoadScene, TheContentSceneIsReadWhole)
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(content);
     {
+        NoSounds sounds;
         LoadScreenWidget widget("LoadScreen", nullptr);
         std::filesystem::current_path(previous);
         // Sky, three clouds, the plane, hills, barn and its glint, the tree,
         // two bunches of leaves, the board and its glint, the farmer, the
-        // boy, the butterfly, the pollen; and three bees.
-        EXPECT_EQ(widget.Objects().size(), 17u + 3u);
+        // boy, the butterfly, the pollen; the progress bar; and three bees.
+        EXPECT_EQ(widget.Objects().size(), 17u + 1u + 3u);
+        ASSERT_NE(widget.Progress(), nullptr);
+        EXPECT_FLOAT_EQ(widget.Progress()->speedMax, 1.0f);
+        EXPECT_GT(widget.Points().Count(), 2);
         ASSERT_NE(widget.Farmer(), nullptr);
         ASSERT_NE(widget.Boy(), nullptr);
         ASSERT_NE(widget.Butterfly(), nullptr);

@@ -47,6 +47,7 @@ public:
     bool IsSamplePlaying(int) override { return false; }
     void FadeSampleTo(int, float, float) override {}
     void SetSampleVolume(int, float) override {}
+    void FadeInTrack(const std::string&, float) override {}
 
 private:
     int id;

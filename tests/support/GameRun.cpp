@@ -1,5 +1,8 @@
 #include "GameRun.h"
 
+#include <cctype>
+#include <sstream>
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -106,10 +109,27 @@ void ShippedGameTest::TearDown()
     std::filesystem::remove_all(home, ec);
 }
 
+std::string PastLoadScreen(const std::string& feed, int shift)
+{
+    std::string out = "66 down 512 300\n67 up 512 300\n";
+    std::istringstream lines(feed);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::size_t digits = 0;
+        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])))
+            ++digits;
+        if (digits == 0 || shift == 0)
+            out += line + "\n";
+        else
+            out += std::to_string(std::stol(line.substr(0, digits)) + shift) + line.substr(digits) + "\n";
+    }
+    return out;
+}
+
 int ShippedGameTest::RunOn(const std::string& profile, const std::string& feed)
 {
     WriteText(userFolder / "GameInfo.xml", profile);
-    WriteText(home / "feed.txt", feed);
+    WriteText(home / "feed.txt", pastLoadScreen ? PastLoadScreen(feed) : feed);
     std::vector<std::string> env = RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
     env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
     return RunGame(pid, runFolder, env, home / "stderr.txt");

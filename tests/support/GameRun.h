@@ -37,6 +37,14 @@ std::string ProfileEntry(const std::string& name, const std::string& type, const
 std::string FirstIterationProfile(int cash, const std::string& entries = "",
                                   const std::string& progress = "00000000000000000000");
 
+// The game's load screen stays until it is clicked once its bar is full
+// (at most a second of fed frames after loading): the feed with that click
+// (frames 66 and 67) before its own lines, whose frames move on by `shift`.
+// Feeds that start at frame 70 or later need no shift.
+std::string PastLoadScreen(const std::string& feed, int shift = 0);
+// The first frame after the load screen's click has taken it away.
+constexpr int kPastLoadScreenFrame = 69;
+
 // Starts the game program in the run folder with the environment, its
 // error output into `errors`, and waits up to `seconds` for it to end.
 // `pid` names it while it runs (for a TearDown that ends it; -1 after).
@@ -59,7 +67,8 @@ protected:
     void TearDown() override;
 
     // Writes the profile and the feed (frames of 1/60 s) and runs the game
-    // until it quits; its exit code.
+    // until it quits; its exit code. The feed is played past the load
+    // screen (PastLoadScreen).
     int RunOn(const std::string& profile, const std::string& feed);
     // The faults the runs reported (see e2erun::Complaints); "" when none.
     std::string Complaints() const;
@@ -67,6 +76,9 @@ protected:
     VirtualDisplay display;
     std::filesystem::path home, runFolder, userFolder;
     pid_t pid = -1;
+    // RunOn plays the feed past the load screen; a test of the load screen
+    // itself clears it.
+    bool pastLoadScreen = true;
 
 private:
     std::string prefix;
