@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -12,6 +14,20 @@
 namespace Platform {
 
 namespace {
+
+// Memory the C library keeps at the top of its heap before handing it back.
+// A software GL driver takes and frees many megabytes within each frame (more
+// with every change of texture between draws): given back at once, every
+// frame takes it again page by page, and the page faults cost more than the
+// drawing (a board of 500 pictures alternating two textures: ten times the
+// time of one texture). Freed memory stays for the next frame instead.
+constexpr int kKeptHeapBytes = 256 << 20;
+
+void KeepFreedHeap()
+{
+    static const bool once = mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes) != 0;
+    (void)once;
+}
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -170,6 +186,7 @@ GlDevice::~GlDevice()
 bool GlDevice::Init(GlWindow* window, int width, int height, std::string& error)
 {
     window_ = window;
+    KeepFreedHeap();
     if (!SDL_GL_GetCurrentContext()) {
         error = "no current GL context";
         return false;
