@@ -46,6 +46,11 @@ if [ -x tests/bench_main_menu_logo ]; then tests/bench_main_menu_logo 120; fi
 if [ -x tests/bench_ranch_ambience ]; then tests/bench_ranch_ambience 5; fi
 # The manors panel's screenshot of the ranch against one drawing of the ranch.
 if [ -x tests/bench_manors_screenshot ]; then tests/bench_manors_screenshot 10; fi
+# The match-3 board (a heavy level with effects and glow) against 500 plain pictures.
+if [ -x tests/bench_match3_draw ]; then tests/bench_match3_draw 120; fi
+# Every screen's frame time and frames per second as the game runs them,
+# against as many plain quads (two runs of the game).
+if [ -x tests/bench_screens ]; then tests/bench_screens 2; fi
 # The game's start to its main menu against the splashes' fixed time (one run).
 if [ -x tests/bench_time_to_menu ]; then tests/bench_time_to_menu 1; fi
 phase benchmarks
