@@ -7,6 +7,7 @@
 
 #include "../core/FilesTestUtil.h"
 
+#include "app/ResourceManager.h"
 #include "core/Message.h"
 #include "core/Random.h"
 
@@ -45,6 +46,13 @@ protected:
             places.push_back(fruit.position.x / 10);
         return places;
     }
+    // An empty resource manager while the basket lives: earlier tests may
+    // have registered chip pictures in the program's one.
+    struct EmptyResources {
+        EmptyResources() { Core::SetResourceManager(&manager); }
+        ~EmptyResources() { Core::SetResourceManager(&Core::ProgramResourceManager()); }
+        Core::ResourceManagerImpl manager;
+    } resources;
     filestest::LogCapture log;
     TestXml xml;
     CustomerBasket basket;

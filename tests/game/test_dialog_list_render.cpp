@@ -11,6 +11,7 @@
 
 #include "core/IResourceManager.h"
 #include "render/Draw2D.h"
+#include "render/Font.h"
 #include "render/TextureUpload.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,10 @@ protected:
     {
         ContentRenderTest::SetUp();
         testsupport::ReadResourcesOnce({"game/preload.xml"});
+        // Other tests unload every font; the names are drawn in "arial".
+        if (!IsFontLoaded("arial"))
+            Core::resourceManager.LoadResourceFile("game/preload.xml");
+        ASSERT_TRUE(IsFontLoaded("arial"));
     }
     // Pixels in the box (from the lower left) that are neither the dimmed
     // grass nor close to it: the names' letters.

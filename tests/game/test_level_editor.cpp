@@ -5,6 +5,7 @@
 #include "PeripheryTestSupport.h"
 
 #include "gui/EditBox.h"
+#include "render/Font.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -304,6 +305,7 @@ TEST_F(LevelEditorTest, TheListOpensPlaysScrollsAndStaysInsideItsLevels)
     for (int i = 0; i < 30; ++i)
         levels += "<Level id='L" + std::to_string(i) + "' time='60'><Line>aaaa</Line><Line>aaaa</Line></Level>";
     WriteLevels(levels);
+    UnloadAllFonts();  // earlier tests may have left fonts loaded
     Open();
     // No text table font: entries are 2 high, 312 to a column.
     EXPECT_EQ(editor->ListEntryAt(IPoint(10, 711)), 0);

@@ -67,15 +67,15 @@ protected:
     void SetUp() override
     {
         RenderTest::SetUp();
-        static bool loaded = false;
-        if (!loaded) {
+        // Loaded for each test and the effects cleared after it: other tests
+        // clear the library or must not find these effects in it.
+        {
             const std::filesystem::path previous = std::filesystem::current_path();
             std::filesystem::current_path(kContent);
             Core::resourceManager.LoadResourceFile("match3/resources.xml");
             Core::resourceManager.UploadGroup("Match3");
             LoadEffectLibrary("match3/Match3Effects.xml", "Common");
             std::filesystem::current_path(previous);
-            loaded = true;
         }
         for (const char* file : {"match3setting.xml", "Binuses_GUI.xml", "FlyPieceEffect.xml", "StartLevelEffect.xml"})
             std::filesystem::copy_file(kContent / file, folder.path / file);
@@ -84,6 +84,7 @@ protected:
     void TearDown() override
     {
         field.reset();
+        ClearEffectLibrary();
         RenderTest::TearDown();
     }
 

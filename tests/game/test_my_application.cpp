@@ -225,6 +225,7 @@ TEST_F(GameApplication, MoviePlayerLayerWithoutItsWidgetIsReported)
     app.SetPause(true);
     EXPECT_TRUE(notes.empty());
     EXPECT_NE(log.Text().find("no widget \"MoviePlayerWidget\""), std::string::npos);
+    app.SetPause(false);  // the pause reaches the program's sound
 }
 
 TEST_F(GameApplication, RunsTheGameScriptsInTheirOrder)

@@ -30,8 +30,9 @@ protected:
     void SetUp() override
     {
         RenderTest::SetUp();
-        static bool loaded = false;
-        if (!loaded) {
+        // Loaded for each test and the effects cleared after it: other tests
+        // clear the library or must not find these effects in it.
+        {
             testsupport::ContentFolder contentFolder;
             ASSERT_TRUE(contentFolder.Enter());
             Core::resourceManager.LoadResourceFile("match3/resources.xml");
@@ -42,9 +43,13 @@ protected:
             font.SetAttribute("name", "Stat_Money");
             ReadFontElement(&font);
             ASSERT_TRUE(contentFolder.Leave());
-            loaded = true;
         }
         ASSERT_TRUE(IsFontLoaded("Stat_Money"));
+    }
+    void TearDown() override
+    {
+        ClearEffectLibrary();
+        RenderTest::TearDown();
     }
 
     // Lit pixels (any channel above 100) in the square of half side r around

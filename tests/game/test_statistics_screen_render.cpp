@@ -33,8 +33,9 @@ protected:
     void SetUp() override
     {
         ContentRenderTest::SetUp();
-        static bool loaded = false;
-        if (!loaded) {
+        // Loaded for each test and the effects cleared after it: other tests
+        // clear the library or must not find these effects in it.
+        {
             Core::resourceManager.LoadResourceFile("match3/resources.xml");
             Core::resourceManager.LoadResourceFile("match3/statistics/resources.xml");
             // The chicken on the panel is the hub's long chicken.
@@ -47,7 +48,6 @@ protected:
                 font.SetAttribute("name", name);
                 ReadFontElement(&font);
             }
-            loaded = true;
         }
         gameInfo.SetBonusLevel(false);
         gameInfo.setLocalBool("RelaxMode", false);
@@ -63,6 +63,7 @@ protected:
     {
         Core::guiManager().DeleteAllLayers();
         Core::messageManager.ClearAll();
+        ClearEffectLibrary();
         ContentRenderTest::TearDown();
     }
     // A white screen with the statistics over it.
