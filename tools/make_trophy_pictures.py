@@ -4,7 +4,8 @@ three shelves, the big (appear) and small (shelf) picture of each of the 21
 trophies, the glow and the text ribbon of the appear layers, the green
 font of the developer's trophy list (content/font/arial_green, the arial
 glyphs tinted), the morpher database content/MorphersDB.xml (a 4 x 4 mesh
-per trophy, the inner vertices on bent paths) and the trophies of
+per trophy, the inner vertices on bent paths, and the morphing editor's
+sample) and the trophies of
 content/TrophyRoom_Settings.xml. Plain Python (zlib), no imaging library.
 The files are committed; run this only to remake them."""
 import math
@@ -273,6 +274,35 @@ def morpher_xml(i, name):
             a = row * 4 + col
             triangles.append((a, a + 1, a + 5))
             triangles.append((a, a + 4, a + 5))
+    for t in sorted(triangles):
+        lines.append('    <triangle indices="%d,%d,%d"/>' % t)
+    lines.append("  </Morpher>")
+    return "\n".join(lines)
+
+
+def sample_morph_xml():
+    """The morphing editor's sample: the sun picture (MorphSample1, 256 x
+    256, made by tools/make_morph_pictures.py) into the flower picture
+    (MorphSample2) over a 3 x 3 mesh whose centre moves on a bent path."""
+    lines = ['  <Morpher name="SampleMorph" src_texture_id="MorphSample1" dst_texture_id="MorphSample2" '
+             'lifetime="2.5" source_fading="1" flip_h="0" flip_v="0" position="0,0">']
+    index = 0
+    for row in range(3):
+        for col in range(3):
+            x, y = col * 127.5, row * 127.5
+            attrs = 'index="%d" src="%g,%g,0"' % (index, x, y)
+            if row == 1 and col == 1:
+                attrs += ' dst="150,110,0" p="0.5" q="0.2"'
+            else:
+                attrs += ' dst="%g,%g,0"' % (x, y)
+            lines.append("    <vertex %s/>" % attrs)
+            index += 1
+    triangles = []
+    for row in range(2):
+        for col in range(2):
+            a = row * 3 + col
+            triangles.append((a, a + 1, a + 4))
+            triangles.append((a, a + 3, a + 4))
     for t in sorted(triangles):
         lines.append('    <triangle indices="%d,%d,%d"/>' % t)
     lines.append("  </Morpher>")
@@ -717,7 +747,8 @@ def main():
     room_parts()
 
     with open(os.path.join(CONTENT, "MorphersDB.xml"), "w") as f:
-        f.write("<Morphers>\n%s\n</Morphers>\n" % "\n".join(morpher_xml(i, n) for i, n in enumerate(NAMES)))
+        f.write("<Morphers>\n%s\n</Morphers>\n" % "\n".join(
+            [morpher_xml(i, n) for i, n in enumerate(NAMES)] + [sample_morph_xml()]))
 
     with open(os.path.join(CONTENT, "trophies", "trophy_textures.xml"), "w") as f:
         f.write("<Resources>\n  <!-- Made by tools/make_trophy_pictures.py. The shelf pictures carry their\n"
@@ -731,6 +762,8 @@ def main():
                     % (name, name.lower()))
         for texture_id, file, _ in ROOM_PICTURES:
             f.write('    <texture id="%s" path="textures/trophies/%s.png"/>\n' % (texture_id, file))
+        f.write('    <texture id="MorphSample1" path="textures/morphing/sample1.png"/>\n')
+        f.write('    <texture id="MorphSample2" path="textures/morphing/sample2.png"/>\n')
         f.write("  </Textures>\n</Resources>\n")
 
     with open(os.path.join(CONTENT, "trophies", "trophy_names.xml"), "w") as f:

@@ -36,6 +36,9 @@ if [ -x tests/bench_butterflies ]; then tests/bench_butterflies 120; fi
 if [ -x tests/bench_ranch_ispy_items ]; then tests/bench_ranch_ispy_items 61; fi
 # The trophy room's morphs against their two modulated draws alone.
 if [ -x tests/bench_morpher ]; then tests/bench_morpher 120; fi
+# The morphing editor's automatic triangulation of 200 nodes against one
+# validation of its result.
+if [ -x tests/bench_morph_auto_edges ]; then tests/bench_morph_auto_edges 10; fi
 # A trophy-room frame (trophies in flight, farmer, bubble, panel) against
 # plain draws of its pictures.
 if [ -x tests/bench_trophy_room ]; then tests/bench_trophy_room 120; fi

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -120,6 +121,14 @@ void PushEvent(const FeedEvent& event, const FeedPointMapper& toWindow)
         Push(KeyEvent(true, event.key));
         Push(KeyEvent(false, event.key));
         break;
+    case FeedEvent::Type: {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_TEXTINPUT;
+        std::memcpy(e.text.text, event.text.data(), std::min(event.text.size(), sizeof e.text.text - 1));
+        Push(e);
+        break;
+    }
     case FeedEvent::Quit: {
         SDL_Event e;
         SDL_zero(e);
@@ -169,7 +178,7 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
             FeedEvent::Kind kind;
         } kinds[] = {{"move", FeedEvent::Move},   {"down", FeedEvent::Down},       {"up", FeedEvent::Up},
                      {"rdown", FeedEvent::RightDown}, {"rup", FeedEvent::RightUp}, {"wheel", FeedEvent::Wheel},
-                     {"key", FeedEvent::Key},     {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit}};
+                     {"key", FeedEvent::Key},     {"type", FeedEvent::Type},   {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit}};
         bool known = false;
         for (const auto& k : kinds)
             if (what == k.word) {
@@ -194,6 +203,10 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
             break;
         case FeedEvent::Shot:
             ok = static_cast<bool>(in >> event.file);
+            break;
+        case FeedEvent::Type:
+            ok = static_cast<bool>(in >> event.text) && event.text.size() < 32 &&
+                 std::all_of(event.text.begin(), event.text.end(), [](char c) { return c > ' ' && c < 127; });
             break;
         case FeedEvent::Quit:
             break;

@@ -15,6 +15,8 @@
 //                       Enter, 65 A...) is pressed and released; like the
 //                       keyboard it types no character but Enter, Escape
 //                       and Backspace
+//   146 type TEXT       the printable characters of TEXT (no spaces, at
+//                       most 31) are typed, as text input brings them
 //   150 shot FILE       the picture of this frame is saved (binary PPM)
 //   200 quit            the window is closed
 // Frames count from the first frame after loading (0).
@@ -36,13 +38,14 @@ namespace Platform {
 
 struct FeedEvent
 {
-    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Key, Shot, Quit };
+    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Key, Type, Shot, Quit };
     long frame = 0;
     Kind kind = Move;
     int x = 0, y = 0;   // Move, Down, Up, RightDown, RightUp
     int notches = 0;    // Wheel
     int key = 0;        // Key: virtual-key code
     std::string file;   // Shot
+    std::string text;   // Type
 };
 
 // The events of feed text in frame order (lines of one frame keep their

@@ -37,6 +37,8 @@
 #include "controls/SolidRect.h"
 #include "program/SplashesWidget.h"
 #include "controls/TestLayer.h"
+#include "trophies/MorphingEditor.h"
+#include "trophies/MorphingGrid.h"
 #include "trophies/TrophyRoom.h"
 #include "program/Transitions.h"
 #include "gui/ControllerFactory.h"
@@ -104,8 +106,8 @@ const GameType kGameTypes[] = {
     Widget("TestLayer", &CreateTestLayer),
     Widget("BackGroundWidget", &CreateBackGroundWidget),
     Widget("LevelStatistic", nullptr),
-    Widget("MorphingGrid", nullptr),
-    Widget("MorphingEditor", nullptr),
+    Widget("MorphingGrid", &CreateMorphingGrid),
+    Widget("MorphingEditor", &CreateMorphingEditor),
     Widget("OldOldButton", &CreateOldButton),            // OldButton
     Widget("KeyListeningWidget", &CreateKeyListeningWidget),
     Widget("ISpyWidget", &CreateISpyWidget),

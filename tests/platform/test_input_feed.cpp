@@ -164,6 +164,29 @@ TEST_F(InputFeed, KeysArePressedAndReleasedAsTheKeyboardDoes)
     }
 }
 
+TEST_F(InputFeed, TypedTextComesAsCharacters)
+{
+    std::vector<std::string> errors;
+    const auto events = Platform::ParseInputFeed("2 type q\n"
+                                                 "3 type\n"
+                                                 "3 type a b\n"
+                                                 "3 type 0123456789012345678901234567890123\n",
+                                                 &errors);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, FeedEvent::Type);
+    EXPECT_EQ(events[0].text, "q");
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "line 2: bad arguments of \"type\"");
+
+    Platform::StartInputFeedFromText("0 type q1\n", nullptr);
+    Platform::FeedInputFrame();
+    const auto got = Drain();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].type, WindowMessageType::Char);
+    EXPECT_EQ(got[0].code, 'q');
+    EXPECT_EQ(got[1].code, '1');
+}
+
 TEST_F(InputFeed, AShotIsTakenOnceInItsFrameAndFramesCountFromZero)
 {
     EXPECT_EQ(Platform::FeedFrame(), -1);   // no feed runs
