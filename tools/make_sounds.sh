@@ -392,3 +392,16 @@ mkdir -p "$premium"
 s -n -r 44100 -c 1 "$premium/button_over_bonus.ogg" synth 0.08 pluck E7 fade q 0.002 0.08 0.06 vol 0.35
 s -n -r 44100 -c 1 "$premium/bonus_star.ogg" synth 0.1 pluck C7 : synth 0.35 pluck G7 \
   fade q 0.003 0.35 0.25 vol 0.5
+
+# The ranch birds: seven short chirps when a bird is clicked, a perched
+# bird's song and the letter bird's fluttering wings (a loop).
+birds="$here/content/ranch/sounds"
+for i in 1 2 3 4 5 6 7; do
+  lo=$((2400 + 150 * i)); hi=$((3400 + 120 * i))
+  s -n -r 44100 -c 1 "$birds/click_on_bird$i.ogg" synth 0.07 sine $lo-$hi : synth 0.03 sine 0 : \
+    synth 0.06 sine $hi-$lo fade q 0.005 0.16 0.03 vol 0.4
+done
+s -n -r 44100 -c 1 "$birds/bird_song.ogg" synth 0.1 sine 3100-3700 : synth 0.05 sine 0 : synth 0.1 sine 3500-2900 : \
+  synth 0.05 sine 0 : synth 0.08 sine 3300 : synth 0.04 sine 0 : synth 0.08 sine 3300 : synth 0.1 sine 0 : \
+  synth 0.2 sine 2900-3900 fade q 0.01 0.8 0.1 vol 0.35
+s -n -r 44100 -c 1 "$birds/bird_letter.ogg" synth 1 pinknoise bandpass 900 600 tremolo 14 80 vol 0.3

@@ -47,6 +47,8 @@ if [ -x tests/bench_trophy_room ]; then tests/bench_trophy_room 120; fi
 if [ -x tests/bench_main_menu_logo ]; then tests/bench_main_menu_logo 120; fi
 # The lawn's appearance against plain leaf quads, and the walk-grid editor's overlay.
 if [ -x tests/bench_ranch_ambience ]; then tests/bench_ranch_ambience 5; fi
+# Three flying ranch birds against plain draws of their pictures.
+if [ -x tests/bench_ranch_birds ]; then tests/bench_ranch_birds 120; fi
 # The manors panel's screenshot of the ranch against one drawing of the ranch.
 if [ -x tests/bench_manors_screenshot ]; then tests/bench_manors_screenshot 10; fi
 # The match-3 board (a heavy level with effects and glow) against 500 plain pictures.

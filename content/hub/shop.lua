@@ -151,6 +151,9 @@ function ShopLayerMessage(message)
 		-- The premium edition's extras (Premium/extras.lua), the bonus
 		-- levels among them.
 		OpenExtras()
+	elseif message:is("Guide", "press") and gameInfo:PremiumMode() and OpenGuide then
+		-- The premium edition's quest guide (Premium/guide.lua).
+		OpenGuide()
 	elseif message:is("MoreGames", "press") and OpenMoreGames then
 		-- The maker's other games (periphery/more_games.lua).
 		OpenMoreGames()

@@ -180,17 +180,7 @@ void CreaturePoints::MarkStartPoints(const std::string& name, int variant)
     }
 }
 
-// ---- birds and bees -------------------------------------------------------------------------
-
-void BirdFlock::LoadFromXml(const rapidxml::xml_node<char>*, CreaturePoints* sets, std::vector<GardenObject*>* boxes)
-{
-    points = sets;
-    mailBoxes = boxes;
-}
-
-void BirdFlock::Update(float) {}
-void BirdFlock::SetAlpha(float) {}
-bool BirdFlock::IsUnderMouse() { return false; }
+// ---- bees -------------------------------------------------------------------------
 
 void BeeSwarm::LoadFromXml(const rapidxml::xml_node<char>*, CreaturePoints* sets)
 {
@@ -202,28 +192,5 @@ void BeeSwarm::Update(float) {}
 void BeeSwarm::AcceptMessage(const Message&) {}
 void BeeSwarm::SendMessageToBees(const std::string& setName) { changedSets.push_back(setName); }
 
-
-void BirdFlock::SetFlagForObject(int flag, int group) { groupFlags.push_back(std::make_pair(flag, group)); }
-
-void BirdFlock::SendMessage(const std::string& setName, int flag) { setMessages.push_back(std::make_pair(setName, flag)); }
-
 void BeeSwarm::MouseMove(const IPoint&) {}
 
-// ---- clicks on birds ------------------------------------------------------
-
-bool BirdFlock::MouseDown(const IPoint& point)
-{
-    for (GardenObject* bird : birds)
-        if (bird && bird->IsActive() && bird->HitTest(point))
-            return true;
-    return false;
-}
-
-// ---- the letter bird ------------------------------------------------------------------------
-
-void BirdFlock::StartLetterBird()
-{
-    ++letterBirdRequests;
-    // The flock's birds sit and fly once they are made; until then none sits.
-    appLog.Write("BirdFlock: no sitting bird brings the letter", "Gray");
-}

@@ -1,4 +1,4 @@
-// The small creatures of the ranch: butterflies, the bird flock, the hive's
+// The small creatures of the ranch: butterflies, the hive's
 // bees and the point sets they perch on, and the chickens' trip to the coop.
 #pragma once
 
@@ -144,54 +144,6 @@ protected:
     void AimAtTarget();
     void NormalizeHeadings();
     bool Raining() const;
-};
-
-class BirdFlock
-{
-public:
-    virtual ~BirdFlock() = default;
-
-    // Takes the flock's settings from the "Birds" element; the perch sets
-    // and the mailboxes stay the ranch's.
-    virtual void LoadFromXml(const rapidxml::xml_node<char>* element, CreaturePoints* points,
-                             std::vector<GardenObject*>* mailBoxes);
-    virtual void Update(float dt);
-    virtual void SetAlpha(float value);
-    // Whether a bird is under the mouse.
-    virtual bool IsUnderMouse();
-    // A click: true when a shown bird under the point took it.
-    virtual bool MouseDown(const IPoint& point);
-    // Strong rain scares the birds home; they calm when it ends.
-    virtual void SetScared(bool on) { scared = on; }
-    bool IsScared() const { return scared; }
-    // Shows (flag 1) or hides (flag 0) the birds of a group.
-    virtual void SetFlagForObject(int flag, int group);
-    // The birds sitting at the set of that name fly off.
-    virtual void SendMessage(const std::string& setName, int flag);
-    // What the flock was told, in order (for the tests and the developer).
-    const std::vector<std::pair<int, int>>& GroupFlags() const { return groupFlags; }
-    const std::vector<std::pair<std::string, int>>& SetMessages() const { return setMessages; }
-    int Count() const { return static_cast<int>(birds.size()); }
-    GardenObject* At(int i) const { return birds[i]; }
-
-    CreaturePoints* Points() const { return points; }
-    std::vector<GardenObject*>* MailBoxes() const { return mailBoxes; }
-
-    // ---- the letter bird ----------------------------------------------------------
-    // The first sitting bird flies in with the letter; nothing happens when
-    // no bird sits.
-    virtual void StartLetterBird();
-    // How often a letter bird was asked for.
-    int LetterBirdRequests() const { return letterBirdRequests; }
-
-protected:
-    std::vector<GardenObject*> birds;
-    CreaturePoints* points = nullptr;
-    std::vector<GardenObject*>* mailBoxes = nullptr;
-    bool scared = false;
-    std::vector<std::pair<int, int>> groupFlags;
-    std::vector<std::pair<std::string, int>> setMessages;
-    int letterBirdRequests = 0;
 };
 
 class BeeSwarm

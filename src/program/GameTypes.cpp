@@ -40,6 +40,7 @@
 #include "trophies/MorphingEditor.h"
 #include "trophies/MorphingGrid.h"
 #include "trophies/TrophyRoom.h"
+#include "quests/QuestGuide.h"
 #include "program/Transitions.h"
 #include "gui/ControllerFactory.h"
 #include "gui/WidgetFactory.h"
@@ -122,7 +123,7 @@ const GameType kGameTypes[] = {
     Widget("BonusWidget", &CreateBonusWidget),
     Widget("ExtrasWidget", &CreateExtrasWidget),
     Widget("CaptionDialogNew", &CreateCaptionDialogNew),
-    Widget("QuestGuide", nullptr),
+    Widget("QuestGuide", &CreateQuestGuide),
     Widget("SmoothTextureIconWidget", &CreateSmoothTextureIconWidget),
 };
 

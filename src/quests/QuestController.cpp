@@ -1,6 +1,7 @@
 #include "quests/QuestController.h"
 
 #include "quests/QuestItems.h"
+#include "quests/QuestBird.h"
 #include "quests/QuestItemAura.h"
 #include "quests/QuestItemEffect.h"
 #include "quests/QuestItemLinen.h"
@@ -104,7 +105,7 @@ QuestItemCreator& CreatorOf(int index)
                                             &CreateStaticQuestItem,
                                             &CreateQuestItemAura,
                                             &CreateQuestItemFindWithAura,
-                                            nullptr,
+                                            &CreateQuestBird,
                                             &CreateQuestItemEffect,
                                             &CreateQuestItemButterfly,
                                             &CreateQuestItemLinen,

@@ -14,6 +14,7 @@
 #include "ranch/MegaTree.h"
 #include "people/PersController.h"
 #include "quests/QuestController.h"
+#include "fauna/BirdFlock.h"
 #include "fauna/RanchCreatures.h"
 #include "ranch/RanchISpy.h"
 #include "base/SoundCueTable.h"

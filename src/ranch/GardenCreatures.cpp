@@ -54,7 +54,7 @@ void Garden::LoadCreatureSettings()
         butterflies[i].Respawn();
 
     if (birdsElement)
-        birds.LoadFromXml(birdsElement, &birdPoints, &mailBoxes);
+        birds.LoadFromXml(birdsElement, &birdPoints, &leaves);
 
     std::vector<char> beeText;
     rapidxml::xml_document<char> beeDocument;

@@ -276,7 +276,7 @@ void Garden::MouseMove(const IPoint& point)
 
 void Garden::MouseMoveObjects(const IPoint& point)
 {
-    if (birds.IsUnderMouse())
+    if (birds.MouseMove(point))
         return;
     std::vector<std::string> names;
     for (const auto& entry : objects)

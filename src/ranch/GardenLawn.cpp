@@ -254,6 +254,18 @@ void GardenLeaves::Draw()
     swayAngle = A * (std::sin(2.2f * p + 4.0f) * std::sin(0.1f * A + p) + std::sin(1.2f * p + 0.034f * A));
     swayX = std::sin(3.0f * p) * scatterX;
     swayY = std::cos(2.4f * p) * scatterY;
+    float offsetX = 0.0f, offsetY = 0.0f, degrees = 0.0f;
+    GetSway(offsetX, offsetY, degrees);
+    DrawAtPivot(offsetX, offsetY, degrees, 1.0f);
+    effects.Draw();
+}
+
+void GardenLeaves::GetSway(float& offsetX, float& offsetY, float& degrees) const
+{
+    const float p = phase, A = amplitude;
+    const float angle = A * (std::sin(2.2f * p + 4.0f) * std::sin(0.1f * A + p) + std::sin(1.2f * p + 0.034f * A));
+    const float sx = std::sin(3.0f * p) * scatterX;
+    const float sy = std::cos(2.4f * p) * scatterY;
     float addX = 0.0f, addY = 0.0f, addAngle = 0.0f;
     if (shaking) {
         const float s = 4.0f * shakeTime;
@@ -262,8 +274,9 @@ void GardenLeaves::Draw()
         addY = e * shakeY;
         addAngle = e * shakeAngle;
     }
-    DrawAtPivot(swayWeight * swayX + addX, swayWeight * swayY + addY, swayWeight * swayAngle + addAngle, 1.0f);
-    effects.Draw();
+    offsetX = swayWeight * sx + addX;
+    offsetY = swayWeight * sy + addY;
+    degrees = swayWeight * angle + addAngle;
 }
 
 void GardenLeaves::DrawHighlighted()

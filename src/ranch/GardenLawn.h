@@ -74,6 +74,9 @@ public:
 
     // A shake from the point with the strength s.
     void StartShake(const IPoint& point, float s);
+    // The picture's present offset from its place and its turn about the
+    // base point, as the next draw shows them (what sits on it moves along).
+    void GetSway(float& offsetX, float& offsetY, float& degrees) const;
 
     float phase = 0.0f;
     float timeScale = 0.0f;

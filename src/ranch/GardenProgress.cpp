@@ -51,8 +51,8 @@ void Garden::SetNewPurchases(int value)
 
 void Garden::LoadProgress()
 {
-    birds.SetFlagForObject(1, 1);
-    birds.SetFlagForObject(0, 2);
+    birds.SetPresentByType(true, 1);
+    birds.SetPresentByType(false, 2);
     butterflyCount = 3;
     soundCues.PlayUnlinked();
     for (CreaturePoints* points : {&butterflyPoints, &birdPoints, &beePoints})
@@ -170,12 +170,12 @@ void Garden::SetBirdPerchesForPurchase(bool blocked, int flag, const std::string
         if (selectedChoice.first > 0)
             setSets(key);
         if (blocked)
-            birds.SendMessage(key, flag);
+            birds.SendMessage(key, flag != 0);
         return;
     }
     for (const PurchaseRecord& record : purchaseKinds)
         if (record.name == purchase && record.level > 0)
             setSets(purchase);
     if (blocked)
-        birds.SendMessage(purchase, flag);
+        birds.SendMessage(purchase, flag != 0);
 }

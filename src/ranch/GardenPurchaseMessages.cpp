@@ -162,7 +162,7 @@ void Garden::SellActivePurchase()
     if (name == "Gazone")
         butterflyCount = 3;
     else if (name == "Kennel")
-        birds.SetFlagForObject(0, 1);
+        birds.SetPresentByType(false, 1);
     else if (name == "Dartboard")
         FinishDarts();
     soundCues.StopByName(name);

@@ -262,7 +262,7 @@ void Garden::AddQuestRows(MessageRows& rows)
     });
     rows.emplace_back("FinishLetter",
                       [](Garden&, const Message& m) { CallLuaFunctionWithString("AfterLetterFunc", m.getData()); });
-    rows.emplace_back("LetterReady", [](Garden& g, const Message&) { g.birds.StartLetterBird(); });
+    rows.emplace_back("LetterReady", [](Garden& g, const Message&) { g.birds.OnLetterReady(); });
     rows.emplace_back("PhoneCall",
                       [](Garden& g, const Message&) { g.SendToObject(g.CurrentPhoneName(), Message("StartDzin")); });
     rows.emplace_back("TakePhone", [](Garden& g, const Message&) {

@@ -246,7 +246,7 @@ void Garden::OnRainStarted(float duration, float strength)
     for (int i = 0; i < ButterfliesInPlay(); ++i)
         butterflies[i].StartFlight();
     if (strength > strongRainThreshold) {
-        birds.SetScared(true);
+        birds.SetScaredOn();
         if (LevelOfKind(kHiveKind) > 0)
             bees.SetStopped(true);
         if (GetEffectiveLevel(kKennelKind) > 0)
@@ -266,7 +266,7 @@ void Garden::OnRainEnded()
         butterflies[i].ResetTarget();
     if (LevelOfKind(kHiveKind) > 0)
         bees.SetStopped(false);
-    birds.SetScared(false);
+    birds.SetScaredOff();
 }
 
 // ---- drawing ------------------------------------------------------------------------------------

@@ -427,7 +427,7 @@ TEST_F(RanchPlaces, CreatureSettings)
     ASSERT_EQ(garden->birdPoints.Count(), 2);
     EXPECT_EQ(garden->birdPoints.At(0).name, "Lantern3");
     EXPECT_EQ(garden->birds.Points(), &garden->birdPoints);
-    EXPECT_EQ(garden->birds.MailBoxes(), &garden->mailBoxes);
+    EXPECT_EQ(garden->birds.Leaves(), &garden->leaves);
     ASSERT_EQ(garden->beePoints.Count(), 4);
     EXPECT_EQ(garden->beePoints.At(2).name, "Lantern3");
     EXPECT_EQ(garden->bees.Points(), &garden->beePoints);

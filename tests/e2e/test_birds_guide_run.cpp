@@ -1,0 +1,123 @@
+// The ranch birds and the quest guide on the shipped content, in a real
+// window on a private X display. Play in the main menu, then forty seconds
+// on the ranch: the birds hop, turn their heads and fly between the
+// perches, so shots ten seconds apart differ at the perches. The premium
+// edition in the first story quest: the hub's Guide shows the guide (the
+// stone under the back button, the back button), and its back button leads
+// back. No assertion in the log, no error line and no message box.
+#include "E2eRun.h"
+#include "GameRun.h"
+#include "TestText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2erun::ReadText;
+
+class BirdsGuideRun : public e2erun::ShippedGameTest
+{
+protected:
+    BirdsGuideRun() : ShippedGameTest("hm_e2e_birds_") {}
+    std::string Log() const { return ReadText(userFolder / "log.htm"); }
+};
+
+// With HM_E2E_KEEP_SHOTS set to a folder, the run's shots are copied there.
+void KeepShots(const fs::path& home)
+{
+    const char* keep = getenv("HM_E2E_KEEP_SHOTS");
+    if (!keep)
+        return;
+    for (const fs::directory_entry& shot : fs::directory_iterator(home))
+        if (shot.path().extension() == ".ppm") {
+            std::error_code ec;
+            fs::copy_file(shot.path(), fs::path(keep) / shot.path().filename(), fs::copy_options::overwrite_existing,
+                          ec);
+        }
+}
+
+int Changed(const e2erun::Picture& a, const e2erun::Picture& b, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            n += a.At(x, y) != b.At(x, y) ? 1 : 0;
+    return n;
+}
+
+// The birds' perches on the ranch (Butterfly_Bird.xml) with room for a
+// bird above each: the fence, the windmill, the house and the lantern.
+struct Box {
+    int x0, y0, x1, y1;
+};
+const Box kPerches[] = {{20, 95, 115, 160}, {100, 535, 195, 600}, {310, 475, 405, 540}, {450, 225, 545, 290}};
+
+TEST_F(BirdsGuideRun, BirdsMoveAtTheirPerches)
+{
+    const int first = 600, step = 600, last = 2400;
+    std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n100 move 1000 20\n";
+    for (int frame = first; frame <= last; frame += step)
+        feed += std::to_string(frame) + " shot " + (home / ("birds_" + std::to_string(frame) + ".ppm")).string() + "\n";
+    feed += std::to_string(last + 20) + " quit\n";
+    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150), feed), 0) << ReadText(home / "stderr.txt");
+    KeepShots(home);
+    const std::string log = Log();
+    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(Complaints(), "");
+    e2erun::Picture before = e2erun::ReadPicture(home / ("birds_" + std::to_string(first) + ".ppm"));
+    ASSERT_GT(before.width, 0);
+    for (int frame = first + step; frame <= last; frame += step) {
+        const e2erun::Picture after = e2erun::ReadPicture(home / ("birds_" + std::to_string(frame) + ".ppm"));
+        int changed = 0;
+        for (const Box& box : kPerches)
+            changed += Changed(before, after, box.x0, box.y0, box.x1, box.y1);
+        EXPECT_GT(changed, 20) << frame;
+        before = after;
+    }
+}
+
+TEST_F(BirdsGuideRun, GuideOpensFromTheQuestHubAndItsBackButtonLeadsBack)
+{
+    std::string settings = ReadText(runFolder / "Settings.xml");
+    const size_t at = settings.find("premium=\"false\"");
+    ASSERT_NE(at, std::string::npos) << settings;
+    settings.replace(at, 15, "premium=\"true\"");
+    e2erun::WriteText(runFolder / "Settings.xml", settings);
+    const fs::path guide = home / "guide.ppm", back = home / "back.ppm";
+    // Play enters the stored quest; the guide panel's button (959, 540)
+    // slides in with the quest's panels; the back button (120 x 60) is
+    // centred on (93, 38).
+    const std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
+                             "500 move 955 540\n502 move 959 540\n504 down 959 540\n506 up 959 540\n"
+                             "600 move 500 400\n620 shot " + guide.string() +
+                             "\n640 move 90 40\n642 move 93 40\n644 down 93 40\n646 up 93 40\n"
+                             "760 shot " + back.string() + "\n780 quit\n";
+    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, e2erun::ProfileEntry("StartPlayQuest", "string",
+                                                                             "Iter1History2")),
+                    feed),
+              0)
+        << ReadText(home / "stderr.txt");
+    KeepShots(home);
+    const std::string log = Log();
+    EXPECT_EQ(testsupport::Count(log, "The quest guide is open"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "The quest guide is closed"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(Complaints(), "");
+    const e2erun::Picture shown = e2erun::ReadPicture(guide);
+    const e2erun::Picture after = e2erun::ReadPicture(back);
+    ASSERT_GT(shown.width, 0);
+    ASSERT_EQ(shown.width, after.width);
+    // The stone and the back button on it leave the guide with it.
+    EXPECT_GT(Changed(shown, after, 10, 10, 180, 80), 1000);
+    // The guide's frame of wood around its pages.
+    const long frame = shown.At(200, 400);
+    EXPECT_GT((frame >> 16) & 0xFF, frame & 0xFF) << std::hex << frame;
+}
+
+} // namespace
