@@ -2805,6 +2805,58 @@ def vurir_pictures():
     write_png(os.path.join(out, "cloud_big.png"), 104, 74, puff(104, 74, big))
 
 
+def help_pictures(root):
+    """The help overlay's arrows and holes and the ranch fade's green panel,
+    in textures/help."""
+    out = os.path.join(root, "help")
+    shaft, rim = (250, 214, 90), (150, 100, 30)
+
+    def band(width, height, pointed, capped):
+        # A yellow band along x; the head narrows to a point at its left end,
+        # the cap rounds the right end.
+        def pixel(x, y):
+            half = height / 2.0
+            dy = abs(y + 0.5 - half)
+            reach = half - 1
+            if pointed:
+                reach = (half - 1) * min(1.0, (x + 0.5) / float(width))
+            if capped:
+                dx = x + 0.5
+                reach = min(reach, (half - 1) * (1.0 - (1.0 - min(1.0, dx / float(width))) ** 2) ** 0.5)
+            if dy > reach:
+                return CLEAR
+            return bytes(shaft if dy < reach - 2 else rim) + b"\xff"
+        return pixel
+    write_png(os.path.join(out, "arrow_shaft.png"), 32, 16, band(32, 16, False, False))
+    write_png(os.path.join(out, "arrow_head.png"), 32, 16, band(32, 16, True, False))
+    write_png(os.path.join(out, "arrow_cap.png"), 8, 16, band(8, 16, False, True))
+
+    def corner(x, y):
+        # A quarter ring as wide as the shaft, joining its two parts.
+        d = ((x + 0.5) ** 2 + (y + 0.5 - 16) ** 2) ** 0.5
+        if 1 <= d <= 15:
+            return bytes(shaft if 3 <= d <= 13 else rim) + b"\xff"
+        return CLEAR
+    write_png(os.path.join(out, "arrow_corner.png"), 16, 16, corner)
+
+    def hole(width, height, radius, feather):
+        # Clear inside a rounded rectangle, darkening to the shade's black at its rim.
+        def pixel(x, y):
+            inner_w, inner_h = width / 2.0 - radius, height / 2.0 - radius
+            qx = max(abs(x + 0.5 - width / 2.0) - inner_w, 0.0)
+            qy = max(abs(y + 0.5 - height / 2.0) - inner_h, 0.0)
+            d = (qx * qx + qy * qy) ** 0.5 - (radius - feather)
+            a = max(0.0, min(1.0, d / float(feather)))
+            return bytes((0, 0, 0, int(round(255 * a))))
+        return pixel
+    write_png(os.path.join(out, "hole_slots.png"), 440, 130, hole(440, 130, 30, 16))
+    write_png(os.path.join(out, "hole_button.png"), 100, 100, hole(100, 100, 46, 16))
+    write_png(os.path.join(out, "hole_panel.png"), 250, 130, hole(250, 130, 30, 16))
+    write_png(os.path.join(out, "help_owl.png"), 48, 48, disc(48, (236, 220, 184), (150, 104, 60)))
+    write_png(os.path.join(out, "green_load_panel.png"), 300, 48,
+              plate(300, 48, 16, (120, 190, 90), (60, 130, 50), (30, 80, 30), 3))
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
     write_png(os.path.join(root, "background.png"), 1024, 768, background)
@@ -2840,6 +2892,7 @@ def main():
     talk_pictures()
     vurir_pictures()
     vurir_work_pictures()
+    help_pictures(root)
 
 
 if __name__ == "__main__":

@@ -50,18 +50,26 @@ local function StartHub()
 	hub:AcceptMessage(Message("StartMainMenuPanel"))
 end
 
+-- 1 the ranch shop, 2 design mode, 3 the main menu, 4 a quest, 5 the
+-- ranch's search; 0 any other mode.
+local function HubState()
+	return Hub():QueryState(Message("GetState")):getIntegerParam()
+end
+
 -- The player's money and the hub's state in the log, at each Play and on
 -- the way back from a level.
 local function LogHubState()
 	Log_WriteMessage("Cash " .. (gameInfo and gameInfo:getLocalInt("Cash", 0) or 0))
-	local state = Hub():QueryState(Message("GetState")):getIntegerParam()
+	local state = HubState()
 	Log_WriteMessage("GetState " .. state)
 	return state
 end
 
 -- Back from a level the hub opened: the shop starts again.
 function Match3Left()
-	if Screen:getMainLayerName() == "Shop" then
+	-- Under the ranch's fade (match3/match3.lua) the hub is just below it.
+	local top = Screen:getMainLayerName()
+	if top == "Shop" or (top == "GardenFade" and Screen:isLayerOnScreen("Shop")) then
 		Hub():AcceptMessage(Message("InitShop"))
 		LogHubState()
 	end
@@ -110,6 +118,42 @@ function ManorsLayerMessage(message)
 		Screen:popLayer()
 	end
 end
+
+-- The help overlays (Help_GUI.xml), read the first time one is asked for:
+-- the layer comes up over the hub, which holds the ranch still meanwhile.
+local helpRead = false
+local helpLayer = nil
+local function OpenHelp(layer)
+	if not helpRead then
+		helpRead = true
+		GUI:LoadLayers("Help_GUI.xml")
+	end
+	helpLayer = layer
+	Screen:pushLayer(layer)
+	Hub():AcceptMessage(Message("HelpMode"))
+end
+
+-- A click closes the overlay; once its hints are gone the layer goes.
+function HelpLayerMessage(message)
+	if not helpLayer then
+		return
+	end
+	local window = GUI:getLayer(helpLayer):getWidget("HelpWindow")
+	if message:is("Layer", "Init") then
+		window:AcceptMessage(Message("Init"))
+	elseif message:is("HelpWindow", "press") then
+		window:AcceptMessage(Message("Hide"))
+		Hub():AcceptMessage(Message("EndHelpMode"))
+	elseif message:is("HelpWindow", "hidden") then
+		Log_WriteMessage("The help " .. helpLayer .. " is closed")
+		helpLayer = nil
+		Screen:popLayer()
+		Hub():AcceptMessage(Message("EndHelpMode"))
+	end
+end
+
+-- The panel buttons of the ranch shop.
+local modeButtons = { Eye = "StartEyeMode", Design = "StartDesignMode", Back = "BackButtonPress" }
 
 -- Play: from the main menu to the ranch shop, from the shop to the next
 -- level. Options opens the options layer, Exit closes the game. Escape
@@ -160,7 +204,16 @@ function ShopLayerMessage(message)
 	elseif message:is("Exit", "press") then
 		-- The ranch and the profile are saved as the program ends.
 		CloseApplication()
+	elseif modeButtons[message:getPublisher()] and message:getData() == "press" then
+		Hub():AcceptMessage(Message(modeButtons[message:getPublisher()]))
+	elseif message:is("Help", "press") then
+		OpenHelp("MenuHelp")
+	elseif message:is("Hint", "press") and (HubState() == 1 or HubState() == 2) then
+		-- The ranch shop's and design mode's help; the quest's hint is the hub's.
+		OpenHelp(LogHubState() == 2 and "DesignHelp" or "ShopHelp")
 	elseif message:is("StartGame", "press") then
+		-- Design and buy mode end first.
+		Hub():AcceptMessage(Message("OnStartPressed"))
 		local state = LogHubState()
 		if state == 3 then
 			Hub():AcceptMessage(Message("FromMainMenuToShop"))

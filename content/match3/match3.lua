@@ -78,8 +78,59 @@ function OpenMatch3Level()
 	end
 end
 
--- Back to the screen that opened the level.
+local function RemoveMatch3Layers()
+	Screen:RemoveLayer("Match3")
+	if match3BackGroundLayer then
+		Screen:RemoveLayer("Match3BackGround")
+	end
+end
+
+local function GardenFadeWidget()
+	return GUI:getLayer("GardenFade"):getWidget("GardenFade")
+end
+
+local function FadeGardenTo(alpha, endHandler)
+	local p = VariableSet()
+	p:setWidget("Widget", GardenFadeWidget())
+	p:setColor("To", Color(255, 255, 255, alpha))
+	p:setString("EndHandler", endHandler)
+	-- A quarter of a second each way.
+	p:setFloat("timeScale", 4)
+	kernel:addController(controlFactory:Create("Fader", p))
+end
+
+-- The ranch's fade (ranch/layers.xml) has covered the level with its
+-- picture: the level goes, the ranch and the hub start again under the
+-- picture, and the picture opens onto them.
+function GardenFadeCovered()
+	RemoveMatch3Layers()
+	local fade = GardenFadeWidget()
+	fade:AcceptMessage(Message("UPLOADING"))
+	if Match3Left then
+		Match3Left()
+	end
+	fade:AcceptMessage(Message("Finishing"))
+	FadeGardenTo(0, "GardenFadeOpened")
+end
+
+function GardenFadeOpened()
+	GardenFadeWidget():AcceptMessage(Message("ReleaseResource"))
+	Screen:RemoveLayer("GardenFade")
+	Log_WriteMessage("GardenFade: the ranch is open")
+end
+
+-- Back to the screen that opened the level. Back to the hub over the ranch,
+-- a picture of the level covers the change.
 local function LeaveMatch3Screen()
+	if Match3Left and hubOverRanch and TakeGardenFadeSnapshot and TakeGardenFadeSnapshot() then
+		Log_WriteMessage("GardenFade: from the level to the ranch")
+		Screen:pushLayer("GardenFade")
+		local fade = GardenFadeWidget()
+		fade:setColor(Color(255, 255, 255, 0))
+		fade:AcceptMessage(Message("Init"))
+		FadeGardenTo(255, "GardenFadeCovered")
+		return
+	end
 	Screen:popLayer()
 	if match3BackGroundLayer then
 		Screen:popLayer()

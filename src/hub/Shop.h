@@ -116,6 +116,18 @@ public:
     void OnRanchISpyPanelIn(const Message& message);
     void OnRanchISpyPanelOut(const Message& message);
     void OnFinishRanchISpy(const Message& message);
+    // Eye view, design mode, the back button and the help overlay.
+    void OnStartEyeMode(const Message& message);
+    void OnStartDesignMode(const Message& message);
+    void OnCrossDesignMode(const Message& message);
+    void OnStartPressed(const Message& message);
+    void OnBackButtonPress(const Message& message);
+    void OnHelpMode(const Message& message);
+    void OnEndHelpMode(const Message& message);
+    // A row "ClickButton" of the player's statistics for a panel button.
+    void WriteClickStatistics(const char* button);
+    // The design tutorials that `bought` purchase kinds open.
+    void TryDesignTutorials(int bought);
 
     // ---- iterations and stories ------------------------------------------------
     void ReinitQuestState();
@@ -268,6 +280,14 @@ private:
     void PushDesignClip();
     void OpenBuyModeFrom(int slot, bool design, SlidePanel* panel, const IPoint& hintAt, const IPoint& target,
                          int priceKind);
+
+    // Starts the slide whose end message is "CrossDesignMode". True when that
+    // message is still to come; false when the panel did not move or the
+    // slide delivered it at once (it was held: the caller sends it once as
+    // its last step).
+    bool SlideToCrossDesign(SlidePanel* panel, const char* state);
+    bool crossDesignCalling = false;
+    bool crossDesignHeld = false;
 
     // An end message a slide delivered inside its own call.
     bool slideCalling = false;

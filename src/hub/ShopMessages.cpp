@@ -68,6 +68,13 @@ const std::unordered_map<std::string, Handler>& Handlers()
         {"RanchISpyPanelIn", &Shop::OnRanchISpyPanelIn},
         {"RanchISpyPanelOut", &Shop::OnRanchISpyPanelOut},
         {"FinishRanchISpy", &Shop::OnFinishRanchISpy},
+        {"StartEyeMode", &Shop::OnStartEyeMode},
+        {"StartDesignMode", &Shop::OnStartDesignMode},
+        {"CrossDesignMode", &Shop::OnCrossDesignMode},
+        {"OnStartPressed", &Shop::OnStartPressed},
+        {"BackButtonPress", &Shop::OnBackButtonPress},
+        {"HelpMode", &Shop::OnHelpMode},
+        {"EndHelpMode", &Shop::OnEndHelpMode},
     };
     return table;
 }
@@ -79,6 +86,12 @@ bool Shop::HandlesMessage(const std::string& name) { return Handlers().count(nam
 void Shop::AcceptMessage(const Message& message)
 {
     const std::string name = message.getPublisher();
+    // The design cross-over a slide of no time delivers inside its own call:
+    // its starter sends it once it has done everything else.
+    if (crossDesignCalling && name == "CrossDesignMode") {
+        crossDesignHeld = true;
+        return;
+    }
     // A counted end message that a slide of no time delivers inside its own
     // Slide call: held back for FinishSlides.
     if (slideCalling && IsCountedEnd(name)) {

@@ -15,6 +15,8 @@
 #include "controls/EggButton.h"
 #include "video/EndMoviePlayerWidget.h"
 #include "ranch/Garden.h"
+#include "ranch/GardenFade.h"
+#include "hub/HelpWindow.h"
 #include "ispy/ISpyWidget.h"
 #include "controls/KeyListeningWidget.h"
 #include "controls/LevelNumberText.h"
@@ -92,8 +94,8 @@ const GameType kGameTypes[] = {
     Widget("TrainWindow", nullptr),
     Widget("DialogWindow", &CreateDialogWindow),
     Widget("Credits", &CreateCredits),
-    Widget("GardenFade", nullptr),
-    Widget("HelpWindow", nullptr),
+    Widget("GardenFade", &CreateGardenFade),
+    Widget("HelpWindow", &CreateHelpWindow),
     Widget("Match3Widget", &CreateMatch3Widget),
     Widget("Match3Statistic", &CreateMatch3Statistic),
     Widget("CaptionDialog", &CreateCaptionDialog),

@@ -2,6 +2,7 @@
 #include "program/GameScriptApi.h"
 #include "program/GameScriptFunctions.h"
 #include "people/PeopleParent.h"
+#include "ranch/GardenFade.h"
 
 using namespace luabind;
 
@@ -110,5 +111,6 @@ void RegisterGameScriptFunctions(lua_State* L)
               def("ClearLayer", &GameScript::ClearLayer),
               def("LoadLuaScripts", &GameScript::LoadLuaScripts),
               def("ShowTrainWindow", &GameScript::ShowTrainWindow),
+              def("TakeGardenFadeSnapshot", &TakeGardenFadeSnapshot),
               def("GetWidgetNameUnderTrain", &GameScript::GetWidgetNameUnderTrain)];
 }

@@ -171,6 +171,10 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
     // Play in the menu and in the shop, back from the level, Play after the
     // buy.
     EXPECT_EQ(Values(log, "GetState"), (std::vector<int>{3, 1, 1, 1})) << log;
+    // The way back from the level goes under the ranch's fade.
+    const size_t fadeFrom = log.find("GardenFade: from the level to the ranch");
+    EXPECT_NE(fadeFrom, std::string::npos) << log;
+    EXPECT_NE(log.find("GardenFade: the ranch is open", fadeFrom), std::string::npos) << log;
     const std::vector<int> cash = Values(log, "Cash");
     ASSERT_EQ(cash.size(), 4u) << log;
     EXPECT_EQ(cash[0], 150);

@@ -29,7 +29,8 @@ const char* const kNames[] = {"InitMainMenu", "InitMainMenu2", "StartMainMenuPan
                               "CrossMenuMode", "FromShopToMainMenu", "FromISpyToMainMenu", "FromEnterNameToQuest",
                               "RestartLevel", "End move", "SaveGameInfo", "StartInitShop", "InitShop",
                               "InitCounter", "ClearShop", "ReleaseResources", "DeleteLetter", "CrossBuyMode",
-                              "BackUpPanel", "KeyPress", "Unknown"};
+                              "BackUpPanel", "KeyPress", "StartEyeMode", "StartDesignMode", "CrossDesignMode",
+                              "OnStartPressed", "BackButtonPress", "HelpMode", "EndHelpMode", "Unknown"};
 const char* const kTypes[] = {"newspaper", "mult", "quest", "letter", "phone", "ranch_ispy", "other", ""};
 
 struct World : hubtest::ShopFuzzWorld {

@@ -1280,3 +1280,187 @@ TEST_F(ShopFlow, TheNewspaperAndTheQuestLeaveThePanelsOut)
         EXPECT_EQ(drawn(300, 300), c.shopButton) << c.what;
     }
 }
+
+// ---- eye view, design mode, the back button and help -------------------------------------
+
+namespace {
+
+int ClickRows()
+{
+    auto& statistics = gameInfo.GetActivePlayer().statistics;
+    const auto found = statistics.find("ClickButton");
+    return found == statistics.end() ? 0 : int(found->second.rows.size());
+}
+
+bool Shown(Shop& shop, const char* button)
+{
+    HandButton* b = shop.shopPanelLeft ? shop.shopPanelLeft->FindButton(button) : nullptr;
+    return b && b->visible;
+}
+
+} // namespace
+
+TEST_F(ShopFlow, TheEyeViewKeepsTheModeToReturnToEvenOnASecondPress)
+{
+    Make(Settings("", "", "0.5"));
+    Run(0.1f);
+    shop->idleTime = 5.0f;
+    Send("StartEyeMode");
+    EXPECT_EQ(shop->mode, Shop::EyeView);
+    EXPECT_EQ(shop->savedMode, Shop::RanchShop);
+    EXPECT_EQ(shop->fadeState, 2);
+    EXPECT_EQ(shop->idleTime, 0.0f);
+    const int moving = shop->movingPanels;
+    EXPECT_GE(moving, 5) << "the trophy, both shop sides, the menu and the shop panel go out";
+    Send("StartEyeMode");
+    EXPECT_EQ(shop->savedMode, Shop::RanchShop) << "a second press does not make the eye view the mode to return to";
+    EXPECT_EQ(shop->movingPanels, moving);
+    Run(1.0f);
+    EXPECT_EQ(shop->movingPanels, 0);
+    EXPECT_EQ(shop->fadeState, 0);
+    // A click anywhere brings the shop back.
+    shop->MouseDown(IPoint(500, 400));
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+    EXPECT_EQ(shop->savedMode, Shop::EyeView);
+}
+
+// Design mode there and back, with slides that take time and with slides of
+// no time or a panel already out: the cross-over comes once either way, after
+// everything else the button does.
+TEST_F(ShopFlow, DesignModeThereAndBackCrossesOnceWhateverTheSlides)
+{
+    struct Case {
+        const char* time;
+        bool panelOut;
+    };
+    for (const Case c : {Case{"0.5", false}, Case{"0", false}, Case{"0.5", true}}) {
+        SCOPED_TRACE(std::string(c.time) + (c.panelOut ? " panel out" : ""));
+        Make(Settings("", "", c.time));
+        Run(0.6f);
+        if (c.panelOut)
+            shop->shopPanel->SetStateNow("out");
+        garden->got.clear();
+        sounds.Take();
+        Send("StartDesignMode");
+        EXPECT_EQ(shop->nextMode, Shop::Design);
+        for (auto& slot : shop->shopSlots)
+            EXPECT_TRUE(slot->mouseBlocked);
+        Run(1.0f);
+        EXPECT_EQ(shop->mode, Shop::Design);
+        EXPECT_EQ(shop->savedMode, Shop::RanchShop);
+        EXPECT_EQ(garden->got, (std::vector<std::string>{"StopAnimationPurchase:", "SetDesignMode:"}));
+        EXPECT_EQ(sounds.Take(), (std::vector<std::string>{"RanchPanelOut", "RanchPanelIn"}));
+        EXPECT_FALSE(Shown(*shop, "Design"));
+        EXPECT_TRUE(Shown(*shop, "Back"));
+        EXPECT_EQ(shop->designPanel->GetStateName(), "in");
+
+        garden->got.clear();
+        Send("BackButtonPress");
+        EXPECT_EQ(shop->nextMode, Shop::RanchShop);
+        for (auto& slot : shop->shopSlots)
+            EXPECT_FALSE(slot->mouseBlocked);
+        Run(1.0f);
+        EXPECT_EQ(shop->mode, Shop::RanchShop);
+        EXPECT_EQ(shop->savedMode, Shop::Design);
+        EXPECT_EQ(garden->got, (std::vector<std::string>{"StartAnimationPurchase:", "SetNormalMode:"}));
+        EXPECT_TRUE(Shown(*shop, "Design"));
+        EXPECT_FALSE(Shown(*shop, "Back"));
+        EXPECT_EQ(shop->shopPanel->GetStateName(), "in");
+    }
+}
+
+TEST_F(ShopFlow, ACrossOverInAnotherModeOnlyTakesTheNextMode)
+{
+    Make(Settings());
+    shop->mode = Shop::Story;
+    shop->nextMode = Shop::MainMenu;
+    garden->got.clear();
+    Send("CrossDesignMode");
+    EXPECT_EQ(shop->mode, Shop::MainMenu);
+    EXPECT_EQ(shop->savedMode, Shop::Story);
+    EXPECT_TRUE(garden->got.empty());
+}
+
+TEST_F(ShopFlow, StartPressedLeavesOnlyDesignAndBuyMode)
+{
+    Make(Settings());
+    for (int m : {Shop::RanchShop, Shop::EyeView, Shop::MainMenu, Shop::Story, Shop::Quest, Shop::RanchISpy}) {
+        shop->mode = m;
+        shop->nextMode = Shop::Story;
+        shop->savedMode = Shop::Story;
+        Send("OnStartPressed");
+        EXPECT_EQ(shop->mode, m);
+        EXPECT_EQ(shop->nextMode, Shop::Story) << m;
+    }
+    shop->mode = Shop::Design;
+    Send("OnStartPressed");
+    EXPECT_EQ(shop->mode, Shop::RanchShop) << "panels of no time cross at once";
+
+    // Buy mode with five variants: the cells leave in turn and the saved
+    // mode comes back at once.
+    Make(Settings("", "", "0.5"), 4, 5);
+    shop->OpenBuyMode(0);
+    Run(1.0f);
+    ASSERT_EQ(shop->mode, Shop::Buy);
+    ASSERT_EQ(shop->cells.size(), 5u);
+    garden->got.clear();
+    Send("OnStartPressed");
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+    EXPECT_EQ(shop->savedMode, Shop::Buy);
+    EXPECT_EQ(garden->Count("SetDisActivePurchase:"), 1);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_NEAR(shop->cells[k]->delay, 0.19f + 0.1f * k, 1e-5f);
+}
+
+TEST_F(ShopFlow, BackInTheShopOnlyWritesAGreenAssertion)
+{
+    Make(Settings());
+    garden->got.clear();
+    Send("BackButtonPress");
+    EXPECT_NE(Log().find("Assertion failed"), std::string::npos);
+    EXPECT_EQ(shop->mode, Shop::RanchShop);
+    EXPECT_EQ(shop->nextMode, Shop::RanchShop);
+    EXPECT_TRUE(garden->got.empty());
+}
+
+TEST_F(ShopFlow, HelpModeTellsTheRanchAndItsEndCapsTheHighlight)
+{
+    Make(Settings());
+    garden->got.clear();
+    shop->idleTime = 3.0f;
+    Send("HelpMode");
+    EXPECT_TRUE(shop->helpMode);
+    EXPECT_EQ(shop->idleTime, 0.0f);
+    shop->helpFade = 1.5f;
+    Send("EndHelpMode");
+    EXPECT_FALSE(shop->helpMode);
+    EXPECT_EQ(shop->helpFade, 1.0f);
+    EXPECT_EQ(garden->got, (std::vector<std::string>{"HelpMode:", "EndHelpMode:"}));
+}
+
+TEST_F(ShopFlow, TheModeButtonsWriteClickRowsOnlyWhileStatisticsAreOn)
+{
+    Make(Settings());
+    gameInfo.setGlobalBool("IsSaveStat", false);
+    const int before = ClickRows();
+    Send("StartEyeMode");
+    Send("HelpMode");
+    EXPECT_EQ(ClickRows(), before);
+
+    gameInfo.setGlobalBool("IsSaveStat", true);
+    gameInfo.setLocalInt("GardenLevelNumber", 7);
+    gameInfo.NewStatRow("Time");
+    gameInfo.SetStatValue("Time", "GardenT", "42.5");
+    shop->mode = Shop::RanchShop;
+    for (const char* button : {"Eye", "Design", "Help"}) {
+        Send(button == std::string("Eye") ? "StartEyeMode" : button == std::string("Design") ? "StartDesignMode"
+                                                                                              : "HelpMode");
+        EXPECT_EQ(gameInfo.GetStatValue("ClickButton", "Click"), button);
+        EXPECT_EQ(gameInfo.GetStatValue("ClickButton", "Lvl"), "7");
+        EXPECT_EQ(gameInfo.GetStatValue("ClickButton", "Iter"), std::to_string(gameInfo.getGardenIter()));
+        EXPECT_EQ(gameInfo.GetStatValue("ClickButton", "GardenT"), "42.5");
+    }
+    EXPECT_EQ(ClickRows(), before + 3);
+    gameInfo.setGlobalBool("IsSaveStat", false);
+    gameInfo.setLocalInt("GardenLevelNumber", 0);
+}
