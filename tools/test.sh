@@ -55,6 +55,11 @@ if [ -x tests/bench_ranch_birds ]; then tests/bench_ranch_birds 120; fi
 if [ -x tests/bench_manors_screenshot ]; then tests/bench_manors_screenshot 10; fi
 # Five ranch bees flying and drawn against plain draws of their frames and eye pictures.
 if [ -x tests/bench_ranch_bees ]; then tests/bench_ranch_bees 120; fi
+# The match-3 board (a heavy level with effects and glow) against 500 plain pictures.
+if [ -x tests/bench_match3_draw ]; then tests/bench_match3_draw 120; fi
+# Every screen's frame time and frames per second as the game runs them,
+# against as many plain quads (one run of the game, 180 to 280 frames a screen).
+if [ -x tests/bench_screens ]; then tests/bench_screens 1; fi
 # The game's start to its main menu against the splashes' fixed time (one run).
 if [ -x tests/bench_time_to_menu ]; then tests/bench_time_to_menu 1; fi
 phase benchmarks

@@ -15,6 +15,7 @@
 #include "gui/LayerObject.h"
 #include "app/EngineScriptApi.h"
 #include "render/TextTable.h"
+#include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/InputFeed.h"
 #include "platform/MessageBox.h"
@@ -28,6 +29,26 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The frame log of an unattended run (HM_FRAME_LOG beside an input feed):
+// each frame's working time and pictures, for the frame benchmarks.
+struct FrameLog
+{
+    FILE* file = nullptr;
+    uint64_t start = 0;      // counter at the start of the frame's work
+    uint64_t slept = 0;      // counter ticks of the frame cap's sleep in it
+    long drawsBefore = 0;
+};
+
+FrameLog& frameLog()
+{
+    static FrameLog log;
+    return log;
+}
+
+} // namespace
 
 namespace Core {
 
@@ -229,6 +250,12 @@ void Application::Run()
             windowX = p.x;
             windowY = p.y;
         });
+        const char* logName = std::getenv("HM_FRAME_LOG");
+        if (logName && *logName && Platform::InputFeedRunning() && !frameLog().file) {
+            frameLog().file = std::fopen(logName, "a");
+            if (!frameLog().file)
+                appLog.LogError(std::string("The frame log ") + logName + " could not be opened");
+        }
     }
 
     while (keepGoing) {
@@ -261,6 +288,10 @@ void Application::Run()
         loader.join();
     }
     Platform::StopInputFeed();
+    if (FILE* file = frameLog().file) {
+        std::fclose(file);
+        frameLog().file = nullptr;
+    }
     delete window;
     window = nullptr;
 }
@@ -305,6 +336,14 @@ bool Application::RunFramePass()
     frameTimeCarry = 0.0f;
     frameTimer.Reset();
 
+    FrameLog& log = frameLog();
+    const bool logged = log.file && !loading;
+    if (logged) {
+        log.start = Platform::CounterNow();
+        log.slept = 0;
+        log.drawsBefore = renderDevice.GetDevice().DrawCalls();
+    }
+
     services.RunSoundCallbacks();
     services.UpdateTimedJobs(dt);
     Update(dt);
@@ -317,6 +356,12 @@ bool Application::RunFramePass()
         services.FlushNewControllers();
     DrawFrame();
     ++frameCount;
+    if (logged) {
+        const uint64_t ticks = Platform::CounterNow() - log.start - log.slept;
+        std::fprintf(log.file, "%ld %.3f %ld\n", Platform::FeedFrame(),
+                     1000.0 * double(ticks) / double(Platform::CounterFrequency()),
+                     renderDevice.GetDevice().DrawCalls() - log.drawsBefore);
+    }
     if (services.HasNewControllers())
         services.FlushNewControllers();
     services.MovePostedMessages();
@@ -371,7 +416,9 @@ void Application::ApplyFrameCap()
     if (sleepTime > 0.0f) {
         frameTimeCarry += frameTimer.GetElapsed();
         frameTimer.Reset();
+        const uint64_t before = Platform::CounterNow();
         counterSource().Sleep(static_cast<int>(sleepTime * 1000.0f));
+        frameLog().slept += Platform::CounterNow() - before;
         sleepTime = frameTimer.GetElapsed();
     } else {
         sleepTime = 0.0f;

@@ -5,13 +5,31 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace Platform {
 
 namespace {
+
+// Memory the C library keeps at the top of its heap before handing it back.
+// A software GL driver takes and frees many megabytes within each frame (more
+// with every change of texture between draws): given back at once, every
+// frame takes it again page by page, and the page faults cost more than the
+// drawing (a board of 500 pictures alternating two textures: ten times the
+// time of one texture). Freed memory stays for the next frame instead.
+constexpr int kKeptHeapBytes = 256 << 20;
+
+void KeepFreedHeap()
+{
+    static const bool once = mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes) != 0;
+    (void)once;
+}
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -170,6 +188,7 @@ GlDevice::~GlDevice()
 bool GlDevice::Init(GlWindow* window, int width, int height, std::string& error)
 {
     window_ = window;
+    KeepFreedHeap();
     if (!SDL_GL_GetCurrentContext()) {
         error = "no current GL context";
         return false;
@@ -218,6 +237,9 @@ bool GlDevice::Init(GlWindow* window, int width, int height, std::string& error)
         return false;
     }
     batchCount_ = 0;
+    requests_.clear();
+    placedRequests_ = groupCount_ = 0;
+    textureDeferred_ = false;
     ready_ = true;
     ApplyDefaults();
     glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
@@ -282,6 +304,9 @@ void GlDevice::Shutdown()
     if (!ready_)
         return;
     batchCount_ = 0;
+    requests_.clear();
+    placedRequests_ = groupCount_ = 0;
+    textureDeferred_ = false;
     ready_ = false;
     if (!SDL_GL_GetCurrentContext())
         return;
@@ -690,11 +715,20 @@ void GlDevice::FlushStages()
         }
         const unsigned texture = textures_[s] ? textures_[s] : whiteTexture_;
         unsigned& bound = volume ? a.bound3D : a.bound2D;
-        if (bound != texture) {
+        if (s == 0 && !volume && batchCount_ > 0 && batching_) {
+            // The waiting batch takes requests of another texture as well:
+            // it binds each group's texture as it draws.
+            if (batchTexture_ != texture) {
+                batchTexture_ = texture;
+                textureDeferred_ = true;
+            }
+        } else if (bound != texture) {
             change();
             glBindTexture(target, texture);
             bound = texture;
         }
+        if (s == 0 && !volume && batchCount_ == 0)
+            batchTexture_ = texture;
         const uint32_t factorArgb = rs_[int(RenderState::TextureFactor)];
         if (a.inputsKnown && a.inputFactor == factorArgb && std::memcmp(a.inputStates, t, sizeof a.inputStates) == 0 &&
             std::memcmp(a.inputMatrix, texture_[s], sizeof a.inputMatrix) == 0)
@@ -1170,10 +1204,103 @@ void* GlDevice::BatchVertices(int count)
         batch_.assign(size_t(kBatchVertices) * kBatchStride, 0);
     if (batchCount_ + count > kBatchVertices)
         SubmitBatch();
+    if (batchCount_ > 0)
+        PlaceLastRequest();
+    else
+        batchTexture_ = units_[0].target == int(GL_TEXTURE_2D) ? units_[0].bound2D : 0u;
+    BatchRequest request;
+    request.first = batchCount_;
+    request.count = count;
+    request.texture = batchTexture_;
+    requests_.push_back(request);
     uint8_t* room = batch_.data() + size_t(batchCount_) * kBatchStride;
     batchCount_ += count;
     ++drawCalls_;
     return room;
+}
+
+namespace {
+
+bool BoxesOverlap(const float* a, const float* b)
+{
+    return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+}
+
+void GrowBox(float* box, const float* add)
+{
+    box[0] = std::min(box[0], add[0]);
+    box[1] = std::min(box[1], add[1]);
+    box[2] = std::max(box[2], add[2]);
+    box[3] = std::max(box[3], add[3]);
+}
+
+// Requests of earlier groups a new request is compared with at most before
+// it starts a group of its own.
+constexpr int kMostComparisons = 256;
+
+} // namespace
+
+void GlDevice::PlaceLastRequest()
+{
+    if (placedRequests_ >= int(requests_.size()))
+        return;
+    const int index = placedRequests_++;
+    BatchRequest& r = requests_[size_t(index)];
+    // Its box on the plane z = 0, where the same transform takes every
+    // request of the batch: requests whose boxes do not overlap cover no
+    // pixel in common. A vertex off that plane (or not a number) gives a box
+    // over everything, which nothing passes.
+    const float inf = std::numeric_limits<float>::infinity();
+    float box[4] = {inf, inf, -inf, -inf};
+    const uint8_t* v = batch_.data() + size_t(r.first) * kBatchStride;
+    for (int i = 0; i < r.count; ++i, v += kBatchStride) {
+        float p[3];
+        std::memcpy(p, v, sizeof p);
+        if (p[2] != 0.0f || !(std::fabs(p[0]) < 1e30f) || !(std::fabs(p[1]) < 1e30f)) {
+            box[0] = box[1] = -inf;
+            box[2] = box[3] = inf;
+            break;
+        }
+        box[0] = std::min(box[0], p[0]);
+        box[1] = std::min(box[1], p[1]);
+        box[2] = std::max(box[2], p[0]);
+        box[3] = std::max(box[3], p[1]);
+    }
+    std::memcpy(r.box, box, sizeof box);
+
+    // The last group of its texture, unless a group after that one covers
+    // part of it.
+    int target = -1, compared = 0;
+    for (int g = groupCount_ - 1; g >= 0; --g) {
+        const BatchGroup& group = groups_[size_t(g)];
+        if (group.texture == r.texture) {
+            target = g;
+            break;
+        }
+        if (!BoxesOverlap(group.box, box))
+            continue;
+        bool clear = true;
+        for (int other : group.requests) {
+            if (++compared > kMostComparisons || BoxesOverlap(requests_[size_t(other)].box, box)) {
+                clear = false;
+                break;
+            }
+        }
+        if (!clear)
+            break;
+    }
+    if (target < 0) {
+        if (groupCount_ == int(groups_.size()))
+            groups_.emplace_back();
+        target = groupCount_++;
+        BatchGroup& fresh = groups_[size_t(target)];
+        fresh.texture = r.texture;
+        fresh.requests.clear();
+        std::memcpy(fresh.box, box, sizeof box);
+    }
+    BatchGroup& group = groups_[size_t(target)];
+    group.requests.push_back(index);
+    GrowBox(group.box, box);
 }
 
 void GlDevice::CreateStream()
@@ -1212,20 +1339,70 @@ void GlDevice::SubmitBatch()
 {
     const int count = batchCount_;
     batchCount_ = 0;
-    if (count <= 0 || !ready_)
-        return;
+    if (count > 0 && ready_)
+        DrawBatch(count);
+    requests_.clear();
+    placedRequests_ = groupCount_ = 0;
+    if (textureDeferred_ && ready_) {
+        // Stage 0 gets the texture the next draw is made with.
+        textureDeferred_ = false;
+        if (units_[0].bound2D != batchTexture_) {
+            SelectUnit(0);
+            glBindTexture(GL_TEXTURE_2D, batchTexture_);
+            units_[0].bound2D = batchTexture_;
+        }
+    }
+    textureDeferred_ = false;
+}
+
+void GlDevice::DrawBatch(int count)
+{
+    // The groups' vertices one after another, and where each group starts.
+    PlaceLastRequest();
+    const uint8_t* vertices = batch_.data();
+    int starts[2] = {0, count};
+    std::vector<int>& groupStarts = groupStarts_;
+    groupStarts.clear();
+    if (groupCount_ > 1) {
+        sorted_.resize(size_t(count) * kBatchStride);
+        int at = 0;
+        for (int g = 0; g < groupCount_; ++g) {
+            groupStarts.push_back(at);
+            for (int index : groups_[size_t(g)].requests) {
+                const BatchRequest& r = requests_[size_t(index)];
+                std::memcpy(sorted_.data() + size_t(at) * kBatchStride, batch_.data() + size_t(r.first) * kBatchStride,
+                            size_t(r.count) * kBatchStride);
+                at += r.count;
+            }
+        }
+        groupStarts.push_back(at);
+        vertices = sorted_.data();
+    } else {
+        groupStarts.assign(std::begin(starts), std::end(starts));
+    }
+    // Draws the groups from `first` on in the array bound.
+    auto drawGroups = [&](int first) {
+        for (size_t g = 0; g + 1 < groupStarts.size(); ++g) {
+            if (groupCount_ > 1 && units_[0].bound2D != groups_[g].texture) {
+                SelectUnit(0);
+                glBindTexture(GL_TEXTURE_2D, groups_[g].texture);
+                units_[0].bound2D = groups_[g].texture;
+            }
+            glDrawArrays(GL_TRIANGLES, first + groupStarts[g], groupStarts[g + 1] - groupStarts[g]);
+            ++glDrawCalls_;
+        }
+    };
     if (count < kSmallBatchVertices) {
         // A few quads (a texture changing from one quad to the next) go
         // from memory: GL copies them as it draws, as it would copy them
         // into a buffer of ours.
-        if (batchArrays_ != 1) {
+        if (batchArrays_ != 1 || vertices != batch_.data()) {
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-            BindVertexArrays(batch_.data(), kBatchStride, FvfEngineVertex);
-            batchArrays_ = 1;
+            BindVertexArrays(vertices, kBatchStride, FvfEngineVertex);
+            batchArrays_ = vertices == batch_.data() ? 1 : 0;
         }
-        glDrawArrays(GL_TRIANGLES, 0, count);
-        ++glDrawCalls_;
+        drawGroups(0);
         return;
     }
     if (!streamBuffer_)
@@ -1240,19 +1417,18 @@ void GlDevice::SubmitBatch()
     void* target = glMapBufferRange(GL_ARRAY_BUFFER, offset, GLsizeiptr(bytes),
                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (target) {
-        std::memcpy(target, batch_.data(), bytes);
+        std::memcpy(target, vertices, bytes);
         glUnmapBuffer(GL_ARRAY_BUFFER);
     } else {
-        glBufferSubData(GL_ARRAY_BUFFER, offset, GLsizeiptr(bytes), batch_.data());
+        glBufferSubData(GL_ARRAY_BUFFER, offset, GLsizeiptr(bytes), vertices);
     }
     if (batchArrays_ != 2) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         BindVertexArrays(nullptr, kBatchStride, FvfEngineVertex);
         batchArrays_ = 2;
     }
-    glDrawArrays(GL_TRIANGLES, first, count);
+    drawGroups(first);
     streamUsed_ += count;
-    ++glDrawCalls_;
 }
 
 unsigned GlDevice::CreateBuffer(bool indices, size_t bytes, bool dynamic)

@@ -311,6 +311,7 @@ private:
     void UnbindVertexArrays();
     int SurfaceHeight() const;
     void SubmitBatch();
+    void DrawBatch(int count);
     void CreateStream();
     void NextSegment();
     // Sends the batch before GL state changes under it.
@@ -414,6 +415,35 @@ private:
     bool batching_ = true;
     std::vector<uint8_t> batch_;
     int batchCount_ = 0;
+
+    // A batch may hold requests of several textures of stage 0 (every other
+    // state the same): each request joins the last group of its texture
+    // when it covers nothing drawn by the groups after that one, so that
+    // pictures of two textures taking turns go in two draws instead of one
+    // each, drawing the same pixels. GL's stage 0 keeps the texture of the
+    // batch's first request until the batch is drawn.
+    struct BatchRequest
+    {
+        int first = 0, count = 0;
+        unsigned texture = 0;
+        float box[4] = {};          // left, top, right, bottom of its vertices
+    };
+    struct BatchGroup
+    {
+        unsigned texture = 0;
+        float box[4] = {};          // around all its requests
+        std::vector<int> requests;
+    };
+    // Settles the last request: finds its box and its group.
+    void PlaceLastRequest();
+    std::vector<BatchRequest> requests_;
+    int placedRequests_ = 0;
+    std::vector<BatchGroup> groups_;   // the first groupCount_ are in use
+    int groupCount_ = 0;
+    unsigned batchTexture_ = 0;        // stage 0's texture for the next request
+    bool textureDeferred_ = false;     // GL's stage 0 may hold another than batchTexture_
+    std::vector<uint8_t> sorted_;      // the batch's vertices in group order
+    std::vector<int> groupStarts_;     // where each group starts in them, and the end
     unsigned streamBuffer_ = 0;
     int streamUsed_ = 0;                 // vertices of the current segment in use
     int segment_ = 0;

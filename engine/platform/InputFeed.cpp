@@ -294,6 +294,12 @@ void FeedInputFrame()
     ++state.frame;
 }
 
+long FeedFrame()
+{
+    const FeedState& state = State();
+    return state.running ? state.frame - 1 : -1;
+}
+
 std::string TakeFeedShot()
 {
     std::string shot;

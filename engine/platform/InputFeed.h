@@ -22,7 +22,11 @@
 //                       character, for example)
 //   150 shot FILE       the picture of this frame is saved (binary PPM)
 //   200 quit            the window is closed
-// Frames count from the first frame after loading (0). Points are logical
+// Frames count from the first frame after loading (0).
+// When HM_FRAME_LOG names a file as well, the program appends one line a
+// frame to it, "FRAME MILLISECONDS PICTURES": the frame's update and drawing
+// time (the frame cap's sleep left out) and the pictures it asked to draw
+// (the frame benchmarks read it). Points are logical
 // screen coordinates, y growing upwards; the program's own mapping turns
 // them into window pixels. While a feed runs every frame stands for a fixed
 // 1/60 s of game time, so frame numbers mean the same on every machine.
@@ -67,6 +71,9 @@ constexpr float kFeedFrameTime = 1.0f / 60.0f;
 // Called once at the start of every frame after loading: pushes the events
 // of this frame into the event queue and counts the frame.
 void FeedInputFrame();
+// The number of the frame counted last (0 for the first frame after
+// loading); -1 while no feed runs.
+long FeedFrame();
 // The file a "shot" line of the current frame names, once; "" otherwise.
 std::string TakeFeedShot();
 

@@ -210,12 +210,15 @@ TEST_F(InputFeed, TypedTextComesAsCharacters)
     EXPECT_EQ(got[1].code, '1');
 }
 
-TEST_F(InputFeed, AShotIsTakenOnceInItsFrame)
+TEST_F(InputFeed, AShotIsTakenOnceInItsFrameAndFramesCountFromZero)
 {
+    EXPECT_EQ(Platform::FeedFrame(), -1);   // no feed runs
     Platform::StartInputFeedFromText("1 shot first.ppm\n1 shot second.ppm\n", nullptr);
     Platform::FeedInputFrame();
+    EXPECT_EQ(Platform::FeedFrame(), 0);
     EXPECT_EQ(Platform::TakeFeedShot(), "");
     Platform::FeedInputFrame();
+    EXPECT_EQ(Platform::FeedFrame(), 1);
     // Two in one frame: the last one names the file.
     EXPECT_EQ(Platform::TakeFeedShot(), "second.ppm");
     EXPECT_EQ(Platform::TakeFeedShot(), "");

@@ -240,6 +240,68 @@ TEST_F(BatchingTest, MixedSceneIsTheSameBatchedAndUnbatchedFromFewerDraws)
     EXPECT_LT(batchedDraws * 2, unbatchedDraws) << batchedDraws << " against " << unbatchedDraws;
 }
 
+// A board of cells whose pictures take turns between textures (a base and
+// a piece over it, then frames over two cells each) goes
+// to GL in a few draws, one a texture, and gives the picture drawn one
+// picture at a time. Pictures that overlap one of another texture keep
+// their order: a stack taking turns, with a quad off the plane z = 0 in it
+// and a tinted and a faded one, stays in as many draws as it has layers.
+TEST_F(BatchingTest, TexturesTakingTurnsGoInOneDrawEachWhereNothingBetweenOverlaps)
+{
+    auto board = [&] {
+        renderDevice.GetDevice().Clear(Platform::ClearTarget, 0xFF000000, 1.0f);
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 12; ++column) {
+                const IPoint corner(40 + column * 32, 40 + row * 32);
+                a->Draw(corner);
+                c->Draw(corner + IPoint(8, 8));
+            }
+        for (int row = 0; row < 8; row += 2)
+            for (int column = 0; column < 12; column += 3)
+                b->Draw(IPoint(60 + column * 32, 40 + row * 32));   // over two cells' bases and pieces
+        renderDevice.GetDevice().FlushBatch();
+    };
+    auto stack = [&] {
+        for (int i = 0; i < 6; ++i) {
+            PushColor(Color(255, 255 - i * 30, 255, 255 - i * 20));
+            (i % 2 ? b : c)->Draw(IPoint(600 + i * 3, 500 + i * 2));
+            PopColor();
+        }
+        a->Bind();
+        DrawQuadColored(Vector3(605, 505, 0.5f), Vector3(630, 505, 0.5f), Vector3(605, 530, 0.5f),
+                        Vector3(630, 530, 0.5f), Color(), Color(), Color(), Color(), 0, 1, 0, 1);
+        c->Draw(IPoint(610, 510));
+        renderDevice.GetDevice().FlushBatch();
+    };
+    auto& gl = renderDevice.GetDevice();
+    renderDevice.SetAlphaTest(1);
+    renderDevice.SetAlphaBlending(true);
+    renderDevice.SetBlendMode(0);
+
+    renderDevice.SetBatching(false);
+    board();
+    stack();
+    const imgtest::Bytes single = Frame();
+
+    renderDevice.SetBatching(true);
+    gl.ResetDrawCalls();
+    board();
+    const long boardDraws = gl.GlDrawCalls();
+    gl.ResetDrawCalls();
+    stack();
+    const long stackDraws = gl.GlDrawCalls();
+    const imgtest::Bytes batched = Frame();
+
+    ASSERT_EQ(batched.size(), single.size());
+    int differing = 0;
+    for (size_t i = 0; i < batched.size(); i += 4)
+        if (std::memcmp(&batched[i], &single[i], 4) != 0 && differing++ < 5)
+            ADD_FAILURE() << "pixel " << (i / 4) % 1024 << "," << (i / 4) / 1024 << " differs";
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(boardDraws, 3);
+    EXPECT_EQ(stackDraws, 8);
+}
+
 TEST_F(BatchingTest, PendingQuadsReachTheFrameBeforeReadsAndClears)
 {
     a->Draw(IPoint(10, 10));

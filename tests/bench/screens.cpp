@@ -1,0 +1,260 @@
+// The game's screens as a player sees them, frame by frame: the game runs on
+// content/ offscreen (null sound, no splashes, a new player with 150 coins)
+// and an input feed walks it from the main menu over the ranch to the shop,
+// waits there until the ranch's persons are about and its rain has come, and
+// plays a match-3 level of the content. The game logs each frame's working
+// time and pictures (HM_FRAME_LOG); for each screen the median frame is
+// printed with its frames per second, and as a ratio to the same number of
+// plain 64 x 64 pictures (the quads of bench_draw_quads) drawn by this
+// program after the run.
+//
+//   bench_screens [rounds]    (default 1; each round is one run of the game)
+#include "RawGl.h"
+
+#include "render/Draw2D.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A screen's frames in the feed's numbering, and the log line that shows
+// the run reached it.
+struct Screen {
+    const char* name;
+    long first, last;
+    const char* logged;
+};
+
+// Play at (160, 470) leads from the menu to the shop; (890, 50) opens the
+// level chooser and plays the next level.
+const char* const kFeed = "300 move 160 470\n302 down 160 470\n304 up 160 470\n"
+                          "2100 move 890 50\n2102 down 890 50\n2104 up 890 50\n"
+                          "2190 move 890 50\n2192 down 890 50\n2194 up 890 50\n"
+                          "2900 quit\n";
+
+const Screen kScreens[] = {
+    {"main menu over the ranch", 120, 299, "GetState 3"},
+    {"shop", 420, 599, "GetState 1"},
+    {"ranch with persons and rain", 1850, 2049, "GetState 1"},
+    {"match-3 level of the content", 2600, 2879, "Start Match3 Level"},
+};
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Profile()
+{
+    auto entry = [](const char* name, const char* type, const char* value) {
+        return std::string("      <DataElem name=\"") + name + "\" type=\"" + type + "\" value=\"" + value + "\" />\n";
+    };
+    return "<root>\n  <GameInfo version=\"1\">\n    <DataElem name=\"StartCash\" type=\"int\" value=\"150\" />\n"
+           "  </GameInfo>\n  <Players>\n    <Player name=\"Player\" TotalTime=\"0\">\n" +
+           entry("ActivePlayer", "string", "Player") + entry("ActiveRanch", "string", "0") +
+           entry("Cash", "int", "150") + entry("GardenLevelNumber", "int", "0") +
+           entry("next level type", "string", "match3") +
+           "      <Lua_Info />\n      <ShowedHints />\n      <HistoryInfo />\n      <Bonuses />\n"
+           "      <Ranches>\n        <OneRanch ranchId=\"0\">\n"
+           "          <GardenProgress value=\"00000000000000000000\" />\n"
+           "          <DogName value=\"Rex\" />\n          <RanchName value=\"Home\" />\n"
+           "        </OneRanch>\n      </Ranches>\n    </Player>\n  </Players>\n"
+           "  <ActivePlayer name=\"Player\" />\n</root>\n";
+}
+
+struct Frame {
+    double ms;
+    long pictures;
+};
+
+// One run of the game; its frames by feed number, empty when it failed.
+std::map<long, Frame> RunGame(const fs::path& game, const fs::path& content, std::string& log)
+{
+    std::map<long, Frame> frames;
+    char pattern[] = "/tmp/hm_bench_screens_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made)
+        return frames;
+    const fs::path home = made, run = home / "run", user = home / "data" / "Brevant Entertainment" / "Hollowmere";
+    fs::create_directories(run);
+    fs::create_directories(user);
+    std::ofstream(run / "Settings.xml")
+        << "<Settings path=\"" << content.string()
+        << "\" locale=\"English\" textSpeed=\"1.0\" codepage=\"0\" ignoreSpaces=\"false\" numOfSplashes=\"0\""
+           " useCompressedData=\"false\" forceNativeResolution=\"false\" loadStream=\"true\" premium=\"false\""
+           " SitePath=\"https://example.org/\" GoToSite=\"false\" saveGfxFileInfo=\"false\"/>\n";
+    std::ofstream(user / "GameInfo.xml") << Profile();
+    std::ofstream(home / "feed.txt") << kFeed;
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("XDG_", 0) != 0 && entry.rfind("HM_", 0) != 0 && entry.rfind("HOME=", 0) != 0 &&
+            entry.rfind("SDL_", 0) != 0)
+            env.push_back(entry);
+    }
+    for (const std::string& entry :
+         {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
+          "XDG_CONFIG_HOME=" + (home / "config").string(), std::string("SDL_VIDEODRIVER=offscreen"),
+          std::string("ALSOFT_DRIVERS=null"), "HM_INPUT_FEED=" + (home / "feed.txt").string(),
+          "HM_FRAME_LOG=" + (home / "frames.txt").string()})
+        env.push_back(entry);
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(&entry[0]);
+    envp.push_back(nullptr);
+    std::string program = game.string();
+    char* argv[] = {&program[0], nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, run.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    bool ended = false;
+    const auto start = std::chrono::steady_clock::now();
+    while (spawned == 0 && std::chrono::steady_clock::now() - start < std::chrono::minutes(10)) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (spawned == 0 && !ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    log = ReadText(user / "log.htm");
+    if (spawned != 0) {
+        std::fprintf(stderr, "%s cannot be started\n", program.c_str());
+    } else if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the game did not end by itself (status %d)\n", status);
+    } else {
+        std::ifstream in(home / "frames.txt");
+        long number = 0;
+        Frame frame;
+        while (in >> number >> frame.ms >> frame.pictures)
+            frames[number] = frame;
+    }
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    return frames;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median frame of `pictures` plain 64 x 64 pictures, each drawn as the
+// engine draws a picture (its texture bound once), timed as the game's
+// frames are: from the start of the drawing to the end of the present.
+double QuadFrame(unsigned texture, long pictures, int frames)
+{
+    Platform::GlDevice& gl = renderDevice.GetDevice();
+    gl.SetTexture(0, texture);
+    std::vector<double> times;
+    for (int f = 0; f < frames; ++f) {
+        const auto a = std::chrono::steady_clock::now();
+        renderDevice.BeginScene();
+        renderDevice.ResetViewport();
+        renderDevice.Begin2D();
+        bench::EngineStates();
+        gl.SetTexture(0, texture);
+        for (long i = 0; i < pictures; ++i)
+            DrawIRect(IRect(int((i * 37) % (bench::kWidth - 64)), int((i * 53) % (bench::kHeight - 64)), 64, 64));
+        renderDevice.End2D();
+        renderDevice.EndScene();
+        renderDevice.Present();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+    }
+    return Median(times);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const fs::path content = fs::path(HM_SOURCE_DIR) / "content";
+    // The game beside the benchmarks' folder (build/tests/..).
+    const fs::path game = fs::canonical("/proc/self/exe").parent_path().parent_path() / "Hollowmere";
+
+    const int screens = int(sizeof kScreens / sizeof kScreens[0]);
+    std::vector<std::vector<double>> ms(screens);
+    std::vector<double> pictures(screens, 0.0);
+    std::vector<long> counted(screens, 0);
+    for (int round = 0; round < rounds; ++round) {
+        std::string log;
+        const std::map<long, Frame> frames = RunGame(game, content, log);
+        if (frames.empty()) {
+            std::fprintf(stderr, "the game's run logged no frames\n");
+            return 1;
+        }
+        for (int s = 0; s < screens; ++s) {
+            if (log.find(kScreens[s].logged) == std::string::npos) {
+                std::fprintf(stderr, "the run did not reach the %s (no \"%s\" in its log)\n", kScreens[s].name,
+                             kScreens[s].logged);
+                return 1;
+            }
+            for (auto it = frames.lower_bound(kScreens[s].first); it != frames.end() && it->first <= kScreens[s].last;
+                 ++it) {
+                ms[s].push_back(it->second.ms);
+                pictures[s] += double(it->second.pictures);
+                ++counted[s];
+            }
+            if (counted[s] == 0) {
+                std::fprintf(stderr, "no frames of the %s were logged\n", kScreens[s].name);
+                return 1;
+            }
+        }
+    }
+
+    Platform::GlWindow window;
+    if (!bench::OpenDevice(window, "screens"))
+        return 1;
+    // bench_draw_quads' picture: 64 x 64 with a soft alpha edge.
+    std::vector<uint32_t> pixels(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint32_t a = (x == 0 || y == 0 || x == 63 || y == 63) ? 0x80 : 0xFF;
+            pixels[size_t(y * 64 + x)] = (a << 24) | uint32_t((x * 4) << 16) | uint32_t((y * 4) << 8) | 0x40;
+        }
+    const unsigned texture = renderDevice.GetDevice().CreateTextureBGRA(64, 64, pixels.data(), true);
+    for (int s = 0; s < screens; ++s) {
+        const double frame = Median(ms[s]);
+        const long perFrame = long(pictures[s] / double(counted[s]) + 0.5);
+        const double quads = QuadFrame(texture, perFrame, 120);
+        std::printf("%-30s %7.2f ms a frame (%6.1f frames/s), %5ld pictures; as quads %6.2f ms: ratio %.2f\n",
+                    kScreens[s].name, frame, 1000.0 / frame, perFrame, quads, frame / quads);
+    }
+    renderDevice.GetDevice().DeleteTexture(texture);
+    return 0;
+}
