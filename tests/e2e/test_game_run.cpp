@@ -1155,7 +1155,8 @@ TEST_F(GameRun, DeveloperKeysChooseTheNextLevelTypeAndFinishALevelAndTakeItBack)
     // The column's rows are 100 x 20 downward from (512, 384): "ISpy" is the
     // second, y 344 to 364.
     Feed("30 shot " + before.string() + "\n40 key 119\n50 shot " + shown.string() +
-         "\n60 move 550 354\n62 down 550 354\n64 up 550 354\n80 shot " + hidden.string() + "\n90 quit\n");
+         "\n60 move 550 354\n62 down 550 354\n64 up 550 354\n80 shot " + hidden.string() + "\n90 quit\n",
+         e2erun::kPastLoadScreenFrame);
     ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     EXPECT_EQ(Complaints(), "");
     const Picture inBefore = ReadPicture(before), inShown = ReadPicture(shown), inHidden = ReadPicture(hidden);

@@ -74,6 +74,7 @@ protected:
         const std::string hints = "<ShowedHints />";
         profile.replace(profile.find(hints), hints.size(),
                         "<ShowedHints><Hint name=\"TrainShopBuyBed_2_Fermer\" /><Hint name=\"EndIter1Help\" />"
+                        "<Hint name=\"TrainDesignFirst\" /><Hint name=\"TrainDesignEmpty\" />"
                         "</ShowedHints>");
         return profile;
     }

@@ -92,9 +92,10 @@ TEST_F(TutorialRun, TheRanchPageComesAfterTheShopStartsAndAClickSendsItOff)
 TEST_F(TutorialRun, AfterThePageTheFirstTutorialWindowShowsAndEnterClosesIt)
 {
     const fs::path window = home / "window.ppm", shop = home / "shop.ppm";
-    // The window takes keys 1.33 s after it shows: Enter at 1.4 s.
-    const std::string feed = std::string(kToALevelAndBack) + "560 shot " + window.string() + "\n" +
-                             "584 key 13\n700 shot " + shop.string() + "\n720 quit\n";
+    // The window shows soon after the level's fade-out and takes keys 1.33 s
+    // after it shows: Enter well past that.
+    const std::string feed = std::string(kToALevelAndBack) + "620 shot " + window.string() + "\n" +
+                             "680 key 13\n800 shot " + shop.string() + "\n820 quit\n";
     ASSERT_EQ(RunOn(ProfileText(true), feed), 0);
     const std::string log = Log();
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;

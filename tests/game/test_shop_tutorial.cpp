@@ -272,6 +272,12 @@ TEST_F(ShopTutorial, AClosedStepDuringAQuestGoesToTheQuestScript)
     shop->mode = Shop::Quest;
     Send("RunTrainBox", "EndQuestIter1History21");
     garden->got.clear();
+    // The hub sends itself the "q" key, which only developer mode passes on
+    // to the ranch.
+    gameInfo.setGlobalBool("DevMode", true);
+    struct DevModeOff {
+        ~DevModeOff() { gameInfo.setGlobalBool("DevMode", false); }
+    } devModeOff;
     CloseWindow("press_q");
     EXPECT_EQ(Calls(), "Q0 KillTrainWindow EndQuestIter1History21;");
     EXPECT_EQ(CurrentTrainStep, "") << "no follow-up";
