@@ -224,7 +224,7 @@ IRect QuestBee::HitBox()
 
 IPoint QuestBee::GetHintPoint()
 {
-    return IPoint(static_cast<int>(position.x + 15.0f), static_cast<int>(position.y + 15.0f));
+    return IPoint(GardenTrunc(position.x + 15.0f), GardenTrunc(position.y + 15.0f));
 }
 
 bool QuestBee::IsShown() const { return showState == "SHOW" && showProgress == 1.0f && mode != Gone; }

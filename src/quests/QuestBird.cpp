@@ -68,8 +68,13 @@ QuestBird::QuestBird(const GardenXmlNode* element, const std::string& objectName
     if (splinesElement)
         for (const GardenXmlNode* s = splinesElement->first_node("Spline"); s; s = s->next_sibling("Spline")) {
             SplineRecord record;
-            for (const GardenXmlNode* k = s->first_node("key"); k; k = k->next_sibling("key"))
-                record.keys.push_back(IPoint(GardenIntAttribute(k, "x", 0), GardenIntAttribute(k, "y", 0)));
+            for (const GardenXmlNode* k = s->first_node("key"); k; k = k->next_sibling("key")) {
+                // Keys far off the screen are held to a million either way.
+                const auto held = [k](const char* name) {
+                    return std::clamp(GardenIntAttribute(k, name, 0), -1000000, 1000000);
+                };
+                record.keys.push_back(IPoint(held("x"), held("y")));
+            }
             for (const GardenXmlNode* m = s->first_node("message"); m; m = m->next_sibling("message")) {
                 Message command("Quest Command");
                 command.getVariables().setString("to", GardenAttribute(m, "to"));

@@ -73,6 +73,10 @@ QuestItem::QuestItem(const GardenXmlNode* element, const std::string& itemName, 
                      QuestController* owner)
     : GardenObject(element, itemName), controller(owner), scriptName(script)
 {
+    // A place far off the screen is held to a million either way (no
+    // overflow where it is turned into pixels); one that is no number is 0.
+    for (float* c : {&x, &y})
+        *c = std::isfinite(*c) ? std::clamp(*c, -1.0e6f, 1.0e6f) : 0.0f;
     if (const GardenXmlNode* star = element ? element->first_node("StarPos") : nullptr) {
         hasHintPoint = true;
         hintPoint = IPoint(GardenIntAttribute(star, "x", 0), GardenIntAttribute(star, "y", 0));
@@ -112,7 +116,7 @@ QuestItem::QuestItem(const GardenXmlNode* element, const std::string& itemName, 
         showProgress = 1.0f;
         showNotified = true;
     }
-    lastMousePos = IPoint(static_cast<int>(x), static_cast<int>(y));
+    lastMousePos = IPoint(GardenTrunc(x), GardenTrunc(y));
 }
 
 QuestItem::~QuestItem() = default;
@@ -286,7 +290,7 @@ void QuestItem::Update(float dt)
 
 // ---- the picture's geometry --------------------------------------------------------------------
 
-IRect QuestItem::GetRect() const { return IRect(static_cast<int>(x), static_cast<int>(y), 100, 100); }
+IRect QuestItem::GetRect() const { return IRect(GardenTrunc(x), GardenTrunc(y), 100, 100); }
 
 int QuestItem::GetWidth() const { return texture ? texture->GetBitmapRect().width : 0; }
 int QuestItem::GetHeight() const { return texture ? texture->GetBitmapRect().height : 0; }
@@ -304,7 +308,7 @@ bool QuestItem::HitTestPixel(const IPoint& p)
         return false;
     const int w = GetWidth();
     const int h = GetHeight();
-    const IPoint corner(static_cast<int>(x), static_cast<int>(y));
+    const IPoint corner(GardenTrunc(x), GardenTrunc(y));
     const float cx = static_cast<float>(corner.x + w / 2);
     const float cy = static_cast<float>(corner.y + h / 2);
     const float radians = -angle * 3.14159265358979f / 180.0f;
@@ -327,7 +331,7 @@ IPoint QuestItem::GetHintPoint()
 {
     if (hasHintPoint)
         return hintPoint;
-    const IPoint corner(static_cast<int>(x), static_cast<int>(y));
+    const IPoint corner(GardenTrunc(x), GardenTrunc(y));
     const int w = GetWidth();
     const int h = GetHeight();
     const IPoint centre(corner.x + w / 2, corner.y + h / 2);
@@ -623,7 +627,7 @@ void QuestItemFind::AcceptMessage(const Message& message)
 void QuestItemFind::Found(const Message& message)
 {
     clickHandled = false;
-    const IPoint centre(static_cast<int>(x) + GetWidth() / 2, static_cast<int>(y) + GetHeight() / 2);
+    const IPoint centre(GardenTrunc(x) + GetWidth() / 2, GardenTrunc(y) + GetHeight() / 2);
     Message found("Find Item");
     VariableSet& values = found.getVariables();
     values.setString("type", GetTypeName());
