@@ -43,9 +43,11 @@ struct Screen {
     const char* logged;
 };
 
-// Play at (160, 470) leads from the menu to the shop; (890, 50) opens the
-// level chooser and plays the next level.
-const char* const kFeed = "300 move 160 470\n302 down 160 470\n304 up 160 470\n"
+// A click takes the load screen away; Play at (160, 470) leads from the
+// menu to the shop; (890, 50) opens the level chooser and plays the next
+// level.
+const char* const kFeed = "66 down 512 300\n67 up 512 300\n"
+                          "300 move 160 470\n302 down 160 470\n304 up 160 470\n"
                           "2100 move 890 50\n2102 down 890 50\n2104 up 890 50\n"
                           "2190 move 890 50\n2192 down 890 50\n2194 up 890 50\n"
                           "2900 quit\n";
