@@ -216,16 +216,33 @@ bool PreparedCommand::Start() const
 
 namespace Platform {
 
-int RunProgramAndWait(const std::string& path, const std::vector<std::string>& arguments,
-                      const std::string& folder, std::string& error)
+namespace {
+
+std::vector<std::string> ProgramAndArguments(const std::string& path, const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> strings;
-    strings.push_back(path);
+    std::vector<std::string> strings{path};
     strings.insert(strings.end(), arguments.begin(), arguments.end());
+    return strings;
+}
+
+// The strings as an argument vector ending in a null pointer; the strings
+// must outlive it.
+std::vector<char*> ArgumentVector(std::vector<std::string>& strings)
+{
     std::vector<char*> argv;
     for (std::string& s : strings)
         argv.push_back(&s[0]);
     argv.push_back(nullptr);
+    return argv;
+}
+
+} // namespace
+
+int RunProgramAndWait(const std::string& path, const std::vector<std::string>& arguments,
+                      const std::string& folder, std::string& error)
+{
+    std::vector<std::string> strings = ProgramAndArguments(path, arguments);
+    std::vector<char*> argv = ArgumentVector(strings);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -249,24 +266,15 @@ int RunProgramAndWait(const std::string& path, const std::vector<std::string>& a
 
 bool StartProgram(const std::string& path, const std::vector<std::string>& arguments, std::string& error)
 {
-    std::vector<std::string> strings;
-    strings.push_back(path);
-    strings.insert(strings.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& s : strings)
-        argv.push_back(&s[0]);
-    argv.push_back(nullptr);
+    std::vector<std::string> strings = ProgramAndArguments(path, arguments);
+    std::vector<char*> argv = ArgumentVector(strings);
     pid_t child = -1;
     const int failed = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
     if (failed != 0) {
         error = std::strerror(failed);
         return false;
     }
-    std::thread([child] {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    Reap(child);
     return true;
 }
 
