@@ -10,7 +10,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${HM_FUZZ_BUILD_DIR:-$here/build-fuzz}"
-seconds="${HM_FUZZ_SECONDS:-10}"
+runs="${HM_FUZZ_RUNS:-}"
+if [ -n "$runs" ]; then seconds="${HM_FUZZ_SECONDS:-600}"; else seconds="${HM_FUZZ_SECONDS:-10}"; fi
 shopt -s nullglob
 targets=("$here"/tests/fuzz/*.cpp)
 if [ ${#targets[@]} -eq 0 ]; then echo "fuzz: no targets"; exit 0; fi
@@ -33,22 +34,37 @@ fuzz_start=$(date +%s)
 . "$here/tools/sanitizers/env.sh"
 # The targets run side by side, as many at a time as there are cores; each
 # keeps its own time. A fixed seed makes a run repeatable: a finding shows
-# again on the next run of the same code.
+# again on the next run of the same code. With HM_FUZZ_RUNS set (the test
+# command sets it) each target instead tries its seeds and then that many
+# inputs more, from a fresh corpus, whatever the machine's speed, so the same
+# code gives the same verdict on every machine; HM_FUZZ_SECONDS is then only a
+# generous cap, and one input may take a minute before it counts as hanging.
 jobs="${HM_FUZZ_JOBS:-$(nproc)}"
 logs="$build/fuzz-logs"; rm -rf "$logs"; mkdir -p "$logs"
 run_one() {
   local n="$1" corpus="$build/corpus/$1" seeds="$here/tests/fuzz/seeds/${1#fuzz_}"
-  mkdir -p "$corpus"
   local extra=(); [ -d "$seeds" ] && extra=("$seeds")
+  local limit=() what="${seconds}s" hang=10
+  if [ -n "$runs" ]; then
+    corpus="$build/corpus-fixed/$1"; rm -rf "$corpus"
+    local count=0; [ -d "$seeds" ] && count=$(find "$seeds" -type f | wc -l)
+    limit=(-runs=$((count + runs))); what="its $count seeds and $runs inputs"; hang=60
+  fi
+  mkdir -p "$corpus"
   if ( cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "./tests/$n" -seed=1 -max_total_time="$seconds" \
-         -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${extra[@]}" ) >"$logs/$n.log" 2>&1; then
-    echo "fuzz: $n ran ${seconds}s without a finding"
+         "${limit[@]}" -timeout="$hang" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${extra[@]}" ) >"$logs/$n.log" 2>&1; then
+    local done; done=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$logs/$n.log" | tail -n 1)
+    if [ -z "$runs" ] || [ "${done:-0}" -ge "${limit[0]#-runs=}" ]; then
+      echo "fuzz: $n ran $what without a finding"
+    else
+      echo "fuzz: $n stopped at its ${seconds}s cap without a finding"
+    fi
   else
     echo "fuzz: $n FOUND A FAULT:"; tail -n 60 "$logs/$n.log"; return 1
   fi
 }
 export -f run_one
-export build here seconds logs
+export build here seconds logs runs
 printf '%s\n' "${names[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {}
 echo "fuzz: all targets ran without a finding"
 echo "fuzz: ${#names[@]} targets in $(( $(date +%s) - fuzz_start )) s"

@@ -134,8 +134,12 @@ void SlidePanel::ReadPictures(TiXmlElement* element)
         }
         Picture picture;
         picture.texture = Core::resourceManager.GetTexture(name, true);
-        if (t->Attribute("x") && t->Attribute("y"))
-            picture.position = IPoint(t);
+        if (t->Attribute("x") && t->Attribute("y")) {
+            // A place far off the screen is held to a million either way, so
+            // that adding the slide's offset cannot overflow.
+            const IPoint read(t);
+            picture.position = IPoint(std::clamp(read.x, -1000000, 1000000), std::clamp(read.y, -1000000, 1000000));
+        }
         picture.drawOnlyIfWideScreen = GetXmlAttributeString(t, "drawOnlyIfWideScreen") == "true";
         pictures.push_back(picture);
     }
