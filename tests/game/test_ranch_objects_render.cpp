@@ -5,6 +5,7 @@
 #include "ranch/Garden.h"
 #include "ranch/GardenObjects.h"
 #include "base/GameGlobals.h"
+#include "base/GameInfo.h"
 #include "RanchObjectFile.h"
 #include "TestText.h"
 
@@ -264,13 +265,18 @@ TEST_F(RanchContentDrawn, TheShippedRanchFindsItsPicturesAndTheTestFileDrawsInDe
     EXPECT_EQ(textured, 97);
 
     // The test file on a ranch of its own that shows every object; the
-    // pictures stay those of the shipped ranch.
+    // pictures stay those of the shipped ranch. The hammock shows once its
+    // story has been seen.
     filestest::ScratchFolder folder;
     filestest::WriteFile(folder.path / "Purchases.xml", "<Ranch><Objects/><Purchases/></Ranch>");
     garden.reset();
     garden = std::make_unique<Garden>("Garden");
+    gameInfo.AddHistory("Foto_Gamak");
+    struct ForgetHammockStory {
+        ~ForgetHammockStory() { gameInfo.KillSomeHistory("Foto_Gamak"); }
+    } forget;
     const std::string file = std::string(HM_TEST_DATA) + "/ranch/objects.xml";
-    ASSERT_EQ(ranchtest::LoadObjectFile(*garden, filestest::ReadText(file)), 7);
+    ASSERT_EQ(ranchtest::LoadObjectFile(*garden, filestest::ReadText(file)), 10);
     ranchtest::ShowEveryObject(*garden);
     auto find = [&](const char* name) { return garden->objects.at(name); };
     ASSERT_EQ(find("House")->children.size(), 1u);
@@ -308,6 +314,19 @@ TEST_F(RanchContentDrawn, TheShippedRanchFindsItsPicturesAndTheTestFileDrawsInDe
     EXPECT_GT(bush.g, bush.b + 25) << bush.r << " " << bush.g << " " << bush.b;
     const rtest::Rgba grass = rtest::PixelRgba(350, 25);
     EXPECT_GT(grass.g, grass.r + 20) << grass.r << " " << grass.g << " " << grass.b;
+    // The leisure corner: the hammock's cloth (80, 114 on from its place),
+    // the board's rings and the upright chair's wood.
+    const rtest::Rgba cloth = rtest::PixelRgba(640 + 80 + 80, 380 + 114 + 30);
+    EXPECT_GT(cloth.r, cloth.b + 60) << cloth.r << " " << cloth.g << " " << cloth.b;
+    const rtest::Rgba rings = rtest::PixelRgba(900 + 12, 600 + 32);
+    EXPECT_GT(rings.r, rings.b + 60) << rings.r << " " << rings.g << " " << rings.b;
+    std::vector<uint8_t> chair;
+    renderDevice.GetDevice().ReadBackBuffer(760, 40, 180, 160, chair);
+    ASSERT_EQ(chair.size(), std::size_t(180 * 160 * 4));
+    int wood = 0;
+    for (std::size_t i = 0; i < chair.size(); i += 4)
+        wood += chair[i] > chair[i + 1] + 20 && chair[i + 1] > chair[i + 2] + 10 && chair[i] < 170;
+    EXPECT_GT(wood, 200);
 
     // Saved and read again by a new ranch, every object writes the same
     // element.
@@ -324,7 +343,7 @@ TEST_F(RanchContentDrawn, TheShippedRanchFindsItsPicturesAndTheTestFileDrawsInDe
     list += "</Objects></Ranch>";
     garden.reset();
     garden = std::make_unique<Garden>("Garden");
-    ASSERT_EQ(ranchtest::LoadObjectFile(*garden, list), 7);
+    ASSERT_EQ(ranchtest::LoadObjectFile(*garden, list), 10);
     for (const auto& entry : saved) {
         TiXmlElement element("Object");
         find(entry.first.c_str())->SaveToXml(&element);
