@@ -217,10 +217,22 @@ void QuestItemSound::Update(float dt)
 
 QuestGamak::QuestGamak(const GardenXmlNode* element, const std::string& itemName, const std::string& script,
                        QuestController* owner)
-    : QuestItem(element, itemName, script, owner)
+    : Gamak(itemName), QuestItem(element, itemName, script, owner)
 {
     if (controller)
         controller->SendToHub(Message("GamakDissappearForQuest"));
+}
+
+void QuestGamak::Update(float dt)
+{
+    QuestItem::Update(dt);
+    Gamak::Update(dt);
+}
+
+void QuestGamak::MouseMove(const IPoint& point)
+{
+    QuestItem::MouseMove(point);
+    Gamak::MouseMove(point);
 }
 
 void QuestGamak::AcceptMessage(const Message& message)

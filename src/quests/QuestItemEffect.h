@@ -5,6 +5,7 @@
 #pragma once
 
 #include "quests/QuestItems.h"
+#include "ranch/Gamak.h"
 
 #include "core/Spline.h"
 #include "gui/EffectsContainer.h"
@@ -74,14 +75,20 @@ public:
 };
 
 // The quest's hammock: made, it has the hub take the ranch's hammock away;
-// shown, it has the hub bring it back. It draws nothing itself.
-class QuestGamak : public QuestItem
+// shown, it has the hub bring it back. It is a hammock of its own (made
+// hidden, as the quest's hammock is) and a quest item, held by the quest
+// controller through its quest item part; it draws nothing itself, the
+// visible hammock is the ranch's.
+class QuestGamak : public Gamak, public QuestItem
 {
 public:
     QuestGamak(const GardenXmlNode* element, const std::string& name, const std::string& scriptName,
                QuestController* controller);
 
     void Draw() override {}
+    // The quest item's, then the hammock's.
+    void Update(float dt) override;
+    void MouseMove(const IPoint& point) override;
     void AcceptMessage(const Message& message) override;
     void LoadState(TiXmlElement* element) override;
 };

@@ -337,6 +337,16 @@ TEST_F(AuraTest, TheQuestHammockTakesTheRanchHammockAwayAndBringsItBack)
     item.AcceptMessage(Message("SHOW"));
     item.AcceptMessage(Message("HIDE"));
     EXPECT_EQ(hammockNews(), (Strings{"GamakDissappearForQuest", "GamakAppearForQuest", "GamakAppearForQuest"}));
+    // Its own hammock part is the quest's hidden one: the hammock the player
+    // sees is the ranch's, which the hub brings back.
+    auto* own = dynamic_cast<Gamak*>(&item);
+    ASSERT_NE(own, nullptr);
+    item.AcceptMessage(Message("SHOW"));
+    item.Update(1.0f);
+    item.MouseMove(IPoint(40, 60));
+    EXPECT_FALSE(own->shown);
+    EXPECT_FLOAT_EQ(own->appearAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(own->x, -110.0f);
 
     struct Case {
         const char* state;
