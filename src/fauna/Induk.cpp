@@ -49,7 +49,16 @@ void Induk::SaveToXml(TiXmlElement* element)
 void Induk::Update(float dt)
 {
     // The ranch may be shown while the loader thread still runs the scripts.
-    if (alpha == 0.0f || (Core::application && Core::application->loading))
+    if (Core::application && Core::application->loading)
+        return;
+    // Buying the coop starts the hens' appear fade on the turkey too, which
+    // makes it invisible: it runs here as in the hens' frame, or the turkey
+    // would stay unseen and still (nothing acts at alpha 0).
+    if (highlightMode != 0) {
+        UpdateHighlight(dt);
+        return;
+    }
+    if (alpha == 0.0f)
         return;
     idleTime += dt;
     UpdateWalk(dt);

@@ -19,7 +19,7 @@ public:
     // ---- the ranch object ---------------------------------------------------
     void Draw() override { DrawAnimal(); }
     void Update(float dt) override;
-    // The hens' appear fade; the turkey's own frame never runs it.
+    // The hens' appear fade; while it runs the frame does nothing else.
     void UpdateHighlight(float dt) override;
     void SetHighlight(uint8_t mode, float pause) override;
     bool MouseDown(const IPoint& point) override;

@@ -568,6 +568,28 @@ TEST_F(PoultryTest, TheAppearFadeWaitsThePauseThenFollowsTheProgress)
     EXPECT_FALSE(hen.actions.empty());
 }
 
+// Buying the coop lights every object of its level, the turkey too: it
+// comes in with the hens' fade and then lives, instead of staying unseen.
+TEST_F(PoultryTest, TheTurkeyFadesInWhenItsCoopIsBought)
+{
+    turkey.buyPause = 0.5f;
+    turkey.SetHighlight(1, -1000.0f);
+    EXPECT_EQ(turkey.alpha, 0.0f);
+    turkey.Update(0.3f);
+    turkey.Update(0.3f);
+    EXPECT_EQ(turkey.alpha, 0.0f);
+    turkey.Update(0.5f);
+    EXPECT_FLOAT_EQ(turkey.alpha, 0.5f);
+    EXPECT_TRUE(turkey.actions.empty());
+    EXPECT_EQ(turkey.idleTime, 0.0f);
+    turkey.Update(0.6f);
+    EXPECT_EQ(turkey.highlightMode, 0);
+    EXPECT_GE(turkey.alpha, 1.0f);
+    turkey.Update(0.1f);
+    EXPECT_FALSE(turkey.actions.empty());
+    EXPECT_GT(turkey.idleTime, 0.0f);
+}
+
 TEST_F(PoultryTest, AHenWithoutAnimationsOrPenFinishesItsFrame)
 {
     Chicken bare("Bare");
