@@ -2,16 +2,20 @@
 // the kennel, the coop and the sprinkler bought, Play in the menu, and Tom's
 // script runs him through his games after his first fall: he kicks the ball,
 // then hunts a butterfly (or waits for one). Frames are kept while he plays
-// ball, and one of them shows the ball in his hands; neither the log nor a
-// message box reports a fault.
+// ball, and one of them shows the ball in his hands; the game is closed once
+// the hunt has begun; neither the log nor a message box reports a fault.
 #include "E2eRun.h"
 #include "GameRun.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -49,20 +53,38 @@ int BallPixels(const Picture& picture)
     return n;
 }
 
-TEST_F(TomGamesRun, HeKicksTheBallWithoutAFault)
+TEST_F(TomGamesRun, HeKicksTheBallAndHuntsWithoutAFault)
 {
     std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n100 move 5 5\n";
     for (int frame = kFirstShot; frame <= kLastShot; frame += kShotStep)
         feed += std::to_string(frame) + " shot " + Shot(frame).string() + "\n";
-    // He starts once the loading is over (frame 0).
-    feed += std::to_string(kLastShot + 300) + " quit\n";
-    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, "", kProgress), feed), 0)
-        << ReadText(home / "stderr.txt");
-    const std::string log = ReadText(userFolder / "log.htm");
-    // The kick comes first; when the hunt follows depends on how long the
-    // ball's flights take, so only the kick is waited for here (the hunt
-    // has its own tests).
-    for (const char* line : {"Tom: Tom_Logic falls 1", "Tom: Tom_Logic KickBall", "Tom: Tom_KickBall"})
+    // He starts once the loading is over (frame 0). When the hunt follows
+    // the kick varies from run to run, so the game is closed once its line
+    // is in the log and the last frame is kept; the feed's own quit only
+    // ends a run in which the hunt never comes.
+    feed += std::to_string(kLastShot + 6000) + " quit\n";
+    const fs::path logFile = userFolder / "log.htm";
+    std::atomic<bool> over{false};
+    std::thread closer([&] {
+        while (!over) {
+            if (fs::exists(Shot(kLastShot)) &&
+                ReadText(logFile).find("Tom: Tom_Logic Hunter") != std::string::npos) {
+                // The last frame's picture is written out before the next frame.
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                if (pid > 0)
+                    kill(pid, SIGTERM);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    const int code = RunOn(e2erun::FirstIterationProfile(150, "", kProgress), feed);
+    over = true;
+    closer.join();
+    ASSERT_EQ(code, 0) << ReadText(home / "stderr.txt");
+    const std::string log = ReadText(logFile);
+    for (const char* line :
+         {"Tom: Tom_Logic falls 1", "Tom: Tom_Logic KickBall", "Tom: Tom_KickBall", "Tom: Tom_Logic Hunter"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
     EXPECT_EQ(Complaints(), "");
