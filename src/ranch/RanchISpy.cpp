@@ -120,6 +120,8 @@ RanchISpyGame::~RanchISpyGame()
     if (RanchISpyItemList == &items)
         RanchISpyItemList = nullptr;
     RanchISpyCountText = nullptr;
+    if (givenBeePoints && RanchISpyBeePoints == givenBeePoints)
+        RanchISpyBeePoints = nullptr;
 }
 
 void RanchISpyGame::DeleteItems()
@@ -145,7 +147,7 @@ void RanchISpyGame::SetCountText()
 void RanchISpyGame::LoadLevel(const std::string& name, CreaturePoints* beePoints)
 {
     if (beePoints)
-        RanchISpyBeePoints = beePoints;
+        RanchISpyBeePoints = givenBeePoints = beePoints;
     DeleteItems();
     nameTexts.clear();
     selectedItem = -1;

@@ -92,6 +92,10 @@ public:
     std::vector<ItemNameText> nameTexts;
 
 protected:
+    // The bee points this game gave RanchISpyBeePoints: they belong to its
+    // ranch and go with it.
+    CreaturePoints* givenBeePoints = nullptr;
+
     void DeleteItems();
     void OnKey(int key);
     void WriteLevelBack();

@@ -3,6 +3,7 @@
 // game, the developer keys and the write-back, the bee and the crawler.
 #include "base/GameInfo.h"
 #include "base/GameSounds.h"
+#include "fauna/RanchCreatures.h"
 #include "hub/RanchISpyPanel.h"
 #include "ranch/RanchISpy.h"
 #include "ranch/RanchISpyBee.h"
@@ -689,6 +690,77 @@ TEST_F(RanchISpyTest, ThePanelCountsDownSlidesAndWritesItsStatistics)
     EXPECT_EQ(hub.heard, std::vector<std::string>{"FinishRanchISpy"});
     EXPECT_EQ(panel.levelName, "");
     EXPECT_FLOAT_EQ(panel.slideOffset, -150.0f);
+}
+
+TEST_F(RanchISpyTest, TheIntroductoryDialogueHoldsTheSearchUnlessAGameIsSaved)
+{
+    std::ofstream("DialogWindowBeforeISpy.xml")
+        << R"(<D><Dialogs Name="Bug"><Phrase nameWindow="DialogWindowLeft" textId="Intro"/></Dialogs></D>)";
+    panel.LoadSettings();
+    ASSERT_TRUE(panel.dialogs.HasDialog("Bug"));
+    Message init("Init", "Bug2");
+    init.getVariables().setInt("count_item", 3);
+
+    // A saved game opens no dialogue: the counter comes in at once.
+    TiXmlElement saved("SavedRanchISpy");
+    saved.SetAttribute("nameISpy", "Bug2");
+    gameInfo.SetSavedRanchISpy(&saved);
+    panel.AcceptMessage(init);
+    EXPECT_EQ(panel.dialogs.GetActiveDialogName(), "");
+    EXPECT_FALSE(RanchISpyDialogPending);
+    EXPECT_EQ(hub.heard, std::vector<std::string>{"RanchISpyPanelIn"});
+
+    // Without one, "Bug2" opens the dialogue "Bug" and the search waits for
+    // its end; the scripts bring the counter in.
+    gameInfo.SetSavedRanchISpy(nullptr);
+    hub.heard.clear();
+    Scripts();
+    panel.AcceptMessage(init);
+    EXPECT_EQ(panel.dialogs.GetActiveDialogName(), "Bug");
+    EXPECT_TRUE(RanchISpyDialogPending);
+    EXPECT_TRUE(hub.heard.empty());
+    panel.AcceptMessage(Message("OnKillDialog"));
+    EXPECT_FALSE(RanchISpyDialogPending);
+    EXPECT_EQ(Scripts(), "Init Bug2 0;OnKillDialog  0;");
+
+    // Out to finish: the bed's tutorial is asked for only when its hint is
+    // new and the ranch is past its first iteration.
+    struct Case
+    {
+        bool shown;
+        int level;
+        bool asked;
+    };
+    for (const Case& c : {Case{false, 2, true}, Case{false, 1, false}, Case{true, 2, false}}) {
+        gameInfo.HintClear("TrainShopBuyBed_2_Fermer");
+        if (c.shown)
+            gameInfo.ShowHint("TrainShopBuyBed_2_Fermer");
+        gameInfo.setLocalInt("GardenLevelNumber", c.level);
+        hub.heard.clear();
+        panel.AcceptMessage(Message("RanchISpyPanelOut"));
+        EXPECT_EQ(panel.slideState, 2);
+        EXPECT_EQ(hub.heard == std::vector<std::string>{"StartTutorialAboutBed"}, c.asked) << c.shown << c.level;
+    }
+}
+
+// The ranch gives the game its bee points; they go with the ranch.
+TEST_F(RanchISpyTest, TheBeePointsOfADestroyedRanchAreForgotten)
+{
+    CreaturePoints points, others;
+    RanchISpyBeePoints = &others;
+    Game("Two").LoadLevel("Two", &points);
+    EXPECT_EQ(RanchISpyBeePoints, &points);
+    game->LoadLevel("Two", nullptr);
+    EXPECT_EQ(RanchISpyBeePoints, &points) << "none keeps the last ones";
+    game.reset();
+    EXPECT_EQ(RanchISpyBeePoints, nullptr);
+
+    // A game that gave none leaves another ranch's points alone.
+    RanchISpyBeePoints = &others;
+    Game("Two");
+    game.reset();
+    EXPECT_EQ(RanchISpyBeePoints, &others);
+    RanchISpyBeePoints = nullptr;
 }
 
 } // namespace ranchispytest
