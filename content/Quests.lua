@@ -98,7 +98,15 @@ function Iter4Quest(message)
 	local values = message:getVariables()
 	local name = message:getPublisher()
 	if name == "PersMessage" and values:getBool("FoundItem") then
-		Log_WriteMessage("Iter4Quest: found " .. values:getString("itemName"))
+		local item = values:getString("itemName")
+		Log_WriteMessage("Iter4Quest: found " .. item)
+		if item == "QuestSmoker" then
+			-- The bird on the fence takes the news to the house.
+			local fly = Message("Quest Command")
+			fly:getVariables():setString("to", "Quest Bird")
+			fly:getVariables():setString("message", "FlyToKrisha")
+			Ranch():AcceptMessage(fly)
+		end
 		Ranch():AcceptMessage(Message("SaveQuestProgress"))
 		Hub():AcceptMessage(Message("SaveQuestProgress"))
 	elseif name == "PersMessage" and values:getBool("AcceptChoose") then

@@ -7,7 +7,10 @@ build="${HM_BUILD_DIR:-$here/build}"
 phase_start=$(date +%s)
 phase() { local now; now=$(date +%s); echo "phase: $1 $((now - phase_start))"; phase_start=$now; }
 "$here/tools/setup.sh"; phase setup
-"$here/tools/build.sh"; phase build
+# The ordinary build holds the programs, their end-to-end and screensaver
+# tests and the benchmarks; the unit tests (labels core to game) build and
+# run once, in the sanitizer build below.
+"$here/tools/build.sh" -DHM_UNIT_TESTS=OFF; phase build
 # The second program: the screensaver, which starts the game beside it.
 if [ ! -x "$build/HollowmereScreensaver" ] || [ ! -e "$build/Hollowmere.dat" ]; then
   echo "the build made no screensaver program (HollowmereScreensaver, Hollowmere.dat)" >&2

@@ -83,4 +83,29 @@ TEST_F(RanchBeesRun, TheBeeQuestShowsItsBeesOverTheFlowerbed)
     EXPECT_GT(Changed(a, b, 280, 360, 470, 460), 150);
 }
 
+// In the same quest a bird sits on the grass by the barns (850, 420, y up). The smoker found (Tom fetches it first), the bird takes off
+// and flies away to the house, and the grass is bare.
+TEST_F(RanchBeesRun, FindingTheSmokerSendsTheQuestBirdAway)
+{
+    const fs::path before = home / "bird_before.ppm", after = home / "bird_after.ppm";
+    const std::string feed = std::string(kPlay) + "190 move 5 5\n195 shot " + before.string() +
+                             "\n200 move 748 392\n202 down 748 392\n204 up 748 392\n"
+                             "900 move 5 5\n910 shot " +
+                             after.string() + "\n920 quit\n";
+    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, e2erun::ProfileEntry("StartPlayQuest", "string", "Iter4History1"),
+                                                  kProgress),
+                    feed),
+              0)
+        << ReadText(home / "stderr.txt");
+    const std::string log = Log();
+    EXPECT_EQ(testsupport::Count(log, "Iter4Quest: found QuestSmoker"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "QuestBird:"), 0) << log;
+    EXPECT_EQ(Complaints(), "");
+    const e2erun::Picture a = e2erun::ReadPicture(before);
+    const e2erun::Picture b = e2erun::ReadPicture(after);
+    ASSERT_GT(b.width, 0);
+    ASSERT_EQ(a.width, b.width);
+    EXPECT_GT(Changed(a, b, 830, 410, 880, 460), 40);
+}
+
 } // namespace

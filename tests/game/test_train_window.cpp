@@ -334,8 +334,9 @@ TEST_F(TrainWindowTest, TheElementPlacesTheWindowAndItsArrows)
     };
     for (const Case c :
          {Case{"<pos x='300' y='400'/>", IPoint(444, 367), nullptr},
-          Case{"<Avatar name='Nobody' Left='false' speechPause='0.2'/><pos x='300' y='400'/>", IPoint(156, 367),
-               "Nobody"},
+          // A name of its own: an unknown face is reported once a run.
+          Case{"<Avatar name='NobodyOfTheTrainWindow' Left='false' speechPause='0.2'/><pos x='300' y='400'/>",
+               IPoint(156, 367), "NobodyOfTheTrainWindow"},
           Case{"<arrow x='5' y='6'/><arrow x='70' y='80' direction='up' size='2'/><pos rel='1' arrow='1'/>",
                IPoint(70, 80), nullptr},
           Case{"<arrow x='5' y='6'/><pos rel='1' arrow='9'/>", IPoint(0, 0), "names arrow 9"},
