@@ -7,6 +7,7 @@
 // the players screen loads; its bar learns how many pictures that took.
 #include "E2eRun.h"
 #include "GameRun.h"
+#include "JpegCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -103,8 +104,14 @@ TEST_F(ManorsAlbumRun, PickingARanchSavesTheLeftOnesScreenshotAndTheAlbumLearnsI
     std::ifstream in(shot, std::ios::binary);
     const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(file.size(), 200u);
-    EXPECT_EQ(file[0], 0xFF);
-    EXPECT_EQ(file[1], 0xD8);
+    ASSERT_EQ(file[0], 0xFF);
+    ASSERT_EQ(file[1], 0xD8);
+    // At the size of the standard screenshot picture.
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    testsupport::DecodeJpeg(file, pixels, &width, &height);
+    EXPECT_EQ(width, 230);
+    EXPECT_EQ(height, 172);
     EXPECT_FALSE(fs::exists(userFolder / "ScreenShots" / "Player" / "1.jpg"));
 
     const Picture panel = ReadPicture(panelShot), album = ReadPicture(albumShot);

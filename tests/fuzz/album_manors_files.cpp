@@ -103,12 +103,13 @@ void DrivePanel(const std::string& text, Scene& scene)
     static const char* const players[] = {"..", "a/b", "\\"};
     static const char* const ids[] = {"7", "x", "../a"};
     for (int n = 0; n <= 12; n += 3) {
-        const std::string player = players[n % 3];
+        // Each player and each odd id takes its turn as the active one.
+        const std::string player = players[(n / 3) % 3];
         gameInfo.setLocalString("ActivePlayer", player);
         gameInfo.GetActivePlayer().ranches.clear();
         for (int i = 0; i < n; ++i)
             gameInfo.AddRanch(i % 4 == 3 ? ids[i % 3] : std::to_string(i));
-        gameInfo.SetActiveRanch(n == 0 ? "" : ids[n % 3]);
+        gameInfo.SetActiveRanch(n == 0 ? "" : ids[(n / 3) % 3]);
         gameInfo.setLocalBool("EndOfGameShowed", n % 2 == 0);
 
         MyManorsPanel panel("MyManors", nullptr);

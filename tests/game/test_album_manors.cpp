@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -536,6 +537,45 @@ TEST_F(ManorsTest, TheScreenshotOfTheRanchBeingLeftIsAScaledJpeg)
     gameInfo.SetActiveRanch("../a");
     EXPECT_FALSE(panel.SaveScreenshot(scene));
     EXPECT_FALSE(std::filesystem::exists(userFolder + "ScreenShots/a.jpg"));
+}
+
+TEST_F(ManorsTest, SavedScreenshotsAreShownWhenThePanelIsBuiltAgain)
+{
+    rtest::EnsureDevice();
+    Ranches({"0", "1"});
+    gameInfo.SetActiveRanch("1");
+    FieldScene scene;
+    panel.SetScreenshotSize(230, 172);
+    ASSERT_TRUE(panel.SaveScreenshot(scene));
+    Init();
+    ASSERT_EQ(Ids(), (std::vector<std::string>{"0", "1", ""}));
+    EXPECT_EQ(panel.Slots()[0]->screenshot, nullptr);
+    ASSERT_NE(panel.Slots()[1]->screenshot, nullptr);
+    EXPECT_EQ(panel.Slots()[1]->screenshot->GetBitmapRect().width, 230);
+    EXPECT_EQ(panel.Slots()[1]->screenshot->GetBitmapRect().height, 172);
+}
+
+TEST_F(ManorsTest, OnlyTheCancelButtonTakesAPress)
+{
+    rtest::EnsureDevice();
+    shelf.Add("Photo0", controlstest::Solid(60, 40, Color(200, 100, 0)));
+    Ranches({"0", "1"});
+    gameInfo.SetActiveRanch("0");
+    Init();
+    // The button finds its place when it is drawn first.
+    renderDevice.BeginScene();
+    panel.Draw();
+    renderDevice.EndScene();
+    const IPoint slot(360 + 125, 330), cancel(880, 580);
+    panel.MouseMove(slot);
+    EXPECT_FALSE(panel.MouseDown(slot));
+    panel.MouseUp(slot);
+    Core::messageManager.ClearAll();
+    panel.MouseMove(cancel);
+    EXPECT_TRUE(panel.MouseDown(cancel));
+    panel.MouseUp(cancel);
+    const std::vector<std::string> queued = Queued();
+    EXPECT_NE(std::find(queued.begin(), queued.end(), "CancelButton:press"), queued.end());
 }
 
 } // namespace
