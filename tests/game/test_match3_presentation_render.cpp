@@ -128,6 +128,16 @@ protected:
     std::unique_ptr<Match3Field> field;
 };
 
+// Every burst the board starts from the content's library is there: a
+// missing one is an error line in the player's log (the combo bursts were
+// once missing and showed only when a long combo came).
+TEST_F(PresentationPixels, TheContentsLibraryHoldsEveryBurstTheBoardStarts)
+{
+    for (const char* name :
+         {"CreateBonusEffect", "UnderBoom", "Tablet_OpenGo3", "No_moves", "Combo1", "Combo2", "Combo4", "Combo5"})
+        EXPECT_NE(FindLibraryEffect(name), nullptr) << name;
+}
+
 TEST_F(PresentationPixels, CoveredChipsLieUnderTheirCoversAndTheGlowOverTheFrame)
 {
     Open();
