@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include <rapidxml.hpp>
+
 namespace {
 
 // The bytes of the file as the game's file access finds it; false when it
@@ -82,4 +84,21 @@ bool ReadBoundedGameXmlText(const std::string& name, std::vector<char>& text, st
     text.assign(bytes.begin(), bytes.end());
     text.push_back('\0');
     return true;
+}
+
+rapidxml::xml_node<char>* ParseSettingsText(rapidxml::xml_document<char>& document, std::vector<char>& text,
+                                            const char* who, const std::string& file, const std::string& keeps)
+{
+    if (text.empty() || text.back() != '\0')
+        text.push_back('\0');
+    try {
+        document.parse<0>(text.data());
+    } catch (const rapidxml::parse_error& e) {
+        appLog.WriteError(who, file + ": Error while parsing XML-file: " + e.what());
+        return nullptr;
+    }
+    rapidxml::xml_node<char>* root = document.first_node();
+    if (!root)
+        appLog.WriteError(who, file + " has no root element; " + keeps);
+    return root;
 }

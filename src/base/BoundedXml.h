@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+namespace rapidxml {
+template <class Ch> class xml_document;
+template <class Ch> class xml_node;
+}
+
 // Loads the file through the game's file access (a pack member, else the
 // disk file) into the document. False when it is missing or does not parse
 // (the document's own log lines), or is larger than `maxSize` bytes or nests
@@ -26,3 +31,10 @@ bool ReadBoundedXmlText(const std::string& name, std::vector<char>& text, std::s
 // file).
 bool ReadBoundedGameXmlText(const std::string& name, std::vector<char>& text, std::size_t maxSize, int maxDepth,
                             bool& found);
+
+// Parses text read by one of the two readers above in place (its terminating
+// zero added when missing) into the document. The root element, or null with
+// an error line under `who`: "<file>: Error while parsing XML-file: <what>",
+// or "<file> has no root element; <keeps>".
+rapidxml::xml_node<char>* ParseSettingsText(rapidxml::xml_document<char>& document, std::vector<char>& text,
+                                            const char* who, const std::string& file, const std::string& keeps);

@@ -71,20 +71,10 @@ void BonusWidget::LoadSettings(const std::string& file)
 
 void BonusWidget::LoadSettingsText(std::vector<char>& text, const std::string& file)
 {
-    if (text.empty() || text.back() != '\0')
-        text.push_back('\0');
     rapidxml::xml_document<char> document;
-    try {
-        document.parse<0>(text.data());
-    } catch (const rapidxml::parse_error& e) {
-        appLog.WriteError("Bonus", file + ": Error while parsing XML-file: " + e.what());
+    const BonusXmlNode* root = ParseSettingsText(document, text, "Bonus", file, "the bonus screen keeps what it had");
+    if (!root)
         return;
-    }
-    const BonusXmlNode* root = document.first_node();
-    if (!root) {
-        appLog.WriteError("Bonus", file + " has no root element; the bonus screen keeps what it had");
-        return;
-    }
     BonusXmlGaps gaps;
 
     items.clear();

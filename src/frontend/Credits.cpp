@@ -1,5 +1,6 @@
 #include "frontend/Credits.h"
 
+#include "base/BoundedXml.h"
 #include "base/GameInfo.h"
 #include "controls/WideScreen.h"
 #include "core/IResourceManager.h"
@@ -334,22 +335,10 @@ void Credits::LoadSettings(const std::string& file)
 
 void Credits::LoadSettingsText(std::vector<char>& text, const std::string& file)
 {
-    if (text.empty() || text.back() != '\0')
-        text.push_back('\0');
     rapidxml::xml_document<char> document;
-    try {
-        document.parse<0>(text.data());
-    } catch (const rapidxml::parse_error& e) {
-        appLog.WriteError("Credits", file + ": Error while parsing XML-file: " + e.what());
+    const LogoXmlNode* root = ParseSettingsText(document, text, "Credits", file, "the credits stay as they were");
+    if (!root)
         return;
-    }
-    const LogoXmlNode* root = document.first_node();
-    while (root && root->type() != rapidxml::node_element)
-        root = root->next_sibling();
-    if (!root) {
-        appLog.WriteError("Credits", file + " has no root element; the credits stay as they were");
-        return;
-    }
     LogoXmlGaps gaps;
     scenes.clear();
     for (const LogoXmlNode* e : LogoXmlChildren(root, "Scene")) {

@@ -361,20 +361,10 @@ void ExtrasWidget::LoadSettings(const std::string& file)
 
 void ExtrasWidget::LoadSettingsText(std::vector<char>& text, const std::string& file)
 {
-    if (text.empty() || text.back() != '\0')
-        text.push_back('\0');
     rapidxml::xml_document<char> document;
-    try {
-        document.parse<0>(text.data());
-    } catch (const rapidxml::parse_error& e) {
-        appLog.WriteError("Extras", file + ": Error while parsing XML-file: " + e.what());
+    const BonusXmlNode* root = ParseSettingsText(document, text, "Extras", file, "the extras screen keeps what it had");
+    if (!root)
         return;
-    }
-    const BonusXmlNode* root = document.first_node();
-    if (!root) {
-        appLog.WriteError("Extras", file + " has no root element; the extras screen keeps what it had");
-        return;
-    }
     BonusXmlGaps gaps;
     items.clear();
     icons.clear();

@@ -1,5 +1,6 @@
 #include "frontend/MainMenuLogo.h"
 
+#include "base/BoundedXml.h"
 #include "base/GameInfo.h"
 #include "core/IResourceManager.h"
 #include "core/Log.h"
@@ -246,22 +247,10 @@ void MainMenuLogo::LoadSettings(const std::string& file)
 
 void MainMenuLogo::LoadSettingsText(std::vector<char>& text, const std::string& file)
 {
-    if (text.empty() || text.back() != '\0')
-        text.push_back('\0');
     rapidxml::xml_document<char> document;
-    try {
-        document.parse<0>(text.data());
-    } catch (const rapidxml::parse_error& e) {
-        appLog.WriteError("MainMenuLogo", file + ": Error while parsing XML-file: " + e.what());
+    const LogoXmlNode* root = ParseSettingsText(document, text, "MainMenuLogo", file, "the logo stays as it was");
+    if (!root)
         return;
-    }
-    const LogoXmlNode* root = document.first_node();
-    while (root && root->type() != rapidxml::node_element)
-        root = root->next_sibling();
-    if (!root) {
-        appLog.WriteError("MainMenuLogo", file + " has no root element; the logo stays as it was");
-        return;
-    }
     LogoXmlGaps gaps;
     position = IPoint(LogoXmlInt(root, "x", &gaps), LogoXmlInt(root, "y", &gaps));
     timer = 0.0f;

@@ -407,20 +407,10 @@ void MyManorsPanel::InitPanelText(std::vector<char>& text, const std::string& fi
 {
     slots.clear();
     cancelButton.reset();
-    if (text.empty() || text.back() != '\0')
-        text.push_back('\0');
     rapidxml::xml_document<char> document;
-    try {
-        document.parse<0>(text.data());
-    } catch (const rapidxml::parse_error& e) {
-        appLog.WriteError(kLogTitle, file + ": Error while parsing XML-file: " + e.what());
+    const Node* root = ParseSettingsText(document, text, kLogTitle, file, "the panel stays empty");
+    if (!root)
         return;
-    }
-    const Node* root = document.first_node();
-    if (!root) {
-        appLog.WriteError(kLogTitle, file + " has no root element; the panel stays empty");
-        return;
-    }
     Build(root, file);
 }
 

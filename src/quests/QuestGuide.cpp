@@ -44,20 +44,10 @@ void QuestGuide::LoadSettings(const std::string& file)
 
 void QuestGuide::LoadSettingsText(std::vector<char>& text, const std::string& file)
 {
-    if (text.empty() || text.back() != '\0')
-        text.push_back('\0');
     rapidxml::xml_document<char> document;
-    try {
-        document.parse<0>(text.data());
-    } catch (const rapidxml::parse_error& e) {
-        appLog.WriteError("QuestGuide", file + ": Error while parsing XML-file: " + e.what());
+    const BonusXmlNode* root = ParseSettingsText(document, text, "QuestGuide", file, "the quest guide keeps what it had");
+    if (!root)
         return;
-    }
-    const BonusXmlNode* root = document.first_node();
-    if (!root) {
-        appLog.WriteError("QuestGuide", file + " has no root element; the quest guide keeps what it had");
-        return;
-    }
     BonusXmlGaps gaps;
     items.clear();
     for (const BonusXmlNode* e = root->first_node("Item"); e; e = e->next_sibling("Item")) {
