@@ -186,6 +186,11 @@ void Services::Begin2DInRect(const IRect& rect)
 	renderDevice.Begin2DInRect(rect.x, rect.y, rect.width, rect.height);
 }
 
+void Services::SetDrawingHidden(bool hidden)
+{
+	renderDevice.GetDevice().SetBackBufferDrawsHidden(hidden);
+}
+
 void Services::End2DInRect()
 {
 	renderDevice.ResetViewport();

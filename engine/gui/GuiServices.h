@@ -76,6 +76,10 @@ public:
 	// the whole screen.
 	virtual void Begin2DInRect(const IRect& rect);
 	virtual void End2DInRect();
+	// While hidden, what is drawn onto the screen is dropped: the screen's
+	// layers under one that hides them all are drawn this way, so that they
+	// keep every other effect of their drawing.
+	virtual void SetDrawingHidden(bool hidden);
 
 	// Resource manager.
 	virtual Render::Texture* GetTexture(const std::string& name);

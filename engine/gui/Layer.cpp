@@ -265,6 +265,19 @@ void Layer::Draw(float scaleFactor, float extraAngle)
 	s.PopMatrix();
 }
 
+bool Layer::CoversScreen() const
+{
+	if (_posX != 0.0f || _posY != 0.0f || _posZ != 0.0f || _angle != 0.0f || _scale != 1.0f) {
+		return false;
+	}
+	for (GUI::Widget* w : TopLevelWidgets()) {
+		if (w->CoversScreen()) {
+			return true;
+		}
+	}
+	return false;
+}
+
 IPoint Layer::ScreenToLayer(const IPoint& point) const
 {
 	const float a = -_angle * 3.14159265358979f / 180.0f;

@@ -482,8 +482,24 @@ void ScreenImpl::Draw()
 {
 	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
-	for (Layer* l : _stack) {
-		l->Draw(1.0f, 0.0f);
+	// Layers under one that hides the whole screen are still drawn (their
+	// effects, sounds and uploads go on) but put nothing on the screen.
+	std::size_t shown = 0;
+	for (std::size_t i = _stack.size(); i-- > 1;) {
+		if (_stack[i]->CoversScreen()) {
+			shown = i;
+			break;
+		}
+	}
+	GUI::Services& s = GUI::services();
+	for (std::size_t i = 0; i < _stack.size(); ++i) {
+		if (i < shown) {
+			s.SetDrawingHidden(true);
+		}
+		_stack[i]->Draw(1.0f, 0.0f);
+		if (i < shown) {
+			s.SetDrawingHidden(false);
+		}
 	}
 	for (const Transition& tr : _transitions) {
 		if (tr.t < 1.0f) {

@@ -182,6 +182,11 @@ void Widget::DrawAll()
 	s.PopColor();
 }
 
+bool Widget::CoversScreen() const
+{
+	return _visible && _color.alpha == 255 && DrawCoversScreen();
+}
+
 bool Widget::DispatchMouseDown(const IPoint& point)
 {
 	if (!_visible) {

@@ -49,6 +49,9 @@ public:
 	// Draws the widget and its subtree: colour, own content, children moved to
 	// the widget's position, effects.
 	void DrawAll();
+	// Whether DrawAll now begins with a picture of opaque pixels over the
+	// whole screen, so that nothing drawn before it can be seen.
+	bool CoversScreen() const;
 
 	// Dispatchers: the point is in the parent's frame.
 	bool DispatchMouseDown(const IPoint& point);
@@ -105,6 +108,9 @@ public:
 	void setLayerName(const std::string& name) { _layerName = name; }
 
 protected:
+	// For CoversScreen: whether Draw, in full colour, begins with such a
+	// picture. None does unless it says so.
+	virtual bool DrawCoversScreen() const { return false; }
 	void SetCursorFeedback(bool value) { _cursorFeedback = value; }
 	// Moves the widget with the mouse while pressed, at most half its size
 	// beyond the screen edges.

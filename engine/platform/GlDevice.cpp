@@ -435,6 +435,12 @@ void GlDevice::SetBatching(bool on)
     batching_ = on;
 }
 
+void GlDevice::SetBackBufferDrawsHidden(bool on)
+{
+    FlushBatch();
+    hideBackBuffer_ = on;
+}
+
 void GlDevice::SelectUnit(int unit)
 {
     if (activeUnit_ != unit) {
@@ -1131,13 +1137,15 @@ void GlDevice::DrawUP(Primitive type, int primitives, const void* vertices, int 
     const int n = VertexCount(type, primitives);
     if (!ready_ || n <= 0 || !vertices)
         return;
+    ++drawCalls_;
+    if (DrawsDropped())
+        return;
     Flush();
     Touch();
     UnbindVertexArrays();
     BindVertexArrays(static_cast<const uint8_t*>(vertices), stride, fvf_);
     batchArrays_ = 0;
     glDrawArrays(GlPrimitive(type), 0, n);
-    ++drawCalls_;
     ++glDrawCalls_;
 }
 
@@ -1147,13 +1155,15 @@ void GlDevice::DrawIndexedUP(Primitive type, int vertexCount, int primitives, co
     const int n = VertexCount(type, primitives);
     if (!ready_ || n <= 0 || vertexCount <= 0 || !indices || !vertices)
         return;
+    ++drawCalls_;
+    if (DrawsDropped())
+        return;
     Flush();
     Touch();
     UnbindVertexArrays();
     BindVertexArrays(static_cast<const uint8_t*>(vertices), stride, fvf_);
     batchArrays_ = 0;
     glDrawRangeElements(GlPrimitive(type), 0, GLuint(vertexCount - 1), n, GL_UNSIGNED_SHORT, indices);
-    ++drawCalls_;
     ++glDrawCalls_;
 }
 
@@ -1161,6 +1171,9 @@ void GlDevice::DrawBuffer(Primitive type, unsigned vertexBuffer, int stride, int
 {
     const int n = VertexCount(type, primitives);
     if (!ready_ || n <= 0 || !vertexBuffer)
+        return;
+    ++drawCalls_;
+    if (DrawsDropped())
         return;
     Flush();
     Touch();
@@ -1170,7 +1183,6 @@ void GlDevice::DrawBuffer(Primitive type, unsigned vertexBuffer, int stride, int
     batchArrays_ = 0;
     glDrawArrays(GlPrimitive(type), first, n);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    ++drawCalls_;
     ++glDrawCalls_;
 }
 
@@ -1180,6 +1192,9 @@ void GlDevice::DrawIndexedBuffer(Primitive type, unsigned vertexBuffer, int stri
     const int n = VertexCount(type, primitives);
     if (!ready_ || n <= 0 || !vertexBuffer || !indexBuffer)
         return;
+    ++drawCalls_;
+    if (DrawsDropped())
+        return;
     Flush();
     Touch();
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
@@ -1188,7 +1203,6 @@ void GlDevice::DrawIndexedBuffer(Primitive type, unsigned vertexBuffer, int stri
     batchArrays_ = 0;
     glDrawElements(GlPrimitive(type), n, GL_UNSIGNED_SHORT, nullptr);
     UnbindVertexArrays();
-    ++drawCalls_;
     ++glDrawCalls_;
 }
 
@@ -1339,7 +1353,7 @@ void GlDevice::SubmitBatch()
 {
     const int count = batchCount_;
     batchCount_ = 0;
-    if (count > 0 && ready_)
+    if (count > 0 && ready_ && !DrawsDropped())
         DrawBatch(count);
     requests_.clear();
     placedRequests_ = groupCount_ = 0;

@@ -275,6 +275,12 @@ public:
     void FlushBatch() { if (batchCount_) SubmitBatch(); }
     void SetBatching(bool on);
     bool IsBatching() const { return batching_; }
+    // While on, draws meant for the back buffer are dropped (states, clears
+    // and offscreen surfaces go on as ever): what is drawn under a picture
+    // that hides the whole screen costs nothing. The batch waiting is drawn
+    // first.
+    void SetBackBufferDrawsHidden(bool on);
+    bool BackBufferDrawsHidden() const { return hideBackBuffer_; }
     int PendingBatchVertices() const { return batchCount_; }
     // Most vertices one batch holds, and the streaming buffer's room.
     static constexpr int kBatchVertices = 6 * 8192;
@@ -337,6 +343,8 @@ private:
     int bbWidth_ = 0, bbHeight_ = 0;
     SurfaceIds backBuffer_;
     SurfaceIds surface_;          // current offscreen surface, or all 0
+    bool hideBackBuffer_ = false; // SetBackBufferDrawsHidden
+    bool DrawsDropped() const { return hideBackBuffer_ && surface_.framebuffer == 0; }
     unsigned whiteTexture_ = 0;
     unsigned samplers_[kStages] = {};
 

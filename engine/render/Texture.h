@@ -66,6 +66,9 @@ public:
 
     // True when the last decode or SetImage gave pixels that can be uploaded.
     bool HasImage() const { return imageReady; }
+    // True while the uploaded texture holds no pixel that is not fully
+    // opaque (known from its last full upload; a partial update forgets it).
+    bool HasOnlyOpaqueTexels() const { return deviceTexture != 0 && onlyOpaque != 0; }
 
     std::string name;
     std::string group;
@@ -74,6 +77,7 @@ public:
     uint8_t uploaded = 0;
     unsigned deviceTexture = 0; // GL texture name, 0 when not uploaded
     uint8_t lateUploadFailed = 0; // a bind's late upload failed; not retried until an upload succeeds
+    uint8_t onlyOpaque = 0;       // see HasOnlyOpaqueTexels
     int filter = 1;
     int addressMode = 1;
     int colorOperation = 1;

@@ -125,6 +125,19 @@ void FlipBlocks(uint8_t* data, uint32_t fourCC, int w, int h, std::size_t pitch)
     }
 }
 
+// Whether every pixel of a BGRA picture has alpha 255 (or the picture has
+// no alpha channel at all).
+bool OnlyOpaque(const ImageBuffer& img, const uint8_t* pixels)
+{
+    if (!img.hasAlpha)
+        return true;
+    const std::size_t count = std::size_t(img.width) * std::size_t(img.height);
+    for (std::size_t i = 0; i < count; ++i)
+        if (pixels[i * 4 + 3] != 255)
+            return false;
+    return true;
+}
+
 void UploadUncompressed(Texture* t)
 {
     const ImageBuffer& img = t->image;
@@ -167,6 +180,7 @@ void UploadUncompressed(Texture* t)
     t->deviceTexture = id;
     t->uploaded = 1;
     t->lateUploadFailed = 0;
+    t->onlyOpaque = OnlyOpaque(img, SharedImageBuffer()) ? 1 : 0;
 }
 
 void UploadCompressed(Texture* t)
@@ -386,6 +400,7 @@ void TextureUploader::UpdateTexture(Texture* t)
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_BGRA, GL_UNSIGNED_BYTE,
                         SharedImageBuffer());
         LogGLTextureError("RenderDeviceImpl::UpdateTexture");
+        t->onlyOpaque = OnlyOpaque(img, SharedImageBuffer()) ? 1 : 0;
     });
 }
 
@@ -400,6 +415,7 @@ void TextureUploader::UpdateSubImage(Texture* t, const IRect& r)
         return;
     UploadQueue::Instance().Run([t, w, x0, y0, x1, y1] {
         renderDevice.GetDevice().FlushBatch();   // quads waiting may show the old pixels
+        t->onlyOpaque = 0;
         KeepBinding keep;
         glBindTexture(GL_TEXTURE_2D, t->deviceTexture);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
@@ -418,6 +434,7 @@ void TextureUploader::ReleaseTexture(Texture* t)
         const unsigned id = t->deviceTexture;
         UploadQueue::Instance().Run([id] { Stages().DeleteTexture(id); });
         t->deviceTexture = 0;
+        t->onlyOpaque = 0;
         if (renderDevice.boundTexture == t) {
             t->boundMark = 0;
             renderDevice.boundTexture = nullptr;

@@ -130,23 +130,24 @@ void FadeRectList::AddShade(int x, int y, std::size_t ignore, int screenWidth, i
 {
     if (static_cast<int>(rectangles.size()) >= kMaxRectangles)
         return;
-    for (std::size_t i = 0; i < rectangles.size(); ++i) {
-        if (i == ignore)
-            continue;
+    // One pass: a corner on the left or lower edge of another rectangle is
+    // covered already; otherwise the piece reaches right to the nearest
+    // rectangle starting beyond it and up to the nearest one above it.
+    int right = screenWidth, top = screenHeight;
+    const std::size_t count = rectangles.size();
+    for (std::size_t i = 0; i < count; ++i) {
         const IRect& r = rectangles[i];
-        const bool onLeftEdge = x == r.x && y >= r.y && y < r.y + r.height;
-        const bool onLowerEdge = y == r.y && x >= r.x && x < r.x + r.width;
-        if (onLeftEdge || onLowerEdge)
-            return;
-    }
-    int right = screenWidth;
-    for (const IRect& r : rectangles)
+        if (i != ignore) {
+            const bool onLeftEdge = x == r.x && y >= r.y && y < r.y + r.height;
+            const bool onLowerEdge = y == r.y && x >= r.x && x < r.x + r.width;
+            if (onLeftEdge || onLowerEdge)
+                return;
+        }
         if (r.x > x && r.x <= right)
             right = r.x;
-    int top = screenHeight;
-    for (const IRect& r : rectangles)
         if (r.y > y && r.y <= top && x >= r.x && x <= r.x + r.width)
             top = r.y;
+    }
     // Only pieces of positive size: a corner on or past the screen's edge
     // (a hole reaching out of the screen) lays nothing.
     if (right > x && top > y)

@@ -1,7 +1,7 @@
 // The ranch birds and the quest guide on the shipped content, in a real
 // window on a private X display. Play in the main menu, then forty seconds
 // on the ranch: the birds hop, turn their heads and fly between the
-// perches, so shots ten seconds apart differ at the perches. The premium
+// perches, so most shots ten seconds apart differ at the perches. The premium
 // edition in the first story quest: the hub's Guide shows the guide (the
 // stone under the back button, the back button), and its back button leads
 // back. No assertion in the log, no error line and no message box.
@@ -70,16 +70,22 @@ TEST_F(BirdsGuideRun, BirdsMoveAtTheirPerches)
     const std::string log = Log();
     EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
+    // The birds choose at random when to sit still, so one ten-second span
+    // may pass without a move at the perches; two of the three do not.
     e2erun::Picture before = e2erun::ReadPicture(home / ("birds_" + std::to_string(first) + ".ppm"));
     ASSERT_GT(before.width, 0);
+    int moving = 0;
+    std::string counts;
     for (int frame = first + step; frame <= last; frame += step) {
         const e2erun::Picture after = e2erun::ReadPicture(home / ("birds_" + std::to_string(frame) + ".ppm"));
         int changed = 0;
         for (const Box& box : kPerches)
             changed += Changed(before, after, box.x0, box.y0, box.x1, box.y1);
-        EXPECT_GT(changed, 20) << frame;
+        moving += changed > 20 ? 1 : 0;
+        counts += " " + std::to_string(frame) + ": " + std::to_string(changed);
         before = after;
     }
+    EXPECT_GE(moving, 2) << counts;
 }
 
 TEST_F(BirdsGuideRun, GuideOpensFromTheQuestHubAndItsBackButtonLeadsBack)

@@ -95,10 +95,14 @@ TEST_F(BackgroundContent, EveryBackgroundShowsItsSkyAndThePurchasesBought)
             rtest::UseVertexColour();
             background->Draw();
         }
+        // Its sky hides the screen: the layers under the background are
+        // drawn hidden.
+        EXPECT_TRUE(background->CoversScreen()) << n;
         const uint32_t skyPixel = rtest::Pixel(512, 740);
         EXPECT_NE(skyPixel, 0xFF000000u) << n;
         skies.insert(skyPixel);
         background->AcceptMessage(Message("Finish"));
+        EXPECT_FALSE(background->CoversScreen()) << n;
         const std::vector<std::string> uploaded = manager.GetUploadedGroups();
         EXPECT_EQ(std::count(uploaded.begin(), uploaded.end(), "match3Level" + std::to_string(n)), 0) << n;
         EXPECT_EQ(std::count(uploaded.begin(), uploaded.end(), "Match3BackGround"), 1) << n;

@@ -76,6 +76,7 @@ public:
 				std::to_string(r.height));
 	}
 	void End2DInRect() override { if (recordDrawing) Log("viewport end"); }
+	void SetDrawingHidden(bool hidden) override { if (recordDrawing) Log(hidden ? "hidden" : "shown"); }
 	void UploadGroup(const std::string& g) override { Log("uploadgroup " + g); }
 	void ReleaseGroup(const std::string& g) override { Log("releasegroup " + g); }
 	void UploadResource(const std::string& id) override { Log("uploadres " + id); }

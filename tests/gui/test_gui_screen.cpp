@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using guitest::ProbeWidget;
@@ -456,4 +457,69 @@ TEST_F(GuiScreenTest, AnotherThreadMayChangeTheStackWhileTheMainThreadUpdatesAnd
 	screen.Clear();
 	EXPECT_TRUE(screen.GetStack().empty());
 	EXPECT_FALSE(screen.IsInputLocked());
+}
+
+namespace {
+
+// A widget whose drawing begins with a picture over the whole screen
+// while `covers` is set.
+class CoverWidget : public ProbeWidget
+{
+public:
+	CoverWidget(const std::string& name, guitest::RecordingServices* rec) : ProbeWidget(name, IRect(0, 0, 10, 10), rec) {}
+	bool covers = true;
+
+protected:
+	bool DrawCoversScreen() const override { return covers; }
+};
+
+} // namespace
+
+// The layers under the topmost one that covers the screen are drawn hidden;
+// a cover that is moved, turned, scaled, faded, invisible or not covering
+// any more hides nothing, and neither does the bottom layer's own cover.
+TEST_F(GuiScreenTest, LayersUnderACoveringLayerAreDrawnHidden)
+{
+	Make("A")->AddWidget(new ProbeWidget("a", IRect(0, 0, 10, 10), &s.rec));
+	Layer* b = Make("B");
+	CoverWidget* cover = new CoverWidget("b", &s.rec);
+	b->AddWidget(cover);
+	Make("C")->AddWidget(new ProbeWidget("c", IRect(0, 0, 10, 10), &s.rec));
+	screen.pushLayer("A");
+	screen.pushLayer("B");
+	screen.pushLayer("C");
+	auto drawn = [&] {
+		s.rec.calls.clear();
+		s.rec.recordDrawing = true;
+		screen.Draw();
+		s.rec.recordDrawing = false;
+		std::string got;
+		for (const std::string& call : s.rec.calls)
+			if (call == "hidden" || call == "shown" || call.compare(0, 5, "draw ") == 0)
+				got += (got.empty() ? "" : ", ") + call;
+		return got;
+	};
+	EXPECT_EQ(drawn(), "hidden, draw a, shown, draw b, draw c");
+
+	struct Case { const char* what; std::function<void()> change, undo; };
+	const Case cases[] = {
+		{"not covering", [&] { cover->covers = false; }, [&] { cover->covers = true; }},
+		{"invisible", [&] { cover->setVisible(false); }, [&] { cover->setVisible(true); }},
+		{"faded", [&] { cover->setColor(Color(255, 255, 255, 254)); }, [&] { cover->setColor(Color()); }},
+		{"moved", [&] { b->SetPosition(1.0f, 0.0f); }, [&] { b->SetPosition(0.0f, 0.0f); }},
+		{"turned", [&] { b->SetAngle(1.0f); }, [&] { b->SetAngle(0.0f); }},
+		{"scaled", [&] { b->SetScale(0.5f); }, [&] { b->SetScale(1.0f); }},
+	};
+	for (const Case& c : cases) {
+		c.change();
+		EXPECT_EQ(drawn(), c.what == std::string("invisible") ? "draw a, draw c" : "draw a, draw b, draw c") << c.what;
+		c.undo();
+	}
+	EXPECT_EQ(drawn(), "hidden, draw a, shown, draw b, draw c");
+
+	// At the bottom of the stack a cover hides nothing.
+	screen.Clear();
+	screen.pushLayer("B");
+	screen.pushLayer("C");
+	EXPECT_EQ(drawn(), "draw b, draw c");
 }

@@ -517,3 +517,52 @@ TEST_F(BatchingTest, GlyphBoxesDrawTheSamePixelsAsWholeCells)
 }
 
 } // namespace
+
+// Drawing hidden from the screen: the pictures, text and lines drawn while it
+// is on leave the screen as it was, batched or not, while a render target
+// drawn meanwhile still gets its picture; what follows draws as ever.
+TEST_F(BatchingTest, HiddenDrawsLeaveTheScreenAndStillReachATarget)
+{
+    auto& gl = renderDevice.GetDevice();
+    renderDevice.SetAlphaTest(1);
+    renderDevice.SetAlphaBlending(true);
+    renderDevice.SetBlendMode(0);
+    for (bool batching : {false, true}) {
+        SCOPED_TRACE(batching ? "batched" : "one at a time");
+        renderDevice.SetBatching(batching);
+        RenderTargetHolder holder(100, 60);
+        auto frame = [&](bool withHidden) {
+            gl.Clear(Platform::ClearTarget, 0xFF000000, 1.0f);
+            a->Draw(IPoint(20, 20));
+            if (withHidden) {
+                gl.SetBackBufferDrawsHidden(true);
+                b->Draw(IPoint(25, 25));
+                DrawQuadColored(Vector3(300, 300, 0), Vector3(400, 300, 0), Vector3(300, 400, 0),
+                                Vector3(400, 400, 0), Color(255, 0, 0, 255), Color(255, 0, 0, 255),
+                                Color(255, 0, 0, 255), Color(255, 0, 0, 255), 0, 1, 0, 1);
+                SetCurrentFont("default");
+                PrintTextAt(20, 500, "never seen", 1.0f, 0, false);
+            }
+            holder.BeginRender(Color(30, 40, 50, 255));
+            c->Draw(IPoint(10, 10));
+            holder.EndRender();
+            if (withHidden)
+                gl.SetBackBufferDrawsHidden(false);
+            holder.Draw(IPoint(150, 640));
+            c->Draw(IPoint(30, 30));
+            gl.FlushBatch();
+            return Frame();
+        };
+        const imgtest::Bytes plain = frame(false);
+        const imgtest::Bytes hidden = frame(true);
+        ASSERT_EQ(plain.size(), hidden.size());
+        int differing = 0;
+        for (size_t i = 0; i < plain.size(); i += 4)
+            if (std::memcmp(&plain[i], &hidden[i], 4) != 0 && differing++ < 5)
+                ADD_FAILURE() << "pixel " << (i / 4) % 1024 << "," << (i / 4) / 1024 << " differs";
+        EXPECT_EQ(differing, 0);
+        // The target's own picture (its clear colour and the sprite) shows.
+        EXPECT_EQ(rtest::Pixel(150 + 90, 640 + 50) & 0xFFFFFF, 0x1E2832u);
+    }
+    EXPECT_FALSE(gl.BackBufferDrawsHidden());
+}

@@ -311,6 +311,9 @@ TEST(ImgTextureGL, DynamicTextureKeepsACopyAndSurvivesAReset)
     t.SetImage(Facts(4, 4));
     t.Upload(true);
     ASSERT_NE(t.deviceTexture, 0u);
+    // Known opaque from the full upload; a partial change forgets it, a
+    // full one finds it again, and the released texture is not opaque.
+    EXPECT_TRUE(t.HasOnlyOpaqueTexels());
     uint8_t* pixels = t.LockPixels();
     ASSERT_NE(pixels, nullptr);
     // Pixel (1, 2) becomes green.
@@ -322,6 +325,7 @@ TEST(ImgTextureGL, DynamicTextureKeepsACopyAndSurvivesAReset)
     BeginFrame();
     t.Draw(IPoint(0, 0));
     EndFrame();
+    EXPECT_FALSE(t.HasOnlyOpaqueTexels());
     const Bytes px = ReadPixels(0, 0, 4, 4);
     EXPECT_EQ(Bytes(px.begin() + (2 * 4 + 1) * 4, px.begin() + (2 * 4 + 1) * 4 + 4), (Bytes{0, 255, 0, 255}));
     EXPECT_EQ(Bytes(px.begin(), px.begin() + 4), (Bytes{200, 0, 0, 255}));
@@ -334,6 +338,10 @@ TEST(ImgTextureGL, DynamicTextureKeepsACopyAndSurvivesAReset)
     EndFrame();
     EXPECT_EQ(ReadPixels(3, 3, 1, 1), (Bytes{0, 0, 255, 255}));
     EXPECT_EQ(t.cpuPixels[0], 255); // the copy follows
+    EXPECT_TRUE(t.HasOnlyOpaqueTexels());
+    FillImage(4, 4, [](int x, int) { return std::array<uint8_t, 4>{255, 0, 0, uint8_t(x == 3 ? 254 : 255)}; });
+    TextureUploader::UpdateTexture(&t);
+    EXPECT_FALSE(t.HasOnlyOpaqueTexels());
 
     // A device reset releases it and uploads it again from its copy; it then
     // waits for its owner to refill it.
@@ -427,6 +435,10 @@ TEST(ImgTextureGL, FormatByAlphaAndUnbindingStages)
     };
     EXPECT_EQ(internalFormat(opaque->deviceTexture), GL_RGB8);
     EXPECT_EQ(internalFormat(clear->deviceTexture), GL_RGBA8);
+    // Without an alpha channel every pixel is opaque, whatever the buffer's
+    // fourth bytes say.
+    EXPECT_TRUE(opaque->HasOnlyOpaqueTexels());
+    EXPECT_FALSE(clear->HasOnlyOpaqueTexels());
 
     Platform::GlDevice& dev = renderDevice.GetDevice();
     opaque->Bind(0, 0);
@@ -454,4 +466,5 @@ TEST(ImgTextureGL, FormatByAlphaAndUnbindingStages)
     TextureUploader::UnbindAllTextures();
     opaque->Release();
     clear->Release();
+    EXPECT_FALSE(opaque->HasOnlyOpaqueTexels());
 }

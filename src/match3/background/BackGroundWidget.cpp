@@ -10,6 +10,7 @@
 #include "core/Message.h"
 #include "core/XmlDepth.h"
 #include "gui/EffectLibrary.h"
+#include "gui/GuiServices.h"
 #include "gui/WidgetFactory.h"
 #include "platform/ProcessMemory.h"
 #include "render/Font.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <typeinfo>
 
 namespace {
 
@@ -419,6 +421,24 @@ void BackGroundWidget::Draw()
         object->Draw();
     if (gameInfo.getGlobalBool("DevMode", false))
         DrawOverlay();
+}
+
+bool BackGroundWidget::DrawCoversScreen() const
+{
+    // Draw's order: the largest yBound first, the earlier of equal ones.
+    const BaseSprite* first = nullptr;
+    for (const BaseSprite* object : currentObjects)
+        if (!first || object->yBound > first->yBound)
+            first = object;
+    if (!first || typeid(*first) != typeid(M3BackObject))
+        return false;
+    const M3BackObject& sky = static_cast<const M3BackObject&>(*first);
+    if (!sky.texture || !sky.texture->HasOnlyOpaqueTexels())
+        return false;
+    const IPoint screen = GUI::services().GetScreenSize();
+    const IRect image = sky.texture->GetBitmapRect();
+    return sky.position.x <= 0.0f && sky.position.y <= 0.0f && sky.position.x + float(image.width) >= float(screen.x) &&
+           sky.position.y + float(image.height) >= float(screen.y);
 }
 
 void BackGroundWidget::DrawOverlay()

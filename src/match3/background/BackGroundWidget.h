@@ -135,6 +135,9 @@ public:
     static int BoughtLevel(const std::string& progress, int position);
 
 protected:
+    // The level's first picture (the sky) hides the screen when it is a still
+    // picture of opaque pixels over all of it.
+    bool DrawCoversScreen() const override;
     // The garden iteration "Init" shows (1..5).
     virtual int GardenIteration() const;
     // The player's garden progress text, one digit a purchase.
