@@ -3,8 +3,10 @@
 # undefined-behaviour sanitizers, coverage over the engine's code too; a Debug
 # build, so that it also shows that every build type links): the libFuzzer
 # targets of tests/fuzz and the test programs of the engine and the game
-# (core, platform, render, gui, game); nothing else. Then runs each fuzz
-# target for a short fixed time, side by side. HM_FUZZ_SECONDS sets the time
+# (core, platform, render, gui, game); nothing else. The targets are one
+# program, tests/hm_fuzz, which runs the target HM_FUZZ_TARGET names (the
+# target's file name without ".cpp"). Then runs each fuzz target for a short
+# fixed time, side by side. HM_FUZZ_SECONDS sets the time
 # per target (default 10), HM_FUZZ_JOBS how many run at once (default: the
 # cores); tools/sanitize.sh runs the tests of this build.
 set -euo pipefail
@@ -23,11 +25,11 @@ export CCACHE_NOHASHDIR=1
 # Files compiled with a precompiled header are cached too.
 export CCACHE_SLOPPINESS=pch_defines,time_macros
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DHM_FUZZ=ON -DHM_TESTS=ON -DHM_BENCH=OFF >/dev/null
+  -DHM_FUZZ=ON -DHM_TESTS=ON -DHM_BENCH=OFF -DHM_SUITES_PER_ENTRY=8 >/dev/null
 names=()
 for t in "${targets[@]}"; do names+=("fuzz_$(basename "$t" .cpp)"); done
 fuzz_start=$(date +%s)
-cmake --build "$build" -j"$(nproc)" --target "${names[@]}" test_core test_platform test_render test_gui test_game
+cmake --build "$build" -j"$(nproc)" --target hm_fuzz test_core test_platform test_render test_gui test_game
 if [ -n "${HM_FUZZ_PHASES:-}" ]; then echo "phase: sanitizer-build $(( $(date +%s) - fuzz_start ))"; fi
 fuzz_start=$(date +%s)
 # shellcheck source=sanitizers/env.sh
@@ -51,7 +53,7 @@ run_one() {
     limit=(-runs=$((count + runs))); what="its $count seeds and $runs inputs"; hang=60
   fi
   mkdir -p "$corpus"
-  if ( cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "./tests/$n" -seed=1 -max_total_time="$seconds" \
+  if ( cd "$build" && HM_FUZZ_TARGET="${n#fuzz_}" ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ./tests/hm_fuzz -seed=1 -max_total_time="$seconds" \
          "${limit[@]}" -timeout="$hang" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${extra[@]}" ) >"$logs/$n.log" 2>&1; then
     local done; done=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$logs/$n.log" | tail -n 1)
     if [ -z "$runs" ] || [ "${done:-0}" -ge "${limit[0]#-runs=}" ]; then

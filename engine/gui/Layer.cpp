@@ -3,6 +3,7 @@
 #include "gui/Widget.h"
 #include "gui/WidgetFactory.h"
 #include "gui/XmlRead.h"
+#include "render/Texture.h"
 #include "core/Xml.h"
 #include "core/LuaBridge.h"
 
@@ -269,6 +270,14 @@ bool Layer::CoversScreen() const
 {
 	if (_posX != 0.0f || _posY != 0.0f || _posZ != 0.0f || _angle != 0.0f || _scale != 1.0f) {
 		return false;
+	}
+	// Its background picture, drawn first at the corner.
+	if (_background != nullptr && _background->HasOnlyOpaqueTexels()) {
+		const IPoint screen = GUI::services().GetScreenSize();
+		const IRect image = _background->GetBitmapRect();
+		if (image.width >= screen.x && image.height >= screen.y) {
+			return true;
+		}
 	}
 	for (GUI::Widget* w : TopLevelWidgets()) {
 		if (w->CoversScreen()) {

@@ -83,8 +83,9 @@ public:
 	void SetScale(float scale) { _scale = scale; }
 	float GetScale() const { return _scale; }
 	// Whether the layer, drawn in place, hides the whole screen under it:
-	// unmoved, unturned and at its own size, with a top-level widget that
-	// covers the screen.
+	// unmoved, unturned and at its own size, with a background picture of
+	// opaque pixels over the whole screen or a top-level widget that covers
+	// the screen.
 	bool CoversScreen() const;
 	float GetCentreX() const { return _centreX; }
 	float GetCentreY() const { return _centreY; }

@@ -5,6 +5,7 @@
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
 #include "gui/ProgressBar.h"
+#include "gui/ScreenImpl.h"
 #include "gui/SmoothButton.h"
 #include "gui/WidgetFactory.h"
 #include "core/Message.h"
@@ -210,4 +211,59 @@ TEST_F(WidgetPixels, WidgetsWithoutTheirTexturesDrawWhatTheyHave)
 	renderDevice.End2D();
 	renderDevice.EndScene();
 	EXPECT_EQ(0u, GetColorStackDepth());
+}
+
+// A layer whose background is an opaque picture over the whole screen hides
+// the layers under it: they send nothing to GL, and the frame is the one
+// they would have left hidden anyway. A background with one clear pixel, or
+// one pixel short of the screen, hides nothing.
+TEST_F(WidgetPixels, AnOpaqueFullScreenBackgroundHidesTheLayersUnderIt)
+{
+	Add("red", 800, 600, [](int, int) { return Solid(255, 0, 0); });
+	struct Case { const char* what; int width; bool clearPixel; bool hides; };
+	const Case cases[] = {
+		{"opaque over the screen", 800, false, true},
+		{"one clear pixel", 800, true, false},
+		{"a column short", 799, false, false},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		Add("wall", c.width, 600, [&](int x, int y) {
+			return c.clearPixel && x == 40 && y == 30 ? Color(0, 0, 255, 0) : Solid(0, 0, 255);
+		});
+		TiXmlDocument layers;
+		layers.Parse("<Layers><Layer name=\"Under\" background=\"red\"><Controls/></Layer>"
+			"<Layer name=\"Cover\" background=\"wall\"><Controls/></Layer></Layers>");
+		TiXmlElement* under = layers.RootElement()->FirstChildElement("Layer");
+		Layer* bottom = new Layer(under, "test");
+		Layer* top = new Layer(under->NextSiblingElement("Layer"), "test");
+		Core::guiManager().AddLayer(bottom);
+		Core::guiManager().AddLayer(top);
+		Core::ScreenImpl& screen = Core::screen();
+		screen.pushLayer(bottom);
+		screen.pushLayer(top);
+		auto frame = [&] {
+			renderDevice.ResetViewport();
+			renderDevice.BeginScene();
+			renderDevice.Begin2D();
+			screen.Draw();
+			renderDevice.End2D();
+			renderDevice.GetDevice().FlushBatch();
+		};
+		frame();   // the pictures go to GL on their first drawing
+		renderDevice.GetDevice().ResetDrawCalls();
+		frame();
+		const long draws = renderDevice.GetDevice().GlDrawCalls();
+		EXPECT_EQ(top->CoversScreen(), c.hides);
+		EXPECT_EQ(draws, c.hides ? 1 : 2);
+		EXPECT_TRUE(Near(0, 0, 255, At(20, 20)));
+		if (c.clearPixel)
+			EXPECT_TRUE(Near(255, 0, 0, At(40, 30)));
+		if (c.width < 800)
+			EXPECT_TRUE(Near(255, 0, 0, At(799, 300)));
+		EXPECT_FALSE(renderDevice.GetDevice().BackBufferDrawsHidden());
+		renderDevice.EndScene();
+		screen.Clear();
+		Core::guiManager().DeleteAllLayers();
+	}
 }
