@@ -207,6 +207,16 @@ protected:
         return imgtest::ReadPixels(0, 0, 1024, 768);
     }
 
+    // How many pixels of two frames differ; the first five are reported.
+    static int Differing(const imgtest::Bytes& a, const imgtest::Bytes& b)
+    {
+        int differing = 0;
+        for (size_t i = 0; i < a.size(); i += 4)
+            if (std::memcmp(&a[i], &b[i], 4) != 0 && differing++ < 5)
+                ADD_FAILURE() << "pixel " << (i / 4) % 1024 << "," << (i / 4) / 1024 << " differs";
+        return differing;
+    }
+
     std::unique_ptr<Texture> a, b, c, live;
 };
 
@@ -228,14 +238,11 @@ TEST_F(BatchingTest, MixedSceneIsTheSameBatchedAndUnbatchedFromFewerDraws)
     renderDevice.Begin2D();
 
     ASSERT_EQ(batched.size(), unbatched.size());
-    int differing = 0, lit = 0;
-    for (size_t i = 0; i < batched.size(); i += 4) {
-        if (std::memcmp(&batched[i], &unbatched[i], 4) != 0 && differing++ < 5)
-            ADD_FAILURE() << "pixel " << (i / 4) % 1024 << "," << (i / 4) / 1024 << " differs";
+    int lit = 0;
+    for (size_t i = 0; i < batched.size(); i += 4)
         if (batched[i] || batched[i + 1] || batched[i + 2])
             ++lit;
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(Differing(batched, unbatched), 0);
     EXPECT_GT(lit, 30000);   // the scene really drew
     EXPECT_LT(batchedDraws * 2, unbatchedDraws) << batchedDraws << " against " << unbatchedDraws;
 }
@@ -293,11 +300,7 @@ TEST_F(BatchingTest, TexturesTakingTurnsGoInOneDrawEachWhereNothingBetweenOverla
     const imgtest::Bytes batched = Frame();
 
     ASSERT_EQ(batched.size(), single.size());
-    int differing = 0;
-    for (size_t i = 0; i < batched.size(); i += 4)
-        if (std::memcmp(&batched[i], &single[i], 4) != 0 && differing++ < 5)
-            ADD_FAILURE() << "pixel " << (i / 4) % 1024 << "," << (i / 4) / 1024 << " differs";
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(Differing(batched, single), 0);
     EXPECT_EQ(boardDraws, 3);
     EXPECT_EQ(stackDraws, 8);
 }
@@ -556,11 +559,7 @@ TEST_F(BatchingTest, HiddenDrawsLeaveTheScreenAndStillReachATarget)
         const imgtest::Bytes plain = frame(false);
         const imgtest::Bytes hidden = frame(true);
         ASSERT_EQ(plain.size(), hidden.size());
-        int differing = 0;
-        for (size_t i = 0; i < plain.size(); i += 4)
-            if (std::memcmp(&plain[i], &hidden[i], 4) != 0 && differing++ < 5)
-                ADD_FAILURE() << "pixel " << (i / 4) % 1024 << "," << (i / 4) / 1024 << " differs";
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(Differing(plain, hidden), 0);
         // The target's own picture (its clear colour and the sprite) shows.
         EXPECT_EQ(rtest::Pixel(150 + 90, 640 + 50) & 0xFFFFFF, 0x1E2832u);
     }
