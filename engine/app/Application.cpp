@@ -27,19 +27,46 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
 namespace {
 
 // The frame log of an unattended run (HM_FRAME_LOG beside an input feed):
-// each frame's working time and pictures, for the frame benchmarks.
+// each frame's working time and pictures, and every fourth frame's
+// fragments, for the frame benchmarks. A counted frame's line waits until GL
+// has counted its fragments (two frames later); the lines after it wait too.
 struct FrameLog
 {
     FILE* file = nullptr;
     uint64_t start = 0;      // counter at the start of the frame's work
     uint64_t slept = 0;      // counter ticks of the frame cap's sleep in it
     long drawsBefore = 0;
+    struct Line
+    {
+        long frame;
+        double ms;
+        long pictures;
+        uint64_t count;   // the device's fragment count, 0 none
+    };
+    std::deque<Line> waiting;
+
+    // Writes the lines whose fragments are counted (all of them when `all`).
+    void Write(Platform::GlDevice& device, bool all)
+    {
+        while (!waiting.empty()) {
+            const Line& line = waiting.front();
+            long long fragments = -1;
+            if (line.count) {
+                fragments = device.FragmentCount(line.count, all);
+                if (fragments < 0 && !all && waiting.size() < 4)
+                    break;   // not counted yet
+            }
+            std::fprintf(file, "%ld %.3f %ld %lld\n", line.frame, line.ms, line.pictures, fragments);
+            waiting.pop_front();
+        }
+    }
 };
 
 FrameLog& frameLog()
@@ -289,6 +316,7 @@ void Application::Run()
     }
     Platform::StopInputFeed();
     if (FILE* file = frameLog().file) {
+        frameLog().Write(renderDevice.GetDevice(), true);
         std::fclose(file);
         frameLog().file = nullptr;
     }
@@ -354,13 +382,20 @@ bool Application::RunFramePass()
 
     if (services.HasNewControllers())
         services.FlushNewControllers();
+    // Every fourth frame counts its fragments; counting slows GL down, so
+    // the benchmarks time the others.
+    const bool counted = logged && Platform::FeedFrame() % 4 == 0;
+    if (counted)
+        renderDevice.GetDevice().BeginFragmentCount();
     DrawFrame();
     ++frameCount;
     if (logged) {
+        Platform::GlDevice& device = renderDevice.GetDevice();
+        const uint64_t count = counted ? device.EndFragmentCount() : 0;
         const uint64_t ticks = Platform::CounterNow() - log.start - log.slept;
-        std::fprintf(log.file, "%ld %.3f %ld\n", Platform::FeedFrame(),
-                     1000.0 * double(ticks) / double(Platform::CounterFrequency()),
-                     renderDevice.GetDevice().DrawCalls() - log.drawsBefore);
+        log.waiting.push_back({Platform::FeedFrame(), 1000.0 * double(ticks) / double(Platform::CounterFrequency()),
+                               device.DrawCalls() - log.drawsBefore, count});
+        log.Write(device, false);
     }
     if (services.HasNewControllers())
         services.FlushNewControllers();

@@ -206,29 +206,13 @@ bool GlDevice::Init(GlWindow* window, int width, int height, std::string& error)
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &v);
     caps_.maxTextureSize = v;
 
-    // The window's framebuffer can stand in for the back buffer when it has
-    // the same channels: eight bits of red, green, blue and alpha, a depth
-    // buffer of at least 24 bits and no multisampling.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    GLint drawBuffer = GL_BACK;
-    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
-    windowDrawBuffer_ = drawBuffer;
-    const GLenum colour = drawBuffer == GL_FRONT || drawBuffer == GL_FRONT_LEFT ? GL_FRONT_LEFT : GL_BACK_LEFT;
-    GLint bits[5] = {0, 0, 0, 0, 0}, samples = 0;
-    const GLenum names[4] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
-                             GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE};
-    for (int i = 0; i < 4; ++i)
-        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour, names[i], &bits[i]);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits[4]);
-    glGetIntegerv(GL_SAMPLES, &samples);
-    windowFormatOk_ = glGetError() == GL_NO_ERROR && bits[0] == 8 && bits[1] == 8 && bits[2] == 8 &&
-                      bits[3] == 8 && bits[4] >= 24 && samples == 0;
     while (glGetError() != GL_NO_ERROR) {
     }
 
     glGenSamplers(kStages, samplers_);
     const uint32_t white = 0xFFFFFFFF;
     whiteTexture_ = CreateTextureBGRA(1, 1, &white, true);
+    SetTextureOpaque(whiteTexture_, true);
     bbWidth_ = width;
     bbHeight_ = height;
     if (!ChooseBackBuffer()) {
@@ -242,37 +226,24 @@ bool GlDevice::Init(GlWindow* window, int width, int height, std::string& error)
     textureDeferred_ = false;
     ready_ = true;
     ApplyDefaults();
-    glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
+    BindDrawTarget(true);
     return true;
 }
 
 bool GlDevice::ChooseBackBuffer()
 {
-    int w = -1, h = -1;
-    if (window_)
-        window_->GetFramebufferSize(w, h);
-    const unsigned before = BackBufferFramebuffer();
-    if (windowFormatOk_ && w == bbWidth_ && h == bbHeight_) {
-        Touch();
-        ReleaseSurface(backBuffer_);
-        direct_ = true;
-    } else if (!backBuffer_.framebuffer || backBuffer_.width != bbWidth_ || backBuffer_.height != bbHeight_) {
-        SurfaceIds fresh;
-        if (!CreateSurface(bbWidth_, bbHeight_, fresh))
-            return false;
-        ReleaseSurface(backBuffer_);
-        backBuffer_ = fresh;
-        direct_ = false;
-    } else {
-        direct_ = false;
-    }
-    if (BackBufferFramebuffer() != before || direct_) {
-        // Another depth buffer, or the window's after a swap: not known.
-        if (surface_.framebuffer)
-            backDepthAllOne_ = false;
-        else
-            SetDepthAllOne(false);
-    }
+    if (backBuffer_.framebuffer && backBuffer_.width == bbWidth_ && backBuffer_.height == bbHeight_)
+        return true;
+    SurfaceIds fresh;
+    if (!CreateSurface(bbWidth_, bbHeight_, fresh))
+        return false;
+    ReleaseSurface(backBuffer_);
+    backBuffer_ = fresh;
+    // Another depth buffer: not known.
+    if (surface_.framebuffer)
+        backDepthAllOne_ = false;
+    else
+        SetDepthAllOne(false);
     return true;
 }
 
@@ -294,7 +265,7 @@ bool GlDevice::ResizeBackBuffer(int width, int height, std::string& error)
         return false;
     }
     if (!surface_.framebuffer)
-        glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
+        BindDrawTarget(true);
     dirtyViewport_ = dirtyProjection_ = true;
     return true;
 }
@@ -313,6 +284,10 @@ void GlDevice::Shutdown()
     ReleaseSurface(backBuffer_);
     DeleteTexture(whiteTexture_);
     whiteTexture_ = 0;
+    if (fragmentSupport_ > 0)
+        glDeleteQueries(4, fragmentQueries_);
+    fragmentSupport_ = -1;
+    fragmentCounting_ = false;
     glDeleteSamplers(kStages, samplers_);
     std::fill(std::begin(samplers_), std::end(samplers_), 0u);
     for (void*& fence : segmentFences_) {
@@ -407,6 +382,7 @@ void GlDevice::ForgetApplied()
     appliedDepthRange_[0] = appliedDepthRange_[1] = -1.0f;
     appliedProjectionKnown_ = appliedModelViewKnown_ = appliedClipKnown_ = false;
     appliedPrograms_[0] = appliedPrograms_[1] = ~0u;
+    opaqueApplied_ = false;   // blending and alpha test are sent again
     batchArrays_ = 0;
     // Units beyond those in use are switched off again at the next flush.
     appliedUnits_ = std::max(caps_.maxTextureStages, 1);
@@ -418,6 +394,7 @@ void GlDevice::ResyncState()
 {
     Touch();
     ForgetApplied();
+    boundFramebuffer_ = ~0u;
     depthAllOne_ = false;   // what was done behind our back may have written depth
 }
 
@@ -586,21 +563,17 @@ void GlDevice::GetClipPlane(int index, float* out) const
 
 // ---- bringing GL up to date --------------------------------------------------
 
-int GlDevice::SurfaceHeight() const
-{
-    return surface_.framebuffer ? surface_.height : bbHeight_;
-}
-
 void GlDevice::FlushProjection()
 {
     dirtyProjection_ = false;
     // Our clip space has z from 0 to w and pixel centres on whole
     // coordinates; GL has z from −w to w and centres on halves. The
     // correction goes after the projection: z' = 2z − w, and a shift of half
-    // a pixel right and down. Offscreen surfaces also turn y over.
+    // a pixel right and down. Every framebuffer is drawn with y turned over
+    // (row 0 at the top).
     const float vw = float(std::max(viewport_.width, 1));
     const float vh = float(std::max(viewport_.height, 1));
-    const float flip = surface_.framebuffer ? -1.0f : 1.0f;
+    const float flip = -1.0f;
     // Column-major for GL.
     const float fix[16] = {1, 0, 0, 0,
                            0, flip, 0, 0,
@@ -898,6 +871,18 @@ void GlDevice::FlushRenderStates()
 {
     dirtyStates_ = false;
     auto rs = [this](RenderState s) { return rs_[static_cast<int>(s)]; };
+    if (opaqueApplied_) {
+        // GL holds blending and alpha test off for an opaque draw: before
+        // either is given another value, it holds what appliedRs_ says.
+        bool changes = !appliedRsKnown_;
+        for (RenderState s : {RenderState::AlphaBlendEnable, RenderState::SrcBlend, RenderState::DestBlend,
+                              RenderState::AlphaTestEnable, RenderState::AlphaFunc, RenderState::AlphaRef})
+            changes = changes || appliedRs_[int(s)] != rs_[int(s)];
+        if (changes) {
+            Touch();
+            EndOpaqueOverride();
+        }
+    }
     // True (and the batch sent) when one of the states differs from what GL holds.
     auto differs = [this](std::initializer_list<RenderState> states) {
         bool any = !appliedRsKnown_;
@@ -910,11 +895,8 @@ void GlDevice::FlushRenderStates()
     auto on = [](GLenum cap, bool enable) { enable ? glEnable(cap) : glDisable(cap); };
 
     const uint32_t cull = rs(RenderState::CullMode);
-    // Winding is judged on screen; offscreen surfaces are drawn mirrored.
-    bool cullClockwise = cull == CullCW;
-    if (surface_.framebuffer)
-        cullClockwise = !cullClockwise;
-    const int frontFace = cullClockwise ? GL_CCW : GL_CW;
+    // Winding is judged on screen; framebuffers are drawn mirrored.
+    const int frontFace = cull == CullCW ? GL_CW : GL_CCW;
     if (differs({RenderState::CullMode}))
         on(GL_CULL_FACE, cull == CullCW || cull == CullCCW);
     if (appliedFrontFace_ != frontFace) {
@@ -997,9 +979,7 @@ void GlDevice::Flush()
         SetDepthAllOne(false);
     if (dirtyViewport_) {
         dirtyViewport_ = false;
-        const int vp[4] = {viewport_.x,
-                           surface_.framebuffer ? viewport_.y : SurfaceHeight() - (viewport_.y + viewport_.height),
-                           std::max(viewport_.width, 0), std::max(viewport_.height, 0)};
+        const int vp[4] = {viewport_.x, viewport_.y, std::max(viewport_.width, 0), std::max(viewport_.height, 0)};
         if (std::memcmp(vp, appliedViewport_, sizeof vp) != 0) {
             Touch();
             glViewport(vp[0], vp[1], vp[2], vp[3]);
@@ -1026,6 +1006,164 @@ void GlDevice::Flush()
         FlushPrograms();
 }
 
+// ---- opaque draws and the framebuffer drawn into ---------------------------------
+
+void GlDevice::SetTextureOpaque(unsigned texture, bool opaque)
+{
+    if (!texture || texture > (1u << 24))
+        return;
+    if (texture >= opaqueTextures_.size()) {
+        if (!opaque)
+            return;
+        opaqueTextures_.resize(size_t(texture) + 1, 0);
+    }
+    opaqueTextures_[texture] = opaque ? 1 : 0;
+}
+
+namespace {
+
+// Whether the alpha test lets a fragment of alpha 255 through.
+bool PassesOpaque(uint32_t func, uint32_t ref)
+{
+    ref &= 0xFF;
+    switch (func) {
+    case CmpAlways:
+    case CmpGreaterEqual:
+        return true;
+    case CmpLessEqual:
+    case CmpEqual:
+        return ref == 255;
+    case CmpGreater:
+    case CmpNotEqual:
+        return ref != 255;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+GlDevice::DrawKind GlDevice::ClassifyDraw(unsigned texture, const uint8_t* vertices, int count, int stride,
+                                          uint32_t fvf) const
+{
+    // What GL holds for the draw (the batch is drawn before new states reach GL).
+    const uint32_t* rs = appliedRs_;
+    if (!appliedRsKnown_ || !vertices || count <= 0)
+        return DrawKind::Other;
+    // (Programs are bound only where GL has them.)
+    const bool programs = programSupport_ == 1 && (appliedPrograms_[0] != 0 || appliedPrograms_[1] != 0);
+    if (rs[int(RenderState::Lighting)] != 0 || rs[int(RenderState::FogEnable)] != 0 || programs)
+        return DrawKind::Other;
+    const bool blend = rs[int(RenderState::AlphaBlendEnable)] != 0;
+    const bool alphaTest = rs[int(RenderState::AlphaTestEnable)] != 0;
+    const uint32_t src = rs[int(RenderState::SrcBlend)], dest = rs[int(RenderState::DestBlend)];
+    const bool colours = (fvf & FvfDiffuse) != 0;
+    const size_t colour = (fvf & FvfNormal) ? 24 : 12;   // B, G, R, A
+    if (appliedUnits_ == 0) {
+        // The vertex colour alone. One colour on every vertex (the fast path
+        // shades colours that vary a little otherwise), laid over what is
+        // there by its alpha, added, or not blended.
+        if (blend && !(src == BlendSrcAlpha && (dest == BlendInvSrcAlpha || dest == BlendOne)))
+            return DrawKind::Other;
+        uint32_t first = 0xFFFFFFFF;   // without colours GL's current colour, opaque white
+        if (colours) {
+            std::memcpy(&first, vertices + colour, 4);
+            for (int i = 1; i < count; ++i) {
+                uint32_t c = 0;
+                std::memcpy(&c, vertices + size_t(i) * size_t(stride) + colour, 4);
+                if (c != first)
+                    return DrawKind::Other;
+            }
+        }
+        return DrawKind::Flat;
+    }
+    if (!blend && !alphaTest)
+        return DrawKind::Other;   // nothing to leave out
+    if (blend) {
+        // Source colour times its alpha (or one) plus the destination times
+        // one minus the source alpha: the source alone where alpha is one.
+        if (!((src == BlendSrcAlpha || src == BlendOne) && (dest == BlendInvSrcAlpha || dest == BlendZero)))
+            return DrawKind::Other;
+    }
+    if (alphaTest && !PassesOpaque(rs[int(RenderState::AlphaFunc)], rs[int(RenderState::AlphaRef)]))
+        return DrawKind::Other;
+    // One stage with a 2D texture whose texels are all opaque, modulated by
+    // the vertex colour or taken alone.
+    const AppliedUnit& unit = units_[0];
+    if (appliedUnits_ != 1 || unit.target != int(GL_TEXTURE_2D) || !unit.inputsKnown || unit.bound2D != texture)
+        return DrawKind::Other;
+    if (texture >= opaqueTextures_.size() || !opaqueTextures_[texture])
+        return DrawKind::Other;
+    // Linear sampling: the fast path picks other texels where a point
+    // sample falls on the edge between two.
+    const uint32_t* t = unit.inputStates;
+    if (t[int(StageState::MagFilter)] != FilterLinear || t[int(StageState::MinFilter)] != FilterLinear)
+        return DrawKind::Other;
+    auto plain = [](uint32_t arg) { return arg == ArgTexture || arg == ArgCurrent || arg == ArgDiffuse; };
+    // Whether the operation is a plain one; `usesColour` tells whether it takes the vertex colour.
+    auto operation = [&](StageState opState, StageState arg1State, StageState arg2State, bool& usesColour) {
+        const uint32_t op = t[int(opState)], a1 = t[int(arg1State)], a2 = t[int(arg2State)];
+        if (op == OpModulate && plain(a1) && plain(a2))
+            usesColour = a1 != ArgTexture || a2 != ArgTexture;
+        else if (op == OpSelectArg1 && plain(a1))
+            usesColour = a1 != ArgTexture;
+        else if (op == OpSelectArg2 && plain(a2))
+            usesColour = a2 != ArgTexture;
+        else
+            return false;
+        return true;
+    };
+    bool colourUsesColour = false, alphaUsesColour = false;
+    if (!operation(StageState::ColorOp, StageState::ColorArg1, StageState::ColorArg2, colourUsesColour) ||
+        !operation(StageState::AlphaOp, StageState::AlphaArg1, StageState::AlphaArg2, alphaUsesColour))
+        return DrawKind::Other;
+    if (!alphaUsesColour || !colours)
+        return DrawKind::Opaque;
+    const uint8_t* v = vertices + colour + 3;
+    for (int i = 0; i < count; ++i, v += stride)
+        if (*v != 0xFF)
+            return DrawKind::Other;
+    return DrawKind::Opaque;
+}
+
+void GlDevice::EndOpaqueOverride()
+{
+    if (!opaqueApplied_)
+        return;
+    opaqueApplied_ = false;
+    if (!appliedRsKnown_)
+        return;   // the next flush sends both
+    appliedRs_[int(RenderState::AlphaBlendEnable)] ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    appliedRs_[int(RenderState::AlphaTestEnable)] ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
+}
+
+void GlDevice::PrepareDraw(DrawKind kind)
+{
+    const bool opaque = kind == DrawKind::Opaque;
+    if (opaque && !opaqueApplied_) {
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+        opaqueApplied_ = true;
+    } else if (!opaque) {
+        EndOpaqueOverride();
+    }
+    // An opaque or flat draw that tests no depth goes where there is no
+    // depth buffer: the rasterizer has a fast path for it there that gives
+    // the same pixels (but shades no fragments GL could count). Everything
+    // else goes where there is one.
+    BindDrawTarget(kind == DrawKind::Other || appliedDepthTest_ != 0 || fragmentCounting_);
+}
+
+void GlDevice::BindDrawTarget(bool depth)
+{
+    const SurfaceIds& target = Target();
+    const unsigned framebuffer = depth || !target.colourOnly ? target.framebuffer : target.colourOnly;
+    if (boundFramebuffer_ == framebuffer)
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    boundFramebuffer_ = framebuffer;
+}
+
 // ---- drawing -------------------------------------------------------------------
 
 void GlDevice::Clear(uint32_t flags, uint32_t argb, float z)
@@ -1034,10 +1172,13 @@ void GlDevice::Clear(uint32_t flags, uint32_t argb, float z)
         return;
     Flush();
     Touch();
+    if (flags & ClearZBuffer)
+        BindDrawTarget(true);
+    else if (boundFramebuffer_ != Target().framebuffer && boundFramebuffer_ != Target().colourOnly)
+        BindDrawTarget(true);
     // Clearing covers the viewport only.
-    const int y = surface_.framebuffer ? viewport_.y : SurfaceHeight() - (viewport_.y + viewport_.height);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(viewport_.x, y, std::max(viewport_.width, 0), std::max(viewport_.height, 0));
+    glScissor(viewport_.x, viewport_.y, std::max(viewport_.width, 0), std::max(viewport_.height, 0));
     GLbitfield mask = 0;
     if (flags & ClearTarget) {
         float c[4];
@@ -1142,6 +1283,7 @@ void GlDevice::DrawUP(Primitive type, int primitives, const void* vertices, int 
         return;
     Flush();
     Touch();
+    PrepareDraw(ClassifyDraw(units_[0].bound2D, static_cast<const uint8_t*>(vertices), n, stride, fvf_));
     UnbindVertexArrays();
     BindVertexArrays(static_cast<const uint8_t*>(vertices), stride, fvf_);
     batchArrays_ = 0;
@@ -1160,6 +1302,7 @@ void GlDevice::DrawIndexedUP(Primitive type, int vertexCount, int primitives, co
         return;
     Flush();
     Touch();
+    PrepareDraw(ClassifyDraw(units_[0].bound2D, static_cast<const uint8_t*>(vertices), vertexCount, stride, fvf_));
     UnbindVertexArrays();
     BindVertexArrays(static_cast<const uint8_t*>(vertices), stride, fvf_);
     batchArrays_ = 0;
@@ -1177,6 +1320,7 @@ void GlDevice::DrawBuffer(Primitive type, unsigned vertexBuffer, int stride, int
         return;
     Flush();
     Touch();
+    PrepareDraw(DrawKind::Other);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     BindVertexArrays(nullptr, stride, fvf_);
@@ -1197,6 +1341,7 @@ void GlDevice::DrawIndexedBuffer(Primitive type, unsigned vertexBuffer, int stri
         return;
     Flush();
     Touch();
+    PrepareDraw(DrawKind::Other);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     BindVertexArrays(nullptr, stride, fvf_);
@@ -1402,7 +1547,10 @@ void GlDevice::DrawBatch(int count)
                 glBindTexture(GL_TEXTURE_2D, groups_[g].texture);
                 units_[0].bound2D = groups_[g].texture;
             }
-            glDrawArrays(GL_TRIANGLES, first + groupStarts[g], groupStarts[g + 1] - groupStarts[g]);
+            const int n = groupStarts[g + 1] - groupStarts[g];
+            PrepareDraw(ClassifyDraw(units_[0].bound2D, vertices + size_t(groupStarts[g]) * kBatchStride, n, kBatchStride,
+                                   FvfEngineVertex));
+            glDrawArrays(GL_TRIANGLES, first + groupStarts[g], n);
             ++glDrawCalls_;
         }
     };
@@ -1498,8 +1646,9 @@ unsigned GlDevice::CreateTextureBGRA(int width, int height, const void* pixels, 
     SelectUnit(0);
     glBindTexture(GL_TEXTURE_2D, id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA8 : GL_RGB8, width, height, 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, pixels);
+    // Unsized formats: the driver keeps the B, G, R, A order of the rows
+    // (eight bits each) and copies them as they are.
+    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA : GL_RGB, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     const bool failed = glGetError() != GL_NO_ERROR;
     glBindTexture(GL_TEXTURE_2D, 0);
     units_[0].bound2D = 0;
@@ -1508,6 +1657,15 @@ unsigned GlDevice::CreateTextureBGRA(int width, int height, const void* pixels, 
         glDeleteTextures(1, &id);
         return 0;
     }
+    bool opaque = !alpha;
+    if (alpha && pixels) {
+        const uint8_t* p = static_cast<const uint8_t*>(pixels);
+        const size_t texels = size_t(width) * size_t(height);
+        opaque = true;
+        for (size_t i = 0; i < texels && opaque; ++i)
+            opaque = p[i * 4 + 3] == 0xFF;
+    }
+    SetTextureOpaque(id, opaque);
     return id;
 }
 
@@ -1527,6 +1685,7 @@ void GlDevice::DeleteTexture(unsigned texture)
         if (u.bound3D == texture)
             u.bound3D = ~0u;
     }
+    SetTextureOpaque(texture, false);
     GLuint id = texture;
     glDeleteTextures(1, &id);
     dirtyStages_ = true;
@@ -1540,12 +1699,13 @@ bool GlDevice::CreateSurface(int width, int height, SurfaceIds& out)
     Touch();
     while (glGetError() != GL_NO_ERROR) {
     }
-    GLuint tex = 0, depth = 0, fbo = 0;
+    GLuint tex = 0, depth = 0, fbo = 0, colourOnly = 0;
     glGenTextures(1, &tex);
+    SetTextureOpaque(tex, false);
     SelectUnit(0);
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     units_[0].bound2D = 0;
     dirtyStages_ = true;   // the next draw binds its texture again
@@ -1559,15 +1719,20 @@ bool GlDevice::CreateSurface(int width, int height, SurfaceIds& out)
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glGenFramebuffers(1, &colourOnly);
+    glBindFramebuffer(GL_FRAMEBUFFER, colourOnly);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     if (!complete || glGetError() != GL_NO_ERROR) {
+        glDeleteFramebuffers(1, &colourOnly);
         glDeleteFramebuffers(1, &fbo);
         glDeleteRenderbuffers(1, &depth);
         glDeleteTextures(1, &tex);
         return false;
     }
-    out = SurfaceIds{tex, depth, fbo, width, height};
+    out = SurfaceIds{tex, depth, fbo, colourOnly, width, height};
     return true;
 }
 
@@ -1577,8 +1742,10 @@ void GlDevice::ReleaseSurface(SurfaceIds& s)
     if (s.framebuffer) {
         if (surface_.framebuffer == s.framebuffer)
             SetRenderSurface(nullptr);
-        GLuint id = s.framebuffer;
-        glDeleteFramebuffers(1, &id);
+        if (boundFramebuffer_ == s.framebuffer || boundFramebuffer_ == s.colourOnly)
+            boundFramebuffer_ = ~0u;   // GL falls back to the window's
+        GLuint ids[2] = {s.framebuffer, s.colourOnly};
+        glDeleteFramebuffers(s.colourOnly ? 2 : 1, ids);
     }
     if (s.depth) {
         GLuint id = s.depth;
@@ -1596,13 +1763,12 @@ void GlDevice::SetRenderSurface(const SurfaceIds* surface)
         backDepthAllOne_ = depthAllOne_;
     if (surface && surface->framebuffer) {
         surface_ = *surface;
-        glBindFramebuffer(GL_FRAMEBUFFER, surface->framebuffer);
         SetDepthAllOne(false);   // not known until it is cleared
     } else {
         surface_ = SurfaceIds();
-        glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
         SetDepthAllOne(backDepthAllOne_);
     }
+    BindDrawTarget(true);
     dirtyViewport_ = dirtyProjection_ = dirtyStates_ = true;
 }
 
@@ -1613,22 +1779,21 @@ void GlDevice::Present()
     if (!ready_)
         return;
     Touch();
-    if (!direct_) {
-        int w = bbWidth_, h = bbHeight_;
-        if (window_)
-            window_->GetDrawableSize(w, h);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_.framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        const bool same = w == bbWidth_ && h == bbHeight_;
-        glBlitFramebuffer(0, 0, bbWidth_, bbHeight_, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
-                          same ? GL_NEAREST : GL_LINEAR);
-    }
+    int w = bbWidth_, h = bbHeight_;
+    if (window_)
+        window_->GetDrawableSize(w, h);
+    // The back buffer's rows lie top row first, as the window's do: turned
+    // over on the GL side, the copy is a plain one.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_.colourOnly ? backBuffer_.colourOnly : backBuffer_.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    boundFramebuffer_ = 0;
+    const bool same = w == bbWidth_ && h == bbHeight_;
+    glBlitFramebuffer(0, 0, bbWidth_, bbHeight_, 0, h, w, 0, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     if (window_)
         window_->SwapBuffers();
     LimitFramesInFlight();
-    // The window may have changed its size: the next frame draws where it fits.
     ChooseBackBuffer();
-    glBindFramebuffer(GL_FRAMEBUFFER, surface_.framebuffer ? surface_.framebuffer : BackBufferFramebuffer());
+    BindDrawTarget(true);
 }
 
 void GlDevice::LimitFramesInFlight()
@@ -1649,18 +1814,20 @@ void GlDevice::LimitFramesInFlight()
 
 bool GlDevice::ReadBackBuffer(int x, int y, int width, int height, std::vector<uint8_t>& rgba)
 {
-    if (!direct_)
-        return ReadSurface(backBuffer_, x, y, width, height, rgba);
-    rgba.clear();
-    if (!ready_ || width <= 0 || height <= 0)
+    // The back buffer holds its top row first: the rows asked for (counted
+    // from the bottom) are read and put bottom row first.
+    if (!ReadSurface(backBuffer_, x, bbHeight_ - (y + height), width, height, rgba))
         return false;
-    Touch();
-    rgba.resize(size_t(width) * size_t(height) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GLenum(windowDrawBuffer_));
-    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, surface_.framebuffer);
-    return glGetError() == GL_NO_ERROR;
+    const size_t row = size_t(width) * 4;
+    std::vector<uint8_t> swap(row);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = rgba.data() + size_t(top) * row;
+        uint8_t* b = rgba.data() + size_t(bottom) * row;
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
+    return true;
 }
 
 bool GlDevice::ReadSurface(const SurfaceIds& surface, int x, int y, int width, int height,
@@ -1673,7 +1840,7 @@ bool GlDevice::ReadSurface(const SurfaceIds& surface, int x, int y, int width, i
     rgba.resize(size_t(width) * size_t(height) * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.framebuffer);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, surface_.framebuffer ? surface_.framebuffer : BackBufferFramebuffer());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, boundFramebuffer_ == ~0u ? Target().framebuffer : boundFramebuffer_);
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -1715,6 +1882,49 @@ bool HasExtension(const char* name)
 }
 
 } // namespace
+
+// ---- counting fragments ----------------------------------------------------------
+
+void GlDevice::BeginFragmentCount()
+{
+    if (!ready_ || fragmentCounting_)
+        return;
+    if (fragmentSupport_ < 0) {
+        fragmentSupport_ = HasExtension("GL_ARB_pipeline_statistics_query") ? 1 : 0;
+        if (fragmentSupport_)
+            glGenQueries(4, fragmentQueries_);
+    }
+    if (!fragmentSupport_)
+        return;
+    Touch();
+    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, fragmentQueries_[(fragmentCounts_ + 1) % 4]);
+    fragmentCounting_ = true;
+}
+
+uint64_t GlDevice::EndFragmentCount()
+{
+    if (!fragmentCounting_)
+        return 0;
+    Touch();
+    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    fragmentCounting_ = false;
+    return ++fragmentCounts_;
+}
+
+long long GlDevice::FragmentCount(uint64_t number, bool wait)
+{
+    if (!ready_ || number == 0 || number > fragmentCounts_ || number + 4 <= fragmentCounts_)
+        return -1;
+    const GLuint query = fragmentQueries_[number % 4];
+    GLuint available = 0;
+    if (!wait)
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT_AVAILABLE, &available);
+    if (!wait && !available)
+        return -1;
+    GLuint64 count = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &count);
+    return static_cast<long long>(count);
+}
 
 bool GlDevice::HasPrograms()
 {

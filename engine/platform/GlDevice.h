@@ -17,12 +17,20 @@
 // buffer change, Present. Code outside this class that calls GL itself calls
 // FlushBatch first.
 //
-// The back buffer is the window's own framebuffer when the window has the
-// back buffer's size and format; otherwise an offscreen framebuffer of the
-// requested size that Present stretches onto the window, so its size never
-// depends on what the window system grants. Offscreen surfaces (render
-// targets) are drawn upside down on the GL side so that their rows come out
-// in the same order as the back buffer's (row 0 at the top).
+// The back buffer is an offscreen framebuffer of the requested size that
+// Present copies onto the window (stretched when the window has another
+// size), so its size never depends on what the window system grants. It and
+// the offscreen surfaces (render targets) are drawn upside down on the GL
+// side: their rows lie in memory as the window's do (row 0 at the top), and
+// presenting the back buffer is a plain copy.
+//
+// A draw whose pixels all come out opaque (an opaque texture modulated by
+// opaque vertex colours, blended by its own alpha) goes to GL without
+// blending and alpha test: the same pixels, without reading what lies under
+// them. Each framebuffer has a second one with its colour alone, where such
+// draws and those of one colour without a texture go when they test no
+// depth: a software rasterizer draws them much faster, to the same pixels,
+// into a framebuffer without depth.
 #pragma once
 
 #include <cstdint>
@@ -136,6 +144,7 @@ struct SurfaceIds
     unsigned texture = 0;
     unsigned depth = 0;
     unsigned framebuffer = 0;
+    unsigned colourOnly = 0;   // the same colour texture without the depth buffer
     int width = 0;
     int height = 0;
 };
@@ -229,6 +238,16 @@ public:
     // top-down view).
     bool ReadSurface(const SurfaceIds& surface, int x, int y, int width, int height, std::vector<uint8_t>& rgba);
 
+    // ---- counting fragments (for the frame benchmarks) --------------------------
+    // Counts the fragments shaded between the two calls (a frame's drawing).
+    // EndFragmentCount gives the count's number (0 where GL cannot count);
+    // FragmentCount gives the count, or -1 while GL has not finished that
+    // drawing (unless `wait`) or once its number is four counts old. Counts
+    // are read after Present has waited for their frame: nothing stalls.
+    void BeginFragmentCount();
+    uint64_t EndFragmentCount();
+    long long FragmentCount(uint64_t number, bool wait);
+
     // ---- assembly programs ----------------------------------------------------
     // Vertex and fragment programs in the GL's assembly language
     // ("!!ARBvp1.0", "!!ARBfp1.0"). A vertex program reads the vertex arrays
@@ -293,8 +312,9 @@ public:
     // Changes whenever a texture-stage state or a stage's texture changes.
     uint64_t StageSerial() const { return stageSerial_; }
 
-    // True while the back buffer is the window's own framebuffer.
-    bool DrawsToWindow() const { return direct_; }
+    // Whether every texel of the texture is opaque (alpha 255); drawing it
+    // then needs no blending. Unknown textures are not opaque.
+    void SetTextureOpaque(unsigned texture, bool opaque);
 
     // ---- statistics
     // Draws asked for (each batched request counts once) and draw calls
@@ -315,7 +335,8 @@ private:
     void FlushRenderStates();
     void BindVertexArrays(const uint8_t* base, int stride, uint32_t fvf);
     void UnbindVertexArrays();
-    int SurfaceHeight() const;
+    // The surface drawn into: an offscreen surface, or the back buffer.
+    const SurfaceIds& Target() const { return surface_.framebuffer ? surface_ : backBuffer_; }
     void SubmitBatch();
     void DrawBatch(int count);
     void CreateStream();
@@ -325,7 +346,6 @@ private:
     void SelectUnit(int unit);
     void ForgetApplied();
     // The framebuffer the back buffer is drawn into (0: the window's).
-    unsigned BackBufferFramebuffer() const { return direct_ ? 0u : backBuffer_.framebuffer; }
     // Draws into the window directly when it has the back buffer's size and
     // a usable format, otherwise through the offscreen framebuffer. False
     // when that framebuffer cannot be made.
@@ -467,9 +487,32 @@ private:
     int appliedDepthTest_ = -1;
     void SetDepthAllOne(bool on);
 
-    bool direct_ = false;
-    bool windowFormatOk_ = false;
-    int windowDrawBuffer_ = 0;
+    // Fragment counting: -1 not asked yet, 0 not available, 1 available.
+    int fragmentSupport_ = -1;
+    unsigned fragmentQueries_[4] = {};
+    uint64_t fragmentCounts_ = 0;   // counts ended
+    bool fragmentCounting_ = false;
+
+    // Opaque draws and the framebuffer drawn into (see the top of the file).
+    std::vector<uint8_t> opaqueTextures_;   // by texture name: 1 opaque
+    bool opaqueApplied_ = false;            // GL has blending and alpha test off for an opaque draw
+    unsigned boundFramebuffer_ = 0;
+    // What a draw of `count` vertices at `vertices` (the current format)
+    // with stage 0's texture `texture` is under the states GL holds (no
+    // lighting, fog or programs in either case):
+    //   Opaque: its pixels all come out opaque, blended by their own alpha
+    //     (an opaque texture, alone or modulated by opaque vertex colours);
+    //   Flat: one colour without a texture, blended by its alpha, added or
+    //     not blended;
+    //   Other: anything else.
+    enum class DrawKind { Other, Flat, Opaque };
+    DrawKind ClassifyDraw(unsigned texture, const uint8_t* vertices, int count, int stride, uint32_t fvf) const;
+    // Sets GL up for the draw about to be made: blending and alpha test off
+    // for an opaque draw, and the framebuffer with or without depth.
+    void PrepareDraw(DrawKind kind);
+    void EndOpaqueOverride();
+    // Binds the current target's framebuffer, with its depth buffer or without.
+    void BindDrawTarget(bool depth);
 
     // Assembly programs (entry points are looked up on first use).
     int programSupport_ = -1;   // -1 not asked yet, 0 none, 1 available

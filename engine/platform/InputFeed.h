@@ -24,9 +24,11 @@
 //   200 quit            the window is closed
 // Frames count from the first frame after loading (0).
 // When HM_FRAME_LOG names a file as well, the program appends one line a
-// frame to it, "FRAME MILLISECONDS PICTURES": the frame's update and drawing
-// time (the frame cap's sleep left out) and the pictures it asked to draw
-// (the frame benchmarks read it). Points are logical
+// frame to it, "FRAME MILLISECONDS PICTURES FRAGMENTS": the frame's update
+// and drawing time (the frame cap's sleep left out), the pictures it asked
+// to draw and, every fourth frame, the fragments GL shaded for them (-1 on
+// the other frames and where GL cannot count them; counting slows the
+// frame); the frame benchmarks read it. Points are logical
 // screen coordinates, y growing upwards; the program's own mapping turns
 // them into window pixels. While a feed runs every frame stands for a fixed
 // 1/60 s of game time, so frame numbers mean the same on every machine.

@@ -163,7 +163,8 @@ void UploadUncompressed(Texture* t)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     ClearGLErrors();
-    glTexImage2D(GL_TEXTURE_2D, 0, img.hasAlpha ? GL_RGBA8 : GL_RGB8, img.width, img.height, 0, GL_BGRA,
+    // Unsized formats keep the rows' B, G, R, A order: GL copies them as they are.
+    glTexImage2D(GL_TEXTURE_2D, 0, img.hasAlpha ? GL_RGBA : GL_RGB, img.width, img.height, 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, SharedImageBuffer());
     const GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
@@ -181,6 +182,7 @@ void UploadUncompressed(Texture* t)
     t->uploaded = 1;
     t->lateUploadFailed = 0;
     t->onlyOpaque = OnlyOpaque(img, SharedImageBuffer()) ? 1 : 0;
+    renderDevice.GetDevice().SetTextureOpaque(id, t->onlyOpaque != 0);
 }
 
 void UploadCompressed(Texture* t)
@@ -227,6 +229,7 @@ void UploadCompressed(Texture* t)
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, filled - 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    renderDevice.GetDevice().SetTextureOpaque(id, false);
     t->deviceTexture = id;
     t->uploaded = 1;
     t->lateUploadFailed = 0;
@@ -401,6 +404,7 @@ void TextureUploader::UpdateTexture(Texture* t)
                         SharedImageBuffer());
         LogGLTextureError("RenderDeviceImpl::UpdateTexture");
         t->onlyOpaque = OnlyOpaque(img, SharedImageBuffer()) ? 1 : 0;
+        renderDevice.GetDevice().SetTextureOpaque(t->deviceTexture, t->onlyOpaque != 0);
     });
 }
 
@@ -416,6 +420,7 @@ void TextureUploader::UpdateSubImage(Texture* t, const IRect& r)
     UploadQueue::Instance().Run([t, w, x0, y0, x1, y1] {
         renderDevice.GetDevice().FlushBatch();   // quads waiting may show the old pixels
         t->onlyOpaque = 0;
+        renderDevice.GetDevice().SetTextureOpaque(t->deviceTexture, false);
         KeepBinding keep;
         glBindTexture(GL_TEXTURE_2D, t->deviceTexture);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, w);

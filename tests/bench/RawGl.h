@@ -40,8 +40,7 @@ inline bool OpenDevice(Platform::GlWindow& window, const char* title)
     renderDevice.SetLogicalSize(kWidth, kHeight);
     renderDevice.Create(kWidth, kHeight, &window);
     const Platform::AdapterInfo info = Platform::GetAdapterInfo();
-    std::printf("%s, %s, %dx%d offscreen, back buffer %s\n", info.renderer.c_str(), info.version.c_str(), kWidth,
-                kHeight, renderDevice.GetDevice().DrawsToWindow() ? "is the window" : "is a framebuffer");
+    std::printf("%s, %s, %dx%d offscreen\n", info.renderer.c_str(), info.version.c_str(), kWidth, kHeight);
     return true;
 }
 

@@ -1,19 +1,25 @@
 // The game's screens as a player sees them, frame by frame: the game runs on
-// content/ offscreen (null sound, no splashes, a new player with 150 coins)
-// and an input feed walks it from the main menu over the ranch to the shop,
-// waits there until the ranch's persons are about and its rain has come, and
-// plays a match-3 level of the content. The game logs each frame's working
-// time and pictures (HM_FRAME_LOG); for each screen the median frame is
+// content/ offscreen (null sound, no splashes, a player with 150 coins). In
+// the first run an input feed walks it from the main menu over the ranch to
+// the shop, waits there until the ranch's persons are about and its rain has
+// come, and plays a match-3 level of the content. In the second the player
+// has a hidden-object search of the ranch saved: Play opens it, two clicks
+// finish it, a match-3 level starts and the developer key 'q' wins it, which
+// brings the statistics screen. The game logs each frame's working time and
+// pictures, and every fourth frame's fragments (HM_FRAME_LOG); for each
+// screen the median of the other frames is
 // printed with its frames per second, and as a ratio to the same number of
-// plain 64 x 64 pictures (the quads of bench_draw_quads) drawn by this
-// program after the run.
+// plain pictures (the quads of bench_draw_quads) covering as many pixels as
+// the screen's frames shade, drawn by this program after the runs.
 //
-//   bench_screens [rounds]    (default 1; each round is one run of the game)
+//   bench_screens [rounds]    (default 1; each round is one run of each)
 #include "RawGl.h"
 
 #include "render/Draw2D.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +41,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A screen's frames in the feed's numbering, and the log line that shows
-// the run reached it.
+// A screen's run, its frames in the feed's numbering, and the log line that
+// shows the run reached it (none: the run's picture at kShotFrame shows it).
 struct Screen {
     const char* name;
+    int run;
     long first, last;
     const char* logged;
 };
@@ -52,11 +59,26 @@ const char* const kFeed = "66 down 512 300\n67 up 512 300\n"
                           "2190 move 890 50\n2192 down 890 50\n2194 up 890 50\n"
                           "2900 quit\n";
 
+// Play opens the saved search; the apple (234, 275) and the bell (844, 315)
+// end it and the shop comes back; the level chooser plays the next level,
+// 'q' wins it and the statistics screen stays until the end. The picture
+// of frame kShotFrame ("SHOT" is replaced by its file) shows that screen.
+const long kShotFrame = 2250;
+const char* const kSearchFeed = "66 down 512 300\n67 up 512 300\n"
+                                "300 move 160 470\n302 down 160 470\n304 up 160 470\n"
+                                "720 move 234 275\n722 down 234 275\n723 up 234 275\n"
+                                "760 move 844 315\n762 down 844 315\n763 up 844 315\n"
+                                "1300 move 890 50\n1302 down 890 50\n1304 up 890 50\n"
+                                "1390 move 890 50\n1392 down 890 50\n1394 up 890 50\n"
+                                "1800 type q\n2250 shot SHOT\n2300 quit\n";
+
 const Screen kScreens[] = {
-    {"main menu over the ranch", 120, 299, "GetState 3"},
-    {"shop", 420, 599, "GetState 1"},
-    {"ranch with persons and rain", 1850, 2049, "GetState 1"},
-    {"match-3 level of the content", 2600, 2879, "Start Match3 Level"},
+    {"main menu over the ranch", 0, 120, 299, "GetState 3"},
+    {"shop", 0, 420, 599, "GetState 1"},
+    {"ranch with persons and rain", 0, 1850, 2049, "GetState 1"},
+    {"match-3 level of the content", 0, 2600, 2879, "Start Match3 Level"},
+    {"hidden-object level", 1, 450, 699, "RanchISpyLogic Init Bee"},
+    {"statistics screen", 1, 1900, 2199, nullptr},
 };
 
 std::string ReadText(const fs::path& path)
@@ -67,17 +89,23 @@ std::string ReadText(const fs::path& path)
     return s.str();
 }
 
-std::string Profile()
+// The player of the first run; the second's has the developer mode on and
+// a search of the ranch saved with its apple and bell still hidden.
+std::string Profile(int run)
 {
     auto entry = [](const char* name, const char* type, const char* value) {
         return std::string("      <DataElem name=\"") + name + "\" type=\"" + type + "\" value=\"" + value + "\" />\n";
     };
-    return "<root>\n  <GameInfo version=\"1\">\n    <DataElem name=\"StartCash\" type=\"int\" value=\"150\" />\n"
+    return std::string("<root>\n  <GameInfo version=\"1\">\n    <DataElem name=\"StartCash\" type=\"int\" value=\"150\" />\n") +
+           (run == 1 ? "    <DataElem name=\"DevMode\" type=\"bool\" value=\"1\" />\n" : "") +
            "  </GameInfo>\n  <Players>\n    <Player name=\"Player\" TotalTime=\"0\">\n" +
            entry("ActivePlayer", "string", "Player") + entry("ActiveRanch", "string", "0") +
            entry("Cash", "int", "150") + entry("GardenLevelNumber", "int", "0") +
            entry("next level type", "string", "match3") +
-           "      <Lua_Info />\n      <ShowedHints />\n      <HistoryInfo />\n      <Bonuses />\n"
+           "      <Lua_Info />\n      <ShowedHints />\n      <HistoryInfo />\n      <Bonuses />\n" +
+           (run == 1 ? "      <SavedRanchISpy nameISpy=\"Bee\">\n        <item id=\"0\" />\n        <item id=\"2\" />\n"
+                       "      </SavedRanchISpy>\n"
+                     : "") +
            "      <Ranches>\n        <OneRanch ranchId=\"0\">\n"
            "          <GardenProgress value=\"00000000000000000000\" />\n"
            "          <DogName value=\"Rex\" />\n          <RanchName value=\"Home\" />\n"
@@ -88,10 +116,31 @@ std::string Profile()
 struct Frame {
     double ms;
     long pictures;
+    long long fragments;   // -1 not counted
 };
 
+// Whether the statistics screen's parchment fills the middle of the
+// picture (a binary PPM of 1024 x 768).
+bool ShowsParchment(const fs::path& shot)
+{
+    const std::string data = ReadText(shot);
+    const std::string header = "P6\n1024 768\n255\n";
+    if (data.size() != header.size() + size_t(1024) * 768 * 3 || data.compare(0, header.size(), header) != 0)
+        return false;
+    for (int y = 250; y <= 350; y += 50)
+        for (int x = 350; x <= 650; x += 100) {
+            const unsigned char* p =
+                reinterpret_cast<const unsigned char*>(data.data()) + header.size() + (size_t(y) * 1024 + size_t(x)) * 3;
+            if (p[0] < 215 || p[1] < 200 || p[2] < 170)
+                return false;
+        }
+    return true;
+}
+
 // One run of the game; its frames by feed number, empty when it failed.
-std::map<long, Frame> RunGame(const fs::path& game, const fs::path& content, std::string& log)
+// `which` picks the run (0 first, 1 second); `shown` tells whether the
+// picture of kShotFrame (second run) shows the statistics screen.
+std::map<long, Frame> RunGame(const fs::path& game, const fs::path& content, int which, std::string& log, bool& shown)
 {
     std::map<long, Frame> frames;
     char pattern[] = "/tmp/hm_bench_screens_XXXXXX";
@@ -106,8 +155,12 @@ std::map<long, Frame> RunGame(const fs::path& game, const fs::path& content, std
         << "\" locale=\"English\" textSpeed=\"1.0\" codepage=\"0\" ignoreSpaces=\"false\" numOfSplashes=\"0\""
            " useCompressedData=\"false\" forceNativeResolution=\"false\" loadStream=\"true\" premium=\"false\""
            " SitePath=\"https://example.org/\" GoToSite=\"false\" saveGfxFileInfo=\"false\"/>\n";
-    std::ofstream(user / "GameInfo.xml") << Profile();
-    std::ofstream(home / "feed.txt") << kFeed;
+    std::ofstream(user / "GameInfo.xml") << Profile(which);
+    std::string feed = which == 1 ? kSearchFeed : kFeed;
+    const fs::path shot = home / "shot.ppm";
+    if (which == 1)
+        feed.replace(feed.find("SHOT"), 4, shot.string());
+    std::ofstream(home / "feed.txt") << feed;
 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -159,8 +212,9 @@ std::map<long, Frame> RunGame(const fs::path& game, const fs::path& content, std
         std::ifstream in(home / "frames.txt");
         long number = 0;
         Frame frame;
-        while (in >> number >> frame.ms >> frame.pictures)
+        while (in >> number >> frame.ms >> frame.pictures >> frame.fragments)
             frames[number] = frame;
+        shown = which == 1 && ShowsParchment(shot);
     }
     std::error_code ec;
     fs::remove_all(home, ec);
@@ -175,12 +229,16 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The median frame of `pictures` plain 64 x 64 pictures, each drawn as the
-// engine draws a picture (its texture bound once), timed as the game's
-// frames are: from the start of the drawing to the end of the present.
-double QuadFrame(unsigned texture, long pictures, int frames)
+// The median frame of `pictures` plain square pictures of bench_draw_quads'
+// 64 x 64 texture, together `fragments` pixels, each drawn as the engine
+// draws a picture (its texture bound once), timed as the game's frames are:
+// from the start of the drawing to the end of the present.
+double QuadFrame(unsigned texture, long pictures, double fragments, int frames)
 {
     Platform::GlDevice& gl = renderDevice.GetDevice();
+    const int side =
+        std::min(std::max(int(std::lround(std::sqrt(fragments / double(std::max(pictures, 1L))))), 1), bench::kHeight);
+    const int roomX = std::max(bench::kWidth - side, 1), roomY = std::max(bench::kHeight - side, 1);
     gl.SetTexture(0, texture);
     std::vector<double> times;
     for (int f = 0; f < frames; ++f) {
@@ -191,7 +249,7 @@ double QuadFrame(unsigned texture, long pictures, int frames)
         bench::EngineStates();
         gl.SetTexture(0, texture);
         for (long i = 0; i < pictures; ++i)
-            DrawIRect(IRect(int((i * 37) % (bench::kWidth - 64)), int((i * 53) % (bench::kHeight - 64)), 64, 64));
+            DrawIRect(IRect(int((i * 37) % roomX), int((i * 53) % roomY), side, side));
         renderDevice.End2D();
         renderDevice.EndScene();
         renderDevice.Present();
@@ -211,30 +269,42 @@ int main(int argc, char** argv)
 
     const int screens = int(sizeof kScreens / sizeof kScreens[0]);
     std::vector<std::vector<double>> ms(screens);
-    std::vector<double> pictures(screens, 0.0);
-    std::vector<long> counted(screens, 0);
+    std::vector<double> pictures(screens, 0.0), fragments(screens, 0.0);
+    std::vector<long> counted(screens, 0), fragmentFrames(screens, 0);
     for (int round = 0; round < rounds; ++round) {
-        std::string log;
-        const std::map<long, Frame> frames = RunGame(game, content, log);
-        if (frames.empty()) {
-            std::fprintf(stderr, "the game's run logged no frames\n");
-            return 1;
-        }
-        for (int s = 0; s < screens; ++s) {
-            if (log.find(kScreens[s].logged) == std::string::npos) {
-                std::fprintf(stderr, "the run did not reach the %s (no \"%s\" in its log)\n", kScreens[s].name,
-                             kScreens[s].logged);
+        for (int run = 0; run < 2; ++run) {
+            std::string log;
+            bool shown = false;
+            const std::map<long, Frame> frames = RunGame(game, content, run, log, shown);
+            if (frames.empty()) {
+                std::fprintf(stderr, "the game's run logged no frames\n");
                 return 1;
             }
-            for (auto it = frames.lower_bound(kScreens[s].first); it != frames.end() && it->first <= kScreens[s].last;
-                 ++it) {
-                ms[s].push_back(it->second.ms);
-                pictures[s] += double(it->second.pictures);
-                ++counted[s];
-            }
-            if (counted[s] == 0) {
-                std::fprintf(stderr, "no frames of the %s were logged\n", kScreens[s].name);
-                return 1;
+            for (int s = 0; s < screens; ++s) {
+                const Screen& screen = kScreens[s];
+                if (screen.run != run)
+                    continue;
+                if (screen.logged ? log.find(screen.logged) == std::string::npos : !shown) {
+                    std::fprintf(stderr, "the run did not reach the %s (%s)\n", screen.name,
+                                 screen.logged ? ("no \"" + std::string(screen.logged) + "\" in its log").c_str()
+                                               : "its picture does not show it");
+                    return 1;
+                }
+                // Frames that counted their fragments are not timed: counting slows them.
+                for (auto it = frames.lower_bound(screen.first); it != frames.end() && it->first <= screen.last; ++it) {
+                    pictures[s] += double(it->second.pictures);
+                    ++counted[s];
+                    if (it->second.fragments >= 0) {
+                        fragments[s] += double(it->second.fragments);
+                        ++fragmentFrames[s];
+                    } else {
+                        ms[s].push_back(it->second.ms);
+                    }
+                }
+                if (ms[s].empty()) {
+                    std::fprintf(stderr, "no frames of the %s were logged\n", screen.name);
+                    return 1;
+                }
             }
         }
     }
@@ -250,12 +320,18 @@ int main(int argc, char** argv)
             pixels[size_t(y * 64 + x)] = (a << 24) | uint32_t((x * 4) << 16) | uint32_t((y * 4) << 8) | 0x40;
         }
     const unsigned texture = renderDevice.GetDevice().CreateTextureBGRA(64, 64, pixels.data(), true);
+    const double screenPixels = double(bench::kWidth) * double(bench::kHeight);
     for (int s = 0; s < screens; ++s) {
         const double frame = Median(ms[s]);
         const long perFrame = long(pictures[s] / double(counted[s]) + 0.5);
-        const double quads = QuadFrame(texture, perFrame, 120);
-        std::printf("%-30s %7.2f ms a frame (%6.1f frames/s), %5ld pictures; as quads %6.2f ms: ratio %.2f\n",
-                    kScreens[s].name, frame, 1000.0 / frame, perFrame, quads, frame / quads);
+        // Where GL could not count, the pictures are taken as 64 x 64.
+        const double shaded =
+            fragmentFrames[s] > 0 ? fragments[s] / double(fragmentFrames[s]) : double(perFrame) * 64.0 * 64.0;
+        const double quads = QuadFrame(texture, perFrame, shaded, 120);
+        std::printf("%-30s %7.2f ms a frame (%6.1f frames/s), %5ld pictures, %4.2f screens of pixels%s; "
+                    "as quads %6.2f ms: ratio %.2f\n",
+                    kScreens[s].name, frame, 1000.0 / frame, perFrame, shaded / screenPixels,
+                    fragmentFrames[s] > 0 ? "" : " (not counted)", quads, frame / quads);
     }
     renderDevice.GetDevice().DeleteTexture(texture);
     return 0;

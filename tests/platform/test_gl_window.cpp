@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 using namespace Platform;
@@ -180,4 +182,184 @@ TEST(GlPlatform, SurfaceRowsRunFromTheTop)
     EXPECT_FALSE(d.IsDrawingToSurface());
     d.ReleaseSurface(s);
     EXPECT_EQ(s.framebuffer, 0u);
+}
+
+namespace {
+
+// The 64 x 64 back buffer, rows from the bottom.
+std::vector<uint8_t> ReadAll(GlDevice& d)
+{
+    std::vector<uint8_t> rgba;
+    d.ReadBackBuffer(0, 0, 64, 64, rgba);
+    return rgba;
+}
+
+// The 2D states the engine draws pictures with: blending by the source's
+// alpha, the alpha test that drops clear pixels, linear sampling, no depth.
+void PictureStates(GlDevice& d)
+{
+    d.SetViewport(Viewport{0, 0, 64, 64, 0, 1});
+    d.SetRenderState(RenderState::Lighting, 0);
+    d.SetRenderState(RenderState::CullMode, CullNone);
+    d.SetRenderState(RenderState::ZEnable, 0);
+    d.SetRenderState(RenderState::ZWriteEnable, 0);
+    d.SetRenderState(RenderState::AlphaBlendEnable, 1);
+    d.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+    d.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+    d.SetRenderState(RenderState::AlphaTestEnable, 1);
+    d.SetRenderState(RenderState::AlphaFunc, CmpGreaterEqual);
+    d.SetRenderState(RenderState::AlphaRef, 1);
+    d.SetTextureStageState(0, StageState::ColorOp, OpModulate);
+    d.SetTextureStageState(0, StageState::ColorArg1, ArgTexture);
+    d.SetTextureStageState(0, StageState::ColorArg2, ArgCurrent);
+    d.SetTextureStageState(0, StageState::AlphaOp, OpModulate);
+    d.SetTextureStageState(0, StageState::AlphaArg1, ArgTexture);
+    d.SetTextureStageState(0, StageState::AlphaArg2, ArgCurrent);
+    d.SetTextureStageState(0, StageState::MagFilter, FilterLinear);
+    d.SetTextureStageState(0, StageState::MinFilter, FilterLinear);
+}
+
+// A quad from (x0, y0) to (x1, y1) in clip space, one colour.
+void DrawQuad(GlDevice& d, float x0, float y0, float x1, float y1, uint32_t color)
+{
+    const V q[4] = {{x0, y0, 0.5f, color, 0, 0}, {x1, y0, 0.5f, color, 1, 0}, {x0, y1, 0.5f, color, 0, 1},
+                    {x1, y1, 0.5f, color, 1, 1}};
+    d.SetVertexFormat(FvfEngineVertex);
+    d.DrawUP(Primitive::TriangleStrip, 2, q, sizeof(V));
+}
+
+std::vector<uint32_t> Texels(int count, uint32_t alphaMask, unsigned seed)
+{
+    std::vector<uint32_t> texels(static_cast<size_t>(count));
+    for (uint32_t& t : texels) {
+        seed = seed * 1103515245u + 12345u;
+        t = (seed >> 4) | alphaMask;
+    }
+    return texels;
+}
+
+} // namespace
+
+// Drawing an opaque texture leaves blending and the alpha test out, and one
+// colour without a texture goes to the framebuffer without depth: the
+// pixels are those of the plain blended draw into the framebuffer with
+// depth, here over a background of half-clear texels.
+TEST(GlPlatform, OpaqueAndFlatDrawsGiveThePixelsOfTheBlendedDraw)
+{
+    GlEnv& e = Env();
+    ASSERT_TRUE(e.ok) << e.error;
+    GlDevice& d = e.device;
+    const std::vector<uint32_t> under = Texels(32 * 32, 0x00000000, 7), over = Texels(8 * 8, 0xFF000000, 11);
+    const unsigned background = d.CreateTextureBGRA(32, 32, under.data(), true);
+    const unsigned picture = d.CreateTextureBGRA(8, 8, over.data(), true);
+    ASSERT_NE(background, 0u);
+    ASSERT_NE(picture, 0u);
+    // Draws the scene; `reference` marks the picture as not opaque and lets
+    // the flat quad test depth (always passing), which keeps both on the
+    // plain path.
+    auto scene = [&](bool reference) {
+        PictureStates(d);
+        d.Clear(ClearTarget | ClearZBuffer, 0xFF203040, 1.0f);
+        d.SetTexture(0, background);
+        DrawQuad(d, -1, -1, 1, 1, 0xFFFFFFFF);
+        d.SetTextureOpaque(picture, !reference);
+        d.SetTexture(0, picture);
+        DrawQuad(d, -0.5f, -0.5f, 0.5f, 0.5f, 0xFFC08040);   // magnified four times, tinted
+        DrawQuad(d, 0.5f, 0.5f, 1.0f, 1.0f, 0xFFFFFFFF);
+        d.SetTexture(0, 0);
+        d.SetTextureStageState(0, StageState::ColorOp, OpDisable);
+        if (reference) {
+            d.SetRenderState(RenderState::ZEnable, 1);
+            d.SetRenderState(RenderState::ZWriteEnable, 1);
+            d.SetRenderState(RenderState::ZFunc, CmpAlways);
+        }
+        DrawQuad(d, -0.9f, 0.1f, 0.2f, 0.8f, 0x80336699);    // laid over by its alpha
+        d.SetRenderState(RenderState::DestBlend, BlendOne);
+        DrawQuad(d, -0.2f, -0.9f, 0.9f, 0.3f, 0x40FFEEDD);   // added
+        return ReadAll(d);
+    };
+    const std::vector<uint8_t> fast = scene(false), plain = scene(true);
+    ASSERT_EQ(fast.size(), size_t(64 * 64 * 4));
+    int differ = 0, most = 0, at = -1;
+    for (size_t i = 0; i < fast.size(); ++i)
+        if (fast[i] != plain[i]) {
+            ++differ;
+            if (at < 0)
+                at = int(i / 4);
+            most = std::max(most, std::abs(int(fast[i]) - int(plain[i])));
+        }
+    EXPECT_EQ(differ, 0) << "largest difference " << most << ", first at (" << at % 64 << ", " << at / 64 << ")";
+    d.SetRenderState(RenderState::ZEnable, 0);
+    d.SetRenderState(RenderState::ZWriteEnable, 0);
+    d.DeleteTexture(background);
+    d.DeleteTexture(picture);
+}
+
+// What is not opaque is blended: a texture with one clear texel (it lets
+// the background through), and an opaque texture under a vertex colour
+// whose alpha is not full.
+TEST(GlPlatform, APictureWithAClearTexelOrAHalfClearColourIsBlended)
+{
+    GlEnv& e = Env();
+    ASSERT_TRUE(e.ok) << e.error;
+    GlDevice& d = e.device;
+    std::vector<uint32_t> texels(4 * 4, 0xFF00FF00);
+    texels[0] = 0x0000FF00;   // the bottom-left texel is clear
+    const unsigned holed = d.CreateTextureBGRA(4, 4, texels.data(), true);
+    const std::vector<uint32_t> solid(4 * 4, 0xFF00FF00);
+    const unsigned opaque = d.CreateTextureBGRA(4, 4, solid.data(), true);
+    PictureStates(d);
+    d.SetTextureStageState(0, StageState::AddressU, AddressClamp);
+    d.SetTextureStageState(0, StageState::AddressV, AddressClamp);
+    d.Clear(ClearTarget | ClearZBuffer, 0xFFFF0000, 1.0f);
+    d.SetTexture(0, holed);
+    DrawQuad(d, -1, -1, 0, 0, 0xFFFFFFFF);   // 32 x 32 pixels, 8 x 8 a texel
+    EXPECT_EQ(ReadPixel(d, 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(ReadPixel(d, 20, 20), 0xFF00FF00u);
+    d.SetTexture(0, opaque);
+    DrawQuad(d, 0, 0, 1, 1, 0x80FFFFFF);
+    const uint32_t mixed = ReadPixel(d, 48, 48);
+    EXPECT_NEAR(int((mixed >> 16) & 0xFF), 127, 2) << std::hex << mixed;
+    EXPECT_NEAR(int((mixed >> 8) & 0xFF), 128, 2) << std::hex << mixed;
+    d.SetTextureStageState(0, StageState::AddressU, AddressWrap);
+    d.SetTextureStageState(0, StageState::AddressV, AddressWrap);
+    d.DeleteTexture(holed);
+    d.DeleteTexture(opaque);
+}
+
+// Fragments counted between the two calls: a quad over the whole back
+// buffer shades its 4096 pixels (and a few more along the diagonal, where
+// GL shades pixels in blocks of four), one over a quarter a quarter as
+// many, though both are opaque; a count four counts old is gone.
+TEST(GlPlatform, FragmentCountsOfADrawing)
+{
+    GlEnv& e = Env();
+    ASSERT_TRUE(e.ok) << e.error;
+    GlDevice& d = e.device;
+    const std::vector<uint32_t> solid(4 * 4, 0xFF00FF00);
+    const unsigned opaque = d.CreateTextureBGRA(4, 4, solid.data(), true);
+    PictureStates(d);
+    d.Clear(ClearTarget | ClearZBuffer, 0xFF000000, 1.0f);
+    d.SetTexture(0, opaque);
+    d.BeginFragmentCount();
+    DrawQuad(d, -1, -1, 1, 1, 0xFFFFFFFF);
+    const uint64_t first = d.EndFragmentCount();
+    if (first == 0)
+        GTEST_SKIP() << "GL cannot count fragments here";
+    const long long whole = d.FragmentCount(first, true);
+    EXPECT_GE(whole, 4096);
+    EXPECT_LE(whole, 4096 + 2 * 64 * 4);
+    d.BeginFragmentCount();
+    DrawQuad(d, -1, -1, 0, 0, 0xFFFFFFFF);
+    const uint64_t second = d.EndFragmentCount();
+    const long long quarter = d.FragmentCount(second, true);
+    EXPECT_GE(quarter, 1024);
+    EXPECT_LE(quarter, 1024 + 2 * 32 * 4);
+    for (int i = 0; i < 3; ++i) {
+        d.BeginFragmentCount();
+        d.EndFragmentCount();
+    }
+    EXPECT_EQ(d.FragmentCount(first, true), -1);
+    EXPECT_EQ(d.FragmentCount(second, true), quarter);
+    d.DeleteTexture(opaque);
 }

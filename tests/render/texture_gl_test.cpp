@@ -426,15 +426,17 @@ TEST(ImgTextureGL, FormatByAlphaAndUnbindingStages)
     FillImage(2, 2, [](int, int) { return std::array<uint8_t, 4>{1, 2, 3, 4}; });
     auto opaque = TextureFromBuffer(2, 2, false);
     auto clear = TextureFromBuffer(2, 2, true);
-    auto internalFormat = [](unsigned id) {
-        GLint format = 0;
+    auto bits = [](unsigned id, GLenum channel) {
+        GLint size = 0;
         glBindTexture(GL_TEXTURE_2D, id);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, channel, &size);
         glBindTexture(GL_TEXTURE_2D, 0);
-        return format;
+        return size;
     };
-    EXPECT_EQ(internalFormat(opaque->deviceTexture), GL_RGB8);
-    EXPECT_EQ(internalFormat(clear->deviceTexture), GL_RGBA8);
+    EXPECT_EQ(bits(opaque->deviceTexture, GL_TEXTURE_RED_SIZE), 8);
+    EXPECT_EQ(bits(opaque->deviceTexture, GL_TEXTURE_ALPHA_SIZE), 0);
+    EXPECT_EQ(bits(clear->deviceTexture, GL_TEXTURE_RED_SIZE), 8);
+    EXPECT_EQ(bits(clear->deviceTexture, GL_TEXTURE_ALPHA_SIZE), 8);
     // Without an alpha channel every pixel is opaque, whatever the buffer's
     // fourth bytes say.
     EXPECT_TRUE(opaque->HasOnlyOpaqueTexels());
