@@ -1150,8 +1150,13 @@ void GlDevice::PrepareDraw(DrawKind kind)
     // An opaque or flat draw that tests no depth goes where there is no
     // depth buffer: the rasterizer has a fast path for it there that gives
     // the same pixels (but shades no fragments GL could count). Everything
-    // else goes where there is one.
-    BindDrawTarget(kind == DrawKind::Other || appliedDepthTest_ != 0 || fragmentCounting_);
+    // else goes where there is one. Each switch between the two makes the
+    // rasterizer finish what it has gathered, which costs more than the
+    // fast path wins: a frame starts there (its background) and stays
+    // where there is depth from the first draw on that needs it.
+    const bool fast = kind != DrawKind::Other && appliedDepthTest_ == 0 && !fragmentCounting_ && !depthSince_;
+    depthSince_ = !fast;
+    BindDrawTarget(!fast);
 }
 
 void GlDevice::BindDrawTarget(bool depth)
@@ -1769,6 +1774,7 @@ void GlDevice::SetRenderSurface(const SurfaceIds* surface)
         SetDepthAllOne(backDepthAllOne_);
     }
     BindDrawTarget(true);
+    depthSince_ = false;
     dirtyViewport_ = dirtyProjection_ = dirtyStates_ = true;
 }
 
@@ -1794,6 +1800,7 @@ void GlDevice::Present()
     LimitFramesInFlight();
     ChooseBackBuffer();
     BindDrawTarget(true);
+    depthSince_ = false;
 }
 
 void GlDevice::LimitFramesInFlight()

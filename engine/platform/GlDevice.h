@@ -29,8 +29,9 @@
 // blending and alpha test: the same pixels, without reading what lies under
 // them. Each framebuffer has a second one with its colour alone, where such
 // draws and those of one colour without a texture go when they test no
-// depth: a software rasterizer draws them much faster, to the same pixels,
-// into a framebuffer without depth.
+// depth and come before any other draw of the frame (a background): a
+// software rasterizer draws them much faster, to the same pixels, into a
+// framebuffer without depth.
 #pragma once
 
 #include <cstdint>
@@ -496,6 +497,7 @@ private:
     // Opaque draws and the framebuffer drawn into (see the top of the file).
     std::vector<uint8_t> opaqueTextures_;   // by texture name: 1 opaque
     bool opaqueApplied_ = false;            // GL has blending and alpha test off for an opaque draw
+    bool depthSince_ = false;               // a draw since the frame or surface began needed depth
     unsigned boundFramebuffer_ = 0;
     // What a draw of `count` vertices at `vertices` (the current format)
     // with stage 0's texture `texture` is under the states GL holds (no
