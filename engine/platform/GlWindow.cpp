@@ -147,8 +147,6 @@ bool GlWindow::Open(const std::string& title, int width, int height, bool window
     }
     window_ = w;
     windowed_ = windowed;
-    openedWidth_ = width;
-    openedHeight_ = height;
     return true;
 }
 
@@ -219,16 +217,6 @@ void GlWindow::GetDrawableSize(int& width, int& height) const
     width = height = 0;
     if (window_)
         SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
-}
-
-void GlWindow::GetFramebufferSize(int& width, int& height) const
-{
-    if (window_ && IsOffscreenVideo()) {
-        width = openedWidth_;
-        height = openedHeight_;
-        return;
-    }
-    GetDrawableSize(width, height);
 }
 
 } // namespace Platform

@@ -66,10 +66,6 @@ public:
     bool HasContext() const { return context_ != nullptr; }
     bool IsWindowed() const { return windowed_; }
     void GetDrawableSize(int& width, int& height) const;
-    // The size of the window's own GL framebuffer. Under the offscreen
-    // driver that is the size the window was opened with (its surface does
-    // not follow later size changes); otherwise the drawable size.
-    void GetFramebufferSize(int& width, int& height) const;
     // The SDL window as an opaque handle (for the window code of the engine).
     void* Handle() const { return window_; }
     const std::string& LastError() const { return error_; }
@@ -78,7 +74,6 @@ private:
     void* window_ = nullptr;    // SDL_Window
     void* context_ = nullptr;   // SDL_GLContext
     bool windowed_ = true;
-    int openedWidth_ = 0, openedHeight_ = 0;
     std::string error_;
 };
 
