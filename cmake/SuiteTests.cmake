@@ -76,10 +76,11 @@ if(NOT EXISTS "${HM_SUITE_LIST}" OR "${HM_SUITE_EXE}" IS_NEWER_THAN "${HM_SUITE_
       if(HM_SUITE_PER_CASE)
         set(_name "${_suite}.${CMAKE_MATCH_1}")
         string(APPEND _text "add_test([==[${_name}]==] \"${HM_SUITE_EXE}\" [==[--gtest_filter=${_name}]==])\n")
-        # Whole-program runs are the longest entries: on a first run, with
-        # no timings kept yet, CTest starts them before the short ones, so
-        # that they do not make the run's tail.
-        string(APPEND _text "set_tests_properties([==[${_name}]==] PROPERTIES LABELS ${HM_SUITE_LABEL} TIMEOUT 1800 COST 100)\n")
+        # Whole-program runs are the longest entries. CTest starts the
+        # longest first by the timings of earlier runs; a fresh build has
+        # those of tests/ctest_costs.txt (tools/test.sh), since a cost set
+        # here would override them.
+        string(APPEND _text "set_tests_properties([==[${_name}]==] PROPERTIES LABELS ${HM_SUITE_LABEL} TIMEOUT 1800)\n")
       endif()
     endif()
   endforeach()

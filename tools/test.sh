@@ -66,5 +66,13 @@ if [ -x tests/bench_screens ]; then tests/bench_screens 1; fi
 # The game's start to its main menu against the splashes' fixed time (one run).
 if [ -x tests/bench_time_to_menu ]; then tests/bench_time_to_menu 1; fi
 phase benchmarks
+# A fresh build has no timings of earlier runs, so CTest would start the
+# end-to-end runs in their order and the longest could come last: the
+# timings kept here (tests/ctest_costs.txt, CTest's own format) start the
+# longest first. A build that has run the tests keeps its own.
+mkdir -p Testing/Temporary
+if [ ! -f Testing/Temporary/CTestCostData.txt ]; then
+  cp "$here/tests/ctest_costs.txt" Testing/Temporary/CTestCostData.txt
+fi
 ctest --output-on-failure -j"$(nproc)" --timeout 300
 phase tests

@@ -58,6 +58,8 @@ void LoopServices::FlushNewControllers()
 
 void LoopServices::UpdateControllers(float dt)
 {
+    // Controllers move widgets, which the loading thread's scripts may reach.
+    ScreenGuard guard(ScreenLock());
     controllerManager().Update(dt);
 }
 

@@ -68,5 +68,5 @@ void Timer::Pause()
 
 void Timer::Resume()
 {
-    pausedTotal += Core::counterSource().Now() - pauseStart;
+    pausedTotal.fetch_add(Core::counterSource().Now() - pauseStart);
 }

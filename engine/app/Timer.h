@@ -2,6 +2,7 @@
 // source it reads, which tests replace with a clock of their own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Core {
@@ -41,9 +42,11 @@ public:
     void Resume();
 
 private:
-    uint64_t start = 0;
-    uint64_t pausedTotal = 0;
-    uint64_t pauseStart = 0;
+    // The loading thread pauses the frame timer while it uploads, as the
+    // main thread reads it.
+    std::atomic<uint64_t> start{0};
+    std::atomic<uint64_t> pausedTotal{0};
+    std::atomic<uint64_t> pauseStart{0};
     uint64_t frequency = 1;
     float secondsPerTick = 1.0f;
 };

@@ -326,6 +326,7 @@ void ScreenImpl::KeyPress(int key)
 
 void ScreenImpl::DeliverMessages()
 {
+	ScreenGuard guard(ScreenLock());
 	BusyScope busy(*this);
 	MessageManagerImpl& queue = messageManager;
 	while (!queue.isEmpty()) {

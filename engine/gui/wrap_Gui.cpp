@@ -8,6 +8,7 @@
 #include "gui/ParticleEffect.h"
 #include "gui/ScreenImpl.h"
 #include "gui/Widget.h"
+#include "core/IResourceManager.h"
 #include "core/ScriptApi.h"
 
 using Core::ScreenImpl;
@@ -20,6 +21,51 @@ typedef void (ScreenImpl::*NameScriptMode)(const std::string&, const std::string
 typedef void (ScreenImpl::*ScriptMode)(const std::string&, int);
 typedef void (ScreenImpl::*ByLayer)(Layer*);
 typedef void (ScreenImpl::*ByName)(const std::string&);
+
+// Scripts also run on the loading thread, while the main thread updates and
+// draws the layers on the screen (under the screen's lock): a script reaches
+// a widget under that lock too.
+void AcceptMessage(GUI::Widget& widget, const Message& message)
+{
+	Core::ScreenGuard guard(Core::ScreenLock());
+	widget.AcceptMessage(message);
+}
+
+Message QueryState(GUI::Widget& widget, const Message& query)
+{
+	Core::ScreenGuard guard(Core::ScreenLock());
+	return widget.QueryState(query);
+}
+
+ParticleEffect* AddEffect(GUI::Widget& widget, const std::string& name)
+{
+	Core::ScreenGuard guard(Core::ScreenLock());
+	return widget.AddEffect(name);
+}
+
+void SetColor(GUI::Widget& widget, const Color& color)
+{
+	Core::ScreenGuard guard(Core::ScreenLock());
+	widget.setColor(color);
+}
+
+void SetUpdate(GUI::Widget& widget, bool update)
+{
+	Core::ScreenGuard guard(Core::ScreenLock());
+	widget.setUpdate(update);
+}
+
+void SetVisible(GUI::Widget& widget, bool visible)
+{
+	Core::ScreenGuard guard(Core::ScreenLock());
+	widget.setVisible(visible);
+}
+
+void SetPosition(GUI::Widget& widget, const IPoint& point)
+{
+	Core::ScreenGuard guard(Core::ScreenLock());
+	widget.setPosition(point);
+}
 
 } // namespace
 
@@ -57,14 +103,14 @@ void RegisterGuiBindings(lua_State* L)
 			.def("getWidget", &Layer::getWidget),
 
 		class_<GUI::Widget>("Widget")
-			.def("AcceptMessage", &GUI::Widget::AcceptMessage)
-			.def("QueryState", &GUI::Widget::QueryState)
-			.def("AddEffect", &GUI::Widget::AddEffect)
-			.def("setColor", &GUI::Widget::setColor)
-			.def("setUpdate", &GUI::Widget::setUpdate)
-			.def("setVisible", &GUI::Widget::setVisible)
+			.def("AcceptMessage", &AcceptMessage)
+			.def("QueryState", &QueryState)
+			.def("AddEffect", &AddEffect)
+			.def("setColor", &SetColor)
+			.def("setUpdate", &SetUpdate)
+			.def("setVisible", &SetVisible)
 			.def("isVisible", &GUI::Widget::isVisible)
-			.def("setPosition", &GUI::Widget::setPosition),
+			.def("setPosition", &SetPosition),
 
 		class_<ParticleEffect>("Effect")
 	];

@@ -1075,6 +1075,10 @@ GlDevice::DrawKind GlDevice::ClassifyDraw(unsigned texture, const uint8_t* verti
                     return DrawKind::Other;
             }
         }
+        // An opaque colour laid over by its alpha covers what is there.
+        if (blend && dest == BlendInvSrcAlpha && (first >> 24) == 0xFF &&
+            (!alphaTest || PassesOpaque(rs[int(RenderState::AlphaFunc)], rs[int(RenderState::AlphaRef)])))
+            return DrawKind::Opaque;
         return DrawKind::Flat;
     }
     if (!blend && !alphaTest)

@@ -1,5 +1,6 @@
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
+#include "render/UploadQueue.h"
 #include "render/VertexBuffer.h"
 
 #include "core/Log.h"
@@ -876,7 +877,9 @@ std::shared_ptr<SceneGraph::VertexBufferD3D8> RenderDeviceImpl::CreateVertexBuff
 {
     if (count <= 0 || stride <= 0)
         return nullptr;
-    const unsigned id = gl_.CreateBuffer(false, size_t(count) * size_t(stride), false);
+    // Meshes are loaded on the loading thread too; GL runs on the main thread.
+    unsigned id = 0;
+    Render::UploadQueue::Instance().Run([&] { id = gl_.CreateBuffer(false, size_t(count) * size_t(stride), false); });
     if (!id)
         return nullptr;
     auto b = std::make_shared<SceneGraph::VertexBufferD3D8>();
@@ -891,7 +894,8 @@ std::shared_ptr<SceneGraph::IndexBufferD3D8> RenderDeviceImpl::CreateIndexBuffer
 {
     if (count <= 0)
         return nullptr;
-    const unsigned id = gl_.CreateBuffer(true, size_t(count) * 2, false);
+    unsigned id = 0;
+    Render::UploadQueue::Instance().Run([&] { id = gl_.CreateBuffer(true, size_t(count) * 2, false); });
     if (!id)
         return nullptr;
     auto b = std::make_shared<SceneGraph::IndexBufferD3D8>();

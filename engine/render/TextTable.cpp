@@ -3,6 +3,7 @@
 #include "core/Convert.h"
 #include "core/File.h"
 #include "core/GameInfo.h"
+#include "core/IResourceManager.h"
 #include "core/Log.h"
 #include "core/ResourceHooks.h"
 #include "core/Xml.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Core {
@@ -292,13 +294,18 @@ TText* TextTable::GetText(const std::string& id)
     return &emptyText;
 }
 
+// Texts are made and texts files loaded on the loading thread too, while the
+// main thread draws the texts: the list and the texts in it change under the
+// lock that the screen's drawing holds.
 void TextTable::RegisterText(TText* text)
 {
+    std::lock_guard<ResourceLock> guard(resourceManager.Lock());
     registeredTexts.push_back(text);
 }
 
 void TextTable::UnregisterText(TText* text)
 {
+    std::lock_guard<ResourceLock> guard(resourceManager.Lock());
     auto it = std::find(registeredTexts.begin(), registeredTexts.end(), text);
     if (it != registeredTexts.end())
         registeredTexts.erase(it);
@@ -306,12 +313,14 @@ void TextTable::UnregisterText(TText* text)
 
 void TextTable::RefreshTexts()
 {
+    std::lock_guard<ResourceLock> guard(resourceManager.Lock());
     for (TText* text : registeredTexts)
         text->Refresh();
 }
 
 void TextTable::UpdateTexts()
 {
+    std::lock_guard<ResourceLock> guard(resourceManager.Lock());
     for (TText* text : registeredTexts) {
         text->Refresh();
         text->Relayout();

@@ -3,6 +3,7 @@
 
 #include "core/Log.h"
 #include "platform/GlDevice.h"
+#include "render/UploadQueue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,36 @@ namespace {
 Platform::GlDevice& Gl()
 {
     return batchDevice().GetDevice();
+}
+
+// GL is used on the main thread only. Buffers made, filled or dropped on
+// another thread (widgets built by the loading thread's scripts) go through
+// the upload queue, which runs the call on the main thread and waits for it.
+template <class Call>
+void OnMainThread(const Call& call)
+{
+    if (Render::UploadQueue::OnMainThread())
+        call();
+    else
+        Render::UploadQueue::Instance().Run(call);
+}
+
+unsigned CreateDeviceBuffer(bool indices, size_t bytes)
+{
+    unsigned id = 0;
+    OnMainThread([&] { id = Gl().CreateBuffer(indices, bytes, false); });
+    return id;
+}
+
+void UploadDeviceBuffer(bool indices, unsigned buffer, const void* data, size_t bytes)
+{
+    OnMainThread([&] { Gl().UploadBuffer(indices, buffer, 0, data, bytes); });
+}
+
+void DeleteDeviceBuffer(unsigned buffer)
+{
+    if (buffer)
+        OnMainThread([&] { Gl().DeleteBuffer(buffer); });
 }
 
 // The rectangle (x0..x1, y0..y1) and coordinates rotated by angle about (cx, cy),
@@ -39,23 +70,23 @@ VertexBuffer::VertexBuffer(const VertexBuffer& other)
       vertices(other.vertices)
 {
     if (other.deviceBuffer && Gl().IsReady()) {
-        deviceBuffer = Gl().CreateBuffer(false, vertices.size() * sizeof(Vertex), false);
-        Gl().UploadBuffer(false, deviceBuffer, 0, vertices.data(), vertices.size() * sizeof(Vertex));
+        deviceBuffer = CreateDeviceBuffer(false, vertices.size() * sizeof(Vertex));
+        UploadDeviceBuffer(false, deviceBuffer, vertices.data(), vertices.size() * sizeof(Vertex));
         dirty = false;
     }
 }
 
 VertexBuffer::~VertexBuffer()
 {
-    Gl().DeleteBuffer(deviceBuffer);
+    DeleteDeviceBuffer(deviceBuffer);
 }
 
 void VertexBuffer::RecreateDeviceBuffer()
 {
-    Gl().DeleteBuffer(deviceBuffer);
+    DeleteDeviceBuffer(deviceBuffer);
     deviceBuffer = 0;
     if (vertexCount > 0 && Gl().IsReady())
-        deviceBuffer = Gl().CreateBuffer(false, size_t(vertexCount) * sizeof(Vertex), false);
+        deviceBuffer = CreateDeviceBuffer(false, size_t(vertexCount) * sizeof(Vertex));
 }
 
 void VertexBuffer::Resize(int count)
@@ -133,7 +164,7 @@ void VertexBuffer::Upload(int n)
         n = vertexCount;
     if (!deviceBuffer)
         RecreateDeviceBuffer();
-    Gl().UploadBuffer(false, deviceBuffer, 0, vertices.data(), size_t(n) * sizeof(Vertex));
+    UploadDeviceBuffer(false, deviceBuffer, vertices.data(), size_t(n) * sizeof(Vertex));
     dirty = false;
 }
 
@@ -211,14 +242,14 @@ VertexBufferIndexed::VertexBufferIndexed(const VertexBufferIndexed& other)
     : VertexBuffer(other), indexCount(other.indexCount), indices(other.indices)
 {
     if (other.indexBuffer && Gl().IsReady()) {
-        indexBuffer = Gl().CreateBuffer(true, indices.size() * 2, false);
+        indexBuffer = CreateDeviceBuffer(true, indices.size() * 2);
         UploadIndices();
     }
 }
 
 VertexBufferIndexed::~VertexBufferIndexed()
 {
-    Gl().DeleteBuffer(indexBuffer);
+    DeleteDeviceBuffer(indexBuffer);
 }
 
 void VertexBufferIndexed::Resize(int count, int indexTotal)
@@ -229,16 +260,16 @@ void VertexBufferIndexed::Resize(int count, int indexTotal)
     RecreateDeviceBuffer();
     if (indexCount >= 1) {
         indices.resize(size_t(indexCount));
-        Gl().DeleteBuffer(indexBuffer);
-        indexBuffer = Gl().IsReady() ? Gl().CreateBuffer(true, size_t(indexCount) * 2, false) : 0;
+        DeleteDeviceBuffer(indexBuffer);
+        indexBuffer = Gl().IsReady() ? CreateDeviceBuffer(true, size_t(indexCount) * 2) : 0;
     }
 }
 
 void VertexBufferIndexed::Recreate(int count, int indexTotal)
 {
-    Gl().DeleteBuffer(deviceBuffer);
+    DeleteDeviceBuffer(deviceBuffer);
     deviceBuffer = 0;
-    Gl().DeleteBuffer(indexBuffer);
+    DeleteDeviceBuffer(indexBuffer);
     indexBuffer = 0;
     Resize(count, indexTotal);
 }
@@ -299,13 +330,13 @@ void VertexBufferIndexed::SetRect(int i, float x, float y, float w, float h, con
 void VertexBufferIndexed::UploadIndices()
 {
     if (indexBuffer && indexCount > 0)
-        Gl().UploadBuffer(true, indexBuffer, 0, indices.data(), size_t(indexCount) * 2);
+        UploadDeviceBuffer(true, indexBuffer, indices.data(), size_t(indexCount) * 2);
 }
 
 void VertexBufferIndexed::Upload(int)
 {
     if (!indexBuffer && indexCount > 0 && Gl().IsReady())
-        indexBuffer = Gl().CreateBuffer(true, size_t(indexCount) * 2, false);
+        indexBuffer = CreateDeviceBuffer(true, size_t(indexCount) * 2);
     UploadIndices();
     VertexBuffer::Upload(-1);
 }
@@ -325,9 +356,9 @@ void VertexBufferIndexed::DrawQuads(int n)
     if (!deviceBuffer)
         RecreateDeviceBuffer();
     if (!indexBuffer && indexCount > 0 && Gl().IsReady())
-        indexBuffer = Gl().CreateBuffer(true, size_t(indexCount) * 2, false);
-    Gl().UploadBuffer(true, indexBuffer, 0, indices.data(), size_t(n) * 6 * 2);
-    Gl().UploadBuffer(false, deviceBuffer, 0, vertices.data(), size_t(n) * 4 * sizeof(Vertex));
+        indexBuffer = CreateDeviceBuffer(true, size_t(indexCount) * 2);
+    UploadDeviceBuffer(true, indexBuffer, indices.data(), size_t(n) * 6 * 2);
+    UploadDeviceBuffer(false, deviceBuffer, vertices.data(), size_t(n) * 4 * sizeof(Vertex));
     Gl().SetVertexFormat(Platform::FvfEngineVertex);
     Gl().DrawIndexedBuffer(Platform::Primitive::TriangleList, deviceBuffer, sizeof(Vertex), indexBuffer, n * 2);
 }
@@ -418,7 +449,7 @@ void GridMesh::UploadVertices()
 {
     if (!deviceBuffer)
         RecreateDeviceBuffer();
-    Gl().UploadBuffer(false, deviceBuffer, 0, vertices.data(), vertices.size() * sizeof(Vertex));
+    UploadDeviceBuffer(false, deviceBuffer, vertices.data(), vertices.size() * sizeof(Vertex));
 }
 
 void GridMesh::Draw()
@@ -438,18 +469,18 @@ namespace SceneGraph {
 
 VertexBufferD3D8::~VertexBufferD3D8()
 {
-    Gl().DeleteBuffer(buffer);
+    DeleteDeviceBuffer(buffer);
 }
 
 void VertexBufferD3D8::Fill(const void* data, size_t bytes)
 {
     const size_t most = size_t(vertexCount) * size_t(stride);
-    Gl().UploadBuffer(false, buffer, 0, data, bytes < most ? bytes : most);
+    UploadDeviceBuffer(false, buffer, data, bytes < most ? bytes : most);
 }
 
 IndexBufferD3D8::~IndexBufferD3D8()
 {
-    Gl().DeleteBuffer(buffer);
+    DeleteDeviceBuffer(buffer);
 }
 
 void IndexBufferD3D8::Fill(const uint16_t* data, int count)
@@ -457,7 +488,7 @@ void IndexBufferD3D8::Fill(const uint16_t* data, int count)
     if (count > indexCount)
         count = indexCount;
     if (count > 0)
-        Gl().UploadBuffer(true, buffer, 0, data, size_t(count) * 2);
+        UploadDeviceBuffer(true, buffer, data, size_t(count) * 2);
 }
 
 } // namespace SceneGraph

@@ -16,6 +16,7 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <sstream>
 
 using guitest::ProbeWidget;
@@ -130,17 +131,35 @@ TEST_F(GuiScriptTest, WidgetsAreReachedThroughTheirLayer)
 
 namespace {
 
-// A widget that answers the "Text" query with its own text.
+// Whether another thread could take the screen's lock now.
+bool ScreenLockFree()
+{
+	return std::async(std::launch::async, [] {
+		if (!Core::ScreenLock().try_lock())
+			return false;
+		Core::ScreenLock().unlock();
+		return true;
+	}).get();
+}
+
+// A widget that answers the "Text" query with its own text, and notes
+// whether the screen's lock was free while a script reached it.
 class AnsweringWidget : public GUI::Widget
 {
 public:
 	explicit AnsweringWidget(const std::string& name) : GUI::Widget(name) {}
-	void AcceptMessage(const Message& m) override { received.push_back(m.getPublisher() + "/" + m.getData()); }
+	void AcceptMessage(const Message& m) override
+	{
+		received.push_back(m.getPublisher() + "/" + m.getData());
+		unlocked += ScreenLockFree() ? 1 : 0;
+	}
 	Message QueryState(const Message& q) override
 	{
+		unlocked += ScreenLockFree() ? 1 : 0;
 		return q.is("Text") ? Message(getName(), "hello") : Message();
 	}
 	std::vector<std::string> received;
+	int unlocked = 0;
 };
 
 int blinkAlive = 0;
@@ -215,6 +234,9 @@ TEST_F(GuiScriptTest, ScriptsTalkToTheWidgetsOwnHandlers)
 	EXPECT_EQ(3, w->getPosition().x);
 	EXPECT_EQ(4, w->getHitRect().y);
 	EXPECT_EQ(4, w->getColor().alpha);
+	// Scripts run on the loading thread too, beside the main thread's
+	// update and drawing: they reach a widget under the screen's lock.
+	EXPECT_EQ(0, w->unlocked);
 }
 
 TEST_F(GuiScriptTest, ControllersMadeByNameRunUntilFinishedUnderTheManager)

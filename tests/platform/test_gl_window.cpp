@@ -240,10 +240,10 @@ std::vector<uint32_t> Texels(int count, uint32_t alphaMask, unsigned seed)
 
 } // namespace
 
-// Drawing an opaque texture leaves blending and the alpha test out, and one
-// colour without a texture goes to the framebuffer without depth: the
-// pixels are those of the plain blended draw into the framebuffer with
-// depth, here over a background of half-clear texels.
+// Drawing an opaque texture or colour leaves blending and the alpha test
+// out, and these and one colour without a texture go to the framebuffer
+// without depth until the frame's first draw that does not: the pixels are
+// those of the plain blended draws into the framebuffer with depth.
 TEST(GlPlatform, OpaqueAndFlatDrawsGiveThePixelsOfTheBlendedDraw)
 {
     GlEnv& e = Env();
@@ -255,27 +255,49 @@ TEST(GlPlatform, OpaqueAndFlatDrawsGiveThePixelsOfTheBlendedDraw)
     ASSERT_NE(background, 0u);
     ASSERT_NE(picture, 0u);
     // Draws the scene; `reference` marks the picture as not opaque and lets
-    // the flat quad test depth (always passing), which keeps both on the
+    // every draw test depth (always passing), which keeps them all on the
     // plain path.
     auto scene = [&](bool reference) {
         PictureStates(d);
         d.Clear(ClearTarget | ClearZBuffer, 0xFF203040, 1.0f);
-        d.SetTexture(0, background);
-        DrawQuad(d, -1, -1, 1, 1, 0xFFFFFFFF);
+        if (reference) {
+            d.SetRenderState(RenderState::ZEnable, 1);
+            d.SetRenderState(RenderState::ZWriteEnable, 1);
+            d.SetRenderState(RenderState::ZFunc, CmpAlways);
+        }
+        // What the fast path draws, where there is no depth buffer: an
+        // opaque picture, then one-colour quads over it.
         d.SetTextureOpaque(picture, !reference);
         d.SetTexture(0, picture);
         DrawQuad(d, -0.5f, -0.5f, 0.5f, 0.5f, 0xFFC08040);   // magnified four times, tinted
         DrawQuad(d, 0.5f, 0.5f, 1.0f, 1.0f, 0xFFFFFFFF);
         d.SetTexture(0, 0);
         d.SetTextureStageState(0, StageState::ColorOp, OpDisable);
-        if (reference) {
-            d.SetRenderState(RenderState::ZEnable, 1);
-            d.SetRenderState(RenderState::ZWriteEnable, 1);
-            d.SetRenderState(RenderState::ZFunc, CmpAlways);
-        }
+        // An opaque colour: the reference blends it by one instead of by
+        // its alpha, the same pixels on the plain path.
+        if (reference)
+            d.SetRenderState(RenderState::SrcBlend, BlendOne);
+        DrawQuad(d, 0.3f, -0.95f, 0.95f, -0.6f, 0xFF5599CC);
+        d.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
         DrawQuad(d, -0.9f, 0.1f, 0.2f, 0.8f, 0x80336699);    // laid over by its alpha
         d.SetRenderState(RenderState::DestBlend, BlendOne);
         DrawQuad(d, -0.2f, -0.9f, 0.9f, 0.3f, 0x40FFEEDD);   // added
+        d.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+        // Then the plain path, over what the fast one drew: half-clear
+        // texels, point-sampled and magnified under colours that vary from
+        // corner to corner, and a one-colour quad after them.
+        d.SetTextureStageState(0, StageState::ColorOp, OpModulate);
+        d.SetTexture(0, background);
+        d.SetTextureStageState(0, StageState::MagFilter, FilterPoint);
+        d.SetTextureStageState(0, StageState::MinFilter, FilterPoint);
+        const V shaded[4] = {{-1.0f, -0.3f, 0.5f, 0xFF20C040, 0, 0}, {0.45f, -0.3f, 0.5f, 0x80FF8000, 1, 0},
+                             {-1.0f, 0.9f, 0.5f, 0xC00040FF, 0, 1}, {0.45f, 0.9f, 0.5f, 0xFFFFFFFF, 1, 1}};
+        d.DrawUP(Primitive::TriangleStrip, 2, shaded, sizeof(V));
+        d.SetTextureStageState(0, StageState::MagFilter, FilterLinear);
+        d.SetTextureStageState(0, StageState::MinFilter, FilterLinear);
+        d.SetTexture(0, 0);
+        d.SetTextureStageState(0, StageState::ColorOp, OpDisable);
+        DrawQuad(d, 0.6f, -0.2f, 0.9f, 0.9f, 0x9010E0A0);
         return ReadAll(d);
     };
     const std::vector<uint8_t> fast = scene(false), plain = scene(true);
@@ -296,8 +318,8 @@ TEST(GlPlatform, OpaqueAndFlatDrawsGiveThePixelsOfTheBlendedDraw)
 }
 
 // What is not opaque is blended: a texture with one clear texel (it lets
-// the background through), and an opaque texture under a vertex colour
-// whose alpha is not full.
+// the background through), an opaque texture under a vertex colour whose
+// alpha is not full, and a one-colour quad of such a colour.
 TEST(GlPlatform, APictureWithAClearTexelOrAHalfClearColourIsBlended)
 {
     GlEnv& e = Env();
@@ -321,6 +343,14 @@ TEST(GlPlatform, APictureWithAClearTexelOrAHalfClearColourIsBlended)
     const uint32_t mixed = ReadPixel(d, 48, 48);
     EXPECT_NEAR(int((mixed >> 16) & 0xFF), 127, 2) << std::hex << mixed;
     EXPECT_NEAR(int((mixed >> 8) & 0xFF), 128, 2) << std::hex << mixed;
+    // A one-colour quad whose alpha is not full, over the red corner.
+    d.SetTexture(0, 0);
+    d.SetTextureStageState(0, StageState::ColorOp, OpDisable);
+    DrawQuad(d, -1, -1, -0.5f, -0.5f, 0x800000FF);
+    const uint32_t shaded = ReadPixel(d, 1, 1);
+    EXPECT_NEAR(int((shaded >> 16) & 0xFF), 127, 2) << std::hex << shaded;
+    EXPECT_NEAR(int(shaded & 0xFF), 128, 2) << std::hex << shaded;
+    d.SetTextureStageState(0, StageState::ColorOp, OpModulate);
     d.SetTextureStageState(0, StageState::AddressU, AddressWrap);
     d.SetTextureStageState(0, StageState::AddressV, AddressWrap);
     d.DeleteTexture(holed);

@@ -2,9 +2,13 @@
 #include "RenderFixture.h"
 
 #include "render/Draw2D.h"
+#include "render/UploadQueue.h"
 #include "render/VertexBuffer.h"
 
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <thread>
 
 namespace {
 void ExpectVertex(const Vertex& v, float x, float y, uint32_t color, float u, float vv)
@@ -152,6 +156,46 @@ TEST_F(RenderTest, VbGridMeshLayoutOffsetsAndDrawing)
     EXPECT_EQ(rtest::PixelRgba(50, 25).r, 255);
     EXPECT_EQ(rtest::PixelRgba(2, 2).g, 255);   // white near the corner
     EXPECT_LT(rtest::PixelRgba(50, 25).g, 20);
+}
+
+// A grid built on another thread (a widget made by the loading thread's
+// scripts) makes its GL buffers on the main thread: the building thread
+// waits until the main thread drains the upload queue, and so does its
+// dropping of them. The grid then draws on the main thread.
+TEST_F(RenderTest, VbGridMadeOnAnotherThreadHasItsBuffersMadeOnTheMainThread)
+{
+    std::unique_ptr<GridMesh> grid;
+    std::atomic<bool> built{false}, dropped{false}, drop{false};
+    std::thread loader([&] {
+        grid.reset(new GridMesh(2, 2, false));
+        grid->SetRect(IRect(0, 0, 40, 40), 0, 1, 0, 1);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                grid->SetVertexColor(c, r, 0xFF0000FF);
+        built = true;
+        while (!drop)
+            std::this_thread::yield();
+        {
+            GridMesh copy(*grid);   // made and dropped here
+        }
+        dropped = true;
+    });
+    int drained = 0;
+    while (!built) {
+        drained += Render::UploadQueue::Instance().Drain();
+        std::this_thread::yield();
+    }
+    EXPECT_GE(drained, 2);   // the vertex and the index buffer
+    grid->Draw();
+    EXPECT_EQ(rtest::PixelRgba(20, 20).b, 255);
+    drop = true;
+    drained = 0;
+    while (!dropped) {
+        drained += Render::UploadQueue::Instance().Drain();
+        std::this_thread::yield();
+    }
+    loader.join();
+    EXPECT_GE(drained, 4);   // the copy's two buffers made, filled and dropped
 }
 
 TEST_F(RenderTest, VbGridBelowTwoByTwoIsLoggedAndNotDrawn)

@@ -91,6 +91,16 @@ void EndProgram(pid_t pid)
     }
 }
 
+void AppendCrashReports(const std::filesystem::path& userFolder, const std::filesystem::path& errors)
+{
+    std::error_code ec;
+    std::ofstream out(errors, std::ios::binary | std::ios::app);
+    for (const auto& entry : std::filesystem::directory_iterator(userFolder / "CRASHDUMP", ec)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        out << "\n" << entry.path().filename().string() << ":\n" << in.rdbuf();
+    }
+}
+
 void ShippedGameTest::SetUp()
 {
     home = MakeHome(prefix);
@@ -132,7 +142,10 @@ int ShippedGameTest::RunOn(const std::string& profile, const std::string& feed)
     WriteText(home / "feed.txt", pastLoadScreen ? PastLoadScreen(feed) : feed);
     std::vector<std::string> env = RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
     env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
-    return RunGame(pid, runFolder, env, home / "stderr.txt");
+    const int code = RunGame(pid, runFolder, env, home / "stderr.txt");
+    if (code > 128)
+        AppendCrashReports(userFolder, home / "stderr.txt");
+    return code;
 }
 
 std::string ShippedGameTest::Complaints() const

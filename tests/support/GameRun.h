@@ -52,6 +52,10 @@ constexpr int kPastLoadScreenFrame = 69;
 int RunGame(pid_t& pid, const std::filesystem::path& runFolder, std::vector<std::string> env,
             const std::filesystem::path& errors, int seconds = kDeadlineSeconds);
 
+// Appends the crash reports the game wrote into its user folder to the file
+// `errors`, so that a failed check on a run that died shows where.
+void AppendCrashReports(const std::filesystem::path& userFolder, const std::filesystem::path& errors);
+
 // Ends a started program that still runs (a failed check may leave one).
 void EndProgram(pid_t pid);
 
