@@ -3,9 +3,10 @@
 // the first run an input feed walks it from the main menu over the ranch to
 // the shop, waits there until the ranch's persons are about and its rain has
 // come, and plays a match-3 level of the content. In the second the player
-// has a hidden-object search of the ranch saved: Play opens it, two clicks
-// finish it, a match-3 level starts and the developer key 'q' wins it, which
-// brings the statistics screen. The game logs each frame's working time and
+// has a hidden-object search of the ranch saved: Play opens it, and two
+// clicks finish it. In the third, in developer mode, a match-3 level starts
+// and the developer key 'q' wins it, which brings the statistics screen (the
+// developer mode's demo layers lie under the game there). The game logs each frame's working time and
 // pictures, and every fourth frame's fragments (HM_FRAME_LOG); for each
 // screen the median of the other frames is
 // printed with its frames per second, and as a ratio to the same number of
@@ -60,17 +61,22 @@ const char* const kFeed = "66 down 512 300\n67 up 512 300\n"
                           "2900 quit\n";
 
 // Play opens the saved search; the apple (234, 275) and the bell (844, 315)
-// end it and the shop comes back; the level chooser plays the next level,
-// 'q' wins it and the statistics screen stays until the end. The picture
-// of frame kShotFrame ("SHOT" is replaced by its file) shows that screen.
-const long kShotFrame = 2250;
+// end it.
 const char* const kSearchFeed = "66 down 512 300\n67 up 512 300\n"
                                 "300 move 160 470\n302 down 160 470\n304 up 160 470\n"
                                 "720 move 234 275\n722 down 234 275\n723 up 234 275\n"
                                 "760 move 844 315\n762 down 844 315\n763 up 844 315\n"
-                                "1300 move 890 50\n1302 down 890 50\n1304 up 890 50\n"
-                                "1390 move 890 50\n1392 down 890 50\n1394 up 890 50\n"
-                                "1800 type q\n2250 shot SHOT\n2300 quit\n";
+                                "800 quit\n";
+
+// Play leads to the shop; the level chooser plays the next level, 'q' wins
+// it and the statistics screen stays until the end. The picture of frame
+// kShotFrame ("SHOT" is replaced by its file) shows that screen.
+const long kShotFrame = 2250;
+const char* const kStatisticsFeed = "66 down 512 300\n67 up 512 300\n"
+                                    "300 move 160 470\n302 down 160 470\n304 up 160 470\n"
+                                    "1300 move 890 50\n1302 down 890 50\n1304 up 890 50\n"
+                                    "1390 move 890 50\n1392 down 890 50\n1394 up 890 50\n"
+                                    "1800 type q\n2250 shot SHOT\n2300 quit\n";
 
 const Screen kScreens[] = {
     {"main menu over the ranch", 0, 120, 299, "GetState 3"},
@@ -78,7 +84,7 @@ const Screen kScreens[] = {
     {"ranch with persons and rain", 0, 1850, 2049, "GetState 1"},
     {"match-3 level of the content", 0, 2600, 2879, "Start Match3 Level"},
     {"hidden-object level", 1, 450, 699, "RanchISpyLogic Init Bee"},
-    {"statistics screen", 1, 1900, 2199, nullptr},
+    {"statistics screen", 2, 1900, 2199, nullptr},
 };
 
 std::string ReadText(const fs::path& path)
@@ -89,15 +95,15 @@ std::string ReadText(const fs::path& path)
     return s.str();
 }
 
-// The player of the first run; the second's has the developer mode on and
-// a search of the ranch saved with its apple and bell still hidden.
+// The player of the first run; the second's has a search of the ranch saved
+// with its apple and bell still hidden; the third's the developer mode on.
 std::string Profile(int run)
 {
     auto entry = [](const char* name, const char* type, const char* value) {
         return std::string("      <DataElem name=\"") + name + "\" type=\"" + type + "\" value=\"" + value + "\" />\n";
     };
     return std::string("<root>\n  <GameInfo version=\"1\">\n    <DataElem name=\"StartCash\" type=\"int\" value=\"150\" />\n") +
-           (run == 1 ? "    <DataElem name=\"DevMode\" type=\"bool\" value=\"1\" />\n" : "") +
+           (run == 2 ? "    <DataElem name=\"DevMode\" type=\"bool\" value=\"1\" />\n" : "") +
            "  </GameInfo>\n  <Players>\n    <Player name=\"Player\" TotalTime=\"0\">\n" +
            entry("ActivePlayer", "string", "Player") + entry("ActiveRanch", "string", "0") +
            entry("Cash", "int", "150") + entry("GardenLevelNumber", "int", "0") +
@@ -138,8 +144,8 @@ bool ShowsParchment(const fs::path& shot)
 }
 
 // One run of the game; its frames by feed number, empty when it failed.
-// `which` picks the run (0 first, 1 second); `shown` tells whether the
-// picture of kShotFrame (second run) shows the statistics screen.
+// `which` picks the run (0 to 2); `shown` tells whether the picture of
+// kShotFrame (third run) shows the statistics screen.
 std::map<long, Frame> RunGame(const fs::path& game, const fs::path& content, int which, std::string& log, bool& shown)
 {
     std::map<long, Frame> frames;
@@ -156,9 +162,9 @@ std::map<long, Frame> RunGame(const fs::path& game, const fs::path& content, int
            " useCompressedData=\"false\" forceNativeResolution=\"false\" loadStream=\"true\" premium=\"false\""
            " SitePath=\"https://example.org/\" GoToSite=\"false\" saveGfxFileInfo=\"false\"/>\n";
     std::ofstream(user / "GameInfo.xml") << Profile(which);
-    std::string feed = which == 1 ? kSearchFeed : kFeed;
+    std::string feed = which == 2 ? kStatisticsFeed : which == 1 ? kSearchFeed : kFeed;
     const fs::path shot = home / "shot.ppm";
-    if (which == 1)
+    if (which == 2)
         feed.replace(feed.find("SHOT"), 4, shot.string());
     std::ofstream(home / "feed.txt") << feed;
 
@@ -214,7 +220,7 @@ std::map<long, Frame> RunGame(const fs::path& game, const fs::path& content, int
         Frame frame;
         while (in >> number >> frame.ms >> frame.pictures >> frame.fragments)
             frames[number] = frame;
-        shown = which == 1 && ShowsParchment(shot);
+        shown = which == 2 && ShowsParchment(shot);
     }
     std::error_code ec;
     fs::remove_all(home, ec);
@@ -272,7 +278,7 @@ int main(int argc, char** argv)
     std::vector<double> pictures(screens, 0.0), fragments(screens, 0.0);
     std::vector<long> counted(screens, 0), fragmentFrames(screens, 0);
     for (int round = 0; round < rounds; ++round) {
-        for (int run = 0; run < 2; ++run) {
+        for (int run = 0; run < 3; ++run) {
             std::string log;
             bool shown = false;
             const std::map<long, Frame> frames = RunGame(game, content, run, log, shown);
