@@ -1008,6 +1008,15 @@ void GlDevice::Flush()
 
 // ---- opaque draws and the framebuffer drawn into ---------------------------------
 
+bool AllTexelsOpaque(const void* bgra, size_t texels)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(bgra);
+    for (size_t i = 0; i < texels; ++i)
+        if (p[i * 4 + 3] != 0xFF)
+            return false;
+    return true;
+}
+
 void GlDevice::SetTextureOpaque(unsigned texture, bool opaque)
 {
     if (!texture || texture > (1u << 24))
@@ -1666,15 +1675,7 @@ unsigned GlDevice::CreateTextureBGRA(int width, int height, const void* pixels, 
         glDeleteTextures(1, &id);
         return 0;
     }
-    bool opaque = !alpha;
-    if (alpha && pixels) {
-        const uint8_t* p = static_cast<const uint8_t*>(pixels);
-        const size_t texels = size_t(width) * size_t(height);
-        opaque = true;
-        for (size_t i = 0; i < texels && opaque; ++i)
-            opaque = p[i * 4 + 3] == 0xFF;
-    }
-    SetTextureOpaque(id, opaque);
+    SetTextureOpaque(id, !alpha || (pixels && AllTexelsOpaque(pixels, size_t(width) * size_t(height))));
     return id;
 }
 

@@ -117,6 +117,9 @@ struct Viewport
     float minZ = 0.0f, maxZ = 1.0f;
 };
 
+// Whether every one of `texels` B, G, R, A texels has alpha 255.
+bool AllTexelsOpaque(const void* bgra, size_t texels);
+
 // Colours and power of the lighting material, each colour r, g, b, a.
 struct MaterialColors
 {
@@ -346,10 +349,8 @@ private:
     void Touch() { if (batchCount_) SubmitBatch(); }
     void SelectUnit(int unit);
     void ForgetApplied();
-    // The framebuffer the back buffer is drawn into (0: the window's).
-    // Draws into the window directly when it has the back buffer's size and
-    // a usable format, otherwise through the offscreen framebuffer. False
-    // when that framebuffer cannot be made.
+    // Makes the back buffer's framebuffer again when its size changed.
+    // False when it cannot be made.
     bool ChooseBackBuffer();
 
     // Waits until the frame presented before the last one is drawn, so the
@@ -503,7 +504,8 @@ private:
     // with stage 0's texture `texture` is under the states GL holds (no
     // lighting, fog or programs in either case):
     //   Opaque: its pixels all come out opaque, blended by their own alpha
-    //     (an opaque texture, alone or modulated by opaque vertex colours);
+    //     (an opaque texture, alone or modulated by opaque vertex colours,
+    //     or one opaque colour without a texture);
     //   Flat: one colour without a texture, blended by its alpha, added or
     //     not blended;
     //   Other: anything else.

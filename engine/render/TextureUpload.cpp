@@ -129,13 +129,7 @@ void FlipBlocks(uint8_t* data, uint32_t fourCC, int w, int h, std::size_t pitch)
 // no alpha channel at all).
 bool OnlyOpaque(const ImageBuffer& img, const uint8_t* pixels)
 {
-    if (!img.hasAlpha)
-        return true;
-    const std::size_t count = std::size_t(img.width) * std::size_t(img.height);
-    for (std::size_t i = 0; i < count; ++i)
-        if (pixels[i * 4 + 3] != 255)
-            return false;
-    return true;
+    return !img.hasAlpha || Platform::AllTexelsOpaque(pixels, std::size_t(img.width) * std::size_t(img.height));
 }
 
 void UploadUncompressed(Texture* t)

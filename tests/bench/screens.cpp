@@ -6,12 +6,12 @@
 // has a hidden-object search of the ranch saved: Play opens it, and two
 // clicks finish it. In the third, in developer mode, a match-3 level starts
 // and the developer key 'q' wins it, which brings the statistics screen (the
-// developer mode's demo layers lie under the game there). The game logs each frame's working time and
-// pictures, and every fourth frame's fragments (HM_FRAME_LOG); for each
-// screen the median of the other frames is
-// printed with its frames per second, and as a ratio to the same number of
-// plain pictures (the quads of bench_draw_quads) covering as many pixels as
-// the screen's frames shade, drawn by this program after the runs.
+// developer mode's demo layers lie under the game there). The game logs each
+// frame's working time and pictures, and every fourth frame's fragments
+// (HM_FRAME_LOG); for each screen the median of the other frames is printed
+// with its frames per second, and as a ratio to the same number of plain
+// pictures (the quads of bench_draw_quads) covering as many pixels as the
+// screen's frames shade, drawn by this program after the runs.
 //
 //   bench_screens [rounds]    (default 1; each round is one run of each)
 #include "RawGl.h"
