@@ -26,8 +26,20 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DHM_FUZZ=ON -DHM_TESTS=ON -DHM_BENCH=OFF -DHM_SUITES_PER_ENTRY=8 >/dev/null
+# HM_FUZZ_CONFIGURE_ONLY: configure the build and stop (the test command does
+# that beside the ordinary build).
+if [ -n "${HM_FUZZ_CONFIGURE_ONLY:-}" ]; then exit 0; fi
+# The targets that took longest last time start first (the times of this
+# build's last run, else those kept in tests/fuzz/costs.txt), so that no long
+# one is left to run alone at the end; targets without a time come last.
+costs="$build/fuzz-times.txt"; [ -f "$costs" ] || costs="$here/tests/fuzz/costs.txt"
 names=()
-for t in "${targets[@]}"; do names+=("fuzz_$(basename "$t" .cpp)"); done
+while read -r _ n; do names+=("fuzz_$n"); done < <(
+  for t in "${targets[@]}"; do
+    n="$(basename "$t" .cpp)"
+    c=$(awk -v n="$n" '$1 == n { print $2; exit }' "$costs" 2>/dev/null) || c=0
+    echo "${c:-0} $n"
+  done | sort -k1,1nr -k2,2 )
 fuzz_start=$(date +%s)
 cmake --build "$build" -j"$(nproc)" --target hm_fuzz test_core test_platform test_render test_gui test_game
 if [ -n "${HM_FUZZ_PHASES:-}" ]; then echo "phase: sanitizer-build $(( $(date +%s) - fuzz_start ))"; fi
@@ -53,6 +65,7 @@ run_one() {
     limit=(-runs=$((count + runs))); what="its $count seeds and $runs inputs"; hang=60
   fi
   mkdir -p "$corpus"
+  local started; started=$(date +%s)
   if ( cd "$build" && HM_FUZZ_TARGET="${n#fuzz_}" ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ./tests/hm_fuzz -seed=1 -max_total_time="$seconds" \
          "${limit[@]}" -timeout="$hang" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${extra[@]}" ) >"$logs/$n.log" 2>&1; then
     local done; done=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$logs/$n.log" | tail -n 1)
@@ -61,13 +74,16 @@ run_one() {
     else
       echo "fuzz: $n stopped at its ${seconds}s cap without a finding"
     fi
+    echo "${n#fuzz_} $(( $(date +%s) - started ))" >>"$logs/times.txt"
   else
     echo "fuzz: $n FOUND A FAULT:"; tail -n 60 "$logs/$n.log"; return 1
   fi
 }
 export -f run_one
 export build here seconds logs runs
+if [ ${#names[@]} -ne ${#targets[@]} ]; then echo "fuzz: ${#names[@]} of ${#targets[@]} targets listed" >&2; exit 1; fi
 printf '%s\n' "${names[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {}
 echo "fuzz: all targets ran without a finding"
+sort -k2,2nr "$logs/times.txt" >"$build/fuzz-times.txt"
 echo "fuzz: ${#names[@]} targets in $(( $(date +%s) - fuzz_start )) s"
 if [ -n "${HM_FUZZ_PHASES:-}" ]; then echo "phase: fuzz $(( $(date +%s) - fuzz_start ))"; fi

@@ -7,10 +7,23 @@ build="${HM_BUILD_DIR:-$here/build}"
 phase_start=$(date +%s)
 phase() { local now; now=$(date +%s); echo "phase: $1 $((now - phase_start))"; phase_start=$now; }
 "$here/tools/setup.sh"; phase setup
+# The sanitizer build is configured beside the ordinary build: configuring
+# compiles its checks one at a time and would leave the other cores idle.
+configured=""
+if [ -x "$here/tools/fuzz.sh" ] && command -v clang++ >/dev/null; then
+  configure_log="$(mktemp)"
+  HM_FUZZ_CONFIGURE_ONLY=1 "$here/tools/fuzz.sh" >"$configure_log" 2>&1 &
+  configured=$!
+fi
 # The ordinary build holds the programs, their end-to-end and screensaver
 # tests and the benchmarks; the unit tests (labels core to game) build and
 # run once, in the sanitizer build below.
-"$here/tools/build.sh" -DHM_UNIT_TESTS=OFF; phase build
+"$here/tools/build.sh" -DHM_UNIT_TESTS=OFF
+if [ -n "$configured" ] && ! wait "$configured"; then
+  echo "configuring the sanitizer build failed:" >&2; cat "$configure_log" >&2; exit 1
+fi
+[ -z "$configured" ] || rm -f "$configure_log"
+phase build
 # The second program: the screensaver, which starts the game beside it.
 if [ ! -x "$build/HollowmereScreensaver" ] || [ ! -e "$build/Hollowmere.dat" ]; then
   echo "the build made no screensaver program (HollowmereScreensaver, Hollowmere.dat)" >&2

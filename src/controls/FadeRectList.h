@@ -45,9 +45,10 @@ class FadeRectList
 {
 public:
     // At most this many holes are read, and at most this many shade
-    // rectangles laid: settings from outside cannot make the layout explode.
-    static constexpr int kMaxHoles = 256;
-    static constexpr int kMaxRectangles = 4096;
+    // rectangles laid: settings from outside cannot make the layout explode
+    // (laying a piece looks at every piece laid before it).
+    static constexpr int kMaxHoles = 64;
+    static constexpr int kMaxRectangles = 1024;
 
     // Empties the list, then reads the holes of the element and lays the
     // shade around them on a screen of the given size (the logical screen
