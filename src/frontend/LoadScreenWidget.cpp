@@ -15,6 +15,7 @@
 #include "core/Message.h"
 #include "core/Random.h"
 #include "gui/GUIManager.h"
+#include "gui/GuiServices.h"
 #include "gui/ScreenImpl.h"
 #include "gui/WidgetFactory.h"
 #include "platform/DurableFile.h"
@@ -32,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <typeinfo>
 #include <cstring>
 
 const char* const LoadScreenWidget::kObjectsFile = "LoadScreen_Objects.xml";
@@ -345,6 +347,24 @@ void LoadScreenWidget::Draw()
         PopColor();
         Render::TextureUploader::SetTexturing(true);
     }
+}
+
+bool LoadScreenWidget::DrawCoversScreen() const
+{
+    // Draw's order: the largest bound first, the earlier of equal ones.
+    const LSObject* first = nullptr;
+    for (const LSObject* object : objects)
+        if (!first || object->bound > first->bound)
+            first = object;
+    if (!first || typeid(*first) != typeid(LSSprite))
+        return false;
+    const LSSprite& sky = static_cast<const LSSprite&>(*first);
+    if (!sky.texture || !sky.texture->HasOnlyOpaqueTexels() || sky.colour.alpha != 255 || sky.scale != 1.0f ||
+        sky.angle != 0.0f)
+        return false;
+    const IPoint screen = GUI::services().GetScreenSize();
+    return sky.position.x <= 0.0f && sky.position.y <= 0.0f && sky.position.x + float(sky.width) >= float(screen.x) &&
+           sky.position.y + float(sky.height) >= float(screen.y);
 }
 
 void LoadScreenWidget::DrawEditor()

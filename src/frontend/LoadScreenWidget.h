@@ -73,6 +73,9 @@ public:
     // the editor, the panels (and logo), the side bars, under the fade from
     // black.
     void Draw() override;
+    // Whether the first object drawn is an opaque picture over the whole
+    // screen (the sky), unscaled and unturned.
+    bool DrawCoversScreen() const override;
     // "Loaded", "TestMode", "RecreateISpyResources", the figures' messages
     // and the keys.
     void AcceptMessage(const Message& message) override;

@@ -23,6 +23,7 @@
 #include "gui/WidgetFactory.h"
 #include "render/Draw2D.h"
 #include "render/Font.h"
+#include "render/RenderDevice.h"
 
 #include <rapidxml.hpp>
 #include <tinyxml.h>
@@ -716,6 +717,40 @@ TEST_F(LoadScreenFile, TheSceneFadesInFromBlackInAThirdOfASecond)
     EXPECT_FLOAT_EQ(widget->FadeLevel(), 1.0f);
     widget->Draw();
     EXPECT_EQ(rtest::Pixel(10, 10), 0xFF28C828u);
+}
+
+// The layers under the load screen are drawn hidden while its first object
+// is an opaque, unscaled picture over the whole screen.
+TEST_F(LoadScreenFile, AnOpaqueSkyDrawnFirstOverTheWholeScreenHidesWhatIsUnder)
+{
+    const int w = renderDevice.GetScreenWidth(), h = renderDevice.GetScreenHeight();
+    shelf.Add("sky", Solid(w, h, Color(90, 140, 220)));
+    shelf.Add("mist", Solid(w, h, Color(90, 140, 220, 200)));
+    struct Case {
+        const char* objects;
+        bool covers;
+    } cases[] = {
+        {"<Object type='Sprite' texID='sky' x='0' y='0' bound='100'/>"
+         "<Object type='Sprite' texID='square' x='10' y='10' bound='5'/>",
+         true},
+        // Something drawn before it, a gap at the edge, a picture with
+        // alpha, a cloud (it moves).
+        {"<Object type='Sprite' texID='sky' x='0' y='0' bound='100'/>"
+         "<Object type='Sprite' texID='square' x='10' y='10' bound='200'/>",
+         false},
+        {"<Object type='Sprite' texID='sky' x='4' y='0' bound='100'/>", false},
+        {"<Object type='Sprite' texID='mist' x='0' y='0' bound='100'/>", false},
+        {"<Object type='Cloud' texID='sky' x='0' y='0' speed='0' bound='100'/>", false},
+    };
+    for (const Case& c : cases) {
+        Write(std::string("<LoadScreen><Objects>") + c.objects + "</Objects></LoadScreen>");
+        auto widget = Make();
+        widget->Update(0.5f);
+        widget->Draw();
+        EXPECT_EQ(widget->CoversScreen(), c.covers) << c.objects;
+        if (c.covers)
+            EXPECT_EQ(rtest::Pixel(w - 40, h / 2), 0xFF5A8CDCu) << c.objects;
+    }
 }
 
 TEST_F(LoadScreenFile, MissingValuesReadZeroAndMakeOneLineForTheFile)
