@@ -47,6 +47,17 @@ IPoint Services::GetScreenSize()
 	return IPoint(renderDevice.GetScreenWidth(), renderDevice.GetScreenHeight());
 }
 
+bool PictureCoversScreen(const Render::Texture* picture, float x, float y)
+{
+	if (picture == nullptr || !picture->HasOnlyOpaqueTexels()) {
+		return false;
+	}
+	const IPoint screen = services().GetScreenSize();
+	const IRect image = picture->GetBitmapRect();
+	return x <= 0.0f && y <= 0.0f && x + static_cast<float>(image.width) >= static_cast<float>(screen.x) &&
+	       y + static_cast<float>(image.height) >= static_cast<float>(screen.y);
+}
+
 AppHooks& appHooks()
 {
 	static AppHooks hooks;

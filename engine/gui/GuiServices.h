@@ -155,6 +155,10 @@ struct AppHooks
 };
 AppHooks& appHooks();
 
+// Whether a picture of only opaque texels drawn unscaled with its corner
+// at (x, y) hides the whole logical screen.
+bool PictureCoversScreen(const Render::Texture* picture, float x, float y);
+
 // The services in force; never null.
 Services& services();
 // Installs other services (null restores the engine's own); the caller keeps

@@ -272,12 +272,8 @@ bool Layer::CoversScreen() const
 		return false;
 	}
 	// Its background picture, drawn first at the corner.
-	if (_background != nullptr && _background->HasOnlyOpaqueTexels()) {
-		const IPoint screen = GUI::services().GetScreenSize();
-		const IRect image = _background->GetBitmapRect();
-		if (image.width >= screen.x && image.height >= screen.y) {
-			return true;
-		}
+	if (GUI::PictureCoversScreen(_background, 0.0f, 0.0f)) {
+		return true;
 	}
 	for (GUI::Widget* w : TopLevelWidgets()) {
 		if (w->CoversScreen()) {

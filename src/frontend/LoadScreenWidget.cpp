@@ -359,12 +359,8 @@ bool LoadScreenWidget::DrawCoversScreen() const
     if (!first || typeid(*first) != typeid(LSSprite))
         return false;
     const LSSprite& sky = static_cast<const LSSprite&>(*first);
-    if (!sky.texture || !sky.texture->HasOnlyOpaqueTexels() || sky.colour.alpha != 255 || sky.scale != 1.0f ||
-        sky.angle != 0.0f)
-        return false;
-    const IPoint screen = GUI::services().GetScreenSize();
-    return sky.position.x <= 0.0f && sky.position.y <= 0.0f && sky.position.x + float(sky.width) >= float(screen.x) &&
-           sky.position.y + float(sky.height) >= float(screen.y);
+    return sky.colour.alpha == 255 && sky.scale == 1.0f && sky.angle == 0.0f &&
+           GUI::PictureCoversScreen(sky.texture, sky.position.x, sky.position.y);
 }
 
 void LoadScreenWidget::DrawEditor()

@@ -433,12 +433,7 @@ bool BackGroundWidget::DrawCoversScreen() const
     if (!first || typeid(*first) != typeid(M3BackObject))
         return false;
     const M3BackObject& sky = static_cast<const M3BackObject&>(*first);
-    if (!sky.texture || !sky.texture->HasOnlyOpaqueTexels())
-        return false;
-    const IPoint screen = GUI::services().GetScreenSize();
-    const IRect image = sky.texture->GetBitmapRect();
-    return sky.position.x <= 0.0f && sky.position.y <= 0.0f && sky.position.x + float(image.width) >= float(screen.x) &&
-           sky.position.y + float(image.height) >= float(screen.y);
+    return GUI::PictureCoversScreen(sky.texture, sky.position.x, sky.position.y);
 }
 
 void BackGroundWidget::DrawOverlay()
