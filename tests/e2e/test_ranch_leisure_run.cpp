@@ -89,13 +89,13 @@ protected:
     }
 
     // Plays the feed: Play at frame 70, then `clicks` presses and releases
-    // at the point 200 frames apart from frame 300, and a picture every 100
-    // frames until `last`.
-    int Run(int x, int y, int last, int clicks = 1)
+    // at the point `apart` frames apart from frame 300, and a picture every
+    // 100 frames until `last`.
+    int Run(int x, int y, int last, int clicks = 1, int apart = 200)
     {
         std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n";
         const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-        for (int i = 0, frame = 300; i < clicks; ++i, frame += 200) {
+        for (int i = 0, frame = 300; i < clicks; ++i, frame += apart) {
             feed += std::to_string(frame - 10) + " move " + std::to_string(x - 4) + " " + std::to_string(y) + "\n";
             feed += std::to_string(frame - 4) + " move" + at;
             feed += std::to_string(frame) + " down" + at + std::to_string(frame + 1) + " up" + at;
@@ -165,9 +165,11 @@ TEST_F(RanchLeisureRun, AClickOnTheRockingChairSitsHimDown)
 TEST_F(RanchLeisureRun, AClickOnTheBoardStartsHisDarts)
 {
     // The board at (720, 180), 64 pixels across. A third of the clicks on
-    // the board go to Tom (his slingshot, from the third iteration on):
-    // six clicks, 3.3 s apart, leave him one chance in 729.
-    ExpectStartedCleanly(Run(752, 212, 1400, 6), "darts");
+    // the board go to Tom (his slingshot, from the third iteration on), and
+    // none reaches the hand while he is busy (carrying the ball Tom kicked,
+    // say; when that happens depends on how far the loading thread has got
+    // by then): twelve clicks, 100 frames apart.
+    ExpectStartedCleanly(Run(752, 212, 1400, 12, 100), "darts");
 }
 
 } // namespace
