@@ -850,8 +850,11 @@ TEST_F(GameRun, AsAPlayerStartsItTheMenuFollowsTheSplashesAndPlayLeadsToALevel)
 }
 
 // The ranch's butterflies fly over the ranch behind the hub's menu: of
-// pairs of frames a second apart, some differ in pixels of the butterflies'
-// wing colours (a wing moves or flaps).
+// pairs of frames half a second apart, taken every two seconds, some differ
+// in pixels of the butterflies' wing colours (a wing moves or flaps). Where
+// they fly depends on the random numbers drawn before, and so on how far
+// the loading thread has got: seven pairs leave little chance that every
+// one finds them behind the menu's panels.
 TEST_F(GameRun, ButterfliesFlyOverTheRanch)
 {
     settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
@@ -860,7 +863,7 @@ TEST_F(GameRun, ButterfliesFlyOverTheRanch)
     UseRealWindow();
     std::string feed;
     std::vector<std::pair<fs::path, fs::path>> pairs;
-    for (int second : {8, 12, 16, 20}) {
+    for (int second : {8, 10, 12, 14, 16, 18, 20}) {
         pairs.emplace_back(home / ("a" + std::to_string(second) + ".ppm"), home / ("b" + std::to_string(second) + ".ppm"));
         feed += std::to_string(second * 60) + " shot " + pairs.back().first.string() + "\n" +
                 std::to_string(second * 60 + 30) + " shot " + pairs.back().second.string() + "\n";
