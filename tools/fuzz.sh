@@ -35,11 +35,10 @@ if [ -n "${HM_FUZZ_CONFIGURE_ONLY:-}" ]; then exit 0; fi
 costs="$build/fuzz-times.txt"; [ -f "$costs" ] || costs="$here/tests/fuzz/costs.txt"
 names=()
 while read -r _ n; do names+=("fuzz_$n"); done < <(
-  for t in "${targets[@]}"; do
-    n="$(basename "$t" .cpp)"
-    c=$(awk -v n="$n" '$1 == n { print $2; exit }' "$costs" 2>/dev/null) || c=0
-    echo "${c:-0} $n"
-  done | sort -k1,1nr -k2,2 )
+  for t in "${targets[@]}"; do basename "$t" .cpp; done |
+    awk -v costs="$costs" 'BEGIN { while ((getline line < costs) > 0) { split(line, f, " "); cost[f[1]] = f[2] } }
+                           { print ($1 in cost ? cost[$1] : 0), $1 }' |
+    sort -k1,1nr -k2,2 )
 fuzz_start=$(date +%s)
 cmake --build "$build" -j"$(nproc)" --target hm_fuzz test_core test_platform test_render test_gui test_game
 if [ -n "${HM_FUZZ_PHASES:-}" ]; then echo "phase: sanitizer-build $(( $(date +%s) - fuzz_start ))"; fi
