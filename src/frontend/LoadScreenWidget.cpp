@@ -33,8 +33,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <typeinfo>
 #include <cstring>
+#include <typeinfo>
 
 const char* const LoadScreenWidget::kObjectsFile = "LoadScreen_Objects.xml";
 const char* const LoadScreenWidget::kBeeFile = "LoadScreenBee.xml";
