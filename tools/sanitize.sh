@@ -11,5 +11,12 @@ if [ ! -f "$build/build.ninja" ]; then echo "sanitize: no sanitizer build; run t
 # shellcheck source=sanitizers/env.sh
 . "$here/tools/sanitizers/env.sh"
 cd "$build"
+# A fresh build has no timings of earlier runs: the kept ones
+# (tests/sanitizer_ctest_costs.txt, CTest's own format) start the longest
+# entries first, so that none is left to run alone at the end.
+mkdir -p Testing/Temporary
+if [ ! -f Testing/Temporary/CTestCostData.txt ]; then
+  cp "$here/tests/sanitizer_ctest_costs.txt" Testing/Temporary/CTestCostData.txt
+fi
 echo "sanitize: the engine's and the game's tests under the address and undefined-behaviour sanitizers"
 ctest --output-on-failure -j"$(nproc)" --timeout 600 -L '^(core|platform|render|gui|game)$'
