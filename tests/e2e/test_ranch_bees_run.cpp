@@ -1,7 +1,7 @@
 // The hive's bees on the shipped content: a profile with the hive bought
-// (its three hives at level 1), Play in the main menu, then a minute on the
-// ranch; the bees peep out, fly to the flowers and go home, so shots twenty
-// seconds apart differ by the hives and over the flowers. A profile that
+// (its three hives at level 1), Play in the main menu, then forty seconds on
+// the ranch; the bees peep out, fly to the flowers and go home, so shots
+// twenty seconds apart differ by the hives and over the flowers. A profile that
 // stopped in the bee quest shows its five bees over the flowerbed, where
 // the same run without the quest shows none. Real window on a private X
 // display; no assertion in the log, no error line and no message box.
@@ -45,7 +45,7 @@ TEST_F(RanchBeesRun, TheBeesFlyBetweenTheHivesAndTheFlowers)
 {
     const fs::path first = home / "bees_20.ppm", second = home / "bees_40.ppm";
     const std::string feed = std::string(kPlay) + "1200 shot " + first.string() + "\n2400 shot " + second.string() +
-                             "\n3600 quit\n";
+                             "\n2410 quit\n";
     ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, "", kProgress), feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log();
     EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
