@@ -71,12 +71,12 @@ const char* const kSearchFeed = "66 down 512 300\n67 up 512 300\n"
 // Play leads to the shop; the level chooser plays the next level, 'q' wins
 // it and the statistics screen stays until the end. The picture of frame
 // kShotFrame ("SHOT" is replaced by its file) shows that screen.
-const long kShotFrame = 2250;
+const long kShotFrame = 1450;
 const char* const kStatisticsFeed = "66 down 512 300\n67 up 512 300\n"
                                     "300 move 160 470\n302 down 160 470\n304 up 160 470\n"
-                                    "1300 move 890 50\n1302 down 890 50\n1304 up 890 50\n"
-                                    "1390 move 890 50\n1392 down 890 50\n1394 up 890 50\n"
-                                    "1800 type q\n2250 shot SHOT\n2300 quit\n";
+                                    "500 move 890 50\n502 down 890 50\n504 up 890 50\n"
+                                    "590 move 890 50\n592 down 890 50\n594 up 890 50\n"
+                                    "1000 type q\n1450 shot SHOT\n1500 quit\n";
 
 const Screen kScreens[] = {
     {"main menu over the ranch", 0, 120, 299, "GetState 3"},
@@ -84,7 +84,7 @@ const Screen kScreens[] = {
     {"ranch with persons and rain", 0, 1850, 2049, "GetState 1"},
     {"match-3 level of the content", 0, 2600, 2879, "Start Match3 Level"},
     {"hidden-object level", 1, 450, 699, "RanchISpyLogic Init Bee"},
-    {"statistics screen", 2, 1900, 2199, nullptr},
+    {"statistics screen", 2, 1100, 1399, nullptr},
 };
 
 std::string ReadText(const fs::path& path)
