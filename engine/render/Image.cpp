@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -99,6 +101,46 @@ void ImageBuffer::Release()
         delete[] pixels;
     pixels = nullptr;
     ownsPixels = false;
+}
+
+// ---- pixel stores -----------------------------------------------------------
+
+namespace {
+
+// Below this a block comes from the heap, whose pages are mostly in use.
+constexpr std::size_t kMappedStoreBytes = 256u * 1024u;
+
+} // namespace
+
+bool PixelStore::Allocate(std::size_t n)
+{
+    Reset();
+    if (n == 0)
+        return true;
+    if (n >= kMappedStoreBytes) {
+        void* block = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (block == MAP_FAILED)
+            return false;
+        bytes = static_cast<uint8_t*>(block);
+        mapped = true;
+    } else {
+        bytes = new (std::nothrow) uint8_t[n];
+        if (!bytes)
+            return false;
+    }
+    count = n;
+    return true;
+}
+
+void PixelStore::Reset()
+{
+    if (mapped)
+        munmap(bytes, count);
+    else
+        delete[] bytes;
+    bytes = nullptr;
+    count = 0;
+    mapped = false;
 }
 
 void ImageBuffer::KeepPixels()

@@ -32,6 +32,33 @@ enum ImageFileType {
     IMAGE_DDS = 5,
 };
 
+// A block of bytes that holds decoded pixels for a long time (a sprite
+// sheet kept in memory). A large block is mapped with all its pages present
+// at once: filling fresh memory page by page costs a fault a page, which on
+// some machines takes as long as decoding the image.
+class PixelStore
+{
+public:
+    PixelStore() = default;
+    ~PixelStore() { Reset(); }
+    PixelStore(const PixelStore&) = delete;
+    PixelStore& operator=(const PixelStore&) = delete;
+
+    // Replaces the block by one of `bytes` bytes (contents undefined);
+    // false, and no block, when the memory cannot be had.
+    bool Allocate(std::size_t bytes);
+    void Reset();
+    uint8_t* data() { return bytes; }
+    const uint8_t* data() const { return bytes; }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+
+private:
+    uint8_t* bytes = nullptr;
+    std::size_t count = 0;
+    bool mapped = false;
+};
+
 // Description of one decoded image (the pixels normally sit in the shared
 // image buffer; see `pixels`).
 struct ImageBuffer {
@@ -47,6 +74,10 @@ struct ImageBuffer {
     int ddsDataSize = 0;
     uint32_t ddsFourCC = 0;
     int ddsMipCount = 0;
+    // When set, the PNG decoder writes the pixels into this block (sized to
+    // the image) instead of the shared image buffer, which keeps what it
+    // held; the other decoders do not look at it.
+    PixelStore* decodeInto = nullptr;
 
     // Frees an owned pixel copy; afterwards no pixels and no ownership.
     void Release();

@@ -43,6 +43,7 @@ struct PngJob {
     png_uint_32 width = 0, height = 0;
     std::size_t rowBytes = 0;
     bool tooLarge = false;
+    PixelStore* target = nullptr; // the caller's block, or the shared buffers
 };
 
 // Returns 0 on success, 1 after a library error. No C++ object with a
@@ -94,6 +95,11 @@ int RunPng(PngJob& job, ImageInfo* info, const std::string& label)
     if (job.rowBytes != std::size_t(job.width) * 4)
         png_error(job.png, "unexpected row length");
     uint8_t* raw = SharedDecodeBuffer();
+    if (job.target) {
+        if (!job.target->Allocate(job.rowBytes * job.height))
+            png_error(job.png, "no memory for the pixels");
+        raw = job.target->data();
+    }
     job.rows.resize(job.height); // job outlives a longjmp, so nothing leaks
     // The file's top row is stored last, so the rows end up bottom row first.
     for (png_uint_32 y = 0; y < job.height; ++y)
@@ -124,9 +130,12 @@ bool DecodePngMemory(const std::string& label, const uint8_t* data, std::size_t 
         return false;
     }
     job.src = PngSource{data, size, 8};
+    job.target = buffer ? buffer->decodeInto : nullptr;
     const int failed = RunPng(job, info, label);
     png_destroy_read_struct(&job.png, &job.info, nullptr);
     if (failed) {
+        if (job.target)
+            job.target->Reset();
         ImageDetail::LogError("Can't load texture " + label + ". Error while reading or decoding file.");
         return false;
     }
@@ -134,7 +143,8 @@ bool DecodePngMemory(const std::string& label, const uint8_t* data, std::size_t 
         return true;
     if (job.tooLarge)
         return false;
-    std::memcpy(SharedImageBuffer(), SharedDecodeBuffer(), job.rowBytes * job.height);
+    if (!job.target)
+        std::memcpy(SharedImageBuffer(), SharedDecodeBuffer(), job.rowBytes * job.height);
     buffer->width = buffer->origWidth = int(job.width);
     buffer->height = buffer->origHeight = int(job.height);
     buffer->bytesPerPixel = 4;

@@ -296,16 +296,19 @@ bool SheetDataProvider::EnsureLoaded()
     if (loadFailed)
         return false;
     const std::string file = path + ".png";
+    // Decoded straight into the sheet's own block, not through the shared
+    // image buffer.
     ImageBuffer buffer;
-    if (!LoadPng(file, nullptr, &buffer) || buffer.bytesPerPixel != 4 || buffer.width <= 0 || buffer.height <= 0) {
+    buffer.decodeInto = &image;
+    if (!LoadPng(file, nullptr, &buffer) || buffer.bytesPerPixel != 4 || buffer.width <= 0 || buffer.height <= 0 ||
+        image.size() != size_t(buffer.width) * size_t(buffer.height) * 4) {
+        image.Reset();
         appLog.WriteError("Streaming animation", file + ": the sheet image cannot be read; its frames stay empty");
         loadFailed = true;
         return false;
     }
     imageWidth = buffer.width;
     imageHeight = buffer.height;
-    const uint8_t* pixels = SharedImageBuffer();
-    image.assign(pixels, pixels + size_t(imageWidth) * size_t(imageHeight) * 4);
     // Frames that do not lie inside the image are shown empty.
     for (size_t i = 0; i < parts.size(); ++i) {
         SheetPart& part = parts[i];
@@ -324,7 +327,7 @@ bool SheetDataProvider::EnsureLoaded()
 
 void SheetDataProvider::Unload()
 {
-    std::vector<uint8_t>().swap(image);
+    image.Reset();
     imageWidth = imageHeight = 0;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/Types.h"
+#include "render/Image.h"
 
 #include <cstdint>
 #include <memory>
@@ -115,7 +116,7 @@ private:
     bool EnsureLoaded();
 
     std::vector<SheetPart> parts;
-    std::vector<uint8_t> image; // the decoded sheet, rows bottom first
+    PixelStore image; // the decoded sheet, rows bottom first
     int imageWidth = 0, imageHeight = 0;
     bool loadFailed = false;
 };

@@ -5,6 +5,7 @@
 #include "core/PackedFiles.h"
 #include "render/Image.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace imgtest;
@@ -96,7 +97,45 @@ TEST(ImgPng, ColourTypesDecodeToEngineLayout)
         EXPECT_EQ(buffer.bytesPerPixel, 4);
         EXPECT_TRUE(buffer.hasAlpha);
         EXPECT_EQ(ImageBytes(c.expected.size()), c.expected);
+
+        // Decoded into a block of its own, the same bytes, and the shared
+        // buffer keeps what it held.
+        std::fill(SharedImageBuffer(), SharedImageBuffer() + c.expected.size(), uint8_t(0x5A));
+        PixelStore store;
+        ImageBuffer own;
+        own.decodeInto = &store;
+        ASSERT_TRUE(DecodePngMemory("t.png", file.data(), file.size(), nullptr, &own));
+        EXPECT_EQ(Bytes(store.data(), store.data() + store.size()), c.expected);
+        EXPECT_EQ(ImageBytes(c.expected.size()), Bytes(c.expected.size(), 0x5A));
     }
+}
+
+// A sheet-sized image decodes into a mapped block; a file cut short leaves
+// the block empty.
+TEST(ImgPng, LargeImageIntoItsOwnBlockAndACutFileLeavesItEmpty)
+{
+    PngSpec big;
+    big.width = 320;
+    big.height = 300;
+    for (int y = 0; y < big.height; ++y)
+        for (int x = 0; x < big.width; ++x)
+            big.rows.insert(big.rows.end(), {uint8_t(x), uint8_t(y), uint8_t(x ^ y), uint8_t(x + y)});
+    const Bytes file = MakePng(big);
+    PixelStore store;
+    ImageBuffer buffer;
+    buffer.decodeInto = &store;
+    ASSERT_TRUE(DecodePngMemory("big.png", file.data(), file.size(), nullptr, &buffer));
+    ASSERT_EQ(store.size(), std::size_t(320) * 300 * 4);
+    // B, G, R, A with the bottom row first: the first pixel is (0, 299),
+    // the last (319, 0).
+    auto pixel = [](int x, int y) { return Bytes{uint8_t(x ^ y), uint8_t(y), uint8_t(x), uint8_t(x + y)}; };
+    EXPECT_EQ(Bytes(store.data(), store.data() + 4), pixel(0, 299));
+    const uint8_t* last = store.data() + store.size() - 4;
+    EXPECT_EQ(Bytes(last, last + 4), pixel(319, 0));
+
+    const Bytes cut(file.begin(), file.begin() + long(file.size() / 2));
+    EXPECT_FALSE(DecodePngMemory("cut.png", cut.data(), cut.size(), nullptr, &buffer));
+    EXPECT_TRUE(store.empty());
 }
 
 TEST(ImgJpeg, SingleJpegDecodesToEngineLayout)
