@@ -4,6 +4,7 @@
 #include "app/Cursor.h"
 #include "app/Input.h"
 #include "app/LoadScreen.h"
+#include "core/LoaderGate.h"
 #include "core/Log.h"
 #include "core/LuaBridge.h"
 #include "app/MainLoop.h"
@@ -193,10 +194,13 @@ void Application::Start(bool loadOnThread)
 
 void Application::ThreadResourceLoader()
 {
-    SeedRandom(CounterLow32());
-    LoadScripts();
-    if (!stopLoading)
-        FinishLoading();
+    {
+        Core::LoaderWork work;
+        SeedRandom(CounterLow32());
+        LoadScripts();
+        if (!stopLoading)
+            FinishLoading();
+    }
     loaderDone = true;
 }
 
@@ -287,6 +291,9 @@ void Application::Run()
 
     while (keepGoing) {
         keepGoing = running;
+        // A threaded load works on what the frames update and draw: one
+        // after the other (see LoaderGate).
+        Core::MainTurn turn;
         Platform::WindowMessage message;
         bool got;
         if (paused && !loading)
@@ -448,6 +455,9 @@ void Application::SaveFeedShot()
 
 void Application::ApplyFrameCap()
 {
+    // A loader waits for the end of the frame: the frame does not wait.
+    if (sleepTime > 0.0f && Core::LoaderGate::LoaderAtWork())
+        sleepTime = 0.0f;
     if (sleepTime > 0.0f) {
         frameTimeCarry += frameTimer.GetElapsed();
         frameTimer.Reset();

@@ -9,6 +9,28 @@
 
 namespace Core {
 
+namespace {
+
+thread_local int t_locksHeld = 0;
+
+} // namespace
+
+int ResourceLocksHeld() { return t_locksHeld; }
+
+void ResourceLock::unlock()
+{
+    --t_locksHeld;
+    mutex.unlock();
+}
+
+bool ResourceLock::try_lock()
+{
+    if (!mutex.try_lock())
+        return false;
+    ++t_locksHeld;
+    return true;
+}
+
 void ResourceLock::lock()
 {
     OnMainThreadFunction onMainThread = nullptr;
@@ -16,12 +38,14 @@ void ResourceLock::lock()
     GetLockWaitWork(onMainThread, drain);
     if (!onMainThread || !drain || !onMainThread()) {
         mutex.lock();
+        ++t_locksHeld;
         return;
     }
     while (!mutex.try_lock()) {
         if (drain() == 0)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    ++t_locksHeld;
 }
 
 namespace {

@@ -34,12 +34,16 @@ class ResourceLock
 {
 public:
     void lock();
-    void unlock() { mutex.unlock(); }
-    bool try_lock() { return mutex.try_lock(); }
+    void unlock();
+    bool try_lock();
 
 private:
     std::recursive_mutex mutex;
 };
+
+// How many resource locks the calling thread holds (counting each nested
+// lock).
+int ResourceLocksHeld();
 
 // The owner of the game's named resources. Descriptions register them; the
 // scripts and the layers upload and release whole groups, so that only the

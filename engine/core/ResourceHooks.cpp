@@ -1,5 +1,7 @@
 #include "core/ResourceHooks.h"
 
+#include "core/LoaderGate.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -82,6 +84,8 @@ void AdvanceLoadStep()
     }
     if (handler)
         handler();
+    // A step is a good place for a waiting frame to run.
+    LoaderGate::Yield();
 }
 
 void SetLockWaitWork(OnMainThreadFunction onMainThread, DrainFunction drain)

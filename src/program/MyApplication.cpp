@@ -14,6 +14,7 @@
 #include "app/Cursor.h"
 #include "app/MainLoop.h"
 #include "app/Timer.h"
+#include "core/LoaderGate.h"
 #include "core/Log.h"
 #include "core/LuaBridge.h"
 #include "core/Message.h"
@@ -120,7 +121,10 @@ void MyApplication::RegisterTypes()
 
 void MyApplication::ThreadPreloadLoader::operator()() const
 {
-    RunLuaFile("Preload_Start.lua");
+    {
+        Core::LoaderWork work;
+        RunLuaFile("Preload_Start.lua");
+    }
     *done = true;
 }
 
@@ -158,6 +162,7 @@ void MyApplication::ShowSplashes()
     bool splashRuns = true;
     while (splashRuns || !preloadDone) {
         splashRuns = splashPhase && splashes != nullptr;
+        Core::MainTurn turn;
         Platform::WindowMessage message;
         if (Platform::PollMessage(message)) {
             if (cursor)

@@ -1,0 +1,154 @@
+#include "core/LoaderGate.h"
+
+#include "core/IResourceManager.h"
+#include "core/LuaBridge.h"
+#include "core/ResourceHooks.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace Core {
+
+namespace {
+
+enum class Owner { None, Loader, Main };
+
+struct Gate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    Owner owner = Owner::None;
+    std::thread::id loader;
+    unsigned long turns = 0;
+    std::chrono::steady_clock::time_point resumed; // the loader's last start or return
+    bool suspended = false; // the loader waits in Yield for the frame to end
+    std::atomic<bool> mainWaiting{false};
+};
+
+Gate& TheGate()
+{
+    static Gate* gate = new Gate; // used up to the process's end
+    return *gate;
+}
+
+// The loader works at least this long between two frames (the load screen
+// runs at up to 30 frames a second meanwhile).
+constexpr std::chrono::milliseconds kLoaderSlice(33);
+
+// Script steps between two looks at a waiting frame.
+constexpr int kHookInstructions = 4000;
+
+void YieldHook(lua_State*, lua_Debug*) { LoaderGate::Yield(); }
+
+void SetHook(bool on)
+{
+    LuaLock lock;
+    if (lua_State* L = GetLuaState())
+        lua_sethook(L, on ? &YieldHook : nullptr, on ? LUA_MASKCOUNT : 0, on ? kHookInstructions : 0);
+}
+
+} // namespace
+
+void LoaderGate::BeginLoaderWork()
+{
+    Gate& g = TheGate();
+    {
+        std::unique_lock<std::mutex> lock(g.mutex);
+        g.changed.wait(lock, [&g] { return g.owner != Owner::Main; });
+        g.owner = Owner::Loader;
+        g.loader = std::this_thread::get_id();
+        g.resumed = std::chrono::steady_clock::now();
+    }
+    SetHook(true);
+}
+
+void LoaderGate::EndLoaderWork()
+{
+    SetHook(false);
+    Gate& g = TheGate();
+    {
+        std::lock_guard<std::mutex> lock(g.mutex);
+        if (g.owner == Owner::Loader)
+            g.owner = Owner::None;
+        g.loader = std::thread::id();
+    }
+    g.changed.notify_all();
+}
+
+void LoaderGate::Yield()
+{
+    Gate& g = TheGate();
+    if (!g.mainWaiting.load(std::memory_order_acquire) || ResourceLocksHeld() > 0)
+        return;
+    std::unique_lock<std::mutex> lock(g.mutex);
+    if (g.owner != Owner::Loader || g.loader != std::this_thread::get_id() ||
+        std::chrono::steady_clock::now() - g.resumed < kLoaderSlice)
+        return;
+    // The waiting frame gets the gate; its end hands it straight back.
+    g.owner = Owner::Main;
+    g.suspended = true;
+    g.changed.notify_all();
+    g.changed.wait(lock, [&g] { return g.owner == Owner::Loader; });
+    g.suspended = false;
+    g.resumed = std::chrono::steady_clock::now();
+}
+
+void LoaderGate::BeginMainTurn()
+{
+    Gate& g = TheGate();
+    std::unique_lock<std::mutex> lock(g.mutex);
+    if (g.owner == Owner::Loader) {
+        OnMainThreadFunction onMainThread = nullptr;
+        DrainFunction drain = nullptr;
+        GetLockWaitWork(onMainThread, drain);
+        const bool canDrain = onMainThread && drain && onMainThread();
+        g.mainWaiting.store(true, std::memory_order_release);
+        while (g.owner == Owner::Loader) {
+            int ran = 0;
+            if (canDrain) {
+                lock.unlock();
+                ran = drain();
+                lock.lock();
+            }
+            if (ran == 0 && g.owner == Owner::Loader)
+                g.changed.wait_for(lock, std::chrono::microseconds(200));
+        }
+        g.mainWaiting.store(false, std::memory_order_release);
+    }
+    g.owner = Owner::Main;
+}
+
+void LoaderGate::EndMainTurn()
+{
+    Gate& g = TheGate();
+    {
+        std::lock_guard<std::mutex> lock(g.mutex);
+        ++g.turns;
+        if (g.owner == Owner::Main)
+            g.owner = g.suspended ? Owner::Loader : Owner::None;
+    }
+    g.changed.notify_all();
+}
+
+bool LoaderGate::LoaderAtWork()
+{
+    Gate& g = TheGate();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    return g.loader != std::thread::id();
+}
+
+unsigned long LoaderGate::TurnsTaken()
+{
+    Gate& g = TheGate();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    return g.turns;
+}
+
+} // namespace Core

@@ -1,0 +1,67 @@
+// Turns between the main thread's frames and a loader thread's work.
+//
+// A loader thread (the resource loader behind the load screen, the preload
+// behind the splashes) runs the scripts that build layers, effects, game
+// objects and the profile, all of which the main thread's frames update and
+// draw. The two never work on them at the same time: the loader owns the gate
+// while it works and hands it over between two steps of its scripts when a
+// frame waits for it (every few thousand script instructions, never while it
+// holds a resource lock, and after a slice of work of its own); the main
+// thread runs its frame, and the loader goes on once that frame is over. A
+// frame does not wait for the frame rate's cap while a loader works. While
+// the main thread waits for its turn it runs the uploads the loader queues
+// for it, so a loader that waits for an upload is never stuck. Without a
+// loader at work a turn costs one lock.
+#pragma once
+
+namespace Core {
+
+class LoaderGate
+{
+public:
+    // ---- the loader's side ----
+    // Takes the gate for the calling thread (waits for a running frame to
+    // end) and makes the scripts it runs from now on hand over the gate when
+    // a frame waits. Loaders do not nest.
+    static void BeginLoaderWork();
+    // Gives the gate back for good; frames no longer wait.
+    static void EndLoaderWork();
+    // On the loader: when a frame waits for its turn and the calling thread
+    // holds no resource lock, lets that frame run and returns after it.
+    // Anywhere else, or with no frame waiting, returns at once.
+    static void Yield();
+
+    // ---- the main thread's side ----
+    // Waits until no loader works (running queued uploads meanwhile), then
+    // holds the gate for one frame.
+    static void BeginMainTurn();
+    static void EndMainTurn();
+
+    // Whether a loader is at work (between BeginLoaderWork and
+    // EndLoaderWork).
+    static bool LoaderAtWork();
+    // The main thread's turns that ended since the start (for tests).
+    static unsigned long TurnsTaken();
+};
+
+// One main-thread turn for the lifetime of the object.
+class MainTurn
+{
+public:
+    MainTurn() { LoaderGate::BeginMainTurn(); }
+    ~MainTurn() { LoaderGate::EndMainTurn(); }
+    MainTurn(const MainTurn&) = delete;
+    MainTurn& operator=(const MainTurn&) = delete;
+};
+
+// The loader's work for the lifetime of the object.
+class LoaderWork
+{
+public:
+    LoaderWork() { LoaderGate::BeginLoaderWork(); }
+    ~LoaderWork() { LoaderGate::EndLoaderWork(); }
+    LoaderWork(const LoaderWork&) = delete;
+    LoaderWork& operator=(const LoaderWork&) = delete;
+};
+
+} // namespace Core
