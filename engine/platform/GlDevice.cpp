@@ -290,16 +290,7 @@ void GlDevice::Shutdown()
     fragmentCounting_ = false;
     glDeleteSamplers(kStages, samplers_);
     std::fill(std::begin(samplers_), std::end(samplers_), 0u);
-    for (void*& fence : segmentFences_) {
-        if (fence)
-            glDeleteSync(static_cast<GLsync>(fence));
-        fence = nullptr;
-    }
-    for (void*& fence : frameFences_) {
-        if (fence)
-            glDeleteSync(static_cast<GLsync>(fence));
-        fence = nullptr;
-    }
+    DeleteFences();
     if (streamBuffer_) {
         GLuint id = streamBuffer_;
         glDeleteBuffers(1, &id);
@@ -1496,20 +1487,78 @@ void GlDevice::CreateStream()
 // there the last time round.
 void GlDevice::NextSegment()
 {
-    segmentFences_[segment_] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    segmentFences_[segment_] = NewFence();
     segment_ = (segment_ + 1) % kSegments;
-    if (void* fence = segmentFences_[segment_]) {
-        GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
-        for (;;) {
-            const GLenum state = glClientWaitSync(static_cast<GLsync>(fence), flags, 1000000000ull);
-            if (state != GL_TIMEOUT_EXPIRED)
-                break;
-            flags = 0;
-        }
-        glDeleteSync(static_cast<GLsync>(fence));
-        segmentFences_[segment_] = nullptr;
+    Fence& fence = segmentFences_[segment_];
+    if (fence.sync) {
+        SpendFence(fence, WaitFence(fence, 0));
+        fence = Fence();
     }
     streamUsed_ = 0;
+}
+
+GlDevice::Fence GlDevice::NewFence()
+{
+    Fence fence;
+    fence.sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    fence.serial = ++fenceSerial_;
+    return fence;
+}
+
+bool GlDevice::WaitFence(const Fence& fence, int seconds)
+{
+    GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+    for (int i = 0; seconds <= 0 || i < seconds; ++i) {
+        const GLenum state = glClientWaitSync(static_cast<GLsync>(fence.sync), flags, 1000000000ull);
+        if (state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED)
+            return true;
+        if (state != GL_TIMEOUT_EXPIRED)
+            return false;
+        flags = 0;
+    }
+    return false;
+}
+
+void GlDevice::SpendFence(const Fence& fence, bool reached)
+{
+    if (!fence.sync)
+        return;
+    if (reached) {
+        auto older = std::remove_if(spentFences_.begin(), spentFences_.end(), [&fence](const Fence& spent) {
+            if (spent.serial >= fence.serial)
+                return false;
+            glDeleteSync(static_cast<GLsync>(spent.sync));
+            return true;
+        });
+        spentFences_.erase(older, spentFences_.end());
+    }
+    spentFences_.push_back(fence);
+}
+
+void GlDevice::DeleteFences()
+{
+    // Every fence is reached once GL has finished its work.
+    bool any = !spentFences_.empty();
+    for (const Fence& fence : segmentFences_)
+        any = any || fence.sync;
+    for (const Fence& fence : frameFences_)
+        any = any || fence.sync;
+    if (!any)
+        return;
+    glFinish();
+    for (Fence& fence : segmentFences_) {
+        if (fence.sync)
+            glDeleteSync(static_cast<GLsync>(fence.sync));
+        fence = Fence();
+    }
+    for (Fence& fence : frameFences_) {
+        if (fence.sync)
+            glDeleteSync(static_cast<GLsync>(fence.sync));
+        fence = Fence();
+    }
+    for (const Fence& fence : spentFences_)
+        glDeleteSync(static_cast<GLsync>(fence.sync));
+    spentFences_.clear();
 }
 
 void GlDevice::SubmitBatch()
@@ -1810,18 +1859,13 @@ void GlDevice::Present()
 
 void GlDevice::LimitFramesInFlight()
 {
-    if (GLsync oldest = static_cast<GLsync>(frameFences_[0])) {
-        // One second at a time, so a driver that never signals cannot hold
+    if (frameFences_[0].sync) {
+        // Ten seconds at most, so a driver that never signals cannot hold
         // the loop for good; after that the frame simply goes on.
-        for (int i = 0; i < 10; ++i) {
-            const GLenum r = glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
-            if (r != GL_TIMEOUT_EXPIRED)
-                break;
-        }
-        glDeleteSync(oldest);
+        SpendFence(frameFences_[0], WaitFence(frameFences_[0], 10));
     }
     frameFences_[0] = frameFences_[1];
-    frameFences_[1] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    frameFences_[1] = NewFence();
 }
 
 bool GlDevice::ReadBackBuffer(int x, int y, int width, int height, std::vector<uint8_t>& rgba)

@@ -358,9 +358,29 @@ private:
     // that does not wait at the swap would otherwise queue without end).
     void LimitFramesInFlight();
 
+    // A GL fence and the order of its making.
+    struct Fence
+    {
+        void* sync = nullptr; // GLsync
+        unsigned long long serial = 0;
+    };
+    Fence NewFence();
+    // Waits up to `seconds` (one second at a time; no limit when 0) for the
+    // fence; whether it was reached.
+    bool WaitFence(const Fence& fence, int seconds);
+    // Gives up a fence that was waited for. It is deleted only once a fence
+    // made after it has been reached: the software driver's threads may
+    // still be in the middle of marking a fence reached (holding its lock)
+    // when a waiter already sees it reached, and a fence deleted then is
+    // freed under them; once a later fence is reached they have left it.
+    void SpendFence(const Fence& fence, bool reached);
+    void DeleteFences();
+
     GlWindow* window_ = nullptr;
     bool ready_ = false;
-    void* frameFences_[2] = {};   // GLsync of the last two presented frames
+    Fence frameFences_[2];        // the last two presented frames
+    std::vector<Fence> spentFences_;
+    unsigned long long fenceSerial_ = 0;
     DeviceCaps caps_;
     int bbWidth_ = 0, bbHeight_ = 0;
     SurfaceIds backBuffer_;
@@ -477,7 +497,7 @@ private:
     unsigned streamBuffer_ = 0;
     int streamUsed_ = 0;                 // vertices of the current segment in use
     int segment_ = 0;
-    void* segmentFences_[kSegments] = {};
+    Fence segmentFences_[kSegments];
     int batchArrays_ = 0;                // vertex arrays point at: 0 other, 1 the batch, 2 the stream
 
     // Whether every depth value of the framebuffer drawn into is known to be
