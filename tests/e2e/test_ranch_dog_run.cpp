@@ -11,11 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <signal.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,20 +96,7 @@ protected:
         WriteText(base / "feed.txt", e2erun::PastLoadScreen(feed));
         std::vector<std::string> env = e2erun::RealWindowEnvironment(base, display.Name(), base / "boxes.txt");
         env.push_back("HM_INPUT_FEED=" + (base / "feed.txt").string());
-        std::vector<char*> envp = e2erun::PointersTo(env);
-        std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
-        char* argv[] = {&program[0], nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
-        const std::string errors = (base / "stderr.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        const int code = e2erun::Wait(pid, e2erun::kDeadlineSeconds);
-        pid = -1;
+        const int code = e2erun::RunGame(pid, runFolder, env, base / "stderr.txt");
         boxes = base / "boxes.txt";
         return code;
     }

@@ -10,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,20 +101,7 @@ protected:
             WriteFile(userFolder / "GameInfo.xml", profile);
         std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
         env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
-        std::vector<char*> envp = e2erun::PointersTo(env);
-        std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
-        char* argv[] = {&program[0], nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
-        const std::string errors = (home / "stderr.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        const int code = e2erun::Wait(pid, e2erun::kDeadlineSeconds);
-        pid = -1;
+        const int code = e2erun::RunGame(pid, runFolder, env, home / "stderr.txt");
         return code;
     }
 

@@ -22,6 +22,7 @@ std::filesystem::path MakeHome(const std::string& prefix)
 
 std::filesystem::path UserFolder(const std::filesystem::path& home)
 {
+    // XDG_DATA_HOME is the home's "data" (ProgramEnvironment).
     return home / "data" / "Brevant Entertainment" / "Hollowmere";
 }
 
@@ -80,6 +81,14 @@ int RunGame(pid_t& pid, const std::filesystem::path& runFolder, std::vector<std:
     }
     const int code = Wait(pid, seconds);
     pid = -1;
+    // A run that died leaves its crash report in its user folder, which the
+    // test removes: the report goes with the error output the test shows.
+    if (code > 128) {
+        for (const std::string& entry : env)
+            if (entry.rfind("XDG_DATA_HOME=", 0) == 0)
+                AppendCrashReports(std::filesystem::path(entry.substr(14)) / "Brevant Entertainment" / "Hollowmere",
+                                   errors);
+    }
     return code;
 }
 
@@ -142,10 +151,7 @@ int ShippedGameTest::RunOn(const std::string& profile, const std::string& feed)
     WriteText(home / "feed.txt", pastLoadScreen ? PastLoadScreen(feed) : feed);
     std::vector<std::string> env = RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
     env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
-    const int code = RunGame(pid, runFolder, env, home / "stderr.txt");
-    if (code > 128)
-        AppendCrashReports(userFolder, home / "stderr.txt");
-    return code;
+    return RunGame(pid, runFolder, env, home / "stderr.txt");
 }
 
 std::string ShippedGameTest::Complaints() const
