@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace Platform {
@@ -1537,25 +1538,14 @@ void GlDevice::SpendFence(const Fence& fence, bool reached)
 
 void GlDevice::DeleteFences()
 {
-    // Every fence is reached once GL has finished its work.
-    bool any = !spentFences_.empty();
-    for (const Fence& fence : segmentFences_)
-        any = any || fence.sync;
-    for (const Fence& fence : frameFences_)
-        any = any || fence.sync;
-    if (!any)
+    for (Fence& fence : segmentFences_)
+        SpendFence(std::exchange(fence, Fence()), false);
+    for (Fence& fence : frameFences_)
+        SpendFence(std::exchange(fence, Fence()), false);
+    if (spentFences_.empty())
         return;
+    // Every fence is reached once GL has finished its work.
     glFinish();
-    for (Fence& fence : segmentFences_) {
-        if (fence.sync)
-            glDeleteSync(static_cast<GLsync>(fence.sync));
-        fence = Fence();
-    }
-    for (Fence& fence : frameFences_) {
-        if (fence.sync)
-            glDeleteSync(static_cast<GLsync>(fence.sync));
-        fence = Fence();
-    }
     for (const Fence& fence : spentFences_)
         glDeleteSync(static_cast<GLsync>(fence.sync));
     spentFences_.clear();
