@@ -375,6 +375,7 @@ void GlDevice::ForgetApplied()
     appliedProjectionKnown_ = appliedModelViewKnown_ = appliedClipKnown_ = false;
     appliedPrograms_[0] = appliedPrograms_[1] = ~0u;
     opaqueApplied_ = false;   // blending and alpha test are sent again
+    pointApplied_ = false;    // and the samplers' filters
     batchArrays_ = 0;
     // Units beyond those in use are switched off again at the next flush.
     appliedUnits_ = std::max(caps_.maxTextureStages, 1);
@@ -756,6 +757,10 @@ void GlDevice::FlushStages()
                                       minFilter};
         static const GLenum samplerNames[5] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R,
                                                GL_TEXTURE_MAG_FILTER, GL_TEXTURE_MIN_FILTER};
+        // Stage 0's filters held at the nearest texel for a draw of whole
+        // texels go back to what `a.sampler` says before they change.
+        if (s == 0 && pointApplied_ && (a.sampler[3] != samplerValues[3] || a.sampler[4] != samplerValues[4]))
+            EndPointOverride();
         for (int k = 0; k < 5; ++k) {
             if (a.sampler[k] != samplerValues[k]) {
                 Touch();
@@ -1013,6 +1018,10 @@ void GlDevice::SetTextureOpaque(unsigned texture, bool opaque)
 {
     if (!texture || texture > (1u << 24))
         return;
+    // Every upload and every deletion tells the texture's opacity: its
+    // size is asked again when next needed.
+    if (texture < textureSizes_.size())
+        textureSizes_[texture] = 0;
     if (texture >= opaqueTextures_.size()) {
         if (!opaque)
             return;
@@ -1131,6 +1140,151 @@ GlDevice::DrawKind GlDevice::ClassifyDraw(unsigned texture, const uint8_t* verti
     return DrawKind::Opaque;
 }
 
+void GlDevice::TextureSize(unsigned texture, int& width, int& height)
+{
+    width = height = 0;
+    if (!texture || texture > (1u << 24))
+        return;
+    if (texture >= textureSizes_.size())
+        textureSizes_.resize(size_t(texture) + 1, 0);
+    uint32_t& size = textureSizes_[texture];
+    if (size == 0 && units_[0].bound2D == texture) {
+        // Asked of unit 0, where the texture is bound for the draw.
+        SelectUnit(0);
+        GLint w = 0, h = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        if (w > 0 && h > 0 && w < 0x10000 && h < 0x10000)
+            size = uint32_t(w) << 16 | uint32_t(h);
+    }
+    width = int(size >> 16);
+    height = int(size & 0xFFFF);
+}
+
+bool GlDevice::DrawsWholeTexels(unsigned texture, const uint8_t* vertices, int count, int stride, uint32_t fvf,
+                                Primitive type)
+{
+    if (!vertices || count < 3 || !texture || !appliedRsKnown_ || !appliedProjectionKnown_ || !appliedModelViewKnown_)
+        return false;
+    if (programSupport_ == 1 && (appliedPrograms_[0] != 0 || appliedPrograms_[1] != 0))
+        return false;
+    if (type != Primitive::TriangleList && type != Primitive::TriangleStrip && type != Primitive::TriangleFan)
+        return false;
+    // One 2D texture, linearly filtered without mipmaps, on the vertices'
+    // own coordinates.
+    const AppliedUnit& unit = units_[0];
+    if (appliedUnits_ != 1 || unit.target != int(GL_TEXTURE_2D) || unit.bound2D != texture || !unit.samplerBound ||
+        unit.texGen != 0 || !unit.matrixKnown)
+        return false;
+    {
+        // The texture transform leaves s and t as they are (r is zero for
+        // coordinate pairs, q one).
+        const float* t = unit.matrix;   // column-major
+        auto at = [t](int row, int column) { return t[column * 4 + row]; };
+        for (int row : {0, 1, 3})
+            for (int column : {0, 1, 3})
+                if (at(row, column) != ((row == column) ? 1.0f : 0.0f))
+                    return false;
+    }
+    if (unit.sampler[3] != GL_LINEAR || unit.sampler[4] != GL_LINEAR)
+        return false;
+    const int sets = int((fvf >> FvfTexCountShift) & 0xF);
+    if (!(fvf & FvfXyz) || unit.coordSet < 0 || unit.coordSet >= sets)
+        return false;
+    const size_t coords = 12 + ((fvf & FvfNormal) ? 12 : 0) + ((fvf & FvfDiffuse) ? 4 : 0) +
+                          ((fvf & FvfSpecular) ? 4 : 0) + size_t(unit.coordSet) * 8;
+    const int vw = appliedViewport_[2], vh = appliedViewport_[3];
+    if (vw <= 0 || vh <= 0)
+        return false;
+    int tw = 0, th = 0;
+    TextureSize(texture, tw, th);
+    if (tw <= 0 || th <= 0)
+        return false;
+
+    // GL's whole transform, column-major: correction × projection × view × world.
+    auto mul = [](const float* a, const float* b, double* out) {
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                double v = 0.0;
+                for (int k = 0; k < 4; ++k)
+                    v += double(a[k * 4 + r]) * double(b[c * 4 + k]);
+                out[c * 4 + r] = v;
+            }
+    };
+    double pj[16], mv[16], m[16];
+    mul(appliedProjection_, appliedProjection_ + 16, pj);
+    mul(appliedModelView_, appliedModelView_ + 16, mv);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double v = 0.0;
+            for (int k = 0; k < 4; ++k)
+                v += pj[k * 4 + r] * mv[c * 4 + k];
+            m[c * 4 + r] = v;
+        }
+    // An affine transform only (w stays one): the map from pixels to texels
+    // is then the same across each triangle.
+    if (m[3] != 0.0 || m[7] != 0.0 || m[11] != 0.0 || std::fabs(m[15] - 1.0) > 1e-12)
+        return false;
+
+    struct Point { double x, y, u, v; };
+    auto point = [&](int i) {
+        const uint8_t* p = vertices + size_t(i) * size_t(stride);
+        float xyz[3], uv[2];
+        std::memcpy(xyz, p, sizeof xyz);
+        std::memcpy(uv, p + coords, sizeof uv);
+        const double cx = m[0] * xyz[0] + m[4] * xyz[1] + m[8] * xyz[2] + m[12];
+        const double cy = m[1] * xyz[0] + m[5] * xyz[1] + m[9] * xyz[2] + m[13];
+        return Point{(cx + 1.0) * 0.5 * vw, (cy + 1.0) * 0.5 * vh, double(uv[0]) * tw, double(uv[1]) * th};
+    };
+    // Each triangle's map from window pixels to texels: a unit step in
+    // each direction (perhaps turned over) and whole texels of offset.
+    auto whole = [](double value, double tolerance) { return std::fabs(value - std::nearbyint(value)) <= tolerance; };
+    auto triangle = [&](const Point& a, const Point& b, const Point& c) {
+        const double dx1 = b.x - a.x, dy1 = b.y - a.y, dx2 = c.x - a.x, dy2 = c.y - a.y;
+        const double det = dx1 * dy2 - dy1 * dx2;
+        if (det == 0.0)
+            return true;   // covers no pixel
+        if (std::fabs(det) < 1e-6)
+            return false;
+        const double du1 = b.u - a.u, dv1 = b.v - a.v, du2 = c.u - a.u, dv2 = c.v - a.v;
+        const double j00 = (du1 * dy2 - du2 * dy1) / det, j01 = (du2 * dx1 - du1 * dx2) / det;
+        const double j10 = (dv1 * dy2 - dv2 * dy1) / det, j11 = (dv2 * dx1 - dv1 * dx2) / det;
+        const double e = 1e-6;
+        if (std::fabs(std::fabs(j00) - 1.0) > e || std::fabs(std::fabs(j11) - 1.0) > e || std::fabs(j01) > e ||
+            std::fabs(j10) > e)
+            return false;
+        // Pixel centres lie on halves; with a unit step the texel
+        // coordinate of a centre is a texel centre where the offset is whole.
+        const double ou = a.u - (j00 > 0 ? a.x : -a.x), ov = a.v - (j11 > 0 ? a.y : -a.y);
+        return whole(ou, 1e-3) && whole(ov, 1e-3);
+    };
+    if (type == Primitive::TriangleList) {
+        for (int i = 0; i + 2 < count; i += 3)
+            if (!triangle(point(i), point(i + 1), point(i + 2)))
+                return false;
+    } else if (type == Primitive::TriangleStrip) {
+        for (int i = 0; i + 2 < count; ++i)
+            if (!triangle(point(i), point(i + 1), point(i + 2)))
+                return false;
+    } else {
+        const Point centre = point(0);
+        for (int i = 1; i + 1 < count; ++i)
+            if (!triangle(centre, point(i), point(i + 1)))
+                return false;
+    }
+    return true;
+}
+
+void GlDevice::EndPointOverride()
+{
+    if (!pointApplied_)
+        return;
+    pointApplied_ = false;
+    Touch();
+    glSamplerParameteri(samplers_[0], GL_TEXTURE_MAG_FILTER, units_[0].sampler[3]);
+    glSamplerParameteri(samplers_[0], GL_TEXTURE_MIN_FILTER, units_[0].sampler[4]);
+}
+
 void GlDevice::EndOpaqueOverride()
 {
     if (!opaqueApplied_)
@@ -1142,8 +1296,15 @@ void GlDevice::EndOpaqueOverride()
     appliedRs_[int(RenderState::AlphaTestEnable)] ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
 }
 
-void GlDevice::PrepareDraw(DrawKind kind)
+void GlDevice::PrepareDraw(DrawKind kind, bool wholeTexels)
 {
+    if (wholeTexels && !pointApplied_) {
+        glSamplerParameteri(samplers_[0], GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(samplers_[0], GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        pointApplied_ = true;
+    } else if (!wholeTexels) {
+        EndPointOverride();
+    }
     const bool opaque = kind == DrawKind::Opaque;
     if (opaque && !opaqueApplied_) {
         glDisable(GL_BLEND);
@@ -1293,7 +1454,8 @@ void GlDevice::DrawUP(Primitive type, int primitives, const void* vertices, int 
         return;
     Flush();
     Touch();
-    PrepareDraw(ClassifyDraw(units_[0].bound2D, static_cast<const uint8_t*>(vertices), n, stride, fvf_));
+    PrepareDraw(ClassifyDraw(units_[0].bound2D, static_cast<const uint8_t*>(vertices), n, stride, fvf_),
+                DrawsWholeTexels(units_[0].bound2D, static_cast<const uint8_t*>(vertices), n, stride, fvf_, type));
     UnbindVertexArrays();
     BindVertexArrays(static_cast<const uint8_t*>(vertices), stride, fvf_);
     batchArrays_ = 0;
@@ -1605,8 +1767,10 @@ void GlDevice::DrawBatch(int count)
                 units_[0].bound2D = groups_[g].texture;
             }
             const int n = groupStarts[g + 1] - groupStarts[g];
-            PrepareDraw(ClassifyDraw(units_[0].bound2D, vertices + size_t(groupStarts[g]) * kBatchStride, n, kBatchStride,
-                                   FvfEngineVertex));
+            const uint8_t* group = vertices + size_t(groupStarts[g]) * kBatchStride;
+            PrepareDraw(ClassifyDraw(units_[0].bound2D, group, n, kBatchStride, FvfEngineVertex),
+                        DrawsWholeTexels(units_[0].bound2D, group, n, kBatchStride, FvfEngineVertex,
+                                         Primitive::TriangleList));
             glDrawArrays(GL_TRIANGLES, first + groupStarts[g], n);
             ++glDrawCalls_;
         }

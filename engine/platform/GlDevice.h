@@ -32,6 +32,12 @@
 // depth and come before any other draw of the frame (a background): a
 // software rasterizer draws them much faster, to the same pixels, into a
 // framebuffer without depth.
+//
+// A textured draw whose every pixel centre falls on a texel centre (the
+// picture at its own size, moved by whole pixels, perhaps mirrored) samples
+// its one texture at the nearest texel in place of linear filtering: linear
+// filtering there weighs the neighbours by nothing, and a software
+// rasterizer samples the nearest texel in a fraction of the time.
 #pragma once
 
 #include <cstdint>
@@ -532,9 +538,22 @@ private:
     enum class DrawKind { Other, Flat, Opaque };
     DrawKind ClassifyDraw(unsigned texture, const uint8_t* vertices, int count, int stride, uint32_t fvf) const;
     // Sets GL up for the draw about to be made: blending and alpha test off
-    // for an opaque draw, and the framebuffer with or without depth.
-    void PrepareDraw(DrawKind kind);
+    // for an opaque draw, the framebuffer with or without depth, and point
+    // sampling on stage 0 for a draw of whole texels (see the top of the file).
+    void PrepareDraw(DrawKind kind, bool wholeTexels = false);
     void EndOpaqueOverride();
+    // Whether a draw of `count` vertices (the current format, as `type`
+    // lays them) under the states and transforms GL holds puts every pixel
+    // centre on a texel centre of stage 0's texture `texture`, which is all
+    // that stage samples, linearly filtered.
+    bool DrawsWholeTexels(unsigned texture, const uint8_t* vertices, int count, int stride, uint32_t fvf,
+                          Primitive type);
+    // The size of a texture as GL holds it (0, 0 when not known): asked once
+    // per texture upload, kept by texture name.
+    void TextureSize(unsigned texture, int& width, int& height);
+    void EndPointOverride();
+    std::vector<uint32_t> textureSizes_;    // by texture name: width << 16 | height, 0 not asked
+    bool pointApplied_ = false;             // stage 0's sampler filters by the nearest texel for such a draw
     // Binds the current target's framebuffer, with its depth buffer or without.
     void BindDrawTarget(bool depth);
 

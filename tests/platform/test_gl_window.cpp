@@ -357,6 +357,100 @@ TEST(GlPlatform, APictureWithAClearTexelOrAHalfClearColourIsBlended)
     d.DeleteTexture(opaque);
 }
 
+// A quad of window pixels [x0, x1) x [y0, y1) (the device's clip space has
+// pixel centres on whole coordinates) with texture coordinates u0..u1 and
+// v0..v1 across it, drawn as a strip, or indexed as a list.
+void DrawPixels(GlDevice& d, float x0, float y0, float x1, float y1, float u0, float u1, float v0, float v1,
+                uint32_t color, bool indexed)
+{
+    auto clip = [](float pixel) { return (pixel - 0.5f) / 32.0f - 1.0f; };
+    const V q[4] = {{clip(x0), clip(y0), 0.5f, color, u0, v0}, {clip(x1), clip(y0), 0.5f, color, u1, v0},
+                    {clip(x0), clip(y1), 0.5f, color, u0, v1}, {clip(x1), clip(y1), 0.5f, color, u1, v1}};
+    d.SetVertexFormat(FvfEngineVertex);
+    if (indexed) {
+        const uint16_t list[6] = {0, 1, 2, 2, 1, 3};
+        d.DrawIndexedUP(Primitive::TriangleList, 4, 2, list, q, sizeof(V));
+    } else {
+        d.DrawUP(Primitive::TriangleStrip, 2, q, sizeof(V));
+    }
+}
+
+// A picture at its own size on whole pixels is sampled at the nearest texel
+// (linear filtering weighs no neighbour there): its pixels are those of the
+// same draws made with linear filtering (indexed draws are not looked at) -
+// at whole-pixel offsets, mirrored, under a texture transform that leaves
+// the coordinates alone, opaque on the fast path and half clear blended.
+// A picture half a pixel off or magnified stays linearly filtered, also
+// right after one that was not.
+TEST(GlPlatform, APictureOnWholePixelsGivesThePixelsOfLinearFiltering)
+{
+    GlEnv& e = Env();
+    ASSERT_TRUE(e.ok) << e.error;
+    GlDevice& d = e.device;
+    const std::vector<uint32_t> clear = Texels(16 * 8, 0x00000000, 5), solid = Texels(8 * 8, 0xFF000000, 9);
+    const unsigned varied = d.CreateTextureBGRA(16, 8, clear.data(), true);
+    const unsigned opaque = d.CreateTextureBGRA(8, 8, solid.data(), true);
+    ASSERT_NE(varied, 0u);
+    ASSERT_NE(opaque, 0u);
+    auto scene = [&](bool indexed) {
+        PictureStates(d);
+        d.SetRenderState(RenderState::AlphaRef, 0);   // every texel drawn, however clear
+        d.Clear(ClearTarget | ClearZBuffer, 0xFF203040, 1.0f);
+        d.SetTexture(0, opaque);
+        DrawPixels(d, 0, 0, 8, 8, 0, 1, 0, 1, 0xFFFFFFFF, indexed);        // the frame's background: fast path
+        d.SetTexture(0, varied);
+        DrawPixels(d, 3, 10, 19, 18, 0, 1, 0, 1, 0xFFFFFFFF, indexed);
+        DrawPixels(d, 40, 2, 56, 10, 1, 0, 1, 0, 0xC0FFFFFF, indexed);     // turned over both ways
+        DrawPixels(d, 20, 20, 28, 28, 0.25f, 0.75f, 0, 1, 0xFFFFFFFF, indexed);   // part of it
+        d.SetTextureStageState(0, StageState::TransformFlags, TtffCount2);
+        DrawPixels(d, 30, 30, 46, 38, 0, 1, 0, 1, 0xFFFFFFFF, indexed);
+        d.SetTextureStageState(0, StageState::TransformFlags, TtffDisable);
+        d.SetTexture(0, opaque);
+        DrawPixels(d, 50, 40, 58, 48, 0, 1, 0, 1, 0xFFFFFFFF, indexed);
+        return ReadAll(d);
+    };
+    const std::vector<uint8_t> whole = scene(false), linear = scene(true);
+    ASSERT_EQ(whole.size(), size_t(64 * 64 * 4));
+    int differ = 0, at = -1;
+    for (size_t i = 0; i < whole.size(); ++i)
+        if (whole[i] != linear[i]) {
+            ++differ;
+            if (at < 0)
+                at = int(i / 4);
+        }
+    EXPECT_EQ(differ, 0) << "first at (" << at % 64 << ", " << at / 64 << ")";
+
+    // Black and white texels side by side: half a pixel off, or magnified,
+    // the pixels between them are grey.
+    const uint32_t stripes[4] = {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF};
+    const unsigned striped = d.CreateTextureBGRA(4, 1, stripes, true);
+    ASSERT_NE(striped, 0u);
+    auto grey = [](uint32_t pixel) {
+        const int g = int((pixel >> 8) & 0xFF);
+        return g > 40 && g < 215;
+    };
+    PictureStates(d);
+    d.Clear(ClearTarget | ClearZBuffer, 0xFF000000, 1.0f);
+    d.SetTexture(0, striped);
+    d.SetTextureStageState(0, StageState::AddressU, AddressClamp);
+    // Bands the height of the buffer: whole texels, half a pixel to the
+    // right, four times as wide.
+    DrawPixels(d, 0, 0, 4, 64, 0, 1, 0, 1, 0xFFFFFFFF, false);
+    DrawPixels(d, 8.5f, 0, 12.5f, 64, 0, 1, 0, 1, 0xFFFFFFFF, false);
+    DrawPixels(d, 16, 0, 32, 64, 0, 1, 0, 1, 0xFFFFFFFF, false);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_FALSE(grey(ReadPixel(d, x, 30))) << x;
+    EXPECT_TRUE(grey(ReadPixel(d, 10, 30))) << std::hex << ReadPixel(d, 10, 30);
+    int greys = 0;
+    for (int x = 16; x < 32; ++x)
+        greys += grey(ReadPixel(d, x, 30)) ? 1 : 0;
+    EXPECT_GE(greys, 4);
+    d.SetTextureStageState(0, StageState::AddressU, AddressWrap);
+    d.DeleteTexture(varied);
+    d.DeleteTexture(opaque);
+    d.DeleteTexture(striped);
+}
+
 // Fragments counted between the two calls: a quad over the whole back
 // buffer shades its 4096 pixels (and a few more along the diagonal, where
 // GL shades pixels in blocks of four), one over a quarter a quarter as
