@@ -1201,26 +1201,15 @@ bool GlDevice::DrawsWholeTexels(unsigned texture, const uint8_t* vertices, int c
     if (tw <= 0 || th <= 0)
         return false;
 
-    // GL's whole transform, column-major: correction × projection × view × world.
-    auto mul = [](const float* a, const float* b, double* out) {
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r) {
-                double v = 0.0;
-                for (int k = 0; k < 4; ++k)
-                    v += double(a[k * 4 + r]) * double(b[c * 4 + k]);
-                out[c * 4 + r] = v;
-            }
-    };
-    double pj[16], mv[16], m[16];
-    mul(appliedProjection_, appliedProjection_ + 16, pj);
-    mul(appliedModelView_, appliedModelView_ + 16, mv);
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) {
-            double v = 0.0;
-            for (int k = 0; k < 4; ++k)
-                v += pj[k * 4 + r] * mv[c * 4 + k];
-            m[c * 4 + r] = v;
-        }
+    // GL's whole transform, column-major: correction × projection × view ×
+    // world. A column-major array read as row-major is the transpose, so
+    // the row-major product takes its factors the other way round.
+    float pj[16], mv[16], all[16];
+    MatMul(appliedProjection_ + 16, appliedProjection_, pj);
+    MatMul(appliedModelView_ + 16, appliedModelView_, mv);
+    MatMul(mv, pj, all);
+    double m[16];
+    std::copy(std::begin(all), std::end(all), std::begin(m));
     // An affine transform only (w stays one): the map from pixels to texels
     // is then the same across each triangle.
     if (m[3] != 0.0 || m[7] != 0.0 || m[11] != 0.0 || std::fabs(m[15] - 1.0) > 1e-12)

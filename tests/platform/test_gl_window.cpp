@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 
 using namespace Platform;
 
@@ -194,6 +195,31 @@ std::vector<uint8_t> ReadAll(GlDevice& d)
     return rgba;
 }
 
+// How two readings of the 64 x 64 back buffer differ: the colour values
+// that differ, the largest difference and the first pixel that differs.
+struct Difference
+{
+    int values = 0, most = 0, at = -1;
+};
+
+Difference Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    Difference d;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) {
+            ++d.values;
+            if (d.at < 0)
+                d.at = int(i / 4);
+            d.most = std::max(d.most, std::abs(int(a[i]) - int(b[i])));
+        }
+    return d;
+}
+
+std::ostream& operator<<(std::ostream& out, const Difference& d)
+{
+    return out << "largest difference " << d.most << ", first at (" << d.at % 64 << ", " << d.at / 64 << ")";
+}
+
 // The 2D states the engine draws pictures with: blending by the source's
 // alpha, the alpha test that drops clear pixels, linear sampling, no depth.
 void PictureStates(GlDevice& d)
@@ -302,15 +328,8 @@ TEST(GlPlatform, OpaqueAndFlatDrawsGiveThePixelsOfTheBlendedDraw)
     };
     const std::vector<uint8_t> fast = scene(false), plain = scene(true);
     ASSERT_EQ(fast.size(), size_t(64 * 64 * 4));
-    int differ = 0, most = 0, at = -1;
-    for (size_t i = 0; i < fast.size(); ++i)
-        if (fast[i] != plain[i]) {
-            ++differ;
-            if (at < 0)
-                at = int(i / 4);
-            most = std::max(most, std::abs(int(fast[i]) - int(plain[i])));
-        }
-    EXPECT_EQ(differ, 0) << "largest difference " << most << ", first at (" << at % 64 << ", " << at / 64 << ")";
+    const Difference diff = Differing(fast, plain);
+    EXPECT_EQ(diff.values, 0) << diff;
     d.SetRenderState(RenderState::ZEnable, 0);
     d.SetRenderState(RenderState::ZWriteEnable, 0);
     d.DeleteTexture(background);
@@ -411,14 +430,8 @@ TEST(GlPlatform, APictureOnWholePixelsGivesThePixelsOfLinearFiltering)
     };
     const std::vector<uint8_t> whole = scene(false), linear = scene(true);
     ASSERT_EQ(whole.size(), size_t(64 * 64 * 4));
-    int differ = 0, at = -1;
-    for (size_t i = 0; i < whole.size(); ++i)
-        if (whole[i] != linear[i]) {
-            ++differ;
-            if (at < 0)
-                at = int(i / 4);
-        }
-    EXPECT_EQ(differ, 0) << "first at (" << at % 64 << ", " << at / 64 << ")";
+    const Difference diff = Differing(whole, linear);
+    EXPECT_EQ(diff.values, 0) << diff;
 
     // Black and white texels side by side: half a pixel off, or magnified,
     // the pixels between them are grey.
