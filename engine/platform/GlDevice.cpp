@@ -1022,12 +1022,205 @@ void GlDevice::SetTextureOpaque(unsigned texture, bool opaque)
     // size is asked again when next needed.
     if (texture < textureSizes_.size())
         textureSizes_[texture] = 0;
+    if (texture < covers_.size())
+        covers_[texture] = TexelCover();
     if (texture >= opaqueTextures_.size()) {
         if (!opaque)
             return;
         opaqueTextures_.resize(size_t(texture) + 1, 0);
     }
     opaqueTextures_[texture] = opaque ? 1 : 0;
+}
+
+void GlDevice::SetTextureTexels(unsigned texture, const void* bgra, int width, int height)
+{
+    if (!texture || texture > (1u << 24) || !bgra || width <= 0 || height <= 0)
+        return;
+    if (texture < opaqueTextures_.size() && opaqueTextures_[texture])
+        return;   // nothing clear to leave out
+    TexelCover cover;
+    cover.width = width;
+    cover.height = height;
+    cover.columns = (width + 7) / 8;
+    cover.rows = (height + 7) / 8;
+    cover.blocks.assign(size_t(cover.columns) * size_t(cover.rows), 0);
+    const uint8_t* alpha = static_cast<const uint8_t*>(bgra) + 3;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = cover.blocks.data() + size_t(y / 8) * size_t(cover.columns);
+        for (int x = 0; x < width; ++x, alpha += 4)
+            row[x >> 3] |= *alpha != 0 ? 1 : 0;
+    }
+    if (texture >= covers_.size())
+        covers_.resize(size_t(texture) + 1);
+    covers_[texture] = std::move(cover);
+}
+
+bool GlDevice::ClearTexelsLeaveTarget() const
+{
+    const uint32_t* rs = appliedRs_;
+    if (!appliedRsKnown_ || appliedUnits_ != 1 || !units_[0].inputsKnown)
+        return false;
+    if (programSupport_ == 1 && (appliedPrograms_[0] != 0 || appliedPrograms_[1] != 0))
+        return false;
+    if (rs[int(RenderState::Lighting)] != 0 || rs[int(RenderState::FogEnable)] != 0)
+        return false;
+    if (appliedDepthTest_ != 0 && rs[int(RenderState::ZWriteEnable)] != 0)
+        return false;   // a clear fragment would still write depth
+    // The fragment's alpha is the texel's, alone or times the vertex alpha.
+    const uint32_t* t = units_[0].inputStates;
+    const uint32_t op = t[int(StageState::AlphaOp)], a1 = t[int(StageState::AlphaArg1)],
+                   a2 = t[int(StageState::AlphaArg2)];
+    auto plain = [](uint32_t arg) { return arg == ArgTexture || arg == ArgCurrent || arg == ArgDiffuse; };
+    const bool texelAlpha = (op == OpModulate && plain(a1) && plain(a2) && (a1 == ArgTexture || a2 == ArgTexture)) ||
+                            (op == OpSelectArg1 && a1 == ArgTexture) || (op == OpSelectArg2 && a2 == ArgTexture);
+    if (!texelAlpha)
+        return false;
+    if (rs[int(RenderState::AlphaTestEnable)] != 0) {
+        const uint32_t func = rs[int(RenderState::AlphaFunc)], ref = rs[int(RenderState::AlphaRef)] & 0xFF;
+        if (func == CmpNever || func == CmpLess || func == CmpGreater || (func == CmpNotEqual && ref == 0) ||
+            ((func == CmpEqual || func == CmpGreaterEqual) && ref > 0))
+            return true;   // alpha 0 does not pass
+    }
+    const uint32_t src = rs[int(RenderState::SrcBlend)], dest = rs[int(RenderState::DestBlend)];
+    return rs[int(RenderState::AlphaBlendEnable)] != 0 && src == BlendSrcAlpha &&
+           (dest == BlendInvSrcAlpha || dest == BlendOne);
+}
+
+bool GlDevice::TrimQuad(const TexelCover& cover, const uint8_t* quad, std::vector<uint8_t>& out)
+{
+    constexpr size_t kStride = kBatchStride;
+    struct Corner {
+        float p[3];
+        uint32_t colour;
+        float uv[2];
+    };
+    static_assert(sizeof(Corner) == kStride, "the batch's vertex");
+    if (std::memcmp(quad + 3 * kStride, quad + 2 * kStride, kStride) != 0 ||
+        std::memcmp(quad + 4 * kStride, quad + 1 * kStride, kStride) != 0)
+        return false;
+    Corner c[4];
+    std::memcpy(&c[0], quad, kStride);
+    std::memcpy(&c[1], quad + kStride, kStride);
+    std::memcpy(&c[2], quad + 2 * kStride, kStride);
+    std::memcpy(&c[3], quad + 5 * kStride, kStride);
+    if (c[1].colour != c[0].colour || c[2].colour != c[0].colour || c[3].colour != c[0].colour)
+        return false;
+    // Texture coordinates along the sides: u from corner 0 to 1, v from 0 to 2.
+    if (c[2].uv[0] != c[0].uv[0] || c[3].uv[0] != c[1].uv[0] || c[1].uv[1] != c[0].uv[1] || c[3].uv[1] != c[2].uv[1])
+        return false;
+    for (int k = 0; k < 3; ++k)
+        if (!(std::fabs(double(c[3].p[k]) - (double(c[1].p[k]) + c[2].p[k] - c[0].p[k])) <= 1e-3))
+            return false;
+    const double sA = double(c[0].uv[0]) * cover.width, sB = double(c[1].uv[0]) * cover.width;
+    const double tA = double(c[0].uv[1]) * cover.height, tB = double(c[2].uv[1]) * cover.height;
+    if (!(sA != sB && tA != tB))
+        return false;
+    const double sLow = std::min(sA, sB), sHigh = std::max(sA, sB), tLow = std::min(tA, tB), tHigh = std::max(tA, tB);
+    if (!(sLow >= -1e-3 && tLow >= -1e-3 && sHigh <= cover.width + 1e-3 && tHigh <= cover.height + 1e-3))
+        return false;   // outside the texture: wrapped texels
+    const int x0 = std::max(0, int(std::floor(sLow / 8.0))), x1 = std::min(cover.columns, int(std::ceil(sHigh / 8.0)));
+    const int y0 = std::max(0, int(std::floor(tLow / 8.0))), y1 = std::min(cover.rows, int(std::ceil(tHigh / 8.0)));
+
+    // A point of the quad by its place along the sides (0 to 1 each way):
+    // the corners themselves at the ends.
+    auto at = [&](double a, double b) {
+        Corner v;
+        for (int k = 0; k < 3; ++k) {
+            const double low = (1.0 - a) * c[0].p[k] + a * c[1].p[k], high = (1.0 - a) * c[2].p[k] + a * c[3].p[k];
+            v.p[k] = float((1.0 - b) * low + b * high);
+        }
+        v.colour = c[0].colour;
+        v.uv[0] = float((1.0 - a) * c[0].uv[0] + a * c[1].uv[0]);
+        v.uv[1] = float((1.0 - b) * c[0].uv[1] + b * c[2].uv[1]);
+        return v;
+    };
+    auto emit = [&](double s0, double s1, double t0, double t1) {
+        double a0 = (s0 - sA) / (sB - sA), a1 = (s1 - sA) / (sB - sA);
+        double b0 = (t0 - tA) / (tB - tA), b1 = (t1 - tA) / (tB - tA);
+        if (a0 > a1)
+            std::swap(a0, a1);
+        if (b0 > b1)
+            std::swap(b0, b1);
+        const Corner v[6] = {at(a0, b0), at(a1, b0), at(a0, b1), at(a0, b1), at(a1, b0), at(a1, b1)};
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(v);
+        out.insert(out.end(), bytes, bytes + sizeof v);
+    };
+    // Runs of blocks with texels to show, row by row of blocks (a gap of
+    // one block is drawn over: a cut costs more than eight columns); rows
+    // with the same runs make one band.
+    std::vector<std::pair<int, int>> runs, bandRuns;
+    int bandStart = y0;
+    auto flush = [&](int bandEnd) {
+        const double t0 = std::max(tLow, bandStart * 8.0), t1 = std::min(tHigh, bandEnd * 8.0);
+        for (const auto& run : bandRuns)
+            emit(std::max(sLow, run.first * 8.0), std::min(sHigh, run.second * 8.0), t0, t1);
+    };
+    for (int y = y0; y < y1; ++y) {
+        runs.clear();
+        const uint8_t* row = cover.blocks.data() + size_t(y) * size_t(cover.columns);
+        for (int x = x0; x < x1; ++x) {
+            if (!row[x])
+                continue;
+            if (!runs.empty() && runs.back().second >= x - 1)
+                runs.back().second = x + 1;
+            else
+                runs.emplace_back(x, x + 1);
+        }
+        if (y == y0 || runs != bandRuns) {
+            if (y != y0)
+                flush(y);
+            bandRuns = runs;
+            bandStart = y;
+        }
+    }
+    if (y1 > y0)
+        flush(y1);
+    return true;
+}
+
+bool GlDevice::DrawTrimmedGroup(const uint8_t* group, int count, DrawKind kind, bool whole)
+{
+    constexpr size_t kStride = kBatchStride;
+    const unsigned texture = units_[0].bound2D;
+    if (kind != DrawKind::Other || count % 6 != 0 || texture >= covers_.size() || covers_[texture].blocks.empty())
+        return false;
+    const TexelCover& cover = covers_[texture];
+    WholeTexelMap map;
+    if (!WholeTexelSetup(texture, FvfEngineVertex, map) || map.textureWidth != cover.width ||
+        map.textureHeight != cover.height || !ClearTexelsLeaveTarget())
+        return false;
+    trimmed_.clear();
+    trimRuns_.clear();
+    bool trims = false;
+    for (int i = 0; i < count; i += 6) {
+        const uint8_t* quad = group + size_t(i) * kStride;
+        const bool quadWhole =
+            whole || WholeTexelTriangles(map, quad, 6, int(kStride), Primitive::TriangleList);
+        const size_t before = trimmed_.size();
+        if (quadWhole && TrimQuad(cover, quad, trimmed_))
+            trims = true;
+        else
+            trimmed_.insert(trimmed_.end(), quad, quad + 6 * kStride);
+        const int first = int(before / kStride), added = int((trimmed_.size() - before) / kStride);
+        if (added == 0)
+            continue;
+        if (!trimRuns_.empty() && trimRuns_.back().whole == quadWhole)
+            trimRuns_.back().count += added;
+        else
+            trimRuns_.push_back({first, added, quadWhole});
+    }
+    if (!trims)
+        return false;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (!trimmed_.empty())
+        BindVertexArrays(trimmed_.data(), int(kStride), FvfEngineVertex);
+    batchArrays_ = 0;
+    for (const TrimRun& run : trimRuns_) {
+        PrepareDraw(kind, run.whole);
+        glDrawArrays(GL_TRIANGLES, run.first, run.count);
+        ++glDrawCalls_;
+    }
+    return true;
 }
 
 namespace {
@@ -1164,11 +1357,17 @@ void GlDevice::TextureSize(unsigned texture, int& width, int& height)
 bool GlDevice::DrawsWholeTexels(unsigned texture, const uint8_t* vertices, int count, int stride, uint32_t fvf,
                                 Primitive type)
 {
-    if (!vertices || count < 3 || !texture || !appliedRsKnown_ || !appliedProjectionKnown_ || !appliedModelViewKnown_)
+    if (!vertices || count < 3)
+        return false;
+    WholeTexelMap map;
+    return WholeTexelSetup(texture, fvf, map) && WholeTexelTriangles(map, vertices, count, stride, type);
+}
+
+bool GlDevice::WholeTexelSetup(unsigned texture, uint32_t fvf, WholeTexelMap& map)
+{
+    if (!texture || !appliedRsKnown_ || !appliedProjectionKnown_ || !appliedModelViewKnown_)
         return false;
     if (programSupport_ == 1 && (appliedPrograms_[0] != 0 || appliedPrograms_[1] != 0))
-        return false;
-    if (type != Primitive::TriangleList && type != Primitive::TriangleStrip && type != Primitive::TriangleFan)
         return false;
     // One 2D texture, linearly filtered without mipmaps, on the vertices'
     // own coordinates.
@@ -1191,14 +1390,14 @@ bool GlDevice::DrawsWholeTexels(unsigned texture, const uint8_t* vertices, int c
     const int sets = int((fvf >> FvfTexCountShift) & 0xF);
     if (!(fvf & FvfXyz) || unit.coordSet < 0 || unit.coordSet >= sets)
         return false;
-    const size_t coords = 12 + ((fvf & FvfNormal) ? 12 : 0) + ((fvf & FvfDiffuse) ? 4 : 0) +
-                          ((fvf & FvfSpecular) ? 4 : 0) + size_t(unit.coordSet) * 8;
-    const int vw = appliedViewport_[2], vh = appliedViewport_[3];
-    if (vw <= 0 || vh <= 0)
+    map.coords = 12 + ((fvf & FvfNormal) ? 12 : 0) + ((fvf & FvfDiffuse) ? 4 : 0) + ((fvf & FvfSpecular) ? 4 : 0) +
+                 size_t(unit.coordSet) * 8;
+    map.viewportWidth = appliedViewport_[2];
+    map.viewportHeight = appliedViewport_[3];
+    if (map.viewportWidth <= 0 || map.viewportHeight <= 0)
         return false;
-    int tw = 0, th = 0;
-    TextureSize(texture, tw, th);
-    if (tw <= 0 || th <= 0)
+    TextureSize(texture, map.textureWidth, map.textureHeight);
+    if (map.textureWidth <= 0 || map.textureHeight <= 0)
         return false;
 
     // GL's whole transform, column-major: correction × projection × view ×
@@ -1208,19 +1407,28 @@ bool GlDevice::DrawsWholeTexels(unsigned texture, const uint8_t* vertices, int c
     MatMul(appliedProjection_ + 16, appliedProjection_, pj);
     MatMul(appliedModelView_ + 16, appliedModelView_, mv);
     MatMul(mv, pj, all);
-    double m[16];
-    std::copy(std::begin(all), std::end(all), std::begin(m));
+    double* m = map.m;
+    std::copy(std::begin(all), std::end(all), m);
     // An affine transform only (w stays one): the map from pixels to texels
     // is then the same across each triangle.
-    if (m[3] != 0.0 || m[7] != 0.0 || m[11] != 0.0 || std::fabs(m[15] - 1.0) > 1e-12)
-        return false;
+    return m[3] == 0.0 && m[7] == 0.0 && m[11] == 0.0 && std::fabs(m[15] - 1.0) <= 1e-12;
+}
 
+bool GlDevice::WholeTexelTriangles(const WholeTexelMap& map, const uint8_t* vertices, int count, int stride,
+                                   Primitive type) const
+{
+    if (!vertices || count < 3)
+        return false;
+    if (type != Primitive::TriangleList && type != Primitive::TriangleStrip && type != Primitive::TriangleFan)
+        return false;
+    const double* m = map.m;
+    const double vw = map.viewportWidth, vh = map.viewportHeight, tw = map.textureWidth, th = map.textureHeight;
     struct Point { double x, y, u, v; };
     auto point = [&](int i) {
         const uint8_t* p = vertices + size_t(i) * size_t(stride);
         float xyz[3], uv[2];
         std::memcpy(xyz, p, sizeof xyz);
-        std::memcpy(uv, p + coords, sizeof uv);
+        std::memcpy(uv, p + map.coords, sizeof uv);
         const double cx = m[0] * xyz[0] + m[4] * xyz[1] + m[8] * xyz[2] + m[12];
         const double cy = m[1] * xyz[0] + m[5] * xyz[1] + m[9] * xyz[2] + m[13];
         return Point{(cx + 1.0) * 0.5 * vw, (cy + 1.0) * 0.5 * vh, double(uv[0]) * tw, double(uv[1]) * th};
@@ -1747,7 +1955,9 @@ void GlDevice::DrawBatch(int count)
     } else {
         groupStarts.assign(std::begin(starts), std::end(starts));
     }
-    // Draws the groups from `first` on in the array bound.
+    // Draws the groups from `first` on in the stream buffer (-1: from
+    // `vertices` in memory).
+    bool rebind = false;
     auto drawGroups = [&](int first) {
         for (size_t g = 0; g + 1 < groupStarts.size(); ++g) {
             if (groupCount_ > 1 && units_[0].bound2D != groups_[g].texture) {
@@ -1757,10 +1967,21 @@ void GlDevice::DrawBatch(int count)
             }
             const int n = groupStarts[g + 1] - groupStarts[g];
             const uint8_t* group = vertices + size_t(groupStarts[g]) * kBatchStride;
-            PrepareDraw(ClassifyDraw(units_[0].bound2D, group, n, kBatchStride, FvfEngineVertex),
-                        DrawsWholeTexels(units_[0].bound2D, group, n, kBatchStride, FvfEngineVertex,
-                                         Primitive::TriangleList));
-            glDrawArrays(GL_TRIANGLES, first + groupStarts[g], n);
+            const DrawKind kind = ClassifyDraw(units_[0].bound2D, group, n, kBatchStride, FvfEngineVertex);
+            const bool whole =
+                DrawsWholeTexels(units_[0].bound2D, group, n, kBatchStride, FvfEngineVertex, Primitive::TriangleList);
+            if (DrawTrimmedGroup(group, n, kind, whole)) {
+                rebind = true;
+                continue;
+            }
+            if (rebind) {
+                // The arrays point at the trimmed quads: back to the batch's.
+                rebind = false;
+                glBindBuffer(GL_ARRAY_BUFFER, first < 0 ? 0 : streamBuffer_);
+                BindVertexArrays(first < 0 ? vertices : nullptr, kBatchStride, FvfEngineVertex);
+            }
+            PrepareDraw(kind, whole);
+            glDrawArrays(GL_TRIANGLES, std::max(first, 0) + groupStarts[g], n);
             ++glDrawCalls_;
         }
     };
@@ -1774,7 +1995,7 @@ void GlDevice::DrawBatch(int count)
             BindVertexArrays(vertices, kBatchStride, FvfEngineVertex);
             batchArrays_ = vertices == batch_.data() ? 1 : 0;
         }
-        drawGroups(0);
+        drawGroups(-1);
         return;
     }
     if (!streamBuffer_)
@@ -1868,6 +2089,8 @@ unsigned GlDevice::CreateTextureBGRA(int width, int height, const void* pixels, 
         return 0;
     }
     SetTextureOpaque(id, !alpha || (pixels && AllTexelsOpaque(pixels, size_t(width) * size_t(height))));
+    if (alpha)
+        SetTextureTexels(id, pixels, width, height);
     return id;
 }
 

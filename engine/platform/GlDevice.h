@@ -37,7 +37,12 @@
 // picture at its own size, moved by whole pixels, perhaps mirrored) samples
 // its one texture at the nearest texel in place of linear filtering: linear
 // filtering there weighs the neighbours by nothing, and a software
-// rasterizer samples the nearest texel in a fraction of the time.
+// rasterizer samples the nearest texel in a fraction of the time. Batched
+// quads of such pictures are also cut to the 8 x 8 blocks of their texture
+// that hold a texel that is not clear, where a clear texel leaves the
+// target as it is (blended by its alpha, or thrown away by the alpha test,
+// no depth written): the same pixels, fewer of them shaded. A batch group
+// with quads of both kinds draws them in their order, in runs.
 #pragma once
 
 #include <cstdint>
@@ -323,8 +328,15 @@ public:
     uint64_t StageSerial() const { return stageSerial_; }
 
     // Whether every texel of the texture is opaque (alpha 255); drawing it
-    // then needs no blending. Unknown textures are not opaque.
+    // then needs no blending. Unknown textures are not opaque. Forgets what
+    // SetTextureTexels told of the texture.
     void SetTextureOpaque(unsigned texture, bool opaque);
+    // The texels (rows of B, G, R, A bytes) of a texture with alpha just
+    // uploaded whole: the device keeps which 8 x 8 blocks of it are all
+    // clear (alpha 0), and a batched picture drawn on whole pixels leaves
+    // them out where a clear texel leaves the target as it is. Call after
+    // SetTextureOpaque.
+    void SetTextureTexels(unsigned texture, const void* bgra, int width, int height);
 
     // ---- statistics
     // Draws asked for (each batched request counts once) and draw calls
@@ -552,6 +564,44 @@ private:
     // per texture upload, kept by texture name.
     void TextureSize(unsigned texture, int& width, int& height);
     void EndPointOverride();
+    // The window-to-texel test of DrawsWholeTexels in two steps: what the
+    // states must be and the transform (false when no draw can pass), then
+    // the vertices.
+    struct WholeTexelMap
+    {
+        double m[16];
+        int viewportWidth = 0, viewportHeight = 0, textureWidth = 0, textureHeight = 0;
+        size_t coords = 0;
+    };
+    bool WholeTexelSetup(unsigned texture, uint32_t fvf, WholeTexelMap& map);
+    bool WholeTexelTriangles(const WholeTexelMap& map, const uint8_t* vertices, int count, int stride,
+                             Primitive type) const;
+    // Which 8 x 8 blocks of a texture hold a texel that is not clear, by
+    // texture name (none kept: not known).
+    struct TexelCover
+    {
+        int width = 0, height = 0, columns = 0, rows = 0;
+        std::vector<uint8_t> blocks;   // 1: some texel of the block has alpha above 0
+    };
+    std::vector<TexelCover> covers_;
+    // Whether a fragment whose texel is clear leaves the target as it is
+    // under the states GL holds: its alpha is the texel's (perhaps times the
+    // vertex alpha), and the alpha test throws it away or blending by source
+    // alpha keeps what is there; no depth written, no program.
+    bool ClearTexelsLeaveTarget() const;
+    // Appends the parts of a batched quad (the six vertices of corners 0, 1,
+    // 2, 2, 1, 3 of a parallelogram, one colour, texture coordinates along
+    // its sides) that lie over blocks holding texels that are not clear, as
+    // quads of the same layout; false (nothing appended) for anything else.
+    static bool TrimQuad(const TexelCover& cover, const uint8_t* quad, std::vector<uint8_t>& out);
+    // Draws a group of batched quads with stage 0's texture, the quads on
+    // whole pixels (all of them when `whole`) without their clear blocks and
+    // at the nearest texel, in their order; false (nothing drawn) when there
+    // is nothing to leave out. The vertex arrays then point elsewhere.
+    bool DrawTrimmedGroup(const uint8_t* group, int count, DrawKind kind, bool whole);
+    struct TrimRun { int first, count; bool whole; };
+    std::vector<uint8_t> trimmed_;
+    std::vector<TrimRun> trimRuns_;
     std::vector<uint32_t> textureSizes_;    // by texture name: width << 16 | height, 0 not asked
     bool pointApplied_ = false;             // stage 0's sampler filters by the nearest texel for such a draw
     // Binds the current target's framebuffer, with its depth buffer or without.

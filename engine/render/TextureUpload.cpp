@@ -177,6 +177,8 @@ void UploadUncompressed(Texture* t)
     t->lateUploadFailed = 0;
     t->onlyOpaque = OnlyOpaque(img, SharedImageBuffer()) ? 1 : 0;
     renderDevice.GetDevice().SetTextureOpaque(id, t->onlyOpaque != 0);
+    if (img.hasAlpha)
+        renderDevice.GetDevice().SetTextureTexels(id, SharedImageBuffer(), img.width, img.height);
 }
 
 void UploadCompressed(Texture* t)
@@ -399,6 +401,8 @@ void TextureUploader::UpdateTexture(Texture* t)
         LogGLTextureError("RenderDeviceImpl::UpdateTexture");
         t->onlyOpaque = OnlyOpaque(img, SharedImageBuffer()) ? 1 : 0;
         renderDevice.GetDevice().SetTextureOpaque(t->deviceTexture, t->onlyOpaque != 0);
+        if (img.hasAlpha)
+            renderDevice.GetDevice().SetTextureTexels(t->deviceTexture, SharedImageBuffer(), img.width, img.height);
     });
 }
 

@@ -464,6 +464,114 @@ TEST(GlPlatform, APictureOnWholePixelsGivesThePixelsOfLinearFiltering)
     d.DeleteTexture(striped);
 }
 
+// A quad in pixels as the batch takes it (corners 0, 1, 2, 2, 1, 3), or
+// drawn on its own while batching is off.
+void BatchPixels(GlDevice& d, float x0, float y0, float x1, float y1, float u0, float u1, float v0, float v1,
+                 uint32_t color)
+{
+    auto clip = [](float pixel) { return (pixel - 0.5f) / 32.0f - 1.0f; };
+    const V c[4] = {{clip(x0), clip(y0), 0.5f, color, u0, v0}, {clip(x1), clip(y0), 0.5f, color, u1, v0},
+                    {clip(x0), clip(y1), 0.5f, color, u0, v1}, {clip(x1), clip(y1), 0.5f, color, u1, v1}};
+    const V q[6] = {c[0], c[1], c[2], c[2], c[1], c[3]};
+    d.SetVertexFormat(FvfEngineVertex);
+    if (void* room = d.BatchVertices(6))
+        std::memcpy(room, q, sizeof q);
+    else
+        d.DrawUP(Primitive::TriangleList, 2, q, sizeof(V));
+}
+
+// Batched pictures on whole pixels leave out the 8 x 8 blocks of their
+// texture that are all clear where a clear texel changes nothing: the
+// pixels are those of the same quads drawn one by one, in fewer fragments.
+// Covered: whole and part of the texture, mirrored, next to a magnified
+// quad in the same batch, added by their alpha, and thrown away by the
+// alpha test alone. Where a clear texel does count (premultiplied
+// blending, depth written) nothing is left out. A texture said to have
+// changed is drawn whole again.
+TEST(GlPlatform, BatchedPicturesLeaveOutTheirClearBlocks)
+{
+    GlEnv& e = Env();
+    ASSERT_TRUE(e.ok) << e.error;
+    GlDevice& d = e.device;
+    // Clear texels with colour bits set, and a few islands that show: a
+    // 5 x 3 opaque patch, a half-clear texel and one corner texel.
+    std::vector<uint32_t> texels = Texels(32 * 32, 0x00000000, 13);
+    for (uint32_t& t : texels)
+        t &= 0x00FFFFFF;
+    for (int y = 4; y < 7; ++y)
+        for (int x = 9; x < 14; ++x)
+            texels[size_t(y * 32 + x)] |= 0xFF000000;
+    texels[20 * 32 + 3] |= 0x80000000;
+    texels[31 * 32 + 31] |= 0xFF000000;
+    const unsigned sparse = d.CreateTextureBGRA(32, 32, texels.data(), true);
+    ASSERT_NE(sparse, 0u);
+    auto scene = [&](bool batched, uint64_t* fragments) {
+        PictureStates(d);
+        d.SetRenderState(RenderState::AlphaTestEnable, 0);
+        d.Clear(ClearTarget | ClearZBuffer, 0xFF406080, 1.0f);
+        d.SetBatching(batched);
+        d.SetTexture(0, sparse);
+        if (fragments)
+            d.BeginFragmentCount();
+        BatchPixels(d, 2, 3, 34, 35, 0, 1, 0, 1, 0xFFFFFFFF);
+        BatchPixels(d, 30, 30, 62, 62, 1, 0, 1, 0, 0xC0FFFFFF);          // turned over both ways
+        BatchPixels(d, 40, 0, 64, 24, 0, 1, 0, 1, 0xFFFFFFFF);           // magnified: drawn whole
+        BatchPixels(d, 36, 2, 52, 18, 0.25f, 0.75f, 0, 0.5f, 0xFFFFFFFF);  // part of it
+        d.SetRenderState(RenderState::DestBlend, BlendOne);
+        BatchPixels(d, 10, 40, 42, 72, 0, 1, 0, 1, 0xFFFFFFFF);
+        d.SetRenderState(RenderState::AlphaBlendEnable, 0);
+        d.SetRenderState(RenderState::AlphaTestEnable, 1);
+        BatchPixels(d, 20, 14, 52, 46, 0, 1, 0, 1, 0xFFFFFFFF);
+        d.FlushBatch();
+        if (fragments)
+            *fragments = d.EndFragmentCount();
+        // Premultiplied: a clear texel adds its colour.
+        d.SetRenderState(RenderState::AlphaTestEnable, 0);
+        d.SetRenderState(RenderState::AlphaBlendEnable, 1);
+        d.SetRenderState(RenderState::SrcBlend, BlendOne);
+        d.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+        BatchPixels(d, 0, 32, 32, 64, 0, 1, 0, 1, 0x40FFFFFF);
+        // Depth written under a clear texel hides what comes after.
+        d.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+        d.SetRenderState(RenderState::ZEnable, 1);
+        d.SetRenderState(RenderState::ZWriteEnable, 1);
+        d.SetRenderState(RenderState::ZFunc, CmpLessEqual);
+        BatchPixels(d, 24, 24, 56, 56, 0, 1, 0, 1, 0xFFFFFFFF);
+        d.SetTexture(0, 0);
+        const V cover[4] = {{-1, -1, 0.8f, 0xFFFF0000, 0, 0}, {1, -1, 0.8f, 0xFFFF0000, 1, 0},
+                            {-1, 1, 0.8f, 0xFFFF0000, 0, 1}, {1, 1, 0.8f, 0xFFFF0000, 1, 1}};
+        d.SetVertexFormat(FvfEngineVertex);
+        d.DrawUP(Primitive::TriangleStrip, 2, cover, sizeof(V));
+        d.SetRenderState(RenderState::ZEnable, 0);
+        d.SetRenderState(RenderState::ZWriteEnable, 0);
+        d.SetBatching(true);
+        return ReadAll(d);
+    };
+    uint64_t trimmedCount = 0, wholeCount = 0;
+    const std::vector<uint8_t> trimmed = scene(true, &trimmedCount), reference = scene(false, &wholeCount);
+    ASSERT_EQ(trimmed.size(), size_t(64 * 64 * 4));
+    const Difference diff = Differing(trimmed, reference);
+    EXPECT_EQ(diff.values, 0) << diff;
+    // The islands show, and the clear texels added their colour.
+    EXPECT_EQ(ReadPixel(d, 2 + 11, 3 + 5) >> 24, 0xFFu);
+    if (trimmedCount == 0 || wholeCount == 0)
+        GTEST_SKIP() << "GL cannot count fragments here";
+    const long long few = d.FragmentCount(trimmedCount, true), all = d.FragmentCount(wholeCount, true);
+    EXPECT_LT(few * 2, all) << few << " of " << all;
+
+    // Told that its texels changed, the texture is drawn whole.
+    d.SetTextureOpaque(sparse, false);
+    PictureStates(d);
+    d.Clear(ClearTarget | ClearZBuffer, 0xFF000000, 1.0f);
+    d.SetTexture(0, sparse);
+    d.BeginFragmentCount();
+    BatchPixels(d, 2, 3, 34, 35, 0, 1, 0, 1, 0xFFFFFFFF);
+    d.FlushBatch();
+    const uint64_t again = d.EndFragmentCount();
+    EXPECT_GE(d.FragmentCount(again, true), 32 * 32);
+    d.DeleteTexture(sparse);
+}
+
 // Fragments counted between the two calls: a quad over the whole back
 // buffer shades its 4096 pixels (and a few more along the diagonal, where
 // GL shades pixels in blocks of four), one over a quarter a quarter as
