@@ -1055,10 +1055,10 @@ void GlDevice::SetTextureTexels(unsigned texture, const void* bgra, int width, i
     covers_[texture] = std::move(cover);
 }
 
-bool GlDevice::ClearTexelsLeaveTarget() const
+bool GlDevice::ZeroAlphaLeavesTarget(bool texel) const
 {
     const uint32_t* rs = appliedRs_;
-    if (!appliedRsKnown_ || appliedUnits_ != 1 || !units_[0].inputsKnown)
+    if (!appliedRsKnown_ || appliedUnits_ > 1 || (appliedUnits_ == 1 && !units_[0].inputsKnown))
         return false;
     if (programSupport_ == 1 && (appliedPrograms_[0] != 0 || appliedPrograms_[1] != 0))
         return false;
@@ -1066,18 +1066,25 @@ bool GlDevice::ClearTexelsLeaveTarget() const
         return false;
     if (appliedDepthTest_ != 0 && rs[int(RenderState::ZWriteEnable)] != 0)
         return false;   // a clear fragment would still write depth
-    // The fragment's alpha is the texel's, alone or times the vertex alpha.
-    const uint32_t* t = units_[0].inputStates;
-    const uint32_t op = t[int(StageState::AlphaOp)], a1 = t[int(StageState::AlphaArg1)],
-                   a2 = t[int(StageState::AlphaArg2)];
-    auto plain = [](uint32_t arg) { return arg == ArgTexture || arg == ArgCurrent || arg == ArgDiffuse; };
-    const bool texelAlpha = (op == OpModulate && plain(a1) && plain(a2) && (a1 == ArgTexture || a2 == ArgTexture)) ||
-                            (op == OpSelectArg1 && a1 == ArgTexture) || (op == OpSelectArg2 && a2 == ArgTexture);
-    if (!texelAlpha)
+    // The fragment's alpha is the texel's (or the vertex's), alone or times
+    // the other.
+    if (appliedUnits_ == 1) {
+        const uint32_t* t = units_[0].inputStates;
+        const uint32_t op = t[int(StageState::AlphaOp)], a1 = t[int(StageState::AlphaArg1)],
+                       a2 = t[int(StageState::AlphaArg2)];
+        auto plain = [](uint32_t arg) { return arg == ArgTexture || arg == ArgCurrent || arg == ArgDiffuse; };
+        auto factor = [texel](uint32_t arg) {
+            return texel ? arg == ArgTexture : (arg == ArgCurrent || arg == ArgDiffuse);
+        };
+        if (!((op == OpModulate && plain(a1) && plain(a2) && (factor(a1) || factor(a2))) ||
+              (op == OpSelectArg1 && factor(a1)) || (op == OpSelectArg2 && factor(a2))))
+            return false;
+    } else if (texel) {
         return false;
+    }
     if (rs[int(RenderState::AlphaTestEnable)] != 0) {
         const uint32_t func = rs[int(RenderState::AlphaFunc)], ref = rs[int(RenderState::AlphaRef)] & 0xFF;
-        if (func == CmpNever || func == CmpLess || func == CmpGreater || (func == CmpNotEqual && ref == 0) ||
+        if (func == CmpNever || func == CmpGreater || ((func == CmpLess || func == CmpNotEqual) && ref == 0) ||
             ((func == CmpEqual || func == CmpGreaterEqual) && ref > 0))
             return true;   // alpha 0 does not pass
     }
@@ -1181,23 +1188,53 @@ bool GlDevice::TrimQuad(const TexelCover& cover, const uint8_t* quad, std::vecto
 bool GlDevice::DrawTrimmedGroup(const uint8_t* group, int count, DrawKind kind, bool whole)
 {
     constexpr size_t kStride = kBatchStride;
-    const unsigned texture = units_[0].bound2D;
-    if (kind != DrawKind::Other || count % 6 != 0 || texture >= covers_.size() || covers_[texture].blocks.empty())
+    if (kind == DrawKind::Opaque || count % 6 != 0)
         return false;
-    const TexelCover& cover = covers_[texture];
+    // Quads whose corners are all clear draw nothing where a clear vertex
+    // leaves the target as it is.
+    const bool clearQuads = ZeroAlphaLeavesTarget(false);
+    // Quads on whole pixels leave out their texture's clear blocks.
+    const unsigned texture = units_[0].bound2D;
+    const TexelCover* cover = nullptr;
     WholeTexelMap map;
-    if (!WholeTexelSetup(texture, FvfEngineVertex, map) || map.textureWidth != cover.width ||
-        map.textureHeight != cover.height || !ClearTexelsLeaveTarget())
+    if (kind == DrawKind::Other && appliedUnits_ == 1 && texture < covers_.size() &&
+        !covers_[texture].blocks.empty() && WholeTexelSetup(texture, FvfEngineVertex, map) &&
+        map.textureWidth == covers_[texture].width && map.textureHeight == covers_[texture].height &&
+        ZeroAlphaLeavesTarget(true))
+        cover = &covers_[texture];
+    if (!clearQuads && !cover)
+        return false;
+    // Each quad: 0 drawn as it is, 1 on whole pixels (cut), 2 clear (left out).
+    quadKinds_.assign(size_t(count / 6), 0);
+    bool any = false;
+    for (int i = 0; i < count; i += 6) {
+        const uint8_t* quad = group + size_t(i) * kStride;
+        uint8_t& what = quadKinds_[size_t(i / 6)];
+        bool clear = clearQuads;
+        for (int k = 0; k < 6 && clear; ++k)
+            clear = quad[size_t(k) * kStride + 15] == 0;   // the alpha of B, G, R, A
+        if (clear)
+            what = 2;
+        else if (cover && (whole || WholeTexelTriangles(map, quad, 6, int(kStride), Primitive::TriangleList)))
+            what = 1;
+        any = any || what != 0;
+    }
+    if (!any)
         return false;
     trimmed_.clear();
     trimRuns_.clear();
     bool trims = false;
     for (int i = 0; i < count; i += 6) {
         const uint8_t* quad = group + size_t(i) * kStride;
-        const bool quadWhole =
-            whole || WholeTexelTriangles(map, quad, 6, int(kStride), Primitive::TriangleList);
+        const uint8_t what = quadKinds_[size_t(i / 6)];
+        if (what == 2) {
+            trims = true;
+            continue;
+        }
+        // Without a cover the group keeps its own filtering.
+        const bool quadWhole = cover ? what == 1 : whole;
         const size_t before = trimmed_.size();
-        if (quadWhole && TrimQuad(cover, quad, trimmed_))
+        if (what == 1 && TrimQuad(*cover, quad, trimmed_))
             trims = true;
         else
             trimmed_.insert(trimmed_.end(), quad, quad + 6 * kStride);

@@ -42,7 +42,9 @@
 // that hold a texel that is not clear, where a clear texel leaves the
 // target as it is (blended by its alpha, or thrown away by the alpha test,
 // no depth written): the same pixels, fewer of them shaded. A batch group
-// with quads of both kinds draws them in their order, in runs.
+// with quads of both kinds draws them in their order, in runs. Batched quads
+// whose four corners are clear (vertex alpha 0, modulating the fragment's
+// alpha) are left out under the same states.
 #pragma once
 
 #include <cstdint>
@@ -584,23 +586,26 @@ private:
         std::vector<uint8_t> blocks;   // 1: some texel of the block has alpha above 0
     };
     std::vector<TexelCover> covers_;
-    // Whether a fragment whose texel is clear leaves the target as it is
-    // under the states GL holds: its alpha is the texel's (perhaps times the
-    // vertex alpha), and the alpha test throws it away or blending by source
-    // alpha keeps what is there; no depth written, no program.
-    bool ClearTexelsLeaveTarget() const;
+    // Whether a fragment whose alpha comes out 0 because its texel (or,
+    // `texel` false, its vertex colour) is clear leaves the target as it is
+    // under the states GL holds: the fragment's alpha is that one, alone or
+    // times the other, and the alpha test throws it away or blending by
+    // source alpha keeps what is there; no depth written, no program,
+    // lighting or fog.
+    bool ZeroAlphaLeavesTarget(bool texel) const;
     // Appends the parts of a batched quad (the six vertices of corners 0, 1,
     // 2, 2, 1, 3 of a parallelogram, one colour, texture coordinates along
     // its sides) that lie over blocks holding texels that are not clear, as
     // quads of the same layout; false (nothing appended) for anything else.
     static bool TrimQuad(const TexelCover& cover, const uint8_t* quad, std::vector<uint8_t>& out);
-    // Draws a group of batched quads with stage 0's texture, the quads on
-    // whole pixels (all of them when `whole`) without their clear blocks and
-    // at the nearest texel, in their order; false (nothing drawn) when there
-    // is nothing to leave out. The vertex arrays then point elsewhere.
+    // Draws a group of batched quads in their order, leaving out the quads
+    // whose corners are all clear and, on whole pixels (all of them when
+    // `whole`), the clear blocks of stage 0's texture, those at the nearest
+    // texel; false (nothing drawn) when nothing is left out. The vertex
+    // arrays then point elsewhere.
     bool DrawTrimmedGroup(const uint8_t* group, int count, DrawKind kind, bool whole);
     struct TrimRun { int first, count; bool whole; };
-    std::vector<uint8_t> trimmed_;
+    std::vector<uint8_t> trimmed_, quadKinds_;
     std::vector<TrimRun> trimRuns_;
     std::vector<uint32_t> textureSizes_;    // by texture name: width << 16 | height, 0 not asked
     bool pointApplied_ = false;             // stage 0's sampler filters by the nearest texel for such a draw

@@ -481,13 +481,14 @@ void BatchPixels(GlDevice& d, float x0, float y0, float x1, float y1, float u0, 
 }
 
 // Batched pictures on whole pixels leave out the 8 x 8 blocks of their
-// texture that are all clear where a clear texel changes nothing: the
-// pixels are those of the same quads drawn one by one, in fewer fragments.
-// Covered: whole and part of the texture, mirrored, next to a magnified
-// quad in the same batch, added by their alpha, and thrown away by the
-// alpha test alone. Where a clear texel does count (premultiplied
-// blending, depth written) nothing is left out. A texture said to have
-// changed is drawn whole again.
+// texture that are all clear where a clear texel changes nothing, and a
+// batched quad with clear corners is left out whole: the pixels are those
+// of the same quads drawn one by one, in fewer fragments. Covered: whole
+// and part of the texture, mirrored, next to a magnified quad in the same
+// batch, added by their alpha, and thrown away by the alpha test alone.
+// Where a clear texel or corner does count (premultiplied blending, depth
+// written) nothing is left out. A texture said to have changed is drawn
+// whole again.
 TEST(GlPlatform, BatchedPicturesLeaveOutTheirClearBlocks)
 {
     GlEnv& e = Env();
@@ -517,6 +518,7 @@ TEST(GlPlatform, BatchedPicturesLeaveOutTheirClearBlocks)
         BatchPixels(d, 30, 30, 62, 62, 1, 0, 1, 0, 0xC0FFFFFF);          // turned over both ways
         BatchPixels(d, 40, 0, 64, 24, 0, 1, 0, 1, 0xFFFFFFFF);           // magnified: drawn whole
         BatchPixels(d, 36, 2, 52, 18, 0.25f, 0.75f, 0, 0.5f, 0xFFFFFFFF);  // part of it
+        BatchPixels(d, 0, 0, 64, 64, 0, 1, 0, 1, 0x00FFFFFF);            // faded out: nothing
         d.SetRenderState(RenderState::DestBlend, BlendOne);
         BatchPixels(d, 10, 40, 42, 72, 0, 1, 0, 1, 0xFFFFFFFF);
         d.SetRenderState(RenderState::AlphaBlendEnable, 0);
@@ -525,12 +527,12 @@ TEST(GlPlatform, BatchedPicturesLeaveOutTheirClearBlocks)
         d.FlushBatch();
         if (fragments)
             *fragments = d.EndFragmentCount();
-        // Premultiplied: a clear texel adds its colour.
+        // Premultiplied: a clear texel adds its colour, under clear corners too.
         d.SetRenderState(RenderState::AlphaTestEnable, 0);
         d.SetRenderState(RenderState::AlphaBlendEnable, 1);
         d.SetRenderState(RenderState::SrcBlend, BlendOne);
         d.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
-        BatchPixels(d, 0, 32, 32, 64, 0, 1, 0, 1, 0x40FFFFFF);
+        BatchPixels(d, 0, 32, 32, 64, 0, 1, 0, 1, 0x00FFFFFF);
         // Depth written under a clear texel hides what comes after.
         d.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
         d.SetRenderState(RenderState::ZEnable, 1);
