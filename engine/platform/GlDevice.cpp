@@ -1185,7 +1185,8 @@ bool GlDevice::TrimQuad(const TexelCover& cover, const uint8_t* quad, std::vecto
     return true;
 }
 
-bool GlDevice::DrawTrimmedGroup(const uint8_t* group, int count, DrawKind kind, bool whole)
+bool GlDevice::DrawTrimmedGroup(const uint8_t* group, int count, DrawKind kind, const WholeTexelMap* map,
+                                bool whole)
 {
     constexpr size_t kStride = kBatchStride;
     if (kind == DrawKind::Opaque || count % 6 != 0)
@@ -1196,11 +1197,9 @@ bool GlDevice::DrawTrimmedGroup(const uint8_t* group, int count, DrawKind kind, 
     // Quads on whole pixels leave out their texture's clear blocks.
     const unsigned texture = units_[0].bound2D;
     const TexelCover* cover = nullptr;
-    WholeTexelMap map;
-    if (kind == DrawKind::Other && appliedUnits_ == 1 && texture < covers_.size() &&
-        !covers_[texture].blocks.empty() && WholeTexelSetup(texture, FvfEngineVertex, map) &&
-        map.textureWidth == covers_[texture].width && map.textureHeight == covers_[texture].height &&
-        ZeroAlphaLeavesTarget(true))
+    if (kind == DrawKind::Other && map && appliedUnits_ == 1 && texture < covers_.size() &&
+        !covers_[texture].blocks.empty() && map->textureWidth == covers_[texture].width &&
+        map->textureHeight == covers_[texture].height && ZeroAlphaLeavesTarget(true))
         cover = &covers_[texture];
     if (!clearQuads && !cover)
         return false;
@@ -1215,7 +1214,7 @@ bool GlDevice::DrawTrimmedGroup(const uint8_t* group, int count, DrawKind kind, 
             clear = quad[size_t(k) * kStride + 15] == 0;   // the alpha of B, G, R, A
         if (clear)
             what = 2;
-        else if (cover && (whole || WholeTexelTriangles(map, quad, 6, int(kStride), Primitive::TriangleList)))
+        else if (cover && (whole || WholeTexelTriangles(*map, quad, 6, int(kStride), Primitive::TriangleList)))
             what = 1;
         any = any || what != 0;
     }
@@ -2005,9 +2004,10 @@ void GlDevice::DrawBatch(int count)
             const int n = groupStarts[g + 1] - groupStarts[g];
             const uint8_t* group = vertices + size_t(groupStarts[g]) * kBatchStride;
             const DrawKind kind = ClassifyDraw(units_[0].bound2D, group, n, kBatchStride, FvfEngineVertex);
-            const bool whole =
-                DrawsWholeTexels(units_[0].bound2D, group, n, kBatchStride, FvfEngineVertex, Primitive::TriangleList);
-            if (DrawTrimmedGroup(group, n, kind, whole)) {
+            WholeTexelMap map;
+            const bool mapped = WholeTexelSetup(units_[0].bound2D, FvfEngineVertex, map);
+            const bool whole = mapped && WholeTexelTriangles(map, group, n, kBatchStride, Primitive::TriangleList);
+            if (DrawTrimmedGroup(group, n, kind, mapped ? &map : nullptr, whole)) {
                 rebind = true;
                 continue;
             }

@@ -601,9 +601,10 @@ private:
     // Draws a group of batched quads in their order, leaving out the quads
     // whose corners are all clear and, on whole pixels (all of them when
     // `whole`), the clear blocks of stage 0's texture, those at the nearest
-    // texel; false (nothing drawn) when nothing is left out. The vertex
-    // arrays then point elsewhere.
-    bool DrawTrimmedGroup(const uint8_t* group, int count, DrawKind kind, bool whole);
+    // texel; false (nothing drawn) when nothing is left out. `map` is the
+    // window-to-texel test's set-up for the group (null: none can pass).
+    // The vertex arrays then point elsewhere.
+    bool DrawTrimmedGroup(const uint8_t* group, int count, DrawKind kind, const WholeTexelMap* map, bool whole);
     struct TrimRun { int first, count; bool whole; };
     std::vector<uint8_t> trimmed_, quadKinds_;
     std::vector<TrimRun> trimRuns_;

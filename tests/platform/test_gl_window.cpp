@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -379,18 +380,24 @@ TEST(GlPlatform, APictureWithAClearTexelOrAHalfClearColourIsBlended)
 // A quad of window pixels [x0, x1) x [y0, y1) (the device's clip space has
 // pixel centres on whole coordinates) with texture coordinates u0..u1 and
 // v0..v1 across it, drawn as a strip, or indexed as a list.
+std::array<V, 4> PixelCorners(float x0, float y0, float x1, float y1, float u0, float u1, float v0, float v1,
+                              uint32_t color)
+{
+    auto clip = [](float pixel) { return (pixel - 0.5f) / 32.0f - 1.0f; };
+    return {{{clip(x0), clip(y0), 0.5f, color, u0, v0}, {clip(x1), clip(y0), 0.5f, color, u1, v0},
+             {clip(x0), clip(y1), 0.5f, color, u0, v1}, {clip(x1), clip(y1), 0.5f, color, u1, v1}}};
+}
+
 void DrawPixels(GlDevice& d, float x0, float y0, float x1, float y1, float u0, float u1, float v0, float v1,
                 uint32_t color, bool indexed)
 {
-    auto clip = [](float pixel) { return (pixel - 0.5f) / 32.0f - 1.0f; };
-    const V q[4] = {{clip(x0), clip(y0), 0.5f, color, u0, v0}, {clip(x1), clip(y0), 0.5f, color, u1, v0},
-                    {clip(x0), clip(y1), 0.5f, color, u0, v1}, {clip(x1), clip(y1), 0.5f, color, u1, v1}};
+    const std::array<V, 4> q = PixelCorners(x0, y0, x1, y1, u0, u1, v0, v1, color);
     d.SetVertexFormat(FvfEngineVertex);
     if (indexed) {
         const uint16_t list[6] = {0, 1, 2, 2, 1, 3};
-        d.DrawIndexedUP(Primitive::TriangleList, 4, 2, list, q, sizeof(V));
+        d.DrawIndexedUP(Primitive::TriangleList, 4, 2, list, q.data(), sizeof(V));
     } else {
-        d.DrawUP(Primitive::TriangleStrip, 2, q, sizeof(V));
+        d.DrawUP(Primitive::TriangleStrip, 2, q.data(), sizeof(V));
     }
 }
 
@@ -469,9 +476,7 @@ TEST(GlPlatform, APictureOnWholePixelsGivesThePixelsOfLinearFiltering)
 void BatchPixels(GlDevice& d, float x0, float y0, float x1, float y1, float u0, float u1, float v0, float v1,
                  uint32_t color)
 {
-    auto clip = [](float pixel) { return (pixel - 0.5f) / 32.0f - 1.0f; };
-    const V c[4] = {{clip(x0), clip(y0), 0.5f, color, u0, v0}, {clip(x1), clip(y0), 0.5f, color, u1, v0},
-                    {clip(x0), clip(y1), 0.5f, color, u0, v1}, {clip(x1), clip(y1), 0.5f, color, u1, v1}};
+    const std::array<V, 4> c = PixelCorners(x0, y0, x1, y1, u0, u1, v0, v1, color);
     const V q[6] = {c[0], c[1], c[2], c[2], c[1], c[3]};
     d.SetVertexFormat(FvfEngineVertex);
     if (void* room = d.BatchVertices(6))
