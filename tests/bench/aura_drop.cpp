@@ -5,6 +5,8 @@
 // ratio to as many plain opacity probes of a picture as the work made.
 //
 // Usage: bench_aura_drop [rounds]   (default 5; the best round is reported)
+#include "BenchMain.h"
+
 #include "quests/QuestController.h"
 #include "quests/QuestItemAura.h"
 
@@ -73,7 +75,7 @@ double Seconds(std::chrono::steady_clock::time_point since)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(aura_drop)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     appLog.Open("/dev/null", false);

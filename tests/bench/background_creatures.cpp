@@ -8,6 +8,8 @@
 //     with a plane that tows none).
 //
 //   bench_background_creatures [frames]    (default 120 frames)
+#include "BenchMain.h"
+
 #include "match3/background/BackGroundWidget.h"
 #include "base/SoundCueTable.h"
 
@@ -134,7 +136,7 @@ double CreatureFrames(int frames, bool banner)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(background_creatures)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -5,6 +5,8 @@
 // the same numbers.
 //
 //   bench_butterflies [frames]    (default 240 frames)
+#include "BenchMain.h"
+
 #include "base/GameSounds.h"
 #include "fauna/RanchCreatures.h"
 #include "ispy/QuestBanka.h"
@@ -70,7 +72,7 @@ PurchasePoints Set(const std::string& name, float x, float y, std::vector<int> o
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(butterflies)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 240;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

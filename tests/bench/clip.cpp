@@ -8,6 +8,8 @@
 //   ordered map and looked up there (and their ratio).
 //
 //   bench_clip [frames]    (default 400; the best of five rounds is shown)
+#include "BenchMain.h"
+
 #include "gui/GuiServices.h"
 #include "gui/MoviePlayerMovie.h"
 #include "gui/MoviePlayerResources.h"
@@ -228,7 +230,7 @@ void BenchValue()
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(clip)
 {
 	const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 400;
 	NoDrawing quiet;

@@ -3,6 +3,8 @@
 // frames per second and draw calls per frame for both.
 //
 //   bench_draw_quads [frames]    (default 60 frames per run)
+#include "BenchMain.h"
+
 #include "platform/GlWindow.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
@@ -63,7 +65,7 @@ void Run(const char* label, int frames, DrawFrame drawFrame)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(draw_quads)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

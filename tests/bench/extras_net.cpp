@@ -4,6 +4,8 @@
 // 100 x 100.
 //
 //   bench_extras_net [frames]    (default 120 frames)
+#include "BenchMain.h"
+
 #include "frontend/ExtrasIconLayers.h"
 
 #include "../game/ControlsTestSupport.h"
@@ -50,7 +52,7 @@ double FrameTime(int frames, Frame frame)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(extras_net)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -1,4 +1,6 @@
 // Pack lookups per second over mixed-case names, and pack load time per MiB.
+#include "BenchMain.h"
+
 #include "core/PackedFiles.h"
 
 #include <algorithm>
@@ -32,7 +34,7 @@ void AppendMember(std::string& tar, const std::string& name, size_t size)
 
 }  // namespace
 
-int main()
+HM_BENCH(file_lookup)
 {
     const int members = 5000;
     const int lookups = 100000;

@@ -6,6 +6,8 @@
 // visited (against its budget); and FindNearestCell over 8100 cells in µs.
 //
 //   bench_find_path
+#include "BenchMain.h"
+
 #include "people/PersParent.h"
 
 #include "core/Log.h"
@@ -150,7 +152,7 @@ void Measure(const char* title)
 
 } // namespace
 
-int main()
+HM_BENCH(find_path)
 {
     appLog.Open("/dev/null", false);
     PersParent::mapsLoaded = true;

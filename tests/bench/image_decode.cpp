@@ -4,6 +4,8 @@
 // per second and the ratio engine / library.
 //
 // Usage: bench_image_decode [size] [iterations]   (default 1024, 20)
+#include "BenchMain.h"
+
 #include "core/Log.h"
 #include "platform/GlWindow.h"
 #include "render/Image.h"
@@ -130,7 +132,7 @@ double SecondsFor(int iterations, F f)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(image_decode)
 {
     const int size = argc > 1 ? std::atoi(argv[1]) : 1024;
     const int iterations = argc > 2 ? std::atoi(argv[2]) : 20;

@@ -6,6 +6,7 @@
 //     thread CPU time), with the engine's draw requests and GL draw calls.
 //
 // Usage: bench_ispy_items [frames]   (default 31 of each kind; medians are reported)
+#include "BenchMain.h"
 #include "RawGl.h"
 
 #include "ispy/ISpyField.h"
@@ -39,7 +40,7 @@ IPoint SweepPoint(int frame)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(ispy_items)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
     appLog.Open("/dev/null", false);

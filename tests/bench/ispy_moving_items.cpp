@@ -4,6 +4,8 @@
 //   wind   342 vertex offsets recomputed and a 20 x 20 mesh drawn.
 //
 //   bench_ispy_moving_items [frames]    (default 40)
+#include "BenchMain.h"
+
 #include "base/GameSounds.h"
 #include "ispy/ISpyField.h"
 #include "ispy/ISpyItemsDecor.h"
@@ -50,7 +52,7 @@ unsigned RawTexture(int width, int height)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(ispy_moving_items)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
     appLog.Open("/dev/null", false);

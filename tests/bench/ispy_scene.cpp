@@ -5,6 +5,8 @@
 //   frame  updating and drawing 300 items, against drawing their pictures.
 //
 //   bench_ispy_scene [rounds]    (default 50)
+#include "BenchMain.h"
+
 #include "base/GameSounds.h"
 #include "ispy/ISpyField.h"
 
@@ -77,7 +79,7 @@ template <class F> double Seconds(int rounds, F work)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(ispy_scene)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -6,6 +6,8 @@
 // shipped sizes.
 //
 //   bench_load_scene [frames]    (default 120 frames)
+#include "BenchMain.h"
+
 #include "frontend/LSGridWithMoving.h"
 #include "frontend/LSPlane.h"
 #include "frontend/LoadScreenWidget.h"
@@ -151,7 +153,7 @@ double Median(std::vector<double> values)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(load_scene)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -5,6 +5,8 @@
 // sizes.
 //
 //   bench_load_screen [frames]    (default 120 frames)
+#include "BenchMain.h"
+
 #include "frontend/Meadow.h"
 
 #include "../game/ControlsTestSupport.h"
@@ -50,7 +52,7 @@ double Median(std::vector<double> values)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(load_screen)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

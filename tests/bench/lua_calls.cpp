@@ -3,6 +3,8 @@
 // in the same state. Prints nanoseconds per call and the ratio.
 //
 // Usage: bench_lua_calls [calls] [rounds]   (default 1000000 calls, 7 rounds; medians)
+#include "BenchMain.h"
+
 #include "core/LuaBridge.h"
 
 extern "C" {
@@ -35,7 +37,7 @@ double Median(std::vector<double> v)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(lua_calls)
 {
     const long calls = argc > 1 ? std::max(1L, std::atol(argv[1])) : 1000000L;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;

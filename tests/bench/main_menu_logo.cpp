@@ -5,6 +5,8 @@
 // sizes.
 //
 //   bench_main_menu_logo [frames]    (default 240 frames)
+#include "BenchMain.h"
+
 #include "frontend/MainMenuLogo.h"
 
 #include "../game/ControlsTestSupport.h"
@@ -64,7 +66,7 @@ double Median(std::vector<double> values)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(main_menu_logo)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 240;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

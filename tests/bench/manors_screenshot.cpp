@@ -4,6 +4,8 @@
 // ratio to one DrawAll of the same scene on the back buffer (waited for).
 //
 //   bench_manors_screenshot [shots]   (default 40; medians are reported)
+#include "BenchMain.h"
+
 #include "frontend/MyManorsPanel.h"
 #include "ranch/Garden.h"
 
@@ -62,7 +64,7 @@ void Wait()
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(manors_screenshot)
 {
     const int shots = argc > 1 ? std::max(3, std::atoi(argv[1])) : 40;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -4,6 +4,8 @@
 // plain 64 x 64 pictures drawn in the same run.
 //
 //   bench_match3_background [frames]    (default 120 frames)
+#include "BenchMain.h"
+
 #include "match3/background/BackGroundWidget.h"
 #include "base/SoundCueTable.h"
 
@@ -111,7 +113,7 @@ Timing Run(int frames, Update update, Draw draw)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(match3_background)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -6,6 +6,8 @@
 // same run.
 //
 //   bench_match3_draw [frames]    (default 120 frames)
+#include "BenchMain.h"
+
 #include "match3/Chip.h"
 #include "base/GameSounds.h"
 #include "match3/Match3Field.h"
@@ -88,7 +90,7 @@ Timing Run(int frames, Update update, Draw draw)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(match3_draw)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -6,6 +6,8 @@
 // ratio to splitting the text into lines.
 //
 //   bench_match3_stat_file [rounds]    (default 20)
+#include "BenchMain.h"
+
 #include "base/GameInfo.h"
 #include "statistics/Match3StatFile.h"
 #include "statistics/Match3Statistic.h"
@@ -57,7 +59,7 @@ std::string ReadAll(const std::string& path)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(match3_stat_file)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const std::string folder = "/tmp/hm_bench_m3stat_" + std::to_string(::getpid()) + "/";

@@ -8,6 +8,8 @@
 // run: one plain scan of the 14 × 12 cells comparing neighbours.
 //
 //   bench_match3_turns [turns]    (default 200)
+#include "BenchMain.h"
+
 #include "match3/Chip.h"
 #include "base/GameInfo.h"
 #include "base/GameSounds.h"
@@ -121,7 +123,7 @@ std::string Rows(const std::string& row, int count)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(match3_turns)
 {
     const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const std::filesystem::path folder =

@@ -5,6 +5,8 @@
 // edges and counted). Prints the time of both and their ratio.
 //
 //   bench_morph_auto_edges [runs]    (default 20 runs)
+#include "BenchMain.h"
+
 #include "trophies/MorphingGrid.h"
 
 #include <tinyxml.h>
@@ -15,7 +17,7 @@
 #include <cstdlib>
 #include <memory>
 
-int main(int argc, char** argv)
+HM_BENCH(morph_auto_edges)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     TiXmlDocument doc;

@@ -5,6 +5,8 @@
 // both and their ratio.
 //
 //   bench_morpher [frames]    (default 120 frames per run)
+#include "BenchMain.h"
+
 #include "trophies/Morpher.h"
 
 #include "../game/ControlsTestSupport.h"
@@ -64,7 +66,7 @@ template <typename DrawFrame> double Run(int frames, DrawFrame drawFrame)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(morpher)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -17,6 +17,8 @@
 //   plain pass over its alpha values.
 //
 //   bench_particles [frames]    (default 60)
+#include "BenchMain.h"
+
 #include "core/Random.h"
 #include "core/Spline.h"
 #include "gui/EffectLibrary.h"
@@ -444,7 +446,7 @@ void BenchMask()
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(particles)
 {
 	const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
 	SetParticleTextureSource(&NoTexture);

@@ -2,6 +2,8 @@
 // ranches with 20 purchase lists each. Prints ms per Save and per Load, the
 // share of Save spent writing and syncing the file, and each as a ratio to
 // TinyXML alone printing / parsing the same document in this run.
+#include "BenchMain.h"
+
 #include "base/GameInfo.h"
 
 #include "platform/DurableFile.h"
@@ -59,7 +61,7 @@ void Fill(GameInfo& info)
 
 } // namespace
 
-int main()
+HM_BENCH(profile_file)
 {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("hm_bench_profile_" + std::to_string(getpid()));

@@ -6,6 +6,8 @@
 // long).
 //
 // Usage: bench_quest_cursor [rounds]   (default 5; the best round is reported)
+#include "BenchMain.h"
+
 #include "base/GameInfo.h"
 #include "quests/QuestController.h"
 #include "quests/QuestItems.h"
@@ -65,7 +67,7 @@ double Seconds(std::chrono::steady_clock::time_point since)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(quest_cursor)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     appLog.Open("/dev/null", false);

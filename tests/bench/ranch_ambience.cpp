@@ -5,6 +5,8 @@
 // same run. Then the editor's overlay over a 90 x 90 grid (ms per frame).
 //
 //   bench_ranch_ambience [frames]   (default 20)
+#include "BenchMain.h"
+
 #include "base/GameSounds.h"
 #include "people/PersParent.h"
 #include "ranch/GardenLawn.h"
@@ -51,7 +53,7 @@ double FrameTime(int frames, Frame frame)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(ranch_ambience)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

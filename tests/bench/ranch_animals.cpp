@@ -8,6 +8,8 @@
 // same draws on the grid as shipped.
 //
 //   bench_ranch_animals [frames]   (default 20000)
+#include "BenchMain.h"
+
 #include "fauna/Chicken.h"
 #include "fauna/Cow.h"
 #include "fauna/Dog.h"
@@ -89,7 +91,7 @@ double RandomPoints(Dog& dog, int n)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(ranch_animals)
 {
     const int frames = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20000;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

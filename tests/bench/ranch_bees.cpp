@@ -5,6 +5,8 @@
 // plainly, as many times.
 //
 //   bench_ranch_bees [frames]    (default 240 frames)
+#include "BenchMain.h"
+
 #include "base/GameSounds.h"
 #include "fauna/RanchCreatures.h"
 #include "fauna/ZirizBee.h"
@@ -102,7 +104,7 @@ PurchasePoints Set(const std::string& name, int number, float x, float y, std::v
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(ranch_bees)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 240;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -4,6 +4,8 @@
 // pictures in the same numbers.
 //
 //   bench_ranch_birds [frames]    (default 240 frames)
+#include "BenchMain.h"
+
 #include "base/GameSounds.h"
 #include "fauna/Bird.h"
 #include "fauna/RanchCreatures.h"
@@ -70,7 +72,7 @@ PurchasePoints Set(const std::string& name, float x, float y)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(ranch_birds)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 240;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

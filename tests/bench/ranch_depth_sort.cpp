@@ -7,6 +7,8 @@
 //     ratio to testing the same point against their 300 rectangles.
 //
 //   bench_ranch_depth_sort [rounds]    (default 2000)
+#include "BenchMain.h"
+
 #include "ranch/Garden.h"
 #include "ranch/GardenObjects.h"
 
@@ -49,7 +51,7 @@ std::unique_ptr<Render::Texture> Mask(int width, int height)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(ranch_depth_sort)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     appLog.Open("/dev/null", false);

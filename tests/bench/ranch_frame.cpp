@@ -7,6 +7,7 @@
 //      three raw-GL full-screen quads of the rain's picture.
 //
 // Usage: bench_ranch_frame [frames]   (default 31 of each kind; medians are reported)
+#include "BenchMain.h"
 #include "RawGl.h"
 
 #include "base/GameSounds.h"
@@ -71,7 +72,7 @@ void WriteRanch()
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(ranch_frame)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
     appLog.Open("/dev/null", false);

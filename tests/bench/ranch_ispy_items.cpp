@@ -4,6 +4,7 @@
 // the same run; drawing-thread CPU time, medians.
 //
 // Usage: bench_ranch_ispy_items [frames]   (default 61 of each kind)
+#include "BenchMain.h"
 #include "RawGl.h"
 
 #include "ranch/RanchISpy.h"
@@ -44,7 +45,7 @@ std::string Level()
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(ranch_ispy_items)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 61;
     appLog.Open("/dev/null", false);

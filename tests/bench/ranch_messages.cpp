@@ -4,6 +4,8 @@
 // each against a reference of one hash look-up plus 400 empty virtual calls.
 //
 // Usage: bench_ranch_messages [rounds]   (default 5; the best round is reported)
+#include "BenchMain.h"
+
 #include "base/GameInfo.h"
 #include "ranch/Garden.h"
 #include "../support/RanchTestObjects.h"
@@ -54,7 +56,7 @@ double Seconds(std::chrono::steady_clock::time_point since)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(ranch_messages)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     appLog.Open("/dev/null", false);

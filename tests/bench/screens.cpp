@@ -14,6 +14,7 @@
 // screen's frames shade, drawn by this program after the runs.
 //
 //   bench_screens [rounds]    (default 1; each round is one run of each)
+#include "BenchMain.h"
 #include "RawGl.h"
 
 #include "render/Draw2D.h"
@@ -266,7 +267,7 @@ double QuadFrame(unsigned texture, long pictures, double fragments, int frames)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(screens)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     const fs::path content = fs::path(HM_SOURCE_DIR) / "content";

@@ -4,6 +4,8 @@
 // bare lookup of the same names in an unordered map.
 //
 //   bench_shop_dispatch
+#include "BenchMain.h"
+
 #include "ranch/Garden.h"
 #include "hub/Shop.h"
 
@@ -29,7 +31,7 @@ public:
 
 } // namespace
 
-int main()
+HM_BENCH(shop_dispatch)
 {
     appLog.Open("/dev/null", false);
     QuietGarden garden;

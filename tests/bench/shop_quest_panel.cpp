@@ -3,6 +3,8 @@
 // in), as a ratio to a frame drawing the same pictures as often plainly.
 //
 // Usage: bench_shop_quest_panel [frames]   (default 240)
+#include "BenchMain.h"
+
 #include "base/GameSounds.h"
 #include "hub/ShopQuestController.h"
 #include "hub/ShopQuestItems.h"
@@ -56,7 +58,7 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(shop_quest_panel)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 240;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -4,6 +4,8 @@
 // both and the figures' time as a ratio to the reference.
 //
 //   bench_skeleton_figures [frames]    (default 10000)
+#include "BenchMain.h"
+
 #include "customers/SkeletalAnimation.h"
 
 #include "../game/ControlsTestSupport.h"
@@ -91,7 +93,7 @@ double Run(int frames, Frame frame, long& callsPerFrame)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(skeleton_figures)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

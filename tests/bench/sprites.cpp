@@ -10,6 +10,7 @@
 // of wall time and of the drawing thread's CPU time.
 //
 // Usage: bench_sprites [frames]   (default 31 of each kind; medians are reported)
+#include "BenchMain.h"
 #include "RawGl.h"
 
 #include "render/Image.h"
@@ -66,7 +67,7 @@ void EngineEnd()
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(sprites)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
     Platform::GlWindow window;

@@ -3,6 +3,8 @@
 // second, each time as a ratio to writing the same bytes synced / cutting
 // the same text into lines, and the 10k/1k time ratio (10 means linear) of
 // making the text and of reading (the synced writes are the disk's time).
+#include "BenchMain.h"
+
 #include "base/Statistics.h"
 
 #include "platform/DurableFile.h"
@@ -78,7 +80,7 @@ Result Measure(int rowsPerStatistic)
 
 } // namespace
 
-int main()
+HM_BENCH(stat_files)
 {
     // Freed memory stays with the process, so that every run after the
     // warm-up measures the work and not the system handing out fresh pages

@@ -5,6 +5,8 @@
 // ratio of the times.
 //
 //   bench_statistics_screen [frames]   (default 300)
+#include "BenchMain.h"
+
 #include "base/GameInfo.h"
 #include "base/GameSounds.h"
 #include "statistics/StatEffects.h"
@@ -63,7 +65,7 @@ template <typename Frame> Result Run(int frames, Frame frame)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(statistics_screen)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

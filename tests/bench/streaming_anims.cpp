@@ -7,6 +7,8 @@
 // the wall time per frame.
 //
 // Usage: bench_streaming_anims [screen frames] [animations]   (default 600, 10)
+#include "BenchMain.h"
+
 #include "core/Log.h"
 #include "platform/GlWindow.h"
 #include "render/Draw2D.h"
@@ -103,7 +105,7 @@ size_t WriteAnimation(const std::string& base, int animation)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(streaming_anims)
 {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 600;
     const int count = argc > 2 ? std::atoi(argv[2]) : 10;

@@ -5,6 +5,7 @@
 // second and the ratio, of wall time and of the drawing thread's CPU time.
 //
 // Usage: bench_text [frames]   (default 31 of each; medians are reported)
+#include "BenchMain.h"
 #include "RawGl.h"
 
 #include "render/Font.h"
@@ -36,7 +37,7 @@ float LineY(int i) { return float((i * 23) % 740); }
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(text)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
     Platform::GlWindow window;

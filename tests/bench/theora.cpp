@@ -4,6 +4,8 @@
 // run. Prints both and their ratio (player / decoder).
 //
 // Usage: bench_theora [passes]   (default 5)
+#include "BenchMain.h"
+
 #include "video/TheoraMoviePlayer.h"
 
 #include "core/Log.h"
@@ -88,7 +90,7 @@ int DecodeAlone(const std::vector<char>& bytes)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(theora)
 {
     const int passes = argc > 1 ? std::atoi(argv[1]) : 5;
     if (passes <= 0) {

@@ -7,6 +7,8 @@
 // loading; the run then closes.
 //
 //   bench_time_to_menu [runs]    (default 3; the best run is printed last)
+#include "BenchMain.h"
+
 #include "program/SplashesWidget.h"
 
 #include <chrono>
@@ -115,7 +117,7 @@ double TimeToMenu(const fs::path& game, const std::string& settings)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(time_to_menu)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const fs::path content = fs::path(HM_SOURCE_DIR) / "content";

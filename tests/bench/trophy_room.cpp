@@ -7,6 +7,8 @@
 // both and the room's time as a ratio to the reference.
 //
 //   bench_trophy_room [frames]    (default 3000)
+#include "BenchMain.h"
+
 #include "trophies/TrophyLayer.h"
 #include "trophies/TrophyRoom.h"
 
@@ -70,7 +72,7 @@ double Run(int frames, Frame frame, long& callsPerFrame)
 
 } // namespace
 
-int main(int argc, char** argv)
+HM_BENCH(trophy_room)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3000;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

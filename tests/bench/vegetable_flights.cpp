@@ -4,6 +4,8 @@
 // against the same starts with the settings held in memory. Prints the
 // frame's milliseconds both ways and their ratio, the median of several
 // rounds; a frame at 60 Hz has 16.7 ms.
+#include "BenchMain.h"
+
 #include "customers/CustomerTable.h"
 #include "base/GameInfo.h"
 
@@ -46,7 +48,7 @@ double Median(std::vector<double> v)
 
 } // namespace
 
-int main()
+HM_BENCH(vegetable_flights)
 {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("hm_bench_vegetables_" + std::to_string(getpid()));
