@@ -45,6 +45,10 @@ function(hm_layer name dir)
   endif()
 endfunction()
 
+# Xlib's macros (None, Status, Bool, True...) must not meet the other files
+# of a unity unit.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/platform/ForeignWindow.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 hm_layer(hm_core     engine/core)
 hm_layer(hm_platform engine/platform)
 hm_layer(hm_render   engine/render)
@@ -53,10 +57,6 @@ hm_layer(hm_gui      engine/gui)
 hm_layer(hm_app      engine/app)
 
 target_link_libraries(hm_platform PUBLIC hm_core)
-# Xlib's macros (None, Status, Bool, True...) must not meet the other files
-# of a unity unit.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/platform/ForeignWindow.cpp
-                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_link_libraries(hm_render   PUBLIC hm_platform hm_core)
 target_link_libraries(hm_mm       PUBLIC hm_render hm_platform hm_core)
 target_link_libraries(hm_gui      PUBLIC hm_mm hm_render hm_platform hm_core)

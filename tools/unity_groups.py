@@ -1,27 +1,28 @@
 #!/usr/bin/env python3
-"""Sorts a target's source files into unity groups of at most N files such
-that no two files of a group define the same file-local name (a name in an
-anonymous namespace, a static at file scope, a type, alias or macro defined at
-file scope): such pairs would clash once compiled as one unit. Files that open
-namespaces file-wide ("using namespace") share units only with files that open
-the same ones; a file whose local name equals a type or namespace that the
-project's headers declare compiles alone (it would hide that name from the
-headers of the files after it).
-
-    unity_groups.py SIZE PREFIX OUT.cmake FILE...
-
-writes one set_source_files_properties(... UNITY_GROUP ...) line per file.
+"""Writes a target's source files as compile units of at most SIZE files.
 
     unity_groups.py --units SIZE PREFIX OUTDIR ENTRY FILE...
 
-writes the units themselves instead (OUTDIR/PREFIX_N.cpp, each rewritten only
-when its text changes) and prints their paths, separated by ";". A unit
-includes its files' opening headers first; then a file-local name that
-several files define, or that a header declares, is made the file's own (a
-macro around the file's #include), so such files can share a unit (a file
-whose opening includes mix with other directives keeps the rules above). ENTRY "MACRO=PREFIX" (or empty) defines MACRO as PREFIX and the
-file's stem around each file: the entry point of each of several programs'
-files gets its own name.
+writes OUTDIR/PREFIX_N.cpp (each rewritten only when its text changes; units
+of an earlier grouping beyond the new count are removed) and prints their
+paths, separated by ";".
+
+A unit includes its files' opening headers first, then each file. A
+file-local name (a name in an anonymous namespace, a static at file scope, a
+type or alias defined at file scope) that several files define, or that a
+project header declares, is made the file's own there: a macro around the
+file's #include renames it. Not renamed, and so kept apart (no two files of a
+unit define the same one): macros, names the file also reaches as a member
+or qualified ("x.Name", "space::Name"), a name a header spells that a file
+deriving a class also declares inside a body (it may override one), and the
+names of a file whose opening includes hold other directives or include code
+(such a file also compiles alone when it would hide a header's name from the
+files after it). Files that open namespaces file-wide ("using namespace")
+share units only with files that open the same ones.
+
+ENTRY "MACRO=PREFIX" (or empty) defines MACRO as PREFIX and the file's stem
+around each file: the entry point of each of several programs' files gets a
+name of its own.
 """
 import os
 import re
@@ -40,6 +41,29 @@ def strip(text):
     return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
                   lambda m: '\n' * m.group(0).count('\n') if m.group(0).startswith('/*') else
                   ('' if m.group(0).startswith('//') else '""'), text, flags=re.S)
+
+
+TOKEN = re.compile(r'[A-Za-z_]\w*|[<>(){}\[\]=;,]')
+
+
+def declared_name(code):
+    """The name a declaration line declares and where it ends: the last name
+    outside template arguments and parentheses before its "(", "=", "{",
+    "[", ";" or "," ("std::function<Clock()> hook;" declares hook)."""
+    depth, last = 0, None
+    for m in TOKEN.finditer(code):
+        t = m.group(0)
+        if t in '<(':
+            if t == '(' and depth == 0 and last:
+                return last.group(0), last.end()
+            depth += 1
+        elif t in '>)':
+            depth = max(depth - 1, 0)
+        elif depth == 0 and t in '={[;,':
+            return (last.group(0), last.end()) if last else (None, 0)
+        elif depth == 0 and (t[0].isalpha() or t[0] == '_'):
+            last = m
+    return None, 0
 
 
 def local_names(path):
@@ -75,9 +99,11 @@ def local_names(path):
                 if m and not code.endswith(';'):
                     names.add(m.group(1))
                 elif in_anon or code.startswith('static '):
-                    m = DECL.match(code)
-                    if m and m.group(1) not in SKIP:
-                        names.add(m.group(1))
+                    name, end = declared_name(code) if DECL.match(code) else (None, 0)
+                    if name and name not in SKIP:
+                        names.add(name)
+                        # "const int a = 1, b = 2;" (or "b{2}") defines b too.
+                        names.update(re.findall(r',\s*([A-Za-z_]\w*)\s*[={]', code[end:]))
         opener = re.match(r'^\s*(?:inline\s+)?namespace\s*([\w:]*)\s*\{', line)
         for i, ch in enumerate(line):
             if ch == '{':
@@ -138,6 +164,8 @@ def leading_includes(path):
             in_comment = '*/' not in code
             continue
         m = INCLUDE.match(code)
+        if m and not m.group(2).endswith(('.h', '.hpp', '.hxx')) and '.' in os.path.basename(m.group(2)):
+            return None  # it includes code (a .cpp): it opens its unit as it stands
         if m:
             beside = os.path.join(os.path.dirname(os.path.abspath(path)), m.group(2))
             if m.group(1) == '"' and os.path.exists(beside):
@@ -176,12 +204,23 @@ def group(files, size, shared, renamed=None):
 
 
 IDENT = re.compile(r'[A-Za-z_]\w*')
+# Never renamed (a keyword may pass for a name in a line the parser misreads).
+KEYWORDS = frozenset('''alignas alignof and asm auto bool break case catch char char16_t char32_t char8_t class
+const const_cast constexpr continue decltype default delete do double dynamic_cast else enum explicit export
+extern false final float for friend goto if inline int long mutable namespace new noexcept not nullptr operator
+or override private protected public register reinterpret_cast return short signed sizeof static static_assert
+static_cast struct switch template this thread_local throw true try typedef typeid typename union unsigned
+using virtual void volatile wchar_t while size_t std'''.split())
 DERIVES = re.compile(r'\b(?:struct|class)\s+\w+(?:\s+final)?\s*:(?!:)')
 
 
-def header_tokens(root):
-    """Every identifier the project's headers spell."""
-    tokens = set()
+MEMBER = re.compile(r'^[ \t]+(?:[\w:<>,\*&]+[ \t\*&]+)*?~?([A-Za-z_]\w*)\s*[\(;=\[{]', re.M)
+
+
+def member_names(root):
+    """The names the project's headers declare on indented lines: members of
+    their classes (and more, which only keeps more names as they are)."""
+    names = set()
     for top in ('engine', 'src', 'tests'):
         for folder, _, entries in os.walk(os.path.join(root, top)):
             for entry in entries:
@@ -190,13 +229,13 @@ def header_tokens(root):
                         text = open(os.path.join(folder, entry), encoding='utf-8', errors='ignore').read()
                     except OSError:
                         continue
-                    tokens.update(IDENT.findall(strip(text)))
-    return tokens
+                    names.update(MEMBER.findall(strip(text)))
+    return names
 
 
 def write_units(size, prefix, outdir, entry, files, root):
     shared = header_names(root)
-    tokens = header_tokens(root)
+    members = member_names(root)
     count = {}
     for f in files:
         for name in local_names(f)[0]:
@@ -209,15 +248,15 @@ def write_units(size, prefix, outdir, entry, files, root):
         if includes[f] is not None:
             # A name the file also spells as a member or qualified (a
             # header's, "x.Name", "space::Name") keeps its spelling, and so
-            # does a name a header spells that a file deriving a class also
-            # declares inside a body (a member of that name may override one).
+            # does a name of a header's members in a file that derives a
+            # class: inside its member functions that name may mean the
+            # inherited member, or a member of that name override one.
             text = strip(open(f, encoding='utf-8', errors='ignore').read())
             derives = DERIVES.search(text) is not None
             renamed[f] = frozenset(n for n in local_names(f)[0]
-                                   if not n.startswith('#') and (count[n] > 1 or n in shared)
+                                   if not n.startswith('#') and n not in KEYWORDS and (count[n] > 1 or n in shared)
                                    and not re.search(r'(\.|->|::)\s*%s\b' % n, text)
-                                   and not (derives and n in tokens and re.search(
-                                       r'^[ \t]+(?!return\b|else\b)(?:[\w:<>\*&]+[ \t]+)+%s\s*\(' % n, text, re.M)))
+                                   and not (derives and n in members))
     macro, _, entry_prefix = entry.partition('=')
     os.makedirs(outdir, exist_ok=True)
     units = []
@@ -256,22 +295,119 @@ def write_units(size, prefix, outdir, entry, files, root):
     sys.stdout.write(';'.join(units))
 
 
+SELF_TEST = {
+    'engine/base/Shape.h': '''#pragma once
+struct Shape {
+    virtual ~Shape() {}
+    virtual int Area() const { return 0; }
+    int Scaled() const { return 2 * Area(); }
+};
+struct Picture { int width = 0; };
+''',
+    # Shares World and Tally with b.cpp; its Picture would hide the header's.
+    'a.cpp': '''#include "engine/base/Shape.h"
+#include <functional>
+
+namespace {
+struct World { int a = 1; };
+const int kOne = 1, Tally = 10;
+struct Picture { int a = 3; };
+std::function<Shape()> hook;
+} // namespace
+
+int FromA() { return World().a + Tally + Picture().a + kOne; }
+''',
+    'b.cpp': '''#include "engine/base/Shape.h"
+#include <functional>
+
+namespace {
+struct World { int b = 2; };
+// Its template argument is no name of the file's own.
+std::function<Shape()> hook;
+int Tally(int x) { return x + 100; }
+int Area() { return 7; }
+// Area, a member of the header's Shape, keeps its name here: inside Square's
+// member functions it means the inherited member.
+struct Square : Shape {
+    int Area() const override { return 4; }
+    int Twice() const { return 2 * Area(); }
+};
+} // namespace
+
+int FromB() { return World().b + Tally(0) + Square().Scaled() + Square().Twice() + Area(); }
+''',
+    # Also defines Area, and reaches Shape's: it cannot share a unit with b.cpp.
+    'c.cpp': '''#include "engine/base/Shape.h"
+
+namespace {
+int Area() { return 5; }
+int kShared = 3, Tally = 20;
+} // namespace
+
+int FromC() { return Area() + Shape().Area() + kShared + Tally; }
+''',
+    'main.cpp': '''int FromA();
+int FromB();
+int FromC();
+int main() { return FromA() == 15 && FromB() == 2 + 100 + 8 + 8 + 7 && FromC() == 28 ? 0 : 1; }
+''',
+}
+
+
+def self_test():
+    """Writes the units of a small tree whose files share names, and builds
+    and runs them with the system's C++ compiler."""
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory() as root:
+        for name, text in SELF_TEST.items():
+            os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+            with open(os.path.join(root, name), 'w') as o:
+                o.write(text)
+        files = [os.path.join(root, n) for n in ('a.cpp', 'b.cpp', 'c.cpp')]
+        out = os.path.join(root, 'units')
+        stdout = sys.stdout
+        try:
+            import io
+            sys.stdout = io.StringIO()
+            write_units(16, 't', out, '', files, root)
+            units = sys.stdout.getvalue().split(';')
+        finally:
+            sys.stdout = stdout
+        texts = [open(u).read() for u in units]
+        problems = []
+        if len(units) != 2:
+            problems.append('%d units, not 2 (a and b together, c apart for Area)' % len(units))
+        joined = '\n'.join(texts)
+        for line in ('#define World World_a', '#define World World_b', '#define Tally Tally_a',
+                     '#define Tally Tally_b', '#define Tally Tally_c', '#define Picture Picture_a'):
+            if line not in joined:
+                problems.append('no "%s"' % line)
+        for line in ('#define Area ', '#define Shape ', '#define kOne '):
+            if line in joined:
+                problems.append('"%s" should not be there' % line)
+        compiler = os.environ.get('CXX', 'c++')
+        exe = os.path.join(root, 'self_test')
+        build = subprocess.run([compiler, '-std=c++17', '-I', root, '-o', exe, *units, os.path.join(root, 'main.cpp')],
+                               capture_output=True, text=True)
+        if build.returncode != 0:
+            problems.append('the units do not build:\n' + build.stderr)
+        elif subprocess.run([exe]).returncode != 0:
+            problems.append('the units built a program that computes other values')
+        if problems:
+            print('unity_groups self-test FAILED:\n  ' + '\n  '.join(problems) + '\n--- units:\n' + joined)
+            return 1
+        print('unity_groups self-test passed')
+        return 0
+
+
 def main():
+    if len(sys.argv) == 2 and sys.argv[1] == '--self-test':
+        sys.exit(self_test())
+    if len(sys.argv) < 6 or sys.argv[1] != '--units':
+        sys.exit('usage: unity_groups.py --units SIZE PREFIX OUTDIR ENTRY FILE... | --self-test')
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    if sys.argv[1] == '--units':
-        write_units(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6:], root)
-        return
-    size, prefix, out, files = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:]
-    shared = header_names(root)
-    # A "using namespace" reaches into every file after it in the unit, so
-    # files only share a unit with files that open the same ones.
-    groups = group(files, size, shared)
-    with open(out, 'w') as o:
-        for i, fs in enumerate(groups):
-            o.write('set_source_files_properties(\n')
-            for f in fs:
-                o.write('  "%s"\n' % f)
-            o.write('  PROPERTIES UNITY_GROUP %s_%d)\n' % (prefix, i))
+    write_units(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6:], root)
 
 
 if __name__ == '__main__':
