@@ -118,27 +118,31 @@ def local_names(path):
 
 HEADER_NAME = re.compile(r'^(?:template\s*<[^>]*>\s*)?(?:class|struct|union|namespace|enum(?:\s+class)?)\s+([A-Za-z_]\w*)'
                          r'|^using\s+([A-Za-z_]\w*)\s*=')
+MEMBER = re.compile(r'^[ \t]+(?:[\w:<>,\*&]+[ \t\*&]+)*?~?([A-Za-z_]\w*)\s*[\(;=\[{]', re.M)
 
 
 def header_names(root):
-    """The types, namespaces and type aliases the project's headers declare:
-    a file-local name equal to one of them hides it from the headers that
-    files later in a unit include."""
-    names = set()
+    """What the project's headers declare: their types, namespaces and type
+    aliases (a file-local name equal to one of them hides it from the
+    headers that files later in a unit include), and the names they declare
+    on indented lines: members of their classes (and more, which only keeps
+    more names as they are)."""
+    names, members = set(), set()
     for top in ('engine', 'src', 'tests'):
         for folder, _, entries in os.walk(os.path.join(root, top)):
             for entry in entries:
                 if not entry.endswith(('.h', '.hpp')):
                     continue
                 try:
-                    text = open(os.path.join(folder, entry), encoding='utf-8', errors='ignore').read()
+                    text = strip(open(os.path.join(folder, entry), encoding='utf-8', errors='ignore').read())
                 except OSError:
                     continue
-                for line in strip(text).splitlines():
+                for line in text.splitlines():
                     m = HEADER_NAME.match(line)
                     if m:
                         names.add(next(g for g in m.groups() if g))
-    return names - SKIP
+                members.update(MEMBER.findall(text))
+    return names - SKIP, members
 
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -181,14 +185,14 @@ def leading_includes(path):
     return lines
 
 
-def group(files, size, shared, renamed=None):
-    """[files] lists: the units. renamed: file -> the names a unit makes the
-    file's own (they neither clash nor hide)."""
+def group(files, size, shared, local, renamed):
+    """[files] lists: the units. local: file -> its local_names; renamed:
+    file -> the names a unit makes the file's own (they neither clash nor
+    hide)."""
     groups = []  # [files, names, directives]
     for f in sorted(files):
-        mine, directives = local_names(f)
-        own = renamed.get(f, frozenset()) if renamed else frozenset()
-        mine = mine - own
+        mine, directives = local[f]
+        mine = mine - renamed.get(f, frozenset())
         if mine & shared:
             # It would hide a header's name: it compiles on its own.
             groups.append([[f], set(mine), None])
@@ -203,7 +207,6 @@ def group(files, size, shared, renamed=None):
     return [g[0] for g in groups]
 
 
-IDENT = re.compile(r'[A-Za-z_]\w*')
 # Never renamed (a keyword may pass for a name in a line the parser misreads).
 KEYWORDS = frozenset('''alignas alignof and asm auto bool break case catch char char16_t char32_t char8_t class
 const const_cast constexpr continue decltype default delete do double dynamic_cast else enum explicit export
@@ -214,31 +217,13 @@ using virtual void volatile wchar_t while size_t std'''.split())
 DERIVES = re.compile(r'\b(?:struct|class)\s+\w+(?:\s+final)?\s*:(?!:)')
 
 
-MEMBER = re.compile(r'^[ \t]+(?:[\w:<>,\*&]+[ \t\*&]+)*?~?([A-Za-z_]\w*)\s*[\(;=\[{]', re.M)
-
-
-def member_names(root):
-    """The names the project's headers declare on indented lines: members of
-    their classes (and more, which only keeps more names as they are)."""
-    names = set()
-    for top in ('engine', 'src', 'tests'):
-        for folder, _, entries in os.walk(os.path.join(root, top)):
-            for entry in entries:
-                if entry.endswith(('.h', '.hpp')):
-                    try:
-                        text = open(os.path.join(folder, entry), encoding='utf-8', errors='ignore').read()
-                    except OSError:
-                        continue
-                    names.update(MEMBER.findall(strip(text)))
-    return names
-
-
 def write_units(size, prefix, outdir, entry, files, root):
-    shared = header_names(root)
-    members = member_names(root)
+    """Writes the units and returns their paths."""
+    shared, members = header_names(root)
+    local = {f: local_names(f) for f in files}
     count = {}
     for f in files:
-        for name in local_names(f)[0]:
+        for name in local[f][0]:
             count[name] = count.get(name, 0) + 1
     # A unit includes its files' headers first, so the macros that rename a
     # file's names reach only the file's own code.
@@ -253,14 +238,14 @@ def write_units(size, prefix, outdir, entry, files, root):
             # inherited member, or a member of that name override one.
             text = strip(open(f, encoding='utf-8', errors='ignore').read())
             derives = DERIVES.search(text) is not None
-            renamed[f] = frozenset(n for n in local_names(f)[0]
+            renamed[f] = frozenset(n for n in local[f][0]
                                    if not n.startswith('#') and n not in KEYWORDS and (count[n] > 1 or n in shared)
                                    and not re.search(r'(\.|->|::)\s*%s\b' % n, text)
                                    and not (derives and n in members))
     macro, _, entry_prefix = entry.partition('=')
     os.makedirs(outdir, exist_ok=True)
     units = []
-    for i, unit in enumerate(group(files, size, shared, renamed)):
+    for i, unit in enumerate(group(files, size, shared, local, renamed)):
         text = ''
         seen = set()
         for f in unit:
@@ -292,7 +277,7 @@ def write_units(size, prefix, outdir, entry, files, root):
         path = os.path.join(outdir, name)
         if re.fullmatch(re.escape(prefix) + r'_\d+\.cpp', name) and path not in units:
             os.remove(path)
-    sys.stdout.write(';'.join(units))
+    return units
 
 
 SELF_TEST = {
@@ -366,14 +351,7 @@ def self_test():
                 o.write(text)
         files = [os.path.join(root, n) for n in ('a.cpp', 'b.cpp', 'c.cpp')]
         out = os.path.join(root, 'units')
-        stdout = sys.stdout
-        try:
-            import io
-            sys.stdout = io.StringIO()
-            write_units(16, 't', out, '', files, root)
-            units = sys.stdout.getvalue().split(';')
-        finally:
-            sys.stdout = stdout
+        units = write_units(16, 't', out, '', files, root)
         texts = [open(u).read() for u in units]
         problems = []
         if len(units) != 2:
@@ -407,7 +385,7 @@ def main():
     if len(sys.argv) < 6 or sys.argv[1] != '--units':
         sys.exit('usage: unity_groups.py --units SIZE PREFIX OUTDIR ENTRY FILE... | --self-test')
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    write_units(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6:], root)
+    sys.stdout.write(';'.join(write_units(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6:], root)))
 
 
 if __name__ == '__main__':
