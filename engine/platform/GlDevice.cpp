@@ -292,6 +292,16 @@ void GlDevice::Shutdown()
     glDeleteSamplers(kStages, samplers_);
     std::fill(std::begin(samplers_), std::end(samplers_), 0u);
     DeleteFences();
+    if (copySource_) {
+        glDeleteFramebuffers(1, &copySource_);
+        copySource_ = 0;
+    }
+    for (unsigned& id : reversedRows_)
+        if (id) {
+            GLuint name = id;
+            glDeleteTextures(1, &name);
+            id = 0;
+        }
     if (streamBuffer_) {
         GLuint id = streamBuffer_;
         glDeleteBuffers(1, &id);
@@ -1022,6 +1032,16 @@ void GlDevice::SetTextureOpaque(unsigned texture, bool opaque)
     // size is asked again when next needed.
     if (texture < textureSizes_.size())
         textureSizes_[texture] = 0;
+    if (texture < textureCopies_.size())
+        textureCopies_[texture] = 0;
+    if (texture < reversedRows_.size() && reversedRows_[texture]) {
+        if (ready_) {
+            Touch();
+            GLuint id = reversedRows_[texture];
+            glDeleteTextures(1, &id);
+        }
+        reversedRows_[texture] = 0;
+    }
     if (texture < covers_.size())
         covers_[texture] = TexelCover();
     if (texture >= opaqueTextures_.size()) {
@@ -1259,6 +1279,178 @@ bool GlDevice::DrawTrimmedGroup(const uint8_t* group, int count, DrawKind kind, 
     return true;
 }
 
+unsigned GlDevice::ReversedRows(unsigned texture, int width, int height)
+{
+    if (texture < reversedRows_.size() && reversedRows_[texture])
+        return reversedRows_[texture];
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    SelectUnit(0);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, units_[0].bound2D);
+    GLuint target = 0;
+    glGenFramebuffers(1, &target);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, copySource_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, id, 0);
+    const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+                          glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete)
+        glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, boundFramebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, boundFramebuffer_);
+    glDeleteFramebuffers(1, &target);
+    if (!complete) {
+        glDeleteTextures(1, &id);
+        return 0;
+    }
+    if (texture >= reversedRows_.size())
+        reversedRows_.resize(size_t(texture) + 1, 0);
+    reversedRows_[texture] = id;
+    return id;
+}
+
+bool GlDevice::CopyOpaqueGroup(const uint8_t* group, int count, const WholeTexelMap& map)
+{
+    constexpr size_t kStride = kBatchStride;
+    // Only while the frame (or surface) has had nothing but clears and
+    // backgrounds: a copy makes the rasterizer finish what it has gathered
+    // for the target first, which costs little there.
+    if (count % 6 != 0 || depthSince_ || appliedDepthTest_ != 0 || !appliedRsKnown_)
+        return false;
+    const unsigned texture = units_[0].bound2D;
+    if (texture >= textureCopies_.size() || textureCopies_[texture] != 2)
+        return false;
+    const uint32_t* rs = appliedRs_;
+    if (rs[int(RenderState::CullMode)] != CullNone || rs[int(RenderState::ClipPlaneEnable)] != 0)
+        return false;
+    // The pixel is the texel: the colour is the texture's alone, or times
+    // the vertex colour where that is white (checked below); the alpha
+    // comes out opaque (an opaque draw), as the texel's does.
+    const uint32_t* t = units_[0].inputStates;
+    const uint32_t op = t[int(StageState::ColorOp)], a1 = t[int(StageState::ColorArg1)],
+                   a2 = t[int(StageState::ColorArg2)];
+    auto vertex = [](uint32_t arg) { return arg == ArgDiffuse || arg == ArgCurrent; };
+    bool white = false;
+    if (op == OpModulate && ((a1 == ArgTexture && vertex(a2)) || (a2 == ArgTexture && vertex(a1))))
+        white = true;
+    else if (!((op == OpSelectArg1 && a1 == ArgTexture) || (op == OpSelectArg2 && a2 == ArgTexture)))
+        return false;
+    const SurfaceIds& target = Target();
+    const double* m = map.m;
+    const int vx = appliedViewport_[0], vy = appliedViewport_[1];
+    // Each quad's pixels and texels: the quad a rectangle on whole pixels,
+    // its texels inside the texture, neither turned over.
+    copyRects_.clear();
+    bool rowsReversed = false;
+    double area = 0.0;
+    for (int i = 0; i < count; i += 6) {
+        const uint8_t* quad = group + size_t(i) * kStride;
+        if (std::memcmp(quad + 3 * kStride, quad + 2 * kStride, kStride) != 0 ||
+            std::memcmp(quad + 4 * kStride, quad + 1 * kStride, kStride) != 0)
+            return false;
+        double x[4], y[4], u[4], v[4];
+        const int corner[4] = {0, 1, 2, 5};
+        for (int k = 0; k < 4; ++k) {
+            const uint8_t* p = quad + size_t(corner[k]) * kStride;
+            float xyz[3], uv[2];
+            uint32_t colour = 0;
+            std::memcpy(xyz, p, sizeof xyz);
+            std::memcpy(&colour, p + 12, 4);
+            std::memcpy(uv, p + map.coords, sizeof uv);
+            if (white && colour != 0xFFFFFFFFu)
+                return false;
+            const double z = m[2] * xyz[0] + m[6] * xyz[1] + m[10] * xyz[2] + m[14];
+            if (!(std::fabs(z) <= 1.0))
+                return false;   // GL would clip it away
+            x[k] = (m[0] * xyz[0] + m[4] * xyz[1] + m[8] * xyz[2] + m[12] + 1.0) * 0.5 * map.viewportWidth + vx;
+            y[k] = (m[1] * xyz[0] + m[5] * xyz[1] + m[9] * xyz[2] + m[13] + 1.0) * 0.5 * map.viewportHeight + vy;
+            u[k] = double(uv[0]) * map.textureWidth;
+            v[k] = double(uv[1]) * map.textureHeight;
+        }
+        // Corners 0 and 1 share a row, 0 and 2 a column.
+        auto whole = [](double a) { return std::fabs(a - std::nearbyint(a)) <= 1e-3; };
+        for (int k = 0; k < 4; ++k)
+            if (!whole(x[k]) || !whole(y[k]) || !whole(u[k]) || !whole(v[k]))
+                return false;
+        CopyRect r;
+        r.x0 = int(std::lround(x[0]));
+        r.y0 = int(std::lround(y[0]));
+        r.x1 = int(std::lround(x[3]));
+        r.y1 = int(std::lround(y[3]));
+        r.s0 = int(std::lround(u[0]));
+        r.t0 = int(std::lround(v[0]));
+        int s1 = int(std::lround(u[3])), t1 = int(std::lround(v[3]));
+        if (std::lround(x[2]) != r.x0 || std::lround(y[1]) != r.y0 || std::lround(x[1]) != r.x1 ||
+            std::lround(y[2]) != r.y1 || std::lround(u[2]) != r.s0 || std::lround(v[1]) != r.t0 ||
+            std::lround(u[1]) != s1 || std::lround(v[2]) != t1)
+            return false;
+        // From the lower corner on: the texels then grow with the pixels
+        // unless the picture is turned over, or its rows run the other way
+        // in memory than the target's (the texture's copy with its rows
+        // reversed is copied then).
+        if (r.x1 < r.x0) {
+            std::swap(r.x0, r.x1);
+            std::swap(r.s0, s1);
+        }
+        if (r.y1 < r.y0) {
+            std::swap(r.y0, r.y1);
+            std::swap(r.t0, t1);
+        }
+        if (r.s0 < 0 || std::min(r.t0, t1) < 0 || s1 > map.textureWidth || std::max(r.t0, t1) > map.textureHeight)
+            return false;
+        const bool reversed = t1 < r.t0;
+        if (reversed) {
+            r.t0 = map.textureHeight - r.t0;
+            t1 = map.textureHeight - t1;
+        }
+        if (r.x1 == r.x0 || r.y1 == r.y0 || s1 - r.s0 != r.x1 - r.x0 || t1 - r.t0 != r.y1 - r.y0)
+            return false;
+        if (i == 0)
+            rowsReversed = reversed;
+        else if (reversed != rowsReversed)
+            return false;
+        area += double(r.x1 - r.x0) * double(r.y1 - r.y0);
+        // What the viewport and the target leave of it.
+        const int cx0 = std::max({r.x0, vx, 0}), cy0 = std::max({r.y0, vy, 0});
+        const int cx1 = std::min({r.x1, vx + map.viewportWidth, target.width});
+        const int cy1 = std::min({r.y1, vy + map.viewportHeight, target.height});
+        if (cx1 <= cx0 || cy1 <= cy0)
+            continue;
+        copyRects_.push_back({cx0, cy0, cx1, cy1, r.s0 + (cx0 - r.x0), r.t0 + (cy0 - r.y0)});
+    }
+    if (!copySource_)
+        glGenFramebuffers(1, &copySource_);
+    unsigned source = texture;
+    if (rowsReversed) {
+        // Kept for pictures that cover most of their texture (backgrounds),
+        // not for one picture of a sheet of many.
+        if (area * 2.0 < double(map.textureWidth) * double(map.textureHeight))
+            return false;
+        source = ReversedRows(texture, map.textureWidth, map.textureHeight);
+        if (!source)
+            return false;
+    }
+    BindDrawTarget(false);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, copySource_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
+    const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete)
+        for (const CopyRect& r : copyRects_)
+            glBlitFramebuffer(r.s0, r.t0, r.s0 + (r.x1 - r.x0), r.t0 + (r.y1 - r.y0), r.x0, r.y0, r.x1, r.y1,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, boundFramebuffer_);
+    if (!complete)
+        return false;
+    glDrawCalls_ += int(copyRects_.size());
+    return true;
+}
+
 namespace {
 
 // Whether the alpha test lets a fragment of alpha 255 through.
@@ -1383,8 +1575,16 @@ void GlDevice::TextureSize(unsigned texture, int& width, int& height)
         GLint w = 0, h = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
-        if (w > 0 && h > 0 && w < 0x10000 && h < 0x10000)
+        if (w > 0 && h > 0 && w < 0x10000 && h < 0x10000) {
             size = uint32_t(w) << 16 | uint32_t(h);
+            // Eight bits of B, G, R and A as the targets hold them: a copy
+            // into a target is a copy of the rows.
+            GLint format = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+            if (texture >= textureCopies_.size())
+                textureCopies_.resize(size_t(texture) + 1, 0);
+            textureCopies_[texture] = format == GL_RGBA || format == GL_RGBA8 ? 2 : 1;
+        }
     }
     width = int(size >> 16);
     height = int(size & 0xFFFF);
@@ -2007,6 +2207,8 @@ void GlDevice::DrawBatch(int count)
             WholeTexelMap map;
             const bool mapped = WholeTexelSetup(units_[0].bound2D, FvfEngineVertex, map);
             const bool whole = mapped && WholeTexelTriangles(map, group, n, kBatchStride, Primitive::TriangleList);
+            if (kind == DrawKind::Opaque && whole && CopyOpaqueGroup(group, n, map))
+                continue;
             if (DrawTrimmedGroup(group, n, kind, mapped ? &map : nullptr, whole)) {
                 rebind = true;
                 continue;

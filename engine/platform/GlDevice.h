@@ -33,6 +33,15 @@
 // software rasterizer draws them much faster, to the same pixels, into a
 // framebuffer without depth.
 //
+// Such a draw through the batch of an opaque picture at its own size on whole
+// pixels, not turned over, whose pixels are its texels, is copied into the
+// target instead while the frame has had nothing but clears and backgrounds
+// (a copy makes the rasterizer finish what it has gathered first): a
+// software rasterizer copies the rows many times faster than it shades
+// them. Pictures whose rows lie the other way round in memory than the
+// target's (images) are copied from a copy of their texture with the rows
+// reversed, kept for pictures that cover most of their texture.
+//
 // A textured draw whose every pixel centre falls on a texel centre (the
 // picture at its own size, moved by whole pixels, perhaps mirrored) samples
 // its one texture at the nearest texel in place of linear filtering: linear
@@ -605,6 +614,24 @@ private:
     // window-to-texel test's set-up for the group (null: none can pass).
     // The vertex arrays then point elsewhere.
     bool DrawTrimmedGroup(const uint8_t* group, int count, DrawKind kind, const WholeTexelMap* map, bool whole);
+    // Copies a group of batched quads of an opaque draw on whole pixels
+    // (`map` its window-to-texel set-up) from stage 0's texture into the
+    // target, where the pixels come out as the texels are (the texture's
+    // colour alone or times white, rectangles on whole pixels, not turned
+    // over, inside the texture, no culling or clip planes) and the frame
+    // has had nothing but clears and backgrounds so far; false (nothing
+    // drawn) otherwise. A software rasterizer copies the rows as they are,
+    // many times faster than it shades them.
+    bool CopyOpaqueGroup(const uint8_t* group, int count, const WholeTexelMap& map);
+    struct CopyRect { int x0, y0, x1, y1, s0, t0; };
+    // A texture holding the texels of `texture` (of that size) with its rows
+    // in reverse order, made on first use and kept until the texture is
+    // uploaded again or deleted; 0 when GL could not make it.
+    unsigned ReversedRows(unsigned texture, int width, int height);
+    std::vector<unsigned> reversedRows_;     // by texture name: its rows reversed, 0 none
+    std::vector<CopyRect> copyRects_;
+    unsigned copySource_ = 0;                // the framebuffer a texture is copied from
+    std::vector<uint8_t> textureCopies_;     // by texture name: 2 copies into a target as it is, 1 not, 0 not asked
     struct TrimRun { int first, count; bool whole; };
     std::vector<uint8_t> trimmed_, quadKinds_;
     std::vector<TrimRun> trimRuns_;

@@ -381,9 +381,9 @@ TEST(GlPlatform, APictureWithAClearTexelOrAHalfClearColourIsBlended)
 // pixel centres on whole coordinates) with texture coordinates u0..u1 and
 // v0..v1 across it, drawn as a strip, or indexed as a list.
 std::array<V, 4> PixelCorners(float x0, float y0, float x1, float y1, float u0, float u1, float v0, float v1,
-                              uint32_t color)
+                              uint32_t color, float viewport = 64.0f)
 {
-    auto clip = [](float pixel) { return (pixel - 0.5f) / 32.0f - 1.0f; };
+    auto clip = [viewport](float pixel) { return (pixel - 0.5f) / (viewport / 2.0f) - 1.0f; };
     return {{{clip(x0), clip(y0), 0.5f, color, u0, v0}, {clip(x1), clip(y0), 0.5f, color, u1, v0},
              {clip(x0), clip(y1), 0.5f, color, u0, v1}, {clip(x1), clip(y1), 0.5f, color, u1, v1}}};
 }
@@ -474,9 +474,9 @@ TEST(GlPlatform, APictureOnWholePixelsGivesThePixelsOfLinearFiltering)
 // A quad in pixels as the batch takes it (corners 0, 1, 2, 2, 1, 3), or
 // drawn on its own while batching is off.
 void BatchPixels(GlDevice& d, float x0, float y0, float x1, float y1, float u0, float u1, float v0, float v1,
-                 uint32_t color)
+                 uint32_t color, float viewport = 64.0f)
 {
-    const std::array<V, 4> c = PixelCorners(x0, y0, x1, y1, u0, u1, v0, v1, color);
+    const std::array<V, 4> c = PixelCorners(x0, y0, x1, y1, u0, u1, v0, v1, color, viewport);
     const V q[6] = {c[0], c[1], c[2], c[2], c[1], c[3]};
     d.SetVertexFormat(FvfEngineVertex);
     if (void* room = d.BatchVertices(6))
@@ -577,6 +577,82 @@ TEST(GlPlatform, BatchedPicturesLeaveOutTheirClearBlocks)
     const uint64_t again = d.EndFragmentCount();
     EXPECT_GE(d.FragmentCount(again, true), 32 * 32);
     d.DeleteTexture(sparse);
+}
+
+// A batched opaque picture at its own size on whole pixels (its first row
+// on top: clip space's y grows upwards), drawn before anything but clears
+// and backgrounds, is copied into the target: the pixels are those of the
+// same quads drawn (the texture not said to be opaque), and none of its
+// fragments is shaded. Covered: the whole texture, a part of it, ones
+// reaching out of the target on either side or out of the viewport, into
+// the back buffer and into a surface. A tinted one, one turned over, one
+// half a pixel off and one after a blended picture are drawn.
+TEST(GlPlatform, OpaquePicturesOnWholePixelsAreCopiedAtTheFrameStart)
+{
+    GlEnv& e = Env();
+    ASSERT_TRUE(e.ok) << e.error;
+    GlDevice& d = e.device;
+    const std::vector<uint32_t> texels = Texels(32 * 32, 0xFF000000, 17), halfClear = Texels(16 * 16, 0x80000000, 19);
+    const unsigned picture = d.CreateTextureBGRA(32, 32, texels.data(), true);
+    const unsigned soft = d.CreateTextureBGRA(16, 16, halfClear.data(), true);
+    SurfaceIds surface;
+    ASSERT_TRUE(d.CreateSurface(64, 64, surface));
+    auto scene = [&](bool opaque, bool onSurface, long long& shaded) {
+        d.Present();   // a frame of its own
+        if (onSurface)
+            d.SetRenderSurface(&surface);
+        PictureStates(d);
+        d.Clear(ClearTarget | ClearZBuffer, 0xFF406080, 1.0f);
+        d.SetTextureOpaque(picture, opaque);
+        d.SetTexture(0, picture);
+        d.BeginFragmentCount();
+        BatchPixels(d, 4, 6, 36, 38, 0, 1, 1, 0, 0xFFFFFFFF);
+        BatchPixels(d, 40, 2, 56, 10, 0.25f, 0.75f, 0.75f, 0.5f, 0xFFFFFFFF);
+        BatchPixels(d, 48, 40, 80, 72, 0, 1, 1, 0, 0xFFFFFFFF);
+        BatchPixels(d, -20, -24, 12, 8, 0, 1, 1, 0, 0xFFFFFFFF);
+        d.FlushBatch();
+        // A viewport of 32 x 32 pixels from (16, 16): what lies outside it is not drawn.
+        d.SetViewport(Viewport{16, 16, 32, 32, 0, 1});
+        BatchPixels(d, 20, -12, 52, 20, 0, 1, 1, 0, 0xFFFFFFFF, 32.0f);
+        d.FlushBatch();
+        d.SetViewport(Viewport{0, 0, 64, 64, 0, 1});
+        const uint64_t count = d.EndFragmentCount();
+        BatchPixels(d, 10, 44, 42, 76, 0, 1, 1, 0, 0xFFC08040);
+        d.FlushBatch();
+        BatchPixels(d, 30, 20, 62, 52, 1, 0, 0, 1, 0xFFFFFFFF);
+        d.FlushBatch();
+        BatchPixels(d, 0.5f, 30, 32.5f, 62, 0, 1, 1, 0, 0xFFFFFFFF);
+        d.SetTexture(0, soft);
+        BatchPixels(d, 20, 0, 36, 16, 0, 1, 0, 1, 0xFFFFFFFF);
+        d.SetTexture(0, picture);
+        BatchPixels(d, 2, 30, 34, 62, 0, 1, 1, 0, 0xFFFFFFFF);
+        d.FlushBatch();
+        shaded = count ? d.FragmentCount(count, true) : -1;
+        std::vector<uint8_t> rgba;
+        if (onSurface) {
+            d.ReadSurface(surface, 0, 0, 64, 64, rgba);
+            d.SetRenderSurface(nullptr);
+        } else {
+            rgba = ReadAll(d);
+        }
+        return rgba;
+    };
+    for (const bool onSurface : {false, true}) {
+        SCOPED_TRACE(onSurface ? "surface" : "back buffer");
+        long long copiedShaded = 0, drawnShaded = 0;
+        const std::vector<uint8_t> copied = scene(true, onSurface, copiedShaded),
+                                   drawn = scene(false, onSurface, drawnShaded);
+        ASSERT_EQ(copied.size(), size_t(64 * 64 * 4));
+        const Difference diff = Differing(copied, drawn);
+        EXPECT_EQ(diff.values, 0) << diff;
+        if (copiedShaded >= 0 && drawnShaded >= 0) {
+            EXPECT_EQ(copiedShaded, 0);
+            EXPECT_GE(drawnShaded, 32 * 32);
+        }
+    }
+    d.ReleaseSurface(surface);
+    d.DeleteTexture(picture);
+    d.DeleteTexture(soft);
 }
 
 // Fragments counted between the two calls: a quad over the whole back
