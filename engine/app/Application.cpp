@@ -84,8 +84,13 @@ Application* application = nullptr;
 
 namespace {
 
-uint32_t CounterLow32()
+// The seed of a thread's random numbers: the counter's low bits, or one in
+// a run nobody plays (an input feed), which then repeats itself.
+uint32_t StartSeed()
 {
+    const char* feed = std::getenv("HM_INPUT_FEED");
+    if (feed && *feed)
+        return 1;
     return static_cast<uint32_t>(counterSource().Now() & 0xFFFFFFFFu);
 }
 
@@ -95,7 +100,7 @@ Application::Application(void* instance, int show, bool full, LoadScreen* screen
     : instanceHandle(instance), showCommand(show), fullScreen(full), loadScreen(screen)
 {
     cursor = new Cursor;
-    SeedRandom(CounterLow32());
+    SeedRandom(StartSeed());
     application = this;
     LoadGfxFileInfo();
     resourceFactory.reset(new ResourceFactory);
@@ -196,7 +201,7 @@ void Application::ThreadResourceLoader()
 {
     {
         Core::LoaderWork work;
-        SeedRandom(CounterLow32());
+        SeedRandom(StartSeed());
         LoadScripts();
         if (!stopLoading)
             FinishLoading();
@@ -281,6 +286,10 @@ void Application::Run()
             windowX = p.x;
             windowY = p.y;
         });
+        // A run nobody plays repeats itself: its random numbers start from
+        // the same seed each time, as its frames stand for the same time.
+        if (Platform::InputFeedRunning())
+            SeedRandom(1);
         const char* logName = std::getenv("HM_FRAME_LOG");
         if (logName && *logName && Platform::InputFeedRunning() && !frameLog().file) {
             frameLog().file = std::fopen(logName, "a");

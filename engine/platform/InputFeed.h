@@ -31,7 +31,9 @@
 // frame); the frame benchmarks read it. Points are logical
 // screen coordinates, y growing upwards; the program's own mapping turns
 // them into window pixels. While a feed runs every frame stands for a fixed
-// 1/60 s of game time, so frame numbers mean the same on every machine.
+// 1/60 s of game time, so frame numbers mean the same on every machine, and
+// every thread's random numbers start from the same seed (again at frame 0),
+// so a run repeats itself.
 #pragma once
 
 #include <cstdint>

@@ -490,6 +490,33 @@ TEST_F(GameRun, TheCrownTakesAClickAndTheShippedRanchRains)
     EXPECT_EQ(ReadPicture(rain).width, 1024);
 }
 
+// A run fed its input repeats itself: its random numbers start from the
+// same seed each time, and its frames stand for the same time, so two runs
+// of one feed on the shipped content show the same pictures (the menu with
+// its clouds and birds, then the ranch with its persons and animals).
+TEST_F(GameRun, AFedRunRepeatsItself)
+{
+    UseRealWindow();
+    settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
+    settings["saveGfxFileInfo"] = "false";
+    WriteSettings();
+    std::vector<std::string> pictures;
+    for (int run = 0; run < 2; ++run) {
+        const fs::path menu = home / ("menu" + std::to_string(run) + ".ppm"),
+                       ranch = home / ("ranch" + std::to_string(run) + ".ppm");
+        WriteText(userFolder / "GameInfo.xml", e2erun::FirstIterationProfile(150));
+        Feed("250 shot " + menu.string() + "\n300 move 160 470\n302 down 160 470\n304 up 160 470\n900 shot " +
+             ranch.string() + "\n910 quit\n");
+        ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
+        EXPECT_EQ(Complaints(), "");
+        pictures.push_back(ReadPicture(menu).pixels);
+        pictures.push_back(ReadPicture(ranch).pixels);
+        ASSERT_EQ(pictures.back().size(), size_t(1024 * 768 * 3));
+    }
+    EXPECT_TRUE(pictures[0] == pictures[2]) << "the menus differ";
+    EXPECT_TRUE(pictures[1] == pictures[3]) << "the ranches differ";
+}
+
 } // namespace
 
 // ---- the hidden-object screen ----------------------------------------------------------
