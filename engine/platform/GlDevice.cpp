@@ -1113,6 +1113,12 @@ bool GlDevice::ZeroAlphaLeavesTarget(bool texel) const
            (dest == BlendInvSrcAlpha || dest == BlendOne);
 }
 
+bool GlDevice::QuadLayout(const uint8_t* quad)
+{
+    return std::memcmp(quad + 3 * kBatchStride, quad + 2 * kBatchStride, kBatchStride) == 0 &&
+           std::memcmp(quad + 4 * kBatchStride, quad + 1 * kBatchStride, kBatchStride) == 0;
+}
+
 bool GlDevice::TrimQuad(const TexelCover& cover, const uint8_t* quad, std::vector<uint8_t>& out)
 {
     constexpr size_t kStride = kBatchStride;
@@ -1122,8 +1128,7 @@ bool GlDevice::TrimQuad(const TexelCover& cover, const uint8_t* quad, std::vecto
         float uv[2];
     };
     static_assert(sizeof(Corner) == kStride, "the batch's vertex");
-    if (std::memcmp(quad + 3 * kStride, quad + 2 * kStride, kStride) != 0 ||
-        std::memcmp(quad + 4 * kStride, quad + 1 * kStride, kStride) != 0)
+    if (!QuadLayout(quad))
         return false;
     Corner c[4];
     std::memcpy(&c[0], quad, kStride);
@@ -1350,8 +1355,7 @@ bool GlDevice::CopyOpaqueGroup(const uint8_t* group, int count, const WholeTexel
     double area = 0.0;
     for (int i = 0; i < count; i += 6) {
         const uint8_t* quad = group + size_t(i) * kStride;
-        if (std::memcmp(quad + 3 * kStride, quad + 2 * kStride, kStride) != 0 ||
-            std::memcmp(quad + 4 * kStride, quad + 1 * kStride, kStride) != 0)
+        if (!QuadLayout(quad))
             return false;
         double x[4], y[4], u[4], v[4];
         const int corner[4] = {0, 1, 2, 5};
@@ -1367,8 +1371,9 @@ bool GlDevice::CopyOpaqueGroup(const uint8_t* group, int count, const WholeTexel
             const double z = m[2] * xyz[0] + m[6] * xyz[1] + m[10] * xyz[2] + m[14];
             if (!(std::fabs(z) <= 1.0))
                 return false;   // GL would clip it away
-            x[k] = (m[0] * xyz[0] + m[4] * xyz[1] + m[8] * xyz[2] + m[12] + 1.0) * 0.5 * map.viewportWidth + vx;
-            y[k] = (m[1] * xyz[0] + m[5] * xyz[1] + m[9] * xyz[2] + m[13] + 1.0) * 0.5 * map.viewportHeight + vy;
+            map.Window(xyz, x[k], y[k]);
+            x[k] += vx;
+            y[k] += vy;
             u[k] = double(uv[0]) * map.textureWidth;
             v[k] = double(uv[1]) * map.textureHeight;
         }
@@ -1657,17 +1662,16 @@ bool GlDevice::WholeTexelTriangles(const WholeTexelMap& map, const uint8_t* vert
         return false;
     if (type != Primitive::TriangleList && type != Primitive::TriangleStrip && type != Primitive::TriangleFan)
         return false;
-    const double* m = map.m;
-    const double vw = map.viewportWidth, vh = map.viewportHeight, tw = map.textureWidth, th = map.textureHeight;
+    const double tw = map.textureWidth, th = map.textureHeight;
     struct Point { double x, y, u, v; };
     auto point = [&](int i) {
         const uint8_t* p = vertices + size_t(i) * size_t(stride);
         float xyz[3], uv[2];
         std::memcpy(xyz, p, sizeof xyz);
         std::memcpy(uv, p + map.coords, sizeof uv);
-        const double cx = m[0] * xyz[0] + m[4] * xyz[1] + m[8] * xyz[2] + m[12];
-        const double cy = m[1] * xyz[0] + m[5] * xyz[1] + m[9] * xyz[2] + m[13];
-        return Point{(cx + 1.0) * 0.5 * vw, (cy + 1.0) * 0.5 * vh, double(uv[0]) * tw, double(uv[1]) * th};
+        Point q{0.0, 0.0, double(uv[0]) * tw, double(uv[1]) * th};
+        map.Window(xyz, q.x, q.y);
+        return q;
     };
     // Each triangle's map from window pixels to texels: a unit step in
     // each direction (perhaps turned over) and whole texels of offset.

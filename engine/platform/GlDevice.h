@@ -583,6 +583,12 @@ private:
         double m[16];
         int viewportWidth = 0, viewportHeight = 0, textureWidth = 0, textureHeight = 0;
         size_t coords = 0;
+        // A vertex position's window point, counted from the viewport's corner.
+        void Window(const float* xyz, double& x, double& y) const
+        {
+            x = (m[0] * xyz[0] + m[4] * xyz[1] + m[8] * xyz[2] + m[12] + 1.0) * 0.5 * viewportWidth;
+            y = (m[1] * xyz[0] + m[5] * xyz[1] + m[9] * xyz[2] + m[13] + 1.0) * 0.5 * viewportHeight;
+        }
     };
     bool WholeTexelSetup(unsigned texture, uint32_t fvf, WholeTexelMap& map);
     bool WholeTexelTriangles(const WholeTexelMap& map, const uint8_t* vertices, int count, int stride,
@@ -607,6 +613,8 @@ private:
     // its sides) that lie over blocks holding texels that are not clear, as
     // quads of the same layout; false (nothing appended) for anything else.
     static bool TrimQuad(const TexelCover& cover, const uint8_t* quad, std::vector<uint8_t>& out);
+    // Whether six batched vertices repeat corners 2 and 1 as a quad's do.
+    static bool QuadLayout(const uint8_t* quad);
     // Draws a group of batched quads in their order, leaving out the quads
     // whose corners are all clear and, on whole pixels (all of them when
     // `whole`), the clear blocks of stage 0's texture, those at the nearest
