@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace Platform {
@@ -141,8 +142,27 @@ void PushEvent(const FeedEvent& event, const FeedPointMapper& toWindow)
         break;
     }
     case FeedEvent::Shot:
+    case FeedEvent::Test:
         break;
     }
+}
+
+std::map<std::string, FeedTestAction>& TestActions()
+{
+    static std::map<std::string, FeedTestAction> actions;
+    return actions;
+}
+
+void RunTestAction(const std::string& word)
+{
+    auto it = TestActions().find(word);
+    if (it == TestActions().end() || !it->second) {
+        appLog.LogError("Input feed: no test action \"" + word + "\" on this screen");
+        return;
+    }
+    appLog.WriteBlack("Input feed: test action " + word);
+    FeedTestAction action = it->second;   // the action may unregister itself
+    action();
 }
 
 } // namespace
@@ -182,7 +202,8 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
             FeedEvent::Kind kind;
         } kinds[] = {{"move", FeedEvent::Move},   {"down", FeedEvent::Down},       {"up", FeedEvent::Up},
                      {"rdown", FeedEvent::RightDown}, {"rup", FeedEvent::RightUp}, {"wheel", FeedEvent::Wheel},
-                     {"key", FeedEvent::Key},     {"type", FeedEvent::Type},   {"hold", FeedEvent::Hold},   {"release", FeedEvent::Release},   {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit}};
+                     {"key", FeedEvent::Key},     {"type", FeedEvent::Type},   {"hold", FeedEvent::Hold},   {"release", FeedEvent::Release},   {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit},
+                     {"test", FeedEvent::Test}};
         bool known = false;
         for (const auto& k : kinds)
             if (what == k.word) {
@@ -215,6 +236,10 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
                  std::all_of(event.text.begin(), event.text.end(), [](char c) { return c > ' ' && c < 127; });
             break;
         case FeedEvent::Quit:
+            break;
+        case FeedEvent::Test:
+            ok = static_cast<bool>(in >> event.text) && event.text.size() < 32 &&
+                 std::all_of(event.text.begin(), event.text.end(), [](char c) { return c > ' ' && c < 127; });
             break;
         default:
             ok = ReadInt(in, -kMaxCoordinate, kMaxCoordinate, a) && ReadInt(in, -kMaxCoordinate, kMaxCoordinate, b);
@@ -288,6 +313,8 @@ void FeedInputFrame()
         const FeedEvent& event = state.events[state.next++];
         if (event.kind == FeedEvent::Shot)
             state.shot = event.file;
+        else if (event.kind == FeedEvent::Test)
+            RunTestAction(event.text);
         else
             PushEvent(event, state.toWindow);
     }
@@ -305,6 +332,16 @@ std::string TakeFeedShot()
     std::string shot;
     shot.swap(State().shot);
     return shot;
+}
+
+void RegisterFeedTestAction(const std::string& word, FeedTestAction action)
+{
+    TestActions()[word] = std::move(action);
+}
+
+void UnregisterFeedTestAction(const std::string& word)
+{
+    TestActions().erase(word);
 }
 
 bool WritePpm(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbaBottomUp)

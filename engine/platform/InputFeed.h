@@ -22,6 +22,10 @@
 //                       character, for example)
 //   150 shot FILE       the picture of this frame is saved (binary PPM)
 //   200 quit            the window is closed
+//   210 test WORD       the test action registered under WORD runs (a
+//                       level is won, say); only a feed can ask for it,
+//                       never a key or a click. An action nobody registered
+//                       is logged as an error.
 // Frames count from the first frame after loading (0).
 // When HM_FRAME_LOG names a file as well, the program appends one line a
 // frame to it, "FRAME MILLISECONDS PICTURES FRAGMENTS": the frame's update
@@ -45,14 +49,14 @@ namespace Platform {
 
 struct FeedEvent
 {
-    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Key, Type, Hold, Release, Shot, Quit };
+    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Key, Type, Hold, Release, Shot, Quit, Test };
     long frame = 0;
     Kind kind = Move;
     int x = 0, y = 0;   // Move, Down, Up, RightDown, RightUp
     int notches = 0;    // Wheel
     int key = 0;        // Key, Hold, Release: virtual-key code
     std::string file;   // Shot
-    std::string text;   // Type
+    std::string text;   // Type; Test: the action's word
 };
 
 // The events of feed text in frame order (lines of one frame keep their
@@ -80,6 +84,13 @@ void FeedInputFrame();
 long FeedFrame();
 // The file a "shot" line of the current frame names, once; "" otherwise.
 std::string TakeFeedShot();
+
+// Test actions of the feed's "test WORD" lines. A screen registers what it
+// offers while it is shown (the level's "win") and removes it when it goes;
+// registering a word again replaces its action. Main thread only.
+using FeedTestAction = std::function<void()>;
+void RegisterFeedTestAction(const std::string& word, FeedTestAction action);
+void UnregisterFeedTestAction(const std::string& word);
 
 // Writes a binary PPM from RGBA rows given bottom row first (as the back
 // buffer is read); false when the file cannot be written.

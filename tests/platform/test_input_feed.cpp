@@ -210,6 +210,31 @@ TEST_F(InputFeed, TypedTextComesAsCharacters)
     EXPECT_EQ(got[1].code, '1');
 }
 
+TEST_F(InputFeed, ATestLineRunsTheActionRegisteredForItsWordInItsFrame)
+{
+    std::vector<std::string> errors;
+    const auto events = Platform::ParseInputFeed("4 test win\n4 test\n4 test a b\n", &errors);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, FeedEvent::Test);
+    EXPECT_EQ(events[0].text, "win");
+    EXPECT_EQ(errors.size(), 2u);
+
+    int wins = 0;
+    // The action may take itself away, as a level that is won does.
+    Platform::RegisterFeedTestAction("win", [&wins] {
+        ++wins;
+        Platform::UnregisterFeedTestAction("win");
+    });
+    Platform::StartInputFeedFromText("1 test win\n2 test win\n", nullptr);
+    Platform::FeedInputFrame();
+    EXPECT_EQ(wins, 0);
+    Platform::FeedInputFrame();
+    EXPECT_EQ(wins, 1);
+    Platform::FeedInputFrame();   // nobody offers "win" any more: logged, nothing runs
+    EXPECT_EQ(wins, 1);
+    EXPECT_TRUE(Drain().empty());   // no window message comes of it
+}
+
 TEST_F(InputFeed, AShotIsTakenOnceInItsFrameAndFramesCountFromZero)
 {
     EXPECT_EQ(Platform::FeedFrame(), -1);   // no feed runs
