@@ -1,5 +1,6 @@
 // Skinning: vertices follow their weighted bones on the CPU; the buffer is
-// rewritten only when a bone moved; the device records keep four bones.
+// rewritten only when a bone moved; the device records keep four bones, and
+// meshes blended on the device draw as the CPU-skinned ones do.
 #include "RenderFixture.h"
 
 #include "render/VertexBuffer.h"
@@ -8,21 +9,29 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <cmath>
+#include <string>
 
 using namespace SceneGraph;
 
 namespace {
 
-// The vertex records the device buffer holds now.
-std::vector<MeshVertex> ReadVertices(const Mesh& mesh)
+// The plain vertex records a device buffer holds now.
+std::vector<MeshVertex> ReadVertices(const std::shared_ptr<VertexBufferD3D8>& buffer)
 {
-    const auto& buffer = mesh.GetVertexBuffer();
     std::vector<MeshVertex> out(size_t(buffer->vertexCount));
     glBindBuffer(GL_ARRAY_BUFFER, buffer->buffer);
     glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(out.size() * sizeof(MeshVertex)), out.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return out;
+}
+
+std::vector<MeshVertex> ReadVertices(const Mesh& mesh)
+{
+    return ReadVertices(mesh.GetVertexBuffer());
 }
 
 BonePtr Bone(const SceneNodePtr& node, std::vector<std::pair<int, float>> weights)
@@ -147,4 +156,140 @@ TEST_F(RenderTest, SceneDeviceRecordsKeepTheFirstFourBones)
     EXPECT_FLOAT_EQ(r.z, 3.0f);
     EXPECT_EQ(mesh.GetStride(), 48);
     EXPECT_EQ(mesh.GetBoneMatrices().size(), 5u);
+}
+
+TEST_F(RenderTest, SceneDeviceBlendedMeshDrawsTheSamePixelsAsTheCpuSkinnedOne)
+{
+    // A strip of three quads bent by four bones, every vertex with weights
+    // that sum to 1 and at most four bones (as the device can blend them).
+    SceneNodePtr nodes[4] = {Moved("hip", Matrix4::Translation(300, 200, 0)),
+                             Moved("knee", Matrix4::RotationZ(0.3f) * Matrix4::Translation(310, 190, 0)),
+                             Moved("ankle", Matrix4::RotationZ(-0.5f) * Matrix4::Translation(290, 230, 0)),
+                             Moved("toe", Matrix4::Scaling(1.5f, 1.2f, 1) * Matrix4::Translation(280, 180, 0))};
+    const std::vector<std::pair<int, float>> weights[4] = {
+        {{0, 1.0f}, {1, 0.5f}, {2, 0.25f}, {3, 0.5f}, {4, 0.5f}, {5, 0.25f}, {6, 0.5f}, {7, 0.5f}},
+        {{1, 0.5f}, {2, 0.25f}, {3, 0.5f}, {4, 0.25f}, {5, 0.25f}, {6, 0.25f}},
+        {{2, 0.5f}, {4, 0.25f}, {5, 0.5f}, {6, 0.125f}, {7, 0.25f}},
+        {{6, 0.125f}, {7, 0.25f}}};
+    auto data = std::make_shared<MeshData>(8, 18);
+    for (int i = 0; i < 4; ++i) {
+        data->AddVertex(MeshVertex{40.0f * float(i), 0, 0, 0, 0, -1, 0, 0});
+        data->AddVertex(MeshVertex{40.0f * float(i), 30, 0, 0, 0, -1, 0, 1});
+    }
+    data->indices = {0, 2, 1, 1, 2, 3, 2, 4, 3, 3, 4, 5, 4, 6, 5, 5, 6, 7};
+    SkinnedMesh device(8, 6);
+    SoftwareSkinnedMesh software(8, 6);
+    for (SkinnedMesh* mesh : {static_cast<SkinnedMesh*>(&device), static_cast<SkinnedMesh*>(&software)}) {
+        for (int b = 0; b < 4; ++b) {
+            BonePtr bone = Bone(nodes[b], weights[b]);
+            bone->GetContent()->offset = Matrix4::Translation(-20.0f * float(b), 0, 0);
+            mesh->AddBone(bone);
+        }
+        mesh->SetData(data);
+        mesh->Upload();
+    }
+
+    // Each mesh is drawn as its node draws it: under a world matrix of its
+    // own, which skinned vertices do not use.
+    const int w = 1024, h = 768;
+    auto frame = [&](Mesh& mesh) {
+        renderDevice.GetDevice().Clear(Platform::ClearTarget, 0xFF000000, 1.0f);
+        renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
+        renderDevice.PushMatrix();
+        renderDevice.LoadMatrix(Matrix4::Translation(-100, 40, 0));
+        mesh.Draw();
+        renderDevice.PopMatrix();
+        std::vector<uint8_t> pixels;
+        renderDevice.GetDevice().ReadBackBuffer(0, 0, w, h, pixels);
+        return pixels;
+    };
+    auto lit = [](const std::vector<uint8_t>& pixels) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+            n += pixels[i + 1] > 0 ? 1 : 0;
+        return n;
+    };
+    auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); i += 4)
+            n += std::memcmp(&a[i], &b[i], 4) != 0 ? 1 : 0;
+        return n;
+    };
+
+    const size_t logBefore = rtest::LogText().size();
+    renderDevice.SetColorARGB(0xFF30C060);
+    const auto blended = frame(device);
+    const auto skinned = frame(software);
+    ASSERT_EQ(blended.size(), size_t(w * h * 4));
+    ASSERT_EQ(skinned.size(), blended.size());
+    EXPECT_GT(lit(skinned), 1500);
+    EXPECT_EQ(differing(blended, skinned), 0);
+
+    // A new pose is blended again by both.
+    nodes[3]->SetBindMatrix(Matrix4::RotationZ(0.8f) * Matrix4::Translation(330, 150, 0));
+    nodes[3]->Update(0.0f);
+    const auto blendedMoved = frame(device);
+    const auto skinnedMoved = frame(software);
+    EXPECT_GT(differing(skinnedMoved, skinned), 100);
+    EXPECT_EQ(differing(blendedMoved, skinnedMoved), 0);
+
+    // The bone matrices reach the device as its world matrices: after the
+    // draw, world matrix 0 is bone 0's.
+    Matrix4 world0;
+    renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
+    renderDevice.PushMatrix();
+    device.Draw();
+    renderDevice.GetDevice().GetTransform(Platform::TransformWorld, world0.m);
+    renderDevice.PopMatrix();
+    EXPECT_TRUE(NearlyEqual(world0, device.GetBoneMatrices()[0], 1e-6f));
+
+    const std::string logged = rtest::LogText().substr(logBefore);
+    EXPECT_EQ(logged.find("Color = Red"), std::string::npos) << logged;
+}
+
+TEST_F(RenderTest, SceneDeviceBlendGivesTheFourthBoneWhatTheThreeWeightsLeave)
+{
+    // Five bones moved 10, 20, .. 50 along x. Vertex 0 has five influences:
+    // the device keeps four, the fourth weighted 1 - (0.1 + 0.2 + 0.3).
+    // Vertex 1 has one influence of 0.5: the rest goes to index 0 of its
+    // unused fourth slot, bone 0. The CPU-skinned mesh uses the weights as given.
+    SceneNodePtr nodes[5];
+    std::vector<BonePtr> bones;
+    for (int b = 0; b < 5; ++b) {
+        nodes[b] = Moved(("b" + std::to_string(b)).c_str(), Matrix4::Translation(10.0f * float(b + 1), 0, 0));
+        std::vector<std::pair<int, float>> w = {{0, 0.1f * float(b + 1)}};
+        if (b == 2)
+            w.emplace_back(1, 0.5f);
+        bones.push_back(Bone(nodes[b], w));
+    }
+    auto data = std::make_shared<MeshData>(2, 3);
+    data->AddVertex(MeshVertex{1, 2, 0, 0, 0, 1, 0, 0});
+    data->AddVertex(MeshVertex{1, 2, 0, 0, 0, 1, 0, 0});
+    data->indices = {0, 1, 0};
+    SkinnedMesh device(2, 1);
+    SoftwareSkinnedMesh software(2, 1);
+    for (const BonePtr& b : bones) {
+        device.AddBone(b);
+        software.AddBone(b);
+    }
+    for (SkinnedMesh* mesh : {static_cast<SkinnedMesh*>(&device), static_cast<SkinnedMesh*>(&software)}) {
+        mesh->SetData(data);
+        mesh->Upload();
+        mesh->Draw();
+    }
+
+    struct Case { const char* what; MeshVertex v; float x, y; };
+    const std::vector<MeshVertex> blended = ReadVertices(device.GetBlendedBuffer());
+    const std::vector<MeshVertex> skinned = ReadVertices(software);
+    const Case cases[] = {
+        {"device, five influences", blended[0], 1 + 1 + 4 + 9 + 0.4f * 40, 2},
+        {"device, one weight of 0.5", blended[1], 1 + 15 + 5, 2},
+        {"CPU, five influences", skinned[0], 1.5f + 1 + 4 + 9 + 16 + 25, 3},
+        {"CPU, one weight of 0.5", skinned[1], 0.5f + 15, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(c.v.x, c.x, 1e-4f) << c.what;
+        EXPECT_NEAR(c.v.y, c.y, 1e-4f) << c.what;
+        EXPECT_NEAR(c.v.nz, 1.0f, 1e-5f) << c.what;
+    }
 }

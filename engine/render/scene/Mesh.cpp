@@ -157,7 +157,7 @@ void Mesh::Draw()
     DrawBuffers();
 }
 
-void Mesh::DrawBuffers()
+void Mesh::DrawBuffers(const VertexBufferD3D8* vertices)
 {
     if (material) {
         Platform::MaterialColors colors;
@@ -171,8 +171,8 @@ void Mesh::DrawBuffers()
             texture->Bind(0, 0);
     }
     renderDevice.SetTextureFactorMode();
-    if (vertexBuffer && indexBuffer)
-        renderDevice.DrawIndexedMesh(*vertexBuffer, *indexBuffer);
+    if (vertices && indexBuffer)
+        renderDevice.DrawIndexedMesh(*vertices, *indexBuffer);
 }
 
 } // namespace SceneGraph

@@ -120,7 +120,9 @@ public:
 protected:
     Mesh(int vertexCount, int faceCount, uint32_t format, int stride);
     // Sets the material and draws the buffers as they are.
-    void DrawBuffers();
+    void DrawBuffers() { DrawBuffers(vertexBuffer.get()); }
+    // The same with `vertices` in place of this mesh's vertex buffer.
+    void DrawBuffers(const VertexBufferD3D8* vertices);
     void UploadIndices();
 
     int stride;

@@ -1,10 +1,11 @@
 #include "render/scene/SkinnedMesh.h"
 
-#include "core/Log.h"
 #include "render/RenderDevice.h"
+#include "render/UploadQueue.h"
 #include "render/VertexBuffer.h"
 #include "render/scene/SceneNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -38,6 +39,10 @@ void BoneContent::SetNode(const std::weak_ptr<SceneNode>& n)
 SkinnedMesh::SkinnedMesh(int vertexCount_, int faceCount_)
     : SkinnedMesh(vertexCount_, faceCount_, kFormatBlendedPositionNormalTex, kBlendedStride)
 {
+    RunOnGlThread([this] {
+        if (vertexCount > 0)
+            blendedBuffer = renderDevice.CreateVertexBuffer(vertexCount, kPlainStride, kFormatPositionNormalTex);
+    });
 }
 
 SkinnedMesh::SkinnedMesh(int vertexCount_, int faceCount_, uint32_t format, int stride_)
@@ -45,7 +50,14 @@ SkinnedMesh::SkinnedMesh(int vertexCount_, int faceCount_, uint32_t format, int 
 {
 }
 
-SkinnedMesh::~SkinnedMesh() = default;
+SkinnedMesh::~SkinnedMesh()
+{
+    // The buffer frees a GL object, so it goes on the GL thread.
+    if (blendedBuffer && !Render::UploadQueue::OnMainThread()) {
+        std::shared_ptr<VertexBufferD3D8> buffer = std::move(blendedBuffer);
+        RunOnGlThread([&buffer] { buffer.reset(); });
+    }
+}
 
 void SkinnedMesh::SizeBoneMatrices()
 {
@@ -70,9 +82,9 @@ void SkinnedMesh::UpdateBoneMatrices()
     }
 }
 
-std::vector<std::vector<std::pair<int, float>>> SkinnedMesh::CollectInfluences() const
+SkinnedMesh::InfluenceTable SkinnedMesh::CollectInfluences() const
 {
-    std::vector<std::vector<std::pair<int, float>>> lists(size_t(std::max(vertexCount, 0)));
+    InfluenceTable lists(size_t(std::max(vertexCount, 0)));
     for (size_t i = 0; i < bones.size(); ++i)
         for (const auto& weight : bones[i]->GetContent()->weights)
             if (weight.first >= 0 && size_t(weight.first) < lists.size())
@@ -122,19 +134,78 @@ void SkinnedMesh::Upload()
     if (vertexBuffer && !records.empty())
         RunOnGlThread([this, &records] { vertexBuffer->Fill(records.data(), records.size() * sizeof(BlendVertex)); });
     UploadIndices();
+
+    // What the device's blend makes of each record: the three weights on
+    // their bones and the rest of 1 on the fourth index. A weight of 0 adds
+    // nothing and is left out.
+    influences.assign(records.size(), {});
+    for (size_t v = 0; v < records.size(); ++v) {
+        const BlendVertex& r = records[v];
+        const float weights[4] = {r.weights[0], r.weights[1], r.weights[2],
+                                  1.0f - (r.weights[0] + r.weights[1] + r.weights[2])};
+        for (int j = 0; j < 4; ++j)
+            if (weights[j] != 0.0f)
+                influences[v].emplace_back(int(r.bones[j]), weights[j]);
+    }
+    mustBlend = true;
+}
+
+bool SkinnedMesh::BlendVertices(VertexBufferD3D8* target)
+{
+    if (changedBones == 0 && !mustBlend)
+        return false;
+    if (!target || !data)
+        return false;
+
+    const size_t count = data->vertices.size();
+    blended.resize(count);
+    for (size_t v = 0; v < count; ++v) {
+        Matrix4 m;
+        std::memset(m.m, 0, sizeof m.m);
+        if (v < influences.size())
+            for (const auto& influence : influences[v])
+                if (influence.first >= 0 && size_t(influence.first) < boneMatrices.size())
+                    m += boneMatrices[size_t(influence.first)] * influence.second;
+
+        const MeshVertex& in = data->vertices[v];
+        MeshVertex& out = blended[v];
+        out.x = in.x * m(0, 0) + in.y * m(1, 0) + in.z * m(2, 0) + m(3, 0);
+        out.y = in.x * m(0, 1) + in.y * m(1, 1) + in.z * m(2, 1) + m(3, 1);
+        out.z = in.x * m(0, 2) + in.y * m(1, 2) + in.z * m(2, 2) + m(3, 2);
+        Vector3 n(in.nx * m(0, 0) + in.ny * m(1, 0) + in.nz * m(2, 0),
+                  in.nx * m(0, 1) + in.ny * m(1, 1) + in.nz * m(2, 1),
+                  in.nx * m(0, 2) + in.ny * m(1, 2) + in.nz * m(2, 2));
+        // A vertex without influences collapses to the origin; its normal
+        // stays zero rather than becoming undefined.
+        if (n.Length() > 0.0f)
+            n.Normalize();
+        out.nx = n.x;
+        out.ny = n.y;
+        out.nz = n.z;
+        out.tu = in.tu;
+        out.tv = in.tv;
+    }
+    RunOnGlThread([this, target] { target->Fill(blended.data(), blended.size() * sizeof(MeshVertex)); });
+    mustBlend = false;
+    return true;
+}
+
+void SkinnedMesh::DrawBlended(const VertexBufferD3D8* vertices)
+{
+    renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
+    renderDevice.PushMatrix();
+    renderDevice.LoadIdentity();
+    DrawBuffers(vertices);
+    renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
+    renderDevice.PopMatrix();
 }
 
 void SkinnedMesh::Draw()
 {
     UpdateBoneMatrices();
     renderDevice.SetWorldMatrices(boneMatrices);
-    // The GL fixed-function pipeline has no indexed vertex blending, so this
-    // kind of mesh cannot be drawn here; models skin on the CPU instead.
-    static bool reported = false;
-    if (!reported) {
-        reported = true;
-        appLog.WriteError("Scene", "Meshes blended on the device are not drawn by this renderer");
-    }
+    BlendVertices(blendedBuffer.get());
+    DrawBlended(blendedBuffer.get());
 }
 
 std::shared_ptr<Mesh> SkinnedMesh::Clone() const
@@ -181,59 +252,19 @@ void SoftwareSkinnedMesh::Upload()
     influences = CollectInfluences();
     UploadIndices();
     // The vertex buffer is written by the next skinning, whatever moved.
-    mustSkin = true;
+    mustBlend = true;
 }
 
 bool SoftwareSkinnedMesh::Skin()
 {
     UpdateBoneMatrices();
-    if (changedBones == 0 && !mustSkin)
-        return false;
-    if (!vertexBuffer || !data)
-        return false;
-
-    const size_t count = data->vertices.size();
-    skinned.resize(count);
-    for (size_t v = 0; v < count; ++v) {
-        Matrix4 m;
-        std::memset(m.m, 0, sizeof m.m);
-        if (v < influences.size())
-            for (const auto& influence : influences[v])
-                if (influence.first >= 0 && size_t(influence.first) < boneMatrices.size())
-                    m += boneMatrices[size_t(influence.first)] * influence.second;
-
-        const MeshVertex& in = data->vertices[v];
-        MeshVertex& out = skinned[v];
-        out.x = in.x * m(0, 0) + in.y * m(1, 0) + in.z * m(2, 0) + m(3, 0);
-        out.y = in.x * m(0, 1) + in.y * m(1, 1) + in.z * m(2, 1) + m(3, 1);
-        out.z = in.x * m(0, 2) + in.y * m(1, 2) + in.z * m(2, 2) + m(3, 2);
-        Vector3 n(in.nx * m(0, 0) + in.ny * m(1, 0) + in.nz * m(2, 0),
-                  in.nx * m(0, 1) + in.ny * m(1, 1) + in.nz * m(2, 1),
-                  in.nx * m(0, 2) + in.ny * m(1, 2) + in.nz * m(2, 2));
-        // A vertex without influences collapses to the origin; its normal
-        // stays zero rather than becoming undefined.
-        if (n.Length() > 0.0f)
-            n.Normalize();
-        out.nx = n.x;
-        out.ny = n.y;
-        out.nz = n.z;
-        out.tu = in.tu;
-        out.tv = in.tv;
-    }
-    RunOnGlThread([this] { vertexBuffer->Fill(skinned.data(), skinned.size() * sizeof(MeshVertex)); });
-    mustSkin = false;
-    return true;
+    return BlendVertices(vertexBuffer.get());
 }
 
 void SoftwareSkinnedMesh::Draw()
 {
     Skin();
-    renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
-    renderDevice.PushMatrix();
-    renderDevice.LoadIdentity();
-    DrawBuffers();
-    renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
-    renderDevice.PopMatrix();
+    DrawBlended(vertexBuffer.get());
 }
 
 } // namespace SceneGraph

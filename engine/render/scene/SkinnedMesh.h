@@ -46,7 +46,10 @@ private:
 typedef std::shared_ptr<BoneContent> BonePtr;
 
 // A mesh with bones, blended on the device from a 48-byte vertex record
-// with three weights and four bone indices.
+// with three weights and four bone indices. GL's fixed-function pipeline has
+// no indexed vertex blending, so the blend the device would make from these
+// records and the bone matrices is made on the CPU into a plain buffer, and
+// that buffer is drawn as the CPU-skinned meshes draw theirs.
 class SkinnedMesh : public Mesh
 {
 public:
@@ -61,11 +64,16 @@ public:
     };
     static_assert(sizeof(BlendVertex) == 48, "blended vertices are 48 bytes");
 
+    typedef std::vector<std::vector<std::pair<int, float>>> InfluenceTable;
+
     SkinnedMesh(int vertexCount, int faceCount);
     ~SkinnedMesh() override;
 
     std::shared_ptr<Mesh> Clone() const override;
     void Upload() override;
+    // Hands the bone matrices to the device as its world matrices, blends
+    // the vertices as the device would (when a bone moved, or after an
+    // upload) and draws them with the identity as world matrix.
     void Draw() override;
 
     void AddBone(const BonePtr& bone) { bones.push_back(bone); }
@@ -78,18 +86,37 @@ public:
     // The device records of the mesh data: at most four influences per
     // vertex, in bone order, with the first three weights.
     std::vector<BlendVertex> BuildBlendVertices() const;
+    // Per vertex, the (bone index, weight) pairs its vertices are blended by.
+    const InfluenceTable& GetInfluences() const { return influences; }
+    // The plain buffer (position, normal, texture coordinate) the blended
+    // vertices are drawn from.
+    const std::shared_ptr<VertexBufferD3D8>& GetBlendedBuffer() const { return blendedBuffer; }
 
 protected:
     SkinnedMesh(int vertexCount, int faceCount, uint32_t format, int stride);
     // Sizes both matrix lists to the bone count (new entries identity).
     void SizeBoneMatrices();
     // Per vertex of the vertex buffer: (bone index, weight) in bone order.
-    std::vector<std::vector<std::pair<int, float>>> CollectInfluences() const;
+    InfluenceTable CollectInfluences() const;
+    // With the bone matrices of the last UpdateBoneMatrices: when a bone
+    // moved, or after an upload, writes every vertex of the mesh data blended
+    // by the influences into `target` as a plain record; false when `target`
+    // was left as it was.
+    bool BlendVertices(VertexBufferD3D8* target);
+    // Draws `vertices`, which are in the model's world space, with the
+    // identity as world matrix.
+    void DrawBlended(const VertexBufferD3D8* vertices);
 
     std::vector<BonePtr> bones;
     std::vector<Matrix4> boneMatrices;
     std::vector<Matrix4> previousBoneMatrices;
     int changedBones = 0;
+    InfluenceTable influences;
+    bool mustBlend = true;
+
+private:
+    std::vector<MeshVertex> blended;
+    std::shared_ptr<VertexBufferD3D8> blendedBuffer;   // only on meshes blended on the device
 };
 
 // A skinned mesh blended on the CPU into an ordinary vertex buffer, which is
@@ -108,13 +135,6 @@ public:
     // Blends the vertices when a bone moved (or after an upload); false when
     // the vertex buffer was left as it was.
     bool Skin();
-
-    const std::vector<std::vector<std::pair<int, float>>>& GetInfluences() const { return influences; }
-
-private:
-    std::vector<std::vector<std::pair<int, float>>> influences;
-    std::vector<MeshVertex> skinned;
-    bool mustSkin = true;
 };
 
 } // namespace SceneGraph
