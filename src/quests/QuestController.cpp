@@ -508,14 +508,15 @@ void QuestController::RestoreSavedQuest()
 {
     QuestWalk walk(*this);
     const TiXmlElement* saved = gameInfo.GetSavedQuest();
-    const std::string savedName = gameInfo.GetSavedQuestName();
+    // The quest is the one that was saved, whatever name it was loaded by.
+    questName = gameInfo.GetSavedQuestName();
     std::vector<bool> restored(items.size(), false);
     const TiXmlElement* elements = saved ? saved->FirstChildElement("QuestElements") : nullptr;
     for (const TiXmlElement* e = elements ? elements->FirstChildElement("QuestElement") : nullptr; e;
          e = e->NextSiblingElement("QuestElement")) {
         const char* name = e->Attribute("name");
         if (!name) {
-            appLog.WriteError("QuestController", "a saved element of the quest " + savedName +
+            appLog.WriteError("QuestController", "a saved element of the quest " + questName +
                                                      " has no name; it is skipped");
             continue;
         }
@@ -541,7 +542,7 @@ void QuestController::RestoreSavedQuest()
     Update(100.0f);
     if (gameInfo.getLocalBool("RunAfterQuestISpyFunc", false))
         CallLuaFunction("AfterQuestISpyFunc");
-    if (savedName == "Iter2History1") {
+    if (questName == "Iter2History1") {
         QuestItem* potop = FindItem("Potop");
         if (potop && !potop->IsShown()) {
             Message start("Script Quest Command");

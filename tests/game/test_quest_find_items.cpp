@@ -491,4 +491,18 @@ TEST_F(QuestFind, MovePersonsWalksTheSavedPersonsBackAndEmptiesTheElement)
     EXPECT_EQ(Script(), "");
 }
 
+TEST_F(QuestFind, ARestoredQuestTakesTheSavedName)
+{
+    // Loaded as "Q1" over a saved "Other": from the restore on, the
+    // controller is the saved quest, and the persons walk back for it.
+    TiXmlDocument doc;
+    doc.Parse("<SavedQuest nameQuest='Other'><QuestElements><QuestElement name='Key' showState='SHOW'/>"
+              "</QuestElements><Pers><Fermer x='1' y='2'/></Pers></SavedQuest>");
+    gameInfo.SetSavedQuest(doc.RootElement());
+    QuestController& c = Load(Item("FindQuestItem", "Key"), "Q1");
+    ASSERT_EQ(c.ItemCount(), 1);
+    c.MovePersons();
+    EXPECT_EQ(Script(), "Fermer 1,2 Other;") << log.Text();
+}
+
 } // namespace
