@@ -317,7 +317,7 @@ float Dog::MoveFactor(int index)
 {
     const bool running = moveKind == 3;
     const std::vector<float>& rates = running ? runAnimRates : walkAnimRates;
-    if (rates.size() >= 5 && index >= 0 && static_cast<std::size_t>(index) < rates.size()) {
+    if (index >= 0 && static_cast<std::size_t>(index) < rates.size()) {
         const float v = rates[static_cast<std::size_t>(index)];
         if (v > 0.0f && std::isfinite(v))
             return v;

@@ -172,7 +172,7 @@ void Induk::StartMoveAnim(int moveDirection)
 float Induk::MoveFactor(int index)
 {
     // The turkey has no run rates: a run steps by its walk rates.
-    if (walkAnimRates.size() >= 5 && index >= 0 && static_cast<std::size_t>(index) < walkAnimRates.size()) {
+    if (index >= 0 && static_cast<std::size_t>(index) < walkAnimRates.size()) {
         const float v = walkAnimRates[static_cast<std::size_t>(index)];
         if (v > 0.0f && std::isfinite(v))
             return v;
