@@ -307,9 +307,30 @@ TEST_F(PlayerSigns, RandStartsAWideSwayThatSettles)
 
 TEST_F(PlayerSigns, DrawsWithMissingCordsAndLooks)
 {
-    buttons->Update(0.1f);
-    buttons->Draw(); // cords are missing here: only the signs are drawn
-    SUCCEED();
+    // No cord pictures here, and "Delete" has no pressed look: pressed, it
+    // fades to nothing while the other signs still draw.
+    Still();
+    const uint32_t background = rtest::Pixel(900, 700);
+    ASSERT_TRUE(buttons->MouseDown(IPoint(293, 103)));
+    buttons->Update(1.0f);
+    buttons->Draw();
+    for (const IPoint& centre : {IPoint(293, 160), IPoint(293, 217)}) {
+        const rtest::Rgba sign = rtest::PixelRgba(centre.x, centre.y);
+        EXPECT_EQ(200, sign.r) << centre.x << "," << centre.y;
+        EXPECT_EQ(150, sign.g) << centre.x << "," << centre.y;
+        EXPECT_EQ(100, sign.b) << centre.x << "," << centre.y;
+    }
+    // Where the back cord between "Delete" and "Rename" would hang.
+    const IPoint cordPoint(267, 135);
+    EXPECT_EQ(background, rtest::Pixel(cordPoint.x, cordPoint.y));
+
+    // With its picture the cord shows there.
+    buttons.reset();
+    shelf.Add("backLeftDeleteCord", MakePicture(4, 30, [](int, int) { return Color(0, 255, 0, 255); }));
+    buttons.reset(new PlayersButtons("signs", nullptr));
+    Still();
+    buttons->Draw();
+    EXPECT_EQ(0xFF00FF00u, rtest::Pixel(cordPoint.x, cordPoint.y));
 }
 
 } // namespace
