@@ -148,19 +148,53 @@ TEST_F(CreditsTest, TheFirstClickPostsExitOnceUntilReset)
 
 TEST_F(CreditsTest, FilesWithoutScenesOrMakerLogoStillRun)
 {
-    CountingCredits credits;
-    for (const std::string& body : {std::string(""), std::string("<Scene time=\"1\"/>"), std::string(kCreditsMakerLogo)}) {
-        Load(credits, body);
+    // An empty folder: the developer reload finds no file and keeps what
+    // was loaded.
+    filestest::ScratchFolder folder;
+    const struct Case {
+        const char* what;
+        std::string body;
+        std::size_t scenes;
+        bool logo;
+    } cases[] = {
+        {"no scene and no logo", "", 0, false},
+        {"a scene without cards", "<Scene time=\"1\"/>", 1, false},
+        {"the logo alone", kCreditsMakerLogo, 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CountingCredits credits;
+        Load(credits, k.body);
+        ASSERT_EQ(credits.scenes.size(), k.scenes);
+        ASSERT_EQ(credits.makerLogo != nullptr, k.logo);
         gameInfo.setGlobalBool("DevMode", true);
-        for (const char* name : {"Reset", "StartAppear", "StartScence", "StartWind", "Restore"})
+        for (const char* name : {"Reset", "StartAppear", "StartScence", "Restore"})
             credits.AcceptMessage(Message(name));
         credits.AcceptMessage(Message("KeyPress", "107"));
-        for (float dt : {0.0f, 0.05f, 1.0f}) {
-            credits.Update(dt);
-            credits.Draw();
-        }
-        credits.MouseMove(IPoint(3, 4));
         gameInfo.setGlobalBool("DevMode", false);
+        EXPECT_EQ(credits.scenes.size(), k.scenes);
+        EXPECT_EQ(credits.makerLogo != nullptr, k.logo);
+
+        credits.sceneStarts = 0;
+        credits.AcceptMessage(Message("StartWind"));
+        EXPECT_TRUE(credits.windStarted);
+        for (int i = 0; i < 30; ++i) {
+            credits.Update(0.1f);
+            credits.Draw();
+            credits.MouseMove(IPoint(3, 4));
+        }
+        EXPECT_EQ(credits.sceneIndex, 0);
+        // A scene without cards is over at once; without scenes the wind
+        // of the current one stays.
+        EXPECT_EQ(credits.windStarted, k.scenes == 0);
+        if (k.logo) {
+            // The logo appeared and started the scenes, though there are none.
+            EXPECT_EQ(credits.sceneStarts, 1);
+            EXPECT_NE(credits.makerLogo->state, BrevantLogo::Appear);
+            EXPECT_NE(credits.makerLogo->state, BrevantLogo::Inactive);
+        }
+        EXPECT_FALSE(credits.MouseDown(IPoint(2, 2)));
+        EXPECT_EQ(peripherytest::TakeMessages(), (std::vector<std::string>{"Exit"}));
     }
 }
 
