@@ -1,8 +1,8 @@
 // The bought hive on the shipped content: a profile with the bush, the hive
 // and the house bought, Play in the main menu, the mouse resting on the
-// hive's entrance and a click on the hive, a shot while its cover lifts.
-// Real window on a private X display; no assertion in the log, no error
-// line and no message box.
+// hive's entrance and a click on the hive; shots before the click, while its
+// cover lifts and after it settled. Real window on a private X display; no
+// assertion in the log, no error line and no message box.
 #include "E2eRun.h"
 #include "GameRun.h"
 
@@ -111,22 +111,44 @@ protected:
 };
 
 // Play in the main menu at frame 70; on the ranch the mouse rests on the
-// first hive's entrance (ranch (860, 270)), which buzzes, then clicks the
-// hive, whose cover lifts; the shot is taken mid-lift.
-std::string Feed(const fs::path& shot)
+// first hive's entrance (ranch (575, 150), y up), which buzzes, then clicks
+// the hive at frame 380: it rises for 0.15 s, lifts its cover for 0.15 s and
+// settles in 0.1 s. Shots before the click, mid-lift and once it settled.
+std::string Feed(const fs::path& folder)
 {
-    return "70 move 160 470\n72 down 160 470\n74 up 160 470\n300 move 858 498\n320 move 860 497\n"
-           "380 down 860 497\n381 up 860 497\n386 shot " + shot.string() + "\n420 move 5 5\n440 quit\n";
+    const std::string shots = folder.string();
+    return "70 move 160 470\n72 down 160 470\n74 up 160 470\n300 move 573 151\n320 move 575 150\n"
+           "378 shot " + shots + "/before.ppm\n380 down 575 150\n381 up 575 150\n"
+           "395 shot " + shots + "/lifting.ppm\n410 shot " + shots + "/after.ppm\n420 move 5 5\n440 quit\n";
+}
+
+// Pixels that differ between the shots inside the box (logical, y up).
+int Changed(const e2erun::Picture& a, const e2erun::Picture& b, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += a.At(x, y) != b.At(x, y);
+    return n;
 }
 
 TEST_F(RanchHiveRun, TheBoughtHiveBuzzesAndLiftsItsCoverWhenClicked)
 {
-    ASSERT_EQ(Run("hive", Feed(home / "hive.ppm")), 0) << ReadText(home / "hive" / "stderr.txt");
+    ASSERT_EQ(Run("hive", Feed(home)), 0) << ReadText(home / "hive" / "stderr.txt");
     const std::string log = Log();
     EXPECT_EQ(Count(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
-    const e2erun::Picture shot = e2erun::ReadPicture(home / "hive.ppm");
-    EXPECT_GT(shot.width, 0);
+    const e2erun::Picture before = e2erun::ReadPicture(home / "before.ppm");
+    const e2erun::Picture lifting = e2erun::ReadPicture(home / "lifting.ppm");
+    const e2erun::Picture after = e2erun::ReadPicture(home / "after.ppm");
+    ASSERT_GT(before.width, 0);
+    ASSERT_EQ(lifting.width, before.width);
+    ASSERT_EQ(after.width, before.width);
+    // The first hive's dome (its picture at ranch (375, -70)); nothing else
+    // moves there in these frames, and every frame is 1/60 s.
+    const int x0 = 520, y0 = 85, x1 = 630, y1 = 240;
+    EXPECT_GT(Changed(before, lifting, x0, y0, x1, y1), 500) << "the cover did not lift";
+    EXPECT_EQ(Changed(before, after, x0, y0, x1, y1), 0) << "the hive did not settle back";
 }
 
 } // namespace
