@@ -5,6 +5,8 @@
 #include "render/Draw2D.h"
 #include "render/VertexBuffer.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -482,11 +484,24 @@ TEST_F(RenderTest, RdTextureFactorTintsByCurrentColour)
 
 TEST_F(RenderTest, RdAdapterLines)
 {
+    // What the driver says, asked here of GL itself.
+    auto text = [](GLenum name) {
+        const GLubyte* s = glGetString(name);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+    };
+    const std::string vendor = text(GL_VENDOR), renderer = text(GL_RENDERER), version = text(GL_VERSION);
+    ASSERT_FALSE(vendor.empty());
+    ASSERT_FALSE(renderer.empty());
+    ASSERT_FALSE(version.empty());
+    const std::size_t before = rtest::LogText().size();
     renderDevice.LogAdapterInfo();
-    const std::string log = rtest::LogText();
-    EXPECT_NE(log.find("D3D Driver: "), std::string::npos);
-    EXPECT_NE(log.find("Description: " + GetAdapterInfo().renderer), std::string::npos);
-    EXPECT_NE(log.find("Version: "), std::string::npos);
+    const std::string written = rtest::LogText().substr(before);
+    // Three plain lines, in this order.
+    std::size_t at = 0;
+    for (const std::string& line : {"D3D Driver: " + vendor, "Description: " + renderer, "Version: " + version}) {
+        at = written.find(">" + line + "</Font><BR>", at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << written;
+    }
 }
 
 // Culling drops triangles that run clockwise on screen: an upright quad
