@@ -255,12 +255,24 @@ TEST_F(SoundManager, PlayTrackReplacesTheTrackAndFadeOutNeedsOne)
 TEST_F(SoundManager, PauseFreezesFadesAndRemovals)
 {
     const int fading = manager->PlaySample("long", true);
-    const int ending = manager->PlaySample("short", false);
     manager->FadeSampleTo(fading, 1.0f, 0.0f);
     Steps(4);
     const float before = manager->GetSampleVolume(fading);
-    // Let the short one end in the device before the pause.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The short one must have ended in the device before the pause, and no
+    // update may remove it meanwhile. A second manager on the same device
+    // plays the same sound just after it: once the device has played that
+    // copy out, it has played this one out too.
+    const int ending = manager->PlaySample("short", false);
+    ASSERT_GT(ending, 0);
+    Manager witness;
+    ASSERT_TRUE(witness.AddSoundResource("short", DataPath("short.ogg"), SoundModeNone, 2, 1.0f, std::string(),
+                                         VolumeModeNone, 0.0f));
+    const int copy = witness.PlaySample("short", false);
+    ASSERT_GT(copy, 0);
+    ASSERT_TRUE(WaitFor([&] {
+        witness.Update(0.05f);
+        return !witness.IsSamplePlaying(copy);
+    })) << "the device never played the short sound out";
     manager->SetPause(true);
     EXPECT_TRUE(manager->IsPaused());
     Steps(40);
