@@ -2,13 +2,16 @@
 // registration rules, the frame-time pause and use from two threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "app/ResourceManager.h"
@@ -306,21 +309,45 @@ TEST(ResMgrThreads, LoaderAndMainThreadAtOnce)
     EXPECT_FALSE(hooks.clock.paused);
 }
 
+// True when the thread of this process is blocked in a futex wait on the
+// word (the first word of a mutex is the one its waiters sleep on).
+bool WaitsOnFutex(pid_t thread, const void* word)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    std::string first;
+    if (!(in >> number >> first)) // "running", or the thread is gone
+        return false;
+    return number == SYS_futex && std::strtoull(first.c_str(), nullptr, 16) == reinterpret_cast<uintptr_t>(word);
+}
+
 TEST(ResMgrThreads, ShaderSectionWaitsForTheManagersLock)
 {
     DataFolder folder;
     Hooks hooks;
     ResourceManagerImpl rm;
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    ASSERT_TRUE(std::ifstream("/proc/self/task/" + std::to_string(self) + "/syscall").good())
+        << "this test needs /proc/self/task/*/syscall";
     // While the main thread holds the lock, a loader reading shader programs
-    // registers none of them; both are there once the lock is free.
+    // comes to wait for it having registered none of them; both are there
+    // once the lock is free. No clock: the loader is seen asleep on the lock
+    // (or done, which is the fault).
+    std::atomic<pid_t> loaderThread{0};
+    std::atomic<bool> loaderDone{false};
     std::thread loader;
     {
         std::lock_guard<Core::ResourceLock> hold(rm.lock);
-        loader = std::thread([&] { rm.LoadResourceFile("resources_shaders.xml"); });
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-        while (std::chrono::steady_clock::now() < until && hooks.steps == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        loader = std::thread([&] {
+            loaderThread = static_cast<pid_t>(syscall(SYS_gettid));
+            rm.LoadResourceFile("resources_shaders.xml");
+            loaderDone = true;
+        });
+        while (!loaderDone && !(loaderThread != 0 && WaitsOnFutex(loaderThread, &rm.lock)))
+            std::this_thread::yield();
+        EXPECT_FALSE(loaderDone) << "the loader never waited for the lock";
         EXPECT_TRUE(rm.shaders.entries.empty()) << "shader programs registered without the lock";
+        EXPECT_EQ(hooks.steps, 0);
     }
     loader.join();
     EXPECT_EQ(rm.shaders.entries.size(), 2u);
