@@ -74,6 +74,7 @@ protected:
         env.push_back("ALSOFT_DRIVERS=null");
         env.push_back("HM_E2E_NOTES=" + notes);
         env.push_back("HM_RUN_FRAMES=" + std::to_string(frames));
+        e2erun::WatchRuns(home, env);
         std::vector<char*> envp;
         for (std::string& s : env)
             envp.push_back(&s[0]);
@@ -92,20 +93,7 @@ protected:
     }
 
     // Exit code, or -1 when it did not end in time (it is then killed).
-    static int Wait(pid_t pid, int seconds)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        int status = 0;
-        while (std::chrono::steady_clock::now() < until) {
-            const pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
+    static int Wait(pid_t pid, int seconds) { return e2erun::Wait(pid, seconds); }
 
     std::string home, userFolder, notes, errors;
 };

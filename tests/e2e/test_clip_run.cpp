@@ -28,20 +28,6 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
-int WaitFor(pid_t pid, int seconds)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
-
 } // namespace
 
 TEST(ClipRun, TheClipFolderRunsWithoutAnError)
@@ -63,6 +49,7 @@ TEST(ClipRun, TheClipFolderRunsWithoutAnError)
     env.push_back("XDG_CONFIG_HOME=" + home + "/config");
     env.push_back("SDL_VIDEODRIVER=offscreen");
     env.push_back("ALSOFT_DRIVERS=null");
+    e2erun::WatchRuns(home, env);
     std::vector<char*> envp;
     for (std::string& s : env)
         envp.push_back(&s[0]);
@@ -74,7 +61,7 @@ TEST(ClipRun, TheClipFolderRunsWithoutAnError)
     char* argv[] = {&program[0], &content[0], &framesFlag[0], &frames[0], nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    EXPECT_EQ(WaitFor(pid, e2erun::kDeadlineSeconds), 0);
+    EXPECT_EQ(e2erun::Wait(pid, e2erun::kDeadlineSeconds), 0);
 
     const std::string log = ReadAll(home + "/data/Brevant Entertainment/Hollowmere/log.htm");
     EXPECT_NE(log.find("Automatic upload group: Clip"), std::string::npos) << log;

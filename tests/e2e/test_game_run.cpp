@@ -136,7 +136,7 @@ protected:
             env.push_back("HM_INPUT_FEED=" + feed.string());
         std::vector<char*> envp = e2erun::PointersTo(env);
 
-        std::vector<std::string> args = {std::string(HM_BINARY_DIR) + "/Hollowmere"};
+        std::vector<std::string> args = {e2erun::GameProgram()};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& s : args)

@@ -73,7 +73,7 @@ TEST(IntroRun, TheIntroPlaysItsSubtitlesAndASkipFadesBack)
     std::vector<std::string> env = e2erun::ProgramEnvironment(home);
     env.push_back("HM_E2E_NOTES=" + notes.string());
     std::vector<char*> envp = e2erun::PointersTo(env);
-    std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
+    std::string program = e2erun::GameProgram();
     char* argv[] = {&program[0], nullptr};
 
     posix_spawn_file_actions_t actions;
@@ -86,24 +86,12 @@ TEST(IntroRun, TheIntroPlaysItsSubtitlesAndASkipFadesBack)
     ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
 
-    int status = 0;
-    bool ended = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(e2erun::kDeadlineSeconds);
-    while (std::chrono::steady_clock::now() < until) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            ended = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    const int code = e2erun::Wait(pid, e2erun::kDeadlineSeconds);
+    const bool ended = code != -1;
     const std::string log = ReadText(userFolder / "log.htm");
     const std::string noted = ReadText(notes);
     EXPECT_TRUE(ended) << noted << log;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(errors);
+    EXPECT_EQ(code, 0) << ReadText(errors);
     EXPECT_EQ(noted, "intro shown\nskip\nintro closed GameDemo\n") << log;
     const size_t first = log.find("Movie subtitle Intro_1");
     const size_t second = log.find("Movie subtitle Intro_2");

@@ -114,6 +114,7 @@ protected:
         env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
         env.push_back("SDL_VIDEODRIVER=offscreen");
         env.push_back("ALSOFT_DRIVERS=null");
+        e2erun::WatchRuns(home, env);
         std::vector<char*> envp = e2erun::PointersTo(env);
 
         std::vector<std::string> args{std::string(HM_BINARY_DIR) + "/tests/hm_match3_run", content.string()};

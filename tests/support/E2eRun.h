@@ -1,15 +1,19 @@
 // What the end-to-end tests share: reading a file the program wrote, its
-// screenshots, waiting for a started program to end, a private X display
-// for runs in a real window, and the error lines and message boxes of a run.
+// screenshots, waiting for a started program to end (and showing what a run
+// that died left behind), a private X display for runs in a real window,
+// and the error lines and message boxes of a run.
 #pragma once
 
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -31,9 +35,98 @@ inline std::string ReadText(const std::filesystem::path& path)
     return s.str();
 }
 
+// ---- what a run that died leaves behind ----
+// A program started by a test keeps its crash reports in the game's user
+// folder under its home ("CRASHDUMP") and, built with a sanitizer, the
+// sanitizer's reports in its home ("sanitizer.<pid>"); the test removes the
+// home at its end. Wait shows every such report on the test's output as the
+// program ends, whichever way the test started it.
+
+struct WatchedHomes {
+    std::vector<std::filesystem::path> homes;
+    std::set<std::filesystem::path> shown;
+};
+
+inline WatchedHomes& watchedHomes()
+{
+    static WatchedHomes watched;
+    return watched;
+}
+
+// Makes the program started with `env` write its sanitizer reports into
+// `home` (the address, thread and undefined-behaviour sanitizers' options
+// get the file), and has Wait show them and the crash reports of the
+// game's user folder under `home` (XDG_DATA_HOME is its "data").
+inline void WatchRuns(const std::filesystem::path& home, std::vector<std::string>& env)
+{
+    const std::string logPath = "log_path=" + (home / "sanitizer").string();
+    for (const char* name : {"ASAN_OPTIONS=", "TSAN_OPTIONS=", "UBSAN_OPTIONS="}) {
+        bool found = false;
+        for (std::string& entry : env)
+            if (entry.rfind(name, 0) == 0) {
+                entry += (entry.size() > std::string(name).size() ? ":" : "") + logPath;
+                found = true;
+            }
+        if (!found)
+            env.push_back(name + logPath);
+    }
+    WatchedHomes& watched = watchedHomes();
+    for (const std::filesystem::path& known : watched.homes)
+        if (known == home)
+            return;
+    watched.homes.push_back(home);
+}
+
+// The text of the sanitizer reports in `home`, one after the other with
+// their file names; "" when there is none.
+inline std::string SanitizerReports(const std::filesystem::path& home)
+{
+    std::string out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(home, ec))
+        if (entry.path().filename().string().rfind("sanitizer.", 0) == 0) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            out += entry.path().filename().string() + ":\n" + text.str() + "\n";
+        }
+    return out;
+}
+
+// Writes to the test's output the crash and sanitizer reports of the
+// watched homes that were not shown before, after a line with the exit
+// code of the program that ended (128 + signal when a signal killed it).
+inline void ShowRunReports(int code)
+{
+    WatchedHomes& watched = watchedHomes();
+    std::string out;
+    for (const std::filesystem::path& home : watched.homes) {
+        std::vector<std::filesystem::path> files;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 home / "data" / "Brevant Entertainment" / "Hollowmere" / "CRASHDUMP", ec))
+            files.push_back(entry.path());
+        for (const auto& entry : std::filesystem::directory_iterator(home, ec))
+            if (entry.path().filename().string().rfind("sanitizer.", 0) == 0)
+                files.push_back(entry.path());
+        for (const std::filesystem::path& file : files) {
+            if (!watched.shown.insert(file).second)
+                continue;
+            std::ifstream in(file, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            out += "\n" + file.string() + ":\n" + text.str();
+        }
+    }
+    if (!out.empty())
+        std::cerr << "A started program ended with exit code " << code << " and left these reports:" << out
+                  << std::endl;
+}
+
 // The environment for a started program: ours without the XDG_, HM_, HOME
 // and SDL_ entries, with its home, data and config folders under `home`,
-// the offscreen video driver and the null sound driver.
+// the offscreen video driver and the null sound driver; its reports are
+// watched (WatchRuns).
 inline std::vector<std::string> ProgramEnvironment(const std::filesystem::path& home)
 {
     std::vector<std::string> env;
@@ -49,7 +142,16 @@ inline std::vector<std::string> ProgramEnvironment(const std::filesystem::path& 
     env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
     env.push_back("SDL_VIDEODRIVER=offscreen");
     env.push_back("ALSOFT_DRIVERS=null");
+    WatchRuns(home, env);
     return env;
+}
+
+// The game program a test starts: the build's own, or the one the test's
+// environment names in HM_E2E_GAME (a sanitizer build's, say).
+inline std::string GameProgram()
+{
+    const char* other = std::getenv("HM_E2E_GAME");
+    return other && *other ? std::string(other) : std::string(HM_BINARY_DIR) + "/Hollowmere";
 }
 
 // How long a test waits for a started program to end or to log a line.
@@ -218,21 +320,27 @@ inline std::vector<char*> PointersTo(std::vector<std::string>& env)
 }
 
 // Exit code (128 + signal when killed by one), or -1 when it did not end in
-// time (it is then killed) or there is no process.
+// time (it is then killed) or there is no process. The reports the run left
+// (crash, sanitizer) are shown on the test's output (ShowRunReports).
 inline int Wait(pid_t pid, int seconds)
 {
     if (pid <= 0)
         return -1;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
-    while (std::chrono::steady_clock::now() < until) {
+    int code = -1;
+    while (code == -1 && std::chrono::steady_clock::now() < until) {
         if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
+    if (code == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ShowRunReports(code);
+    return code;
 }
 
 // A binary PPM picture, top row first.

@@ -67,7 +67,7 @@ int RunGame(pid_t& pid, const std::filesystem::path& runFolder, std::vector<std:
             const std::filesystem::path& errors, int seconds)
 {
     std::vector<char*> envp = PointersTo(env);
-    std::string program = std::string(HM_BINARY_DIR) + "/Hollowmere";
+    std::string program = GameProgram();
     char* argv[] = {&program[0], nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -81,14 +81,6 @@ int RunGame(pid_t& pid, const std::filesystem::path& runFolder, std::vector<std:
     }
     const int code = Wait(pid, seconds);
     pid = -1;
-    // A run that died leaves its crash report in its user folder, which the
-    // test removes: the report goes with the error output the test shows.
-    if (code > 128) {
-        for (const std::string& entry : env)
-            if (entry.rfind("XDG_DATA_HOME=", 0) == 0)
-                AppendCrashReports(std::filesystem::path(entry.substr(14)) / "Brevant Entertainment" / "Hollowmere",
-                                   errors);
-    }
     return code;
 }
 
@@ -97,16 +89,6 @@ void EndProgram(pid_t pid)
     if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-    }
-}
-
-void AppendCrashReports(const std::filesystem::path& userFolder, const std::filesystem::path& errors)
-{
-    std::error_code ec;
-    std::ofstream out(errors, std::ios::binary | std::ios::app);
-    for (const auto& entry : std::filesystem::directory_iterator(userFolder / "CRASHDUMP", ec)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        out << "\n" << entry.path().filename().string() << ":\n" << in.rdbuf();
     }
 }
 

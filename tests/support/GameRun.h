@@ -45,16 +45,14 @@ std::string PastLoadScreen(const std::string& feed, int shift = 0);
 // The first frame after the load screen's click has taken it away.
 constexpr int kPastLoadScreenFrame = 69;
 
-// Starts the game program in the run folder with the environment, its
-// error output into `errors`, and waits up to `seconds` for it to end.
+// Starts the game program (GameProgram) in the run folder with the
+// environment (ProgramEnvironment's), its error output into `errors`, and
+// waits up to `seconds` for it to end (Wait shows the reports of a run
+// that died).
 // `pid` names it while it runs (for a TearDown that ends it; -1 after).
 // Its exit code as Wait gives it, -1 when it could not be started.
 int RunGame(pid_t& pid, const std::filesystem::path& runFolder, std::vector<std::string> env,
             const std::filesystem::path& errors, int seconds = kDeadlineSeconds);
-
-// Appends the crash reports the game wrote into its user folder to the file
-// `errors`, so that a failed check on a run that died shows where.
-void AppendCrashReports(const std::filesystem::path& userFolder, const std::filesystem::path& errors);
 
 // Ends a started program that still runs (a failed check may leave one).
 void EndProgram(pid_t pid);
