@@ -271,30 +271,36 @@ void Application::Run()
         return;
     }
     LoopServices& services = loopServices();
-    services.StartSoundThread();
     bool keepGoing = running;
-    frameTimer.Reset();
-    services.FlushNewControllers();
-    services.AddEffectObserver();
-    secondAccum = 0.0f;
-    fps = 0;
-    frameCount = 0;
-    if (window) {
-        AppWindow* target = window;
-        Platform::StartInputFeed([target](int x, int y, int& windowX, int& windowY) {
-            const IPoint p = target->WindowPointOfLogical(IPoint(x, y));
-            windowX = p.x;
-            windowY = p.y;
-        });
-        // A run nobody plays repeats itself: its random numbers start from
-        // the same seed each time, as its frames stand for the same time.
-        if (Platform::InputFeedRunning())
-            SeedRandom(1);
-        const char* logName = std::getenv("HM_FRAME_LOG");
-        if (logName && *logName && Platform::InputFeedRunning() && !frameLog().file) {
-            frameLog().file = std::fopen(logName, "a");
-            if (!frameLog().file)
-                appLog.LogError(std::string("The frame log ") + logName + " could not be opened");
+    // The loader thread (Start) is at work already, and its scripts add
+    // controllers and effects to the lists set up here: the set-up takes its
+    // turn as a frame does (see LoaderGate).
+    {
+        Core::MainTurn turn;
+        services.StartSoundThread();
+        frameTimer.Reset();
+        services.FlushNewControllers();
+        services.AddEffectObserver();
+        secondAccum = 0.0f;
+        fps = 0;
+        frameCount = 0;
+        if (window) {
+            AppWindow* target = window;
+            Platform::StartInputFeed([target](int x, int y, int& windowX, int& windowY) {
+                const IPoint p = target->WindowPointOfLogical(IPoint(x, y));
+                windowX = p.x;
+                windowY = p.y;
+            });
+            // A run nobody plays repeats itself: its random numbers start from
+            // the same seed each time, as its frames stand for the same time.
+            if (Platform::InputFeedRunning())
+                SeedRandom(1);
+            const char* logName = std::getenv("HM_FRAME_LOG");
+            if (logName && *logName && Platform::InputFeedRunning() && !frameLog().file) {
+                frameLog().file = std::fopen(logName, "a");
+                if (!frameLog().file)
+                    appLog.LogError(std::string("The frame log ") + logName + " could not be opened");
+            }
         }
     }
 
