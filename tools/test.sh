@@ -15,15 +15,33 @@ if [ -x "$here/tools/fuzz.sh" ] && command -v clang++ >/dev/null; then
   HM_FUZZ_CONFIGURE_ONLY=1 "$here/tools/fuzz.sh" >"$configure_log" 2>&1 &
   configured=$!
 fi
+# The thread-sanitizer build of the game program (build-tsan/, tools/tsan.sh)
+# likewise; the ordinary build's tests start its program (label tsan).
+tsan_configured=""; tsan_game=()
+if [ -x "$here/tools/tsan.sh" ] && command -v clang++ >/dev/null; then
+  tsan_log="$(mktemp)"
+  HM_TSAN_CONFIGURE_ONLY=1 "$here/tools/tsan.sh" >"$tsan_log" 2>&1 &
+  tsan_configured=$!
+  tsan_game=(-DHM_TSAN_GAME="${HM_TSAN_BUILD_DIR:-$here/build-tsan}/Hollowmere")
+fi
 # The ordinary build holds the programs, their end-to-end and screensaver
 # tests and the benchmarks; the unit tests (labels core to game) build and
 # run once, in the sanitizer build below.
-"$here/tools/build.sh" -DHM_UNIT_TESTS=OFF
+"$here/tools/build.sh" -DHM_UNIT_TESTS=OFF "${tsan_game[@]}"
 if [ -n "$configured" ] && ! wait "$configured"; then
   echo "configuring the sanitizer build failed:" >&2; cat "$configure_log" >&2; exit 1
 fi
 [ -z "$configured" ] || rm -f "$configure_log"
+if [ -n "$tsan_configured" ] && ! wait "$tsan_configured"; then
+  echo "configuring the thread-sanitizer build failed:" >&2; cat "$tsan_log" >&2; exit 1
+fi
+[ -z "$tsan_configured" ] || rm -f "$tsan_log"
 phase build
+# The thread-sanitizer build: the game program alone (its starts run with
+# the other tests at the end).
+if [ -n "$tsan_configured" ]; then
+  HM_TSAN_PHASES=1 HM_TSAN_BUILD_ONLY=1 "$here/tools/tsan.sh"; phase_start=$(date +%s)   # tsan.sh writes its phase
+fi
 # The second program: the screensaver, which starts the game beside it.
 if [ ! -x "$build/HollowmereScreensaver" ] || [ ! -e "$build/Hollowmere.dat" ]; then
   echo "the build made no screensaver program (HollowmereScreensaver, Hollowmere.dat)" >&2
