@@ -16,14 +16,17 @@ function GameStart()
 	-- players screen's and the intro movie's pictures and texts.
 	LoadResource("game/resources.xml")
 	LoadResource("players/resources.xml")
+	LoadText("players/texts.xml")
 	-- The album load screen, the manors panel and its hub button.
 	LoadResource("album/resources.xml")
 	LoadText("album/texts.xml")
 	LoadResource("periphery/resources.xml")
+	-- The players screen, which the main menu's "Change player" opens, and
+	-- the transitions' layers.
+	GUI:LoadLayers("players/players_layers.xml")
 	if DeveloperMode() then
 		GUI:LoadLayers("game/game_layers.xml")
 		GUI:LoadLayers("MoviePlayer_GUI.xml")
-		GUI:LoadLayers("players/players_layers.xml")
 		Screen:pushLayer("GameDemo")
 	end
 	RaiseLoadScreen()

@@ -189,6 +189,15 @@ function ShopLayerMessage(message)
 		end
 	elseif message:is("Manors", "press") or message:is("PushManorsPanel") then
 		OpenManors()
+	elseif message:is("ChangePlayer", "press") and OpenPlayers then
+		-- The players screen (players/players.lua) comes over the main
+		-- menu; the ranch keeps its progress in the profile being left, and
+		-- the main menu starts again, for the player chosen there.
+		local garden = hubOverRanch and RanchScene and RanchScene("Garden")
+		if garden then
+			garden:AcceptMessage(Message("SaveGarden"))
+		end
+		OpenPlayers(StartHub)
 	elseif message:is("Options", "press") then
 		OpenOptions()
 	elseif message:is("TrophyRoom", "press") or message:is("Trophy", "press") then
