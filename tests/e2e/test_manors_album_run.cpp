@@ -84,11 +84,11 @@ protected:
 TEST_F(ManorsAlbumRun, PickingARanchSavesTheLeftOnesScreenshotAndTheAlbumLearnsItsTotal)
 {
     const fs::path panelShot = home / "panel.ppm", albumShot = home / "album.ppm";
-    // The users' panel of the main menu stands at (362, 660); its "Manors"
-    // button's centre is 170, 45 into it. The panel's second slot (ranch
+    // The users' panel of the main menu stands at (362, 16); its "Manors"
+    // button's centre is 200, 45 into it. The panel's second slot (ranch
     // "1") spans x 387 to 637 from y 250. The demo layer's "Players"
     // button is 200 x 48 at (712, 150).
-    const std::string feed = "70 move 532 705\n72 down 532 705\n74 up 532 705\n"
+    const std::string feed = "70 move 562 61\n72 down 562 61\n74 up 562 61\n"
                              "120 shot " + panelShot.string() + "\n"
                              "130 move 512 380\n132 down 512 380\n134 up 512 380\n"
                              "200 key 27\n"
