@@ -1235,7 +1235,7 @@ def hub_pictures(root):
     """The pictures of the hub's widgets and their options layer, in
     textures/hub, and the chickens' animations in textures/hub/chickens."""
     out = os.path.join(root, "hub")
-    write_png(os.path.join(out, "options_board.png"), 300, 140, plate(300, 140, 18, (196, 150, 96), (150, 104, 60),
+    write_png(os.path.join(out, "options_board.png"), 320, 220, plate(320, 220, 18, (196, 150, 96), (150, 104, 60),
                                                                        (92, 60, 30), 5))
     write_png(os.path.join(out, "caption_board.png"), 260, 100, plate(260, 100, 20, PARCHMENT_TOP,
                                                                        PARCHMENT_BOTTOM, INK, 4))
@@ -1412,6 +1412,45 @@ INTERFACE_FARMER = ["Neytral", "Hlopaet", "Typing", "ToPole", "WatchPole", "Shop
                     "ToHandle", "Handle", "ToPodborodok", "Podborodok", "Head", "Thank"]
 
 
+def clock_sign():
+    """The plate hanging beside the timer jar, 106 x 76: a board with a clock
+    face painted on it (the jar shows the time, the sign says what it is)."""
+    base = plate(106, 76, 10, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK, 4)
+
+    def pixel(x, y):
+        dx, dy = x - 52.5, y - 40.5
+        r = math.hypot(dx, dy)
+        if r <= 26:
+            if r > 23:
+                return bytes(INK) + b"\xff"
+            a = math.atan2(dy, dx)
+            # Twelve marks, a short hand to three and a long one to twelve.
+            if r > 18 and abs(((a / (2 * math.pi) * 12) % 1.0) - 0.5) > 0.42:
+                return bytes(INK) + b"\xff"
+            if 0 <= dx <= 14 and abs(dy) <= 1.5 or 0 >= dy >= -19 and abs(dx) <= 1.5 or r <= 3:
+                return bytes((150, 40, 30)) + b"\xff"
+            return bytes((255, 252, 236)) + b"\xff"
+        return base(x, y)
+    return pixel
+
+
+def vegetables_sign():
+    """The vegetables panel, 210 x 80: a wooden sign with a row of painted
+    vegetables (the colours of the chips)."""
+    base = plate(210, 80, 14, (196, 150, 96), (150, 104, 60), (92, 60, 30), 4)
+    colours = ((236, 70, 60), (250, 150, 40), (250, 222, 70), (120, 204, 80), (160, 90, 200))
+
+    def pixel(x, y):
+        for i, colour in enumerate(colours):
+            dx, dy = x - (29 + 38 * i), y - 42
+            if dx * dx / 196.0 + dy * dy / 256.0 <= 1.0:
+                return bytes(mix(colour, (0, 0, 0), 0.25) if dx + dy > 12 else colour) + b"\xff"
+            if abs(dx) <= 2 and -24 <= dy <= -15:
+                return b"\x50\x8c\x3c\xff"
+        return base(x, y)
+    return pixel
+
+
 def match3_interface_pictures(root):
     """The match-3 level interface: the left panel and its
     buttons, the vegetables panel, the tree leaves, the timer corner (backdrops,
@@ -1422,8 +1461,7 @@ def match3_interface_pictures(root):
                                                                        (92, 60, 30), 5))
     write_png(os.path.join(out, "left_up_add_panel.png"), 208, 110, plate(208, 110, 16, (170, 130, 84),
                                                                            (130, 90, 52), (92, 60, 30), 5))
-    write_png(os.path.join(out, "vegetables_panel.png"), 210, 80, plate(210, 80, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM,
-                                                                         INK, 3))
+    write_png(os.path.join(out, "vegetables_panel.png"), 210, 80, vegetables_sign())
     for name, colour in (("menu", (200, 70, 60)), ("help", (70, 120, 200)), ("eye", (90, 170, 80))):
         for state, t in (("normal", 0.0), ("active", 0.35), ("pressed", -0.3)):
             c = mix(colour, (255, 255, 255), t) if t >= 0 else mix(colour, (0, 0, 0), -t)
@@ -1449,12 +1487,13 @@ def match3_interface_pictures(root):
     write_png(os.path.join(out, "timer_end_glow.png"), 24, 24, disc(24, (255, 120, 80), (220, 40, 20)))
     write_png(os.path.join(out, "timer_cap.png"), 150, 30, plate(150, 30, 8, (200, 200, 210), (130, 130, 140),
                                                                   (80, 80, 90), 3))
-    write_png(os.path.join(out, "timer_plate.png"), 106, 76, plate(106, 76, 10, PARCHMENT_TOP, PARCHMENT_BOTTOM,
-                                                                    INK, 4))
+    write_png(os.path.join(out, "timer_plate.png"), 106, 76, clock_sign())
     write_png(os.path.join(out, "timer_plate_end.png"), 76, 40, plate(76, 40, 8, (250, 110, 80), (210, 50, 30),
                                                                        (140, 30, 20), 3))
-    write_png(os.path.join(out, "under_count.png"), 80, 40, plate(80, 40, 10, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK,
-                                                                   3))
+    # The farmer's counter board, under the level's money (its figures are
+    # printed over it, up to five digits).
+    write_png(os.path.join(out, "under_count.png"), 136, 44, plate(136, 44, 10, PARCHMENT_TOP, PARCHMENT_BOTTOM,
+                                                                    INK, 3))
     figures = os.path.join(out, "figures")
     for kind in INTERFACE_HEN:
         pixel, w, h = interface_hen(kind)
@@ -1941,7 +1980,8 @@ def match3_statistics_pictures(root):
     out = os.path.join(root, "..", "match3", "statistics")
     os.makedirs(out, exist_ok=True)
     write_png(os.path.join(out, "bonus_star.png"), 64, 64, bonus_star)
-    write_png(os.path.join(out, "panel.png"), 560, 420, plate(560, 420, 24, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK, 5))
+    # 452 high: the chicken of the panel stands on its top edge.
+    write_png(os.path.join(out, "panel.png"), 560, 452, plate(560, 452, 24, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK, 5))
 # ---- the statistics screen: its arrows and buttons ------------------------------------------
 
 def stat_arrow(colour, left):
@@ -1968,12 +2008,49 @@ def match3_statistics_screen_pictures(root):
     for look, colour in looks:
         write_png(os.path.join(out, "arrow_left_%s.png" % look), 40, 40, stat_arrow(colour, True))
         write_png(os.path.join(out, "arrow_right_%s.png" % look), 40, 40, stat_arrow(colour, False))
-        write_png(os.path.join(out, "next_%s.png" % look), 120, 44, plate(120, 44, 14, colour, PARCHMENT_BOTTOM,
-                                                                             INK, 3))
+        write_png(os.path.join(out, "next_%s.png" % look), 120, 44, stat_next(colour))
     write_png(os.path.join(out, "line.png"), 440, 6, lambda x, y: bytes(INK) + bytes((int(200 * (1 - abs(y - 2.5) / 3)),)))
     for k, colour in enumerate(((236, 200, 96), (196, 226, 140))):
-        write_png(os.path.join(out, "caption%d.png" % (k + 1)), 260, 52, plate(260, 52, 18, colour, PARCHMENT_BOTTOM,
-                                                                              INK, 3))
+        write_png(os.path.join(out, "caption%d.png" % (k + 1)), 260, 52, stat_caption(colour, k))
+
+
+def stat_next(colour):
+    """The statistics' "next" button, 120 x 44: a plate with a green double
+    arrow pointing on, so that it reads as the way on in any language."""
+    base = plate(120, 44, 14, colour, PARCHMENT_BOTTOM, INK, 3)
+    green, dark = (90, 160, 70), (40, 90, 30)
+
+    def pixel(x, y):
+        for left in (38, 62):
+            ax = x - left
+            if 0 <= ax <= 20 and abs(y - 21.5) <= (20 - ax) * 0.6:
+                inner = 0 <= ax <= 17 and abs(y - 21.5) <= (17 - ax) * 0.6 - 1.5
+                return bytes(green if inner else dark) + b"\xff"
+        return base(x, y)
+    return pixel
+
+
+def stat_caption(colour, variant):
+    """A ribbon over the statistics panel, 260 x 52, with a row of stars
+    (three, or five on the second look) instead of a caption."""
+    base = plate(260, 52, 18, colour, PARCHMENT_BOTTOM, INK, 3)
+    count = 3 if variant == 0 else 5
+    centres = [130 + (i - (count - 1) / 2.0) * 40 for i in range(count)]
+
+    def pixel(x, y):
+        for cx in centres:
+            dx, dy = x - cx, y - 25.5
+            r = math.hypot(dx, dy)
+            if r > 17:
+                continue
+            a = math.atan2(dy, dx)
+            k = abs(((a + math.pi / 2) * 5 / (2 * math.pi)) % 1.0 - 0.5) * 2
+            edge = 7 + (17 - 7) * (1 - k)
+            if r <= edge:
+                return bytes((170, 110, 10) if r > edge - 1.5 else mix((255, 240, 150), (236, 168, 20), r / edge)) \
+                    + b"\xff"
+        return base(x, y)
+    return pixel
 
 
 # ---- the hub's shop: slots, cells, boards, buttons, strip and icons ----------------

@@ -1,6 +1,7 @@
 -- The hub's options layer: its messages. The caption boards get a swing
 -- when the layer shows, the switches make the chickens look up, and the egg
--- leads back to the layer below; "Credits" opens the credits
+-- leads back to the layer below, as Escape does; the full-screen switch
+-- changes the window and keeps the choice; "Credits" opens the credits
 -- (periphery/credits.lua). Its pictures, sounds and texts are read at
 -- the start (start.lua).
 
@@ -14,12 +15,24 @@ function OptionsLayerMessage(message)
 	if message:is("Layer", "Init") then
 		OptionsWidget("title"):AcceptMessage(Message("Rand"))
 		OptionsWidget("switches"):AcceptMessage(Message("Rand"))
-	elseif (name == "back" or name == "close") and data == "press" then
+		local full = gameInfo and gameInfo:isFullScreen()
+		OptionsWidget("Fullscreen"):AcceptMessage(Message("SetState", full and "1" or "0"))
+	elseif ((name == "back" or name == "close") and data == "press") or message:is("OptionsEscape") then
 		OptionsWidget("chickens"):AcceptMessage(Message("Out"))
 		Screen:popLayer()
 	elseif name == "Credits" and data == "press" then
 		if OpenCredits then
 			OpenCredits()
+		end
+	elseif name == "Fullscreen" and data == "press" then
+		local full = message:getIntegerParam() == 1
+		if gameInfo then
+			-- Stores the choice for the next start and switches the window.
+			gameInfo:setFullScreen(full)
+		elseif full then
+			SetFullscreenMode()
+		else
+			SetWindowedMode()
 		end
 	elseif name == "Music" or name == "Sound" or name == "Environment" then
 		if data == "press" then
