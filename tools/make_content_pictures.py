@@ -1598,13 +1598,44 @@ def ranch_logo(x, y):
     return (150, 200, 240, 255)
 
 
+# 5 x 7 letters of the maker's name.
+MAKER_LETTERS = {
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "V": ["10001", "10001", "10001", "10001", "10001", "01010", "00100"],
+}
+
+
+def maker_logo():
+    """The screensaver's plaque at the lower right: the maker's name in ink
+    on parchment, underlined."""
+    width, height, scale, word = 150, 60, 3, "BREVANT"
+    base = plate(width, height, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK, 3)
+    left = (width - (len(word) * 6 - 1) * scale) // 2
+    top = 14
+
+    def pixel(x, y):
+        u, v = x - left, y - top
+        if 0 <= v < 7 * scale and 0 <= u < len(word) * 6 * scale:
+            k, i, j = u // (6 * scale), (u // scale) % 6, v // scale
+            if i < 5 and MAKER_LETTERS[word[k]][j][i] == "1":
+                return bytes(INK) + b"\xff"
+        if top + 7 * scale + 5 <= y < top + 7 * scale + 8 and left <= x < width - left:
+            return bytes(INK) + b"\xff"
+        return base(x, y)
+    return pixel
+
+
 def ranch_pictures(root):
     """The ranch scene's own pictures in textures/ranch: the two logos and
     the rain."""
     out = os.path.join(root, "ranch")
     write_png(os.path.join(out, "logo.png"), 200, 181, ranch_logo)
-    write_png(os.path.join(out, "maker_logo.png"), 150, 60, plate(150, 60, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM,
-                                                                 INK, 3))
+    write_png(os.path.join(out, "maker_logo.png"), 150, 60, maker_logo())
     write_png(os.path.join(out, "rain.png"), 128, 128, rain_streaks)
 
 
