@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "core/Log.h"
+#include "platform/SoundQuiet.h"
 
 namespace MM {
 
@@ -25,6 +26,9 @@ std::recursive_mutex& g_deviceLock = *new std::recursive_mutex();
 ALCdevice* g_device = nullptr;
 ALCcontext* g_context = nullptr;
 std::vector<ALuint>& g_waitingBuffers = *new std::vector<ALuint>();
+// Whether the log has been told that no sound device opens: it is told once,
+// however often the opening is tried again.
+bool g_missingDeviceNoted = false;
 
 std::atomic<int> g_liveSources{0};
 std::atomic<int64_t> g_bufferBytes{0};
@@ -132,9 +136,17 @@ bool EnsureDevice()
     std::lock_guard<std::recursive_mutex> guard(g_deviceLock);
     if (g_device)
         return true;
+    // Without a sound card the libraries would write to standard error at
+    // every attempt; the log's note says it once.
+    Platform::QuietSoundLibraries();
     ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device)
+    if (!device) {
+        if (!g_missingDeviceNoted) {
+            g_missingDeviceNoted = true;
+            appLog.WriteBlack("No sound device could be opened: the game runs without sound");
+        }
         return false;
+    }
     if (ALCcontext* current = alcGetCurrentContext()) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(current);

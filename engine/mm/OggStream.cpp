@@ -35,6 +35,41 @@ bool FitsPictureBuffer(uint32_t width, uint32_t height)
     return textureWidth * textureHeight * 4 <= kImageWorkPixels;
 }
 
+// What a video stream holds, for the log: the serial number, the coded
+// size and rate, the chroma sampling, the picture inside the frame, the
+// colour space and the encoder's comments.
+std::string TheoraDescription(long serial, const th_info& info, const th_comment& comment)
+{
+    char text[256];
+    std::snprintf(text, sizeof(text), "Ogg logical stream %lx is Theora %dx%d %.02f fps",
+                  static_cast<unsigned long>(serial), info.frame_width, info.frame_height,
+                  static_cast<double>(info.fps_numerator) / info.fps_denominator);
+    std::string out = text;
+    switch (info.pixel_fmt) {
+    case TH_PF_420: out += " 4:2:0 video"; break;
+    case TH_PF_422: out += " 4:2:2 video"; break;
+    case TH_PF_444: out += " 4:4:4 video"; break;
+    default: out += " video (UNKNOWN Chroma sampling!)"; break;
+    }
+    if (info.pic_width != info.frame_width || info.pic_height != info.frame_height) {
+        std::snprintf(text, sizeof(text), "; frame content is %dx%d with offset (%d,%d)", info.pic_width,
+                      info.pic_height, info.pic_x, info.pic_y);
+        out += text;
+    }
+    switch (info.colorspace) {
+    case TH_CS_UNSPECIFIED: break;
+    case TH_CS_ITU_REC_470M: out += "; encoder specified ITU Rec 470M (NTSC) color"; break;
+    case TH_CS_ITU_REC_470BG: out += "; encoder specified ITU Rec 470BG (PAL) color"; break;
+    default: out += "; encoder specified unknown colorspace (" + std::to_string(info.colorspace) + ")"; break;
+    }
+    out += "; encoded by ";
+    out += comment.vendor ? comment.vendor : "";
+    for (int i = 0; i < comment.comments; ++i)
+        if (comment.user_comments[i])
+            out += "; " + std::string(comment.user_comments[i], static_cast<size_t>(comment.comment_lengths[i]));
+    return out;
+}
+
 OggStream::ClockFunction g_clock = &OggStream::MonotonicMilliseconds;
 // The last clock reading of any decoder, in milliseconds.
 std::atomic<int64_t> g_lastReading{-1};
@@ -274,36 +309,8 @@ bool OggStream::ReadHeaders(File* file, const std::string& name)
             endOfFile_ = true;
             return false;
         }
-        std::printf("Ogg logical stream %lx is Theora %dx%d %.02f fps",
-                    static_cast<unsigned long>(theoraStream_.serialno), theoraInfo_.frame_width,
-                    theoraInfo_.frame_height,
-                    static_cast<double>(theoraInfo_.fps_numerator) / theoraInfo_.fps_denominator);
-        switch (theoraInfo_.pixel_fmt) {
-        case TH_PF_420: std::printf(" 4:2:0 video\n"); break;
-        case TH_PF_422: std::printf(" 4:2:2 video\n"); break;
-        case TH_PF_444: std::printf(" 4:4:4 video\n"); break;
-        default: std::printf(" video\n  (UNKNOWN Chroma sampling!)\n"); break;
-        }
-        if (theoraInfo_.pic_width != theoraInfo_.frame_width || theoraInfo_.pic_height != theoraInfo_.frame_height)
-            std::printf("  Frame content is %dx%d with offset (%d,%d).\n", theoraInfo_.pic_width,
-                        theoraInfo_.pic_height, theoraInfo_.pic_x, theoraInfo_.pic_y);
-        switch (theoraInfo_.colorspace) {
-        case TH_CS_UNSPECIFIED: break;
-        case TH_CS_ITU_REC_470M: std::fprintf(stderr, "  encoder specified ITU Rec 470M (NTSC) color.\n"); break;
-        case TH_CS_ITU_REC_470BG: std::fprintf(stderr, "  encoder specified ITU Rec 470BG (PAL) color.\n"); break;
-        default:
-            std::fprintf(stderr, "warning: encoder specified unknown colorspace (%d).\n",
-                         static_cast<int>(theoraInfo_.colorspace));
-            break;
-        }
-        std::printf("Encoded by %s\n", theoraComment_.vendor ? theoraComment_.vendor : "");
-        if (theoraComment_.comments > 0) {
-            std::printf("theora comment header:\n");
-            for (int i = 0; i < theoraComment_.comments; ++i) {
-                if (theoraComment_.user_comments[i])
-                    std::printf("\t%.*s\n", theoraComment_.comment_lengths[i], theoraComment_.user_comments[i]);
-            }
-        }
+        // A movie's stream is described in the log's notes.
+        appLog.WriteBlack(TheoraDescription(theoraStream_.serialno, theoraInfo_, theoraComment_));
         th_decode_ctl(theoraDecoder_, TH_DECCTL_GET_PPLEVEL_MAX, &ppLevelMax_, sizeof(ppLevelMax_));
         ppLevel_ = ppLevelMax_;
         th_decode_ctl(theoraDecoder_, TH_DECCTL_SET_PPLEVEL, &ppLevel_, sizeof(ppLevel_));
@@ -328,8 +335,7 @@ bool OggStream::ReadHeaders(File* file, const std::string& name)
         vorbis_synthesis_init(&vorbisDsp_, &vorbisInfo_);
         vorbis_block_init(&vorbisDsp_, &vorbisBlock_);
         vorbisSynthesisLive_ = true;
-        std::fprintf(stderr, "Ogg logical stream %lx is Vorbis %d channel %ld Hz audio.\n",
-                     static_cast<unsigned long>(vorbisStream_.serialno), vorbisInfo_.channels, vorbisInfo_.rate);
+        // A sound is opened at every play: its stream is not described.
         audioBufferSize_ = static_cast<int>(blockBytes);
         delete[] audioBuffer_;
         audioBuffer_ = new char[audioBufferSize_];

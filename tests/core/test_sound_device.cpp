@@ -5,7 +5,12 @@
 
 #include <AL/al.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -270,4 +275,59 @@ TEST(SoundDeviceMissing, CreationWithoutADeviceGivesNothing)
         setenv("ALSOFT_DRIVERS", saved.c_str(), 1);
     else
         unsetenv("ALSOFT_DRIVERS");
+}
+
+namespace {
+// Several tries to open a device that is not there: standard error stays
+// empty (what OpenAL Soft and the ALSA library would write is quieted) and
+// the log holds a single note.
+int QuietMissingDeviceBody()
+{
+    soundtest::LogCapture log;
+    soundtest::TempDir dir;
+    const std::string errors = dir / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(file, 2);
+    close(file);
+    const bool opened = EnsureDevice() || EnsureDevice() || EnsureDevice();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    if (opened)
+        return 1;
+    struct stat info {};
+    if (stat(errors.c_str(), &info) != 0 || info.st_size != 0)
+        return 2;
+    const std::string text = log.Text();
+    const std::string note = "No sound device could be opened";
+    const size_t first = text.find(note);
+    if (first == std::string::npos || text.find(note, first + 1) != std::string::npos)
+        return 3;
+    if (text.find("ERROR") != std::string::npos)
+        return 4;
+    return 0;
+}
+} // namespace
+
+TEST(SoundDeviceMissing, TriesStayQuietAndTheLogNotesItOnce)
+{
+    // The ALSA and OSS drivers find nothing on a machine without sound
+    // hardware; where there is some, the device might open.
+    struct stat info {};
+    if (stat("/dev/snd", &info) == 0 || stat("/dev/dsp", &info) == 0)
+        GTEST_SKIP() << "this machine has a sound device";
+    const char* old = std::getenv("ALSOFT_DRIVERS");
+    const std::string saved = old ? old : "";
+    const char* oldLevel = std::getenv("ALSOFT_LOGLEVEL");
+    const std::string savedLevel = oldLevel ? oldLevel : "";
+    SOUND_RUN_IN_FRESH_PROCESS((setenv("ALSOFT_DRIVERS", "alsa,oss", 1), unsetenv("ALSOFT_LOGLEVEL")),
+                               QuietMissingDeviceBody);
+    if (old)
+        setenv("ALSOFT_DRIVERS", saved.c_str(), 1);
+    else
+        unsetenv("ALSOFT_DRIVERS");
+    if (oldLevel)
+        setenv("ALSOFT_LOGLEVEL", savedLevel.c_str(), 1);
 }

@@ -69,7 +69,10 @@ TEST(OggStream, BlocksHoldAtMostOneSecond)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         OggStream stream;
+        // A sound is opened at every play: nothing goes to standard error.
+        testing::internal::CaptureStderr();
         ASSERT_TRUE(stream.OpenFile(DataPath(c.file)));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(stream.GetFileName(), DataPath(c.file));
         int bits = 0, rate = 0, channels = 0;
         stream.GetAudioInfo(bits, rate, channels);
@@ -251,11 +254,19 @@ TEST_F(OggClock, ClockSkipsPausesAndNeverRunsBackwards)
 TEST_F(OggClock, VideoFramesComeOutWhenDue)
 {
     OggStream stream(false);
+    soundtest::LogCapture log;
+    // Both standard streams stay quiet; the video's description is a note
+    // of the log.
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(stream.OpenFile(DataPath("video.ogg")));
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("is Theora 32x32 10.00 fps 4:2:0 video\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("  Frame content is 30x24 with offset (2,4).\n"), std::string::npos) << out;
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(log.Contains("is Theora 32x32 10.00 fps 4:2:0 video; frame content is 30x24 with offset (2,4)"))
+        << log.Text();
+    EXPECT_FALSE(log.Contains("ERROR")) << log.Text();
 
     int width = 0, height = 0, x = 0, y = 0;
     stream.GetVideoInfo(width, height, x, y);
