@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "core/File.h"
+#include "core/Log.h"
 #include "gui/WidgetFactory.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
@@ -66,10 +67,27 @@ void SplashesWidget::StartFadeOut()
     progress = 0.0f;
 }
 
+void SplashesWidget::SkipToNext()
+{
+    appLog.WriteBlack("Splash " + std::to_string(index + 1) + " skipped");
+    ++index;
+    if (index == count)
+        index = kNoSplashLeft;
+    // The next picture fades in at once, and is held as long as after a
+    // fade-out of its own.
+    holdTime = kFadeSeconds;
+    active = true;
+    fadingOut = false;
+    fadingIn = true;
+    progress = 0.0f;
+}
+
 bool SplashesWidget::MouseDown(const IPoint&)
 {
-    if (!active && index != kFinished)
-        StartFadeOut();
+    // A click skips the picture on the screen, whether it is held, fading
+    // in or fading out; the closing black is not skipped.
+    if (index >= 0 && index < count)
+        SkipToNext();
     return true;
 }
 

@@ -1,6 +1,6 @@
 // The splash pictures shown while the game starts: up to three full-screen
 // pictures of the "../screenbranding" folder, each fading in, held and
-// fading out (a click skips to the next). When the last one has faded the
+// fading out (a click skips to the next at once). When the last one has faded the
 // widget ends the splash phase.
 #pragma once
 
@@ -50,6 +50,8 @@ public:
 
 private:
     void StartFadeOut();
+    // The next picture (or the closing black) fades in at once.
+    void SkipToNext();
 
     std::unique_ptr<Render::Texture> splash[3];
     std::unique_ptr<Render::Texture> left[3];

@@ -172,17 +172,55 @@ TEST_F(Splashes, ThePhaseLastsItsFixedFadesAndHolds)
     EXPECT_FLOAT_EQ(SplashesWidget::PhaseSeconds(2), 8.0f);
 }
 
-TEST_F(Splashes, AClickDuringTheHoldSkipsAndASecondClickDuringTheFadeChangesNothing)
+// A click skips the picture on the screen at once, in its hold or in
+// either fade: the next one fades in from black, a second click skips that
+// one too, and the closing black still ends the phase.
+TEST_F(Splashes, AClickSkipsThePictureOnTheScreenAtOnceWhateverItsFade)
+{
+    struct Case {
+        const char* when;
+        double first, second; // times of the two clicks
+    } cases[] = {
+        {"both held", 1.0, 2.5},
+        {"the first fading in, the second fading in", 0.25, 0.5},
+        {"the first fading out", 3.75, 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        Make(2);
+        clock = 0.0;
+        app->splashPhase = true;
+        RunTo(c.first);
+        EXPECT_TRUE(widget->MouseDown(IPoint(10, 10)));
+        EXPECT_EQ(widget->GetIndex(), 1);
+        EXPECT_TRUE(widget->IsFadingIn());
+        EXPECT_FALSE(widget->IsFadingOut());
+        RunTo(c.second);
+        ASSERT_EQ(widget->GetIndex(), 1);
+        widget->MouseDown(IPoint(10, 10));
+        EXPECT_EQ(widget->GetIndex(), SplashesWidget::kNoSplashLeft);
+        // Clicks in the closing black change nothing; it lasts its half second.
+        widget->MouseDown(IPoint(10, 10));
+        RunTo(c.second + 0.375);
+        EXPECT_EQ(widget->GetIndex(), SplashesWidget::kNoSplashLeft);
+        RunTo(c.second + 0.625);
+        EXPECT_EQ(widget->GetIndex(), SplashesWidget::kFinished);
+        widget->Draw();
+        EXPECT_FALSE(app->splashPhase);
+    }
+}
+
+// A skipped picture's follower is held as after a fade of its own: shown
+// 2.5 s once it has faded in.
+TEST_F(Splashes, TheNextPictureAfterASkipIsHeldAsLongAsWithoutOne)
 {
     Make(2);
     RunTo(1.0);
-    EXPECT_TRUE(widget->MouseDown(IPoint(10, 10)));
+    widget->MouseDown(IPoint(10, 10));
+    RunTo(1.0 + 3.0);
+    EXPECT_FALSE(widget->IsTransitionActive());
+    RunTo(1.0 + 3.25);
     EXPECT_TRUE(widget->IsFadingOut());
-    RunTo(1.25);
-    EXPECT_TRUE(widget->MouseDown(IPoint(10, 10)));
-    RunTo(1.5);
-    EXPECT_EQ(widget->GetIndex(), 1);
-    EXPECT_TRUE(widget->IsFadingIn());
 }
 
 TEST_F(Splashes, TheFadeDarkensThePicture)
