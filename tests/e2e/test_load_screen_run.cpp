@@ -3,7 +3,8 @@
 // and is told "Loaded", so that its figures start their gestures, the
 // butterfly takes off and the bar fills; offscreen with null sound. Fed
 // frames are 1/60 s of game time each, so the shots at frames 30 and 900
-// show the scene half a second and fifteen seconds after loading. Then the
+// show the scene half a second and fifteen seconds after loading, the
+// loading sign in its place and then carried off. Then the
 // main road's start in a real window: the scene with its bar and frame, a
 // click once the bar is full, and the hub's main menu.
 #include "E2eRun.h"
@@ -89,6 +90,13 @@ bool Shows(const Picture& shot, int x, int y, const Rgb& colour, int tolerance)
     return near >= 6;
 }
 
+// The click line's letters: pale gold, lighter where the shine passes.
+bool ClickLetter(long colour)
+{
+    const Rgb c = Split(colour);
+    return c.r >= 235 && c.g >= 215 && c.b >= 120;
+}
+
 TEST_F(LoadScreenRun, TheSkyLivesOverTheTreeAndItsCloudsDrift)
 {
     const fs::path early = home / "early.ppm";
@@ -121,6 +129,16 @@ TEST_F(LoadScreenRun, TheSkyLivesOverTheTreeAndItsCloudsDrift)
         EXPECT_TRUE(Shows(*shot, 194, 690, Rgb{222, 192, 104}, 40)) << std::hex << shot->At(194, 690);
         EXPECT_TRUE(Shows(*shot, 820, 250, Rgb{76, 156, 80}, 40)) << std::hex << shot->At(820, 250);
         EXPECT_TRUE(Shows(*shot, 791, 460, Rgb{238, 194, 156}, 40)) << std::hex << shot->At(791, 460);
+    }
+    // "CLICK TO PLAY" below the bar: hidden behind the loading sign while
+    // the bar fills, whole once the bees have carried the sign off (its
+    // first letter and its last, which the shine never lights together).
+    const struct {
+        int x, y;
+    } letters[] = {{397, 44}, {397, 40}, {619, 38}, {620, 36}};
+    for (const auto& p : letters) {
+        EXPECT_FALSE(ClickLetter(first.At(p.x, p.y))) << p.x << "," << p.y << " " << std::hex << first.At(p.x, p.y);
+        EXPECT_TRUE(ClickLetter(second.At(p.x, p.y))) << p.x << "," << p.y << " " << std::hex << second.At(p.x, p.y);
     }
     // The clouds' rows have changed between the shots.
     int changed = 0;
