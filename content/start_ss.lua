@@ -10,6 +10,6 @@ LoadText("text/PersonTexts.xml")
 LoadEffects("ranch/RanchEffects.xml")
 LoadEffects("ranch/WaterEffects.xml")
 GUI:LoadLayers("ranch/screensaver.xml")
-OpenRanch("GardenScreensaver")
+OpenRanch("Garden")
 -- The load screen stays over the ranch until loading has ended.
 RaiseLoadScreen()

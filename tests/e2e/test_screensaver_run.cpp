@@ -2,7 +2,7 @@
 // its own process in a real window on a private X display, with null sound:
 // the start script opens the ranch, and the ranch draws the screensaver's
 // frame around it, the logo in its corner and the maker's logo slid in at
-// the bottom. Neither the log nor a message box may report a fault.
+// the bottom; the persons on it reach the scene as in the game. Neither the log nor a message box may report a fault.
 #include "E2eRun.h"
 
 #include <gtest/gtest.h>
@@ -76,10 +76,11 @@ TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
     std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
     std::vector<char*> envp = e2erun::PointersTo(env);
     // The maker's logo starts sliding two seconds after the ranch opens and
-    // is in place a second later.
+    // is in place a second later. By 20 s Tom has kicked his ball across
+    // the ranch (his first game) and set out for the next.
     std::vector<std::string> args{std::string(HM_BINARY_DIR) + "/tests/hm_screensaver_run",
                                   std::string(HM_SOURCE_DIR) + "/content", "--shot", shot.string(), "--shot-after",
-                                  "5", "--frames", "100000"};
+                                  "20", "--frames", "100000"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(&a[0]);
@@ -91,6 +92,11 @@ TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
     const fs::path userFolder = home / "data/Brevant Entertainment/Hollowmere";
     const std::string log = ReadText(userFolder / "log.htm");
     EXPECT_NE(log.find("Loading ranch/screensaver.xml"), std::string::npos) << log;
+    // The kick reached the ranch scene: no complaint that there is none.
+    const size_t kick = log.find("Tom_Logic KickBall");
+    EXPECT_NE(kick, std::string::npos) << log;
+    EXPECT_NE(log.find("Tom_Logic Hunter", kick), std::string::npos) << log;
+    EXPECT_EQ(log.find("no ranch scene"), std::string::npos) << log;
     EXPECT_EQ(e2erun::Complaints(userFolder, home / "boxes.txt"), "");
 
     Picture picture;
@@ -107,8 +113,10 @@ TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
         // The round sign at (0, 587): its red roof and the sky above it.
         {"logo's roof", 100, 667, {180, 50, 40}},
         {"logo's sky", 100, 737, {150, 200, 240}},
-        // The maker's parchment at (845, 6) once slid in.
+        // The maker's parchment at (845, 6) once slid in, and the maker's
+        // name on it in ink (the upright of its first letter).
         {"maker's logo", 920, 36, {244, 232, 203}},
+        {"maker's name", 859, 40, {110, 78, 42}},
     };
     for (const Place& p : places) {
         const std::vector<int> seen = picture.At(p.x, p.y);
