@@ -107,12 +107,15 @@ TEST_F(LogoCreditsRun, AStrokeAcrossThePremiumBadgeSetsItSwinging)
 TEST_F(LogoCreditsRun, OptionsCreditsShowTheMakerLogoAndAClickLeadsBack)
 {
     const fs::path options = home / "options.ppm", credits = home / "credits.ppm", back = home / "back.ppm";
+    const fs::path cards = home / "cards.ppm";
     // Options at (160, 380); the options' Credits button at (140, 118);
-    // 3 s later a shot, then a click anywhere.
+    // 3 s later a shot, 11 s later one of the second scene's cards at rest,
+    // then a click anywhere.
     const std::string feed = "70 move 160 380\n72 down 160 380\n74 up 160 380\n150 shot " + options.string() +
                              "\n160 move 140 118\n162 down 140 118\n164 up 140 118\n345 shot " + credits.string() +
-                             "\n360 move 500 300\n362 down 500 300\n364 up 500 300\n420 shot " + back.string() +
-                             "\n430 quit\n";
+                             "\n820 shot " + cards.string() +
+                             "\n830 move 500 300\n832 down 500 300\n834 up 500 300\n890 shot " + back.string() +
+                             "\n900 quit\n";
     ASSERT_EQ(Run(feed), 0) << ReadText(home / "stderr.txt");
     EXPECT_EQ(Complaints(), "");
     const std::string log = ReadText(userFolder / "log.htm");
@@ -126,6 +129,12 @@ TEST_F(LogoCreditsRun, OptionsCreditsShowTheMakerLogoAndAClickLeadsBack)
         for (int x = 330; x < 680; x += 2)
             cream += MakerCream(inCredits.At(x, y));
     EXPECT_GT(cream, 50);
+    // The sound card at rest about (720, 300): the U of SOUND in white on
+    // its purple.
+    const Picture inScene = ReadPicture(cards);
+    ASSERT_EQ(inScene.width, 1024);
+    EXPECT_EQ(inScene.At(643, 335), 0xFFFFFF) << std::hex << inScene.At(643, 335);
+    EXPECT_EQ(inScene.At(660, 335), 0xFFFFFF) << std::hex << inScene.At(660, 335);
     // Back in the options: the options' picture again.
     int points = 0;
     const int changed = LogoDifferences(inOptions, after, 300, 200, 700, 600, 10, points);
