@@ -816,10 +816,11 @@ TEST_F(LoadScene, TheContentSceneIsReadWhole)
         NoSounds sounds;
         LoadScreenWidget widget("LoadScreen", nullptr);
         std::filesystem::current_path(previous);
-        // Sky, three clouds, the plane, hills, barn and its glint, the tree,
-        // two bunches of leaves, the board and its glint, the farmer, the
-        // boy, the butterfly, the pollen; the progress bar; and three bees.
-        EXPECT_EQ(widget.Objects().size(), 17u + 1u + 3u);
+        // Sky, the click line, three clouds, the plane, hills, barn and its
+        // glint, the tree, two bunches of leaves, the board and its glint,
+        // the farmer, the boy, the butterfly, the pollen; the progress bar;
+        // and three bees.
+        EXPECT_EQ(widget.Objects().size(), 18u + 1u + 3u);
         ASSERT_NE(widget.Progress(), nullptr);
         EXPECT_FLOAT_EQ(widget.Progress()->speedMax, 1.0f);
         EXPECT_GT(widget.Points().Count(), 2);
