@@ -241,6 +241,7 @@ Garden::Garden(const std::string& name, TiXmlElement* element) : GUI::Widget(nam
     bool found = false;
     if (!ReadBoundedXmlText(fileName, text, kMaxPurchaseFileSize, kMaxPurchaseFileDepth, found))
         return;
+    const std::vector<char> original(text);
     rapidxml::xml_document<char> document;
     try {
         document.parse<0>(text.data());
@@ -252,6 +253,15 @@ Garden::Garden(const std::string& name, TiXmlElement* element) : GUI::Widget(nam
     const GardenXmlNode* root = document.first_node();
     if (!root)
         return;
+    // The premium file is the one the editor writes back: what the ranch
+    // reads from it has to survive that, or the ranch does not read it.
+    std::string why;
+    if (gameInfo.PremiumMode() && !PurchaseTextKeeps(original, why)) {
+        appLog.WriteError("Garden", std::string(fileName) + " would not be written back as it reads (" + why +
+                                        "); the ranch stays empty");
+        return;
+    }
+    purchaseFileRead = true;
     if (const GardenXmlNode* objectsElement = root->first_node("Objects"))
         LoadObjects(objectsElement);
     if (const GardenXmlNode* purchasesElement = root->first_node("Purchases"))
@@ -353,9 +363,11 @@ void Garden::LoadObjects(const GardenXmlNode* objectsElement)
 {
     leaves.clear();
     mailBoxes.clear();
+    int position = -1;
     for (const GardenXmlNode* element = objectsElement->first_node(); element; element = element->next_sibling()) {
         if (element->type() != rapidxml::node_element)
             continue;
+        ++position;
         const std::string name = Attribute(element, "name");
         const std::string type = Attribute(element, "type");
         GardenObject* object = CreateObject(type, element, name);
@@ -370,6 +382,7 @@ void Garden::LoadObjects(const GardenXmlNode* objectsElement)
             delete object;
             continue;
         }
+        objectElements[name] = position;
         if (IsMailBoxName(name))
             mailBoxes.push_back(object);
     }
@@ -380,15 +393,18 @@ void Garden::ReloadObjects(const GardenXmlNode* objectsElement)
 {
     chickens.clear();
     leaves.clear();
+    int position = -1;
     for (const GardenXmlNode* element = objectsElement->first_node(); element; element = element->next_sibling()) {
         if (element->type() != rapidxml::node_element)
             continue;
+        ++position;
         const std::string name = Attribute(element, "name");
         if (name == "Tom" || name == "LittlePeople" || name == "Linda" || name == "Dog")
             continue;
         GardenObject* object = CreateObject(Attribute(element, "type"), element, name);
         if (!object)
             continue;
+        objectElements[name] = position;
         auto found = objects.find(name);
         if (found == objects.end()) {
             objects.emplace(name, object);

@@ -136,7 +136,14 @@ public:
     virtual void ClickScene(const IPoint& point);
     // Writes the objects and the catalogue back into the premium purchase
     // file (premium edition only); the old file stays when a write fails.
+    // Nothing is written when the ranch did not read the file, or when the
+    // file now on disk would not come back as it reads (logged).
     void SavePurchaseFile();
+    // Whether the premium purchase file's text (NUL-ended) reads the same
+    // after the editor has read and written it back unchanged: the same
+    // elements with the same attributes, in the same order. False with the
+    // reason when not; the ranch then does not read the file.
+    static bool PurchaseTextKeeps(const std::vector<char>& text, std::string& why);
 
     // ---- clicks, slingshot hits and hen feeding -----------------------------------
     // The people's reaction to a click on a purchase (none in modes 2 and 3).
@@ -423,6 +430,11 @@ public:
     Render::Texture* rainTexture = nullptr;
     std::map<std::string, GardenObject*> objects;
     std::vector<PurchaseRecord> purchaseKinds;
+    // Whether the objects and catalogue came from the purchase file, and
+    // which child element of its "Objects" section (by position) each
+    // object was made from: the editor writes an object back there only.
+    bool purchaseFileRead = false;
+    std::map<std::string, int> objectElements;
     std::string chosenChicken;
     int activeKind = -1;
     int hoveredKind = -1;

@@ -4,7 +4,6 @@
 #include "ranch/Garden.h"
 
 #include "base/BoundedXml.h"
-#include "base/ContentXml.h"
 #include "base/CrashReport.h"
 #include "base/GameInfo.h"
 #include "base/LuaCalls.h"
@@ -18,6 +17,7 @@
 #include "core/Log.h"
 #include "core/LuaBridge.h"
 #include "core/Message.h"
+#include "core/XmlDepth.h"
 #include "core/NumberScan.h"
 #include "gui/EffectLibrary.h"
 #include "platform/DurableFile.h"
@@ -108,6 +108,105 @@ void Garden::DrawObjectEditor()
 
 // ---- the premium purchase file -------------------------------------------------------------------
 
+namespace {
+
+// How the editor prints the purchase file.
+std::string PrintPurchaseDocument(const TiXmlDocument& document)
+{
+    TiXmlPrinter printer;
+    printer.SetIndent("  ");
+    document.Accept(&printer);
+    return printer.Str();
+}
+
+// The editor reads the file with TinyXML, the ranch with rapidxml; the two
+// agree on well-formed files but not on every broken one (rapidxml does not
+// match closing tags, TinyXML stops at text after the root). So a text is
+// kept only when its elements and attributes, as the ranch reads them, come
+// back the same through the editor's reading and printing.
+bool SameElements(const GardenXmlNode* a, const GardenXmlNode* b, std::string& why)
+{
+    const std::string name(a->name(), a->name_size());
+    if (name != std::string(b->name(), b->name_size())) {
+        why = "the element " + name + " comes back as " + std::string(b->name(), b->name_size());
+        return false;
+    }
+    const rapidxml::xml_attribute<char>* x = a->first_attribute();
+    const rapidxml::xml_attribute<char>* y = b->first_attribute();
+    for (; x && y; x = x->next_attribute(), y = y->next_attribute())
+        if (std::string(x->name(), x->name_size()) != std::string(y->name(), y->name_size()) ||
+            std::string(x->value(), x->value_size()) != std::string(y->value(), y->value_size())) {
+            why = "the attribute " + std::string(x->name(), x->name_size()) + " of the element " + name +
+                  " comes back otherwise";
+            return false;
+        }
+    if (x || y) {
+        why = "the element " + name + " comes back with other attributes";
+        return false;
+    }
+    auto nextElement = [](const GardenXmlNode* node) {
+        while (node && node->type() != rapidxml::node_element)
+            node = node->next_sibling();
+        return node;
+    };
+    const GardenXmlNode* p = nextElement(a->first_node());
+    const GardenXmlNode* q = nextElement(b->first_node());
+    for (; p && q; p = nextElement(p->next_sibling()), q = nextElement(q->next_sibling()))
+        if (!SameElements(p, q, why))
+            return false;
+    if (p || q) {
+        why = "the element " + name + " comes back with other children";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Garden::PurchaseTextKeeps(const std::vector<char>& text, std::string& why)
+{
+    // rapidxml parses in place: it gets a copy of its own.
+    std::vector<char> original(text);
+    if (original.empty() || original.back() != '\0')
+        original.push_back('\0');
+    std::vector<char> read(original);
+    rapidxml::xml_document<char> before;
+    try {
+        before.parse<0>(read.data());
+    } catch (const rapidxml::parse_error& e) {
+        why = std::string("it does not parse: ") + e.what();
+        return false;
+    }
+    TiXmlDocument editor;
+    editor.Parse(original.data(), nullptr, TIXML_ENCODING_UNKNOWN);
+    if (editor.Error()) {
+        why = std::string("the editor cannot read it: ") + editor.ErrorDesc();
+        return false;
+    }
+    std::vector<char> written;
+    const std::string printed = PrintPurchaseDocument(editor);
+    written.assign(printed.begin(), printed.end());
+    written.push_back('\0');
+    if (printed.size() > kMaxPurchaseFileSize || XmlNestingDepth(printed) > kMaxPurchaseFileDepth) {
+        why = "written back it would be too large or too deep";
+        return false;
+    }
+    rapidxml::xml_document<char> after;
+    try {
+        after.parse<0>(written.data());
+    } catch (const rapidxml::parse_error& e) {
+        why = std::string("written back it would not parse: ") + e.what();
+        return false;
+    }
+    const GardenXmlNode* a = before.first_node();
+    const GardenXmlNode* b = after.first_node();
+    if (!a || !b) {
+        why = a ? "written back it would have no root element" : "it has no root element";
+        return a == b;
+    }
+    return SameElements(a, b, why);
+}
+
 void Garden::SavePurchaseFile()
 {
     // Outside the premium edition the catalogue in memory is the plain one:
@@ -116,22 +215,47 @@ void Garden::SavePurchaseFile()
         EditorReport("Данные не сохранятся. Включите режим ПРЕМИУМ!", __LINE__);
         return;
     }
-    TiXmlDocument document;
-    if (!LoadContentXml(kPremiumPurchases, document) || !document.RootElement()) {
-        appLog.WriteError("Garden", std::string(kPremiumPurchases) + " could not be read; nothing is saved");
+    // A ranch that did not read the file holds none of it: writing its empty
+    // catalogue would wipe the file's.
+    if (!purchaseFileRead) {
+        appLog.WriteError("Garden", std::string(kPremiumPurchases) +
+                                        " was not read by the ranch; nothing is saved");
         return;
     }
+    // The file is read as the ranch reads it (the disk file), and only when
+    // it comes back as it reads.
+    std::vector<char> text;
+    bool found = false;
+    std::string why;
+    if (!ReadBoundedXmlText(kPremiumPurchases, text, kMaxPurchaseFileSize, kMaxPurchaseFileDepth, found) ||
+        !PurchaseTextKeeps(text, why)) {
+        appLog.WriteError("Garden", std::string(kPremiumPurchases) + " could not be read" +
+                                        (why.empty() ? "" : " (" + why + ")") + "; nothing is saved");
+        return;
+    }
+    TiXmlDocument document;
+    document.Parse(text.data(), nullptr, TIXML_ENCODING_UNKNOWN);
     TiXmlElement* root = document.RootElement();
+    if (!root) {
+        appLog.WriteError("Garden", std::string(kPremiumPurchases) + " has no root element; nothing is saved");
+        return;
+    }
+    // Each object goes back into the element it was made from; the other
+    // elements (a second one of a name, one no object was made of) stay.
     if (TiXmlElement* list = root->FirstChildElement("Objects")) {
-        for (TiXmlElement* element = list->FirstChildElement("Object"); element;
-             element = element->NextSiblingElement("Object")) {
+        int position = -1;
+        for (TiXmlElement* element = list->FirstChildElement(); element; element = element->NextSiblingElement()) {
+            ++position;
             const char* nameText = element->Attribute("name");
             const std::string name = nameText ? nameText : "";
             auto found = objects.find(name);
+            auto source = objectElements.find(name);
             if (found == objects.end() || !found->second) {
                 EditorReport("Not find object name= \"" + name + "\" (On save Premium\\Purchase.xml", __LINE__);
                 continue;
             }
+            if (source == objectElements.end() || source->second != position)
+                continue;
             element->Clear();
             found->second->SaveToXml(element);
         }
@@ -151,15 +275,13 @@ void Garden::SavePurchaseFile()
         }
     }
 
-    TiXmlPrinter printer;
-    printer.SetIndent("  ");
-    document.Accept(&printer);
+    const std::string printed = PrintPurchaseDocument(document);
     std::string path = FindDiskPath(kPremiumPurchases);
     if (path.empty())
         path = "Premium/Purchases.xml";
     const std::string temporary = path + ".tmp";
     std::string error;
-    if (!Platform::WriteFileSynced(temporary, printer.Str(), error) ||
+    if (!Platform::WriteFileSynced(temporary, printed, error) ||
         !Platform::ReplaceFile(temporary, path, error)) {
         std::remove(temporary.c_str());
         appLog.WriteError("Garden", path + " was not saved, the old file stays: " + error);
@@ -300,12 +422,19 @@ void Garden::ReloadCatalogue()
         appLog.WriteError("Garden", std::string(fileName) + " could not be read again; the ranch stays as it is");
         return;
     }
+    const std::vector<char> original(text);
     rapidxml::xml_document<char> document;
     try {
         document.parse<0>(text.data());
     } catch (const rapidxml::parse_error& e) {
         appLog.WriteError("Garden", std::string(fileName) + ": Error while parsing XML-file: " + e.what() +
                                         "; the ranch stays as it is");
+        return;
+    }
+    std::string why;
+    if (gameInfo.PremiumMode() && !PurchaseTextKeeps(original, why)) {
+        appLog.WriteError("Garden", std::string(fileName) + " would not be written back as it reads (" + why +
+                                        "); the ranch stays as it is");
         return;
     }
     Core::RefreshTexts();

@@ -334,6 +334,72 @@ TEST_F(PurchaseFile, SavingTwiceGivesTheSameFileAndAnUnknownNameIsReportedAndKep
     EXPECT_FLOAT_EQ(again->objects.at("BedsOld")->x, 12.5f);
 }
 
+TEST_F(PurchaseFile, AFileTheWriteBackWouldChangeIsNeitherReadNorWritten)
+{
+    // Each file reads differently through the editor's reading and printing
+    // than through the ranch's: the ranch reads nothing of it, and saving
+    // leaves it as it is (it once lost its catalogue).
+    const std::string catalogue = Catalogue();
+    const std::string closing = "</Purchase>";
+    const struct Case {
+        std::string text, logged;
+    } cases[] = {
+        // The ranch's reader refuses text after the root; the editor's took it.
+        {catalogue + "</R>\x97urchases></R>", "Error while parsing XML-file"},
+        // A closing tag of another name: the ranch's reader does not look.
+        {catalogue.substr(0, catalogue.find(closing)) + "</Purchas>" +
+             catalogue.substr(catalogue.find(closing) + closing.size()),
+         "would not be written back as it reads (the editor cannot read it"},
+    };
+    gameInfo.SetPremiumMode(true);
+    for (const Case& c : cases) {
+        filestest::WriteFile(File(), c.text);
+        const std::size_t from = log.Text().size();
+        Ranch(2);
+        EXPECT_TRUE(garden->objects.empty()) << c.logged;
+        EXPECT_TRUE(garden->purchaseKinds.empty()) << c.logged;
+        EXPECT_NE(log.Text().find(c.logged, from), std::string::npos) << log.Text();
+        garden->SavePurchaseFile();
+        EXPECT_EQ(Saved(), c.text) << c.logged;
+        EXPECT_NE(log.Text().find("was not read by the ranch; nothing is saved", from), std::string::npos)
+            << c.logged;
+        garden.reset();
+    }
+}
+
+TEST_F(PurchaseFile, TheGamesOwnFilesComeBackAsTheyRead)
+{
+    for (const char* file : {"content/Premium/Purchases.xml", "content/Purchases.xml"}) {
+        const std::string text = filestest::ReadText(std::filesystem::path(HM_SOURCE_DIR) / file);
+        ASSERT_FALSE(text.empty()) << file;
+        std::string why;
+        EXPECT_TRUE(Garden::PurchaseTextKeeps(std::vector<char>(text.begin(), text.end()), why)) << file << ": " << why;
+    }
+}
+
+TEST_F(PurchaseFile, EachObjectGoesBackIntoTheElementItWasMadeFrom)
+{
+    // A second element of a name the ranch left out, and an object read
+    // from an element of another name.
+    std::string text = Catalogue();
+    const std::string bed = "<Object name=\"BedsOld\" type=\"staticTexture\" x=\"1\" y=\"1\" yBound=\"0\"/>";
+    const std::string second = "<Object name=\"BedsOld\" type=\"staticTexture\" x=\"7\" y=\"7\" yBound=\"0\" keep=\"yes\"/>";
+    text.replace(text.find(bed), bed.size(),
+                 bed + second + "<Stone name=\"Odd\" type=\"staticTexture\" x=\"2\" y=\"2\" yBound=\"0\"/>");
+    filestest::WriteFile(File(), text);
+    gameInfo.SetPremiumMode(true);
+    Ranch(2);
+    Obj("BedsOld")->x = 12.5f;
+    Obj("Odd")->x = 30.0f;
+    garden->SavePurchaseFile();
+    const std::string saved = Saved();
+    EXPECT_NE(saved.find(second.substr(0, second.size() - 2)), std::string::npos) << saved;
+    EXPECT_NE(saved.find("x=\"12.5\""), std::string::npos);
+    const std::size_t odd = saved.find("<Stone name=\"Odd\"");
+    ASSERT_NE(odd, std::string::npos);
+    EXPECT_NE(saved.substr(odd, saved.find('>', odd) - odd).find("x=\"30\""), std::string::npos) << saved;
+}
+
 TEST_F(PurchaseFile, OutsidePremiumNothingIsWrittenAndAFailedWriteKeepsTheOldFile)
 {
     const std::string original = "<Ranch><Objects/><Purchases/></Ranch>";
