@@ -33,6 +33,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::fprintf(stderr, "\n");
         std::exit(2);
     }
+    // A target builds what it works with (an offscreen display, pictures,
+    // loaded files) on its first input, which under the sanitizers on a busy
+    // machine can take longer than an input may before it counts as a hang.
+    // The empty input, which libFuzzer tries first anyway, runs here, before
+    // the time of any input counts.
+    static const uint8_t none = 0;
+    chosen(&none, 0);
     return 0;
 }
 
