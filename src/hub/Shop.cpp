@@ -15,6 +15,8 @@
 #include "core/Random.h"
 #include "core/Xml.h"
 #include "gui/GuiServices.h"
+#include "gui/Layer.h"
+#include "gui/ScreenImpl.h"
 #include "gui/WidgetFactory.h"
 #include "render/Draw2D.h"
 #include "render/Font.h"
@@ -437,6 +439,19 @@ int Shop::ShopSlotPrice(int i) const
     return slot ? slot->price : std::numeric_limits<int>::max();
 }
 
+bool Shop::BedTutorialDue()
+{
+    const PurchaseSlot* slot = SlotAt(shopSlots, 0);
+    return !gameInfo.HintWasShowed("TrainShopBuyBed_2_Fermer") && slot && slot->forSale &&
+           money.GetMoney() >= slot->price;
+}
+
+bool Shop::HubOnTop() const
+{
+    const Layer* top = Core::screen().GetTopLayer();
+    return top && (top->getWidget("Shop") || Core::screen().getMainLayerName() == "GardenFade");
+}
+
 void Shop::UpdatePanelToolTip(const IPoint& point)
 {
     auto hovered = [](SlidePanel* panel, const char* button) {
@@ -717,8 +732,10 @@ void Shop::Update(float dt)
             SlidePanelsIn();
         }
     }
+    // The hub's layer stays updated under a level and its statistics
+    // screen; its own tutorial clocks run only while the shop is seen.
     const bool plainShop = mode == RanchShop && !shadeOn && fadeState == 0 && CurrentTrainStep.empty() &&
-                           !dialogs.IsActive();
+                           !dialogs.IsActive() && HubOnTop();
     if (plainShop) {
         if (gameInfo.getLocalBool("FirstInNewIter", false)) {
             endIterHelpTimer += dt;
@@ -728,8 +745,8 @@ void Shop::Update(float dt)
                 AcceptMessage(Message("StartTrainWindow"));
                 CurrentTrainStep = "EndQuestIter1History24";
             }
-        } else if (bedTutorialTimer > 0.0f && !gameInfo.HintWasShowed("TrainShopBuyBed_2_Fermer") &&
-                   gameInfo.getLocalInt("GardenLevelNumber", 0) < 2 && ShopSlotPrice(0) <= money.GetMoney()) {
+        } else if (bedTutorialTimer > 0.0f && gameInfo.getLocalInt("GardenLevelNumber", 0) < 2 &&
+                   BedTutorialDue()) {
             bedTutorialTimer -= dt;
             if (bedTutorialTimer < 0.0f)
                 AcceptMessage(Message("StartTutorialAboutBed"));

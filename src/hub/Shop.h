@@ -233,6 +233,13 @@ public:
     PurchaseSlot* ShownShopSlot(int i) const;
     // The price of shop slot i; unaffordable (the largest int) when there is none.
     int ShopSlotPrice(int i) const;
+    // The vegetable-bed tutorial has something to show: its hint unseen,
+    // shop slot 0 still for sale and the money at least its price.
+    bool BedTutorialDue();
+    // The hub is the screen the player sees: its layer on top, or the
+    // ranch's fade over it on the way back from a level. A level, the
+    // statistics screen or another screen over the hub takes no tutorial.
+    bool HubOnTop() const;
     void UpdatePanelToolTip(const IPoint& point);
     // A tutorial step runs and narrows the input.
     bool TutorialRuns() const;
@@ -321,6 +328,9 @@ public:
     float idleTime = 0.0f;
     bool eyeByIdle = false;
     std::string historyName;
+    // A story's letter counts as read once the player opens it: its history
+    // is added then, not when the bird brings it.
+    std::string unreadLetterHistory;
     std::string questLuaFunction;
 
 private:

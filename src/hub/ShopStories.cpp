@@ -196,7 +196,10 @@ void Shop::StartStoryFromResult(const Message& answer, bool fromShopStart)
     historyName = ResultText(result, "nameHistory");
     if (historyName.empty())
         return;
-    gameInfo.AddHistory(historyName);
+    if (type == "letter")
+        unreadLetterHistory = historyName;
+    else
+        gameInfo.AddHistory(historyName);
     const std::string& name = historyName;
     if (type == "newspaper") {
         appLog.Write("GetNewspaper " + name, "Green");
@@ -292,8 +295,7 @@ void Shop::OnInitShop(const Message&)
         littlePeopleInstance->AcceptMessage(Message("DropLeyka"));
     ResetShopState();
     money.LoadMoney();
-    if (!gameInfo.HintWasShowed("TrainShopBuyBed_2_Fermer") && gameInfo.getLocalInt("GardenLevelNumber", 0) < 2 &&
-        money.GetMoney() >= ShopSlotPrice(0))
+    if (gameInfo.getLocalInt("GardenLevelNumber", 0) < 2 && BedTutorialDue())
         bedTutorialTimer = 60.0f;
     // The attract offer is closed when the draw is below 60.
     const bool open = !(RandomIntBelow(100) < 60);

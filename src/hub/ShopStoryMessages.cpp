@@ -135,6 +135,10 @@ void Shop::OnShowWindow(const Message&)
 
 void Shop::OnStartLetter(const Message&)
 {
+    if (!unreadLetterHistory.empty() && letter.GetName() == unreadLetterHistory) {
+        gameInfo.AddHistory(unreadLetterHistory);
+        unreadLetterHistory.clear();
+    }
     savedMode = mode;
     if (mode != Quest) {
         mode = Story;

@@ -55,7 +55,9 @@ void Shop::OnStartTrainWindow(const Message& message)
 {
     if (TrainWindowShown)
         return;
-    if (message.getData() == kForced || !gameInfo.HintWasShowed(CurrentTrainStep)) {
+    // Under a level or its statistics screen the window would stand over a
+    // screen that cannot take it: the step is not shown and stays unseen.
+    if (HubOnTop() && (message.getData() == kForced || !gameInfo.HintWasShowed(CurrentTrainStep))) {
         ShowStepWindow();
         return;
     }
@@ -219,7 +221,8 @@ void Shop::OnStartTuturialAfterFirstQuest(const Message&)
 
 void Shop::OnStartTutorialAboutBed(const Message&)
 {
-    if (money.GetMoney() < ShopSlotPrice(0))
+    // The step asks for shop slot 0: nothing to ask when it is bought.
+    if (!BedTutorialDue())
         return;
     CurrentTrainStep = "TrainShopBuyBed_2_Fermer";
     if (PurchaseSlot* slot = SlotAt(shopSlots, 0))
@@ -257,8 +260,7 @@ void Shop::TryAfterFadeTutorials()
     const int level = gameInfo.getLocalInt("GardenLevelNumber", 0);
     if (!gameInfo.HintWasShowed("FirstMatch3ToShop") && level == 1) {
         StartStep("FirstMatch3ToShop", false);
-    } else if (!gameInfo.HintWasShowed("TrainShopBuyBed_2_Fermer") && level > 1 &&
-               money.GetMoney() >= ShopSlotPrice(0)) {
+    } else if (level > 1 && BedTutorialDue()) {
         AcceptMessage(Message("StartTutorialAboutBed"));
     } else if (!gameInfo.HintWasShowed("TrainDesignButton") && level > 5) {
         StartStep("TrainDesignButton", false);

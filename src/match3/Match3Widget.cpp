@@ -18,6 +18,7 @@
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
 #include "gui/WidgetFactory.h"
+#include "platform/InputFeed.h"
 
 #include <rapidxml.hpp>
 #include <tinyxml.h>
@@ -124,6 +125,7 @@ Match3Widget::Match3Widget(const std::string& name, TiXmlElement* element) : GUI
 
 Match3Widget::~Match3Widget()
 {
+    Platform::UnregisterFeedTestAction("win");
     if (levelRunning && !bonusLevel && field)
         SaveLevelState();
     DestroyLevelParts();
@@ -313,6 +315,20 @@ void Match3Widget::BeginLoadedLevel(float clockTime, float levelTime)
     lastCellDead = false;
     lastCustomersServed = false;
     levelRunning = true;
+    // A fed test run wins the level as a player does: the board's last
+    // golden cell cleared, or a collector level's last customer served; the
+    // next update ends the level, and the statistics screen and its money
+    // follow.
+    Platform::RegisterFeedTestAction("win", [this] {
+        if (!levelRunning || !field || !customers) {
+            appLog.WriteBlack("No match-3 level runs to win");
+            return;
+        }
+        if (mode == Collector)
+            lastCustomersServed = true;
+        else
+            lastCellDead = true;
+    });
 }
 
 void Match3Widget::StartLevel()
@@ -460,6 +476,7 @@ void Match3Widget::EndLevel(bool timeOut)
 {
     if (!field || !customers)
         return;
+    Platform::UnregisterFeedTestAction("win");
     gameInfo.ShowHint("FirstMatch34");
     customerTimer = 1.0f;
     field->StartLevelEndEffect(timeOut);

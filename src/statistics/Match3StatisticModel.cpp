@@ -280,16 +280,16 @@ void Match3Statistic::ShowFigures()
 
 void Match3Statistic::CreditCash()
 {
+    // The level pays what the screen's total shows: the level's money as
+    // the screen rounds it, the bonus and the clock's money (in relax mode
+    // the clock's money is in the bonus already).
     const LevelStatRecord& r = record;
-    double earned = double(r.bonusForTrophy) + r.ChipsMoney;
+    double earned = double(r.bonusForTrophy) + std::round(levelMoney);
     if (!gameInfo.isRelaxMode())
         earned += r.timeBonus;
     if (AskScreen("IsBonusLevel").getData() != "False")
         return;
-    int cash = SaturatingInt(double(gameInfo.getLocalInt("Cash", 0)) + earned);
-    if (cash < 503)
-        cash = 503;
-    gameInfo.setLocalInt("Cash", cash);
+    gameInfo.setLocalInt("Cash", SaturatingInt(double(gameInfo.getLocalInt("Cash", 0)) + earned));
 }
 
 // ---- messages ---------------------------------------------------------------------------------

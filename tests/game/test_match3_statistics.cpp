@@ -328,13 +328,17 @@ TEST_F(Stats, RelaxModeShowsTheTimeInTheBonusAndCreditsTheSame)
     EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1190);
 }
 
-TEST_F(Stats, CashIsAtLeast503AndUntouchedInABonusLevel)
+TEST_F(Stats, CashGrowsByTheShownTotalAndIsUntouchedInABonusLevel)
 {
+    // Little money before and a level that earns little: the cash grows by
+    // the screen's total and no more.
+    gameInfo.setLocalInt("Cash", 325);
     Send("start level");
     Finish();
     Send("show");
     Send("Hide");
-    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 503);
+    EXPECT_GT(widget->totalMoney, 0);
+    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 325 + widget->totalMoney);
 
     gameInfo.setLocalInt("Cash", 7);
     screen->bonus = true;
@@ -489,7 +493,7 @@ TEST_F(Stats, AFailedWriteKeepsTheOldFileAndStillCredits)
     Send("Hide");
     ::chmod((userFolder + "Log/7").c_str(), 0755);
     EXPECT_EQ(FileText(), old);
-    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 503);
+    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), widget->totalMoney);
     EXPECT_NE(log.Text().find("Match3Stat.ods"), std::string::npos);
 }
 
