@@ -302,13 +302,15 @@ TEST_F(Stats, TheResultFillsTheTotalsTheBonusAndTheCash)
     EXPECT_EQ(widget->clockMoney, 140);
     EXPECT_EQ(widget->totalMoney, 101 + 4 + 140);
 
+    // The cash grows by the total the screen shows, the money rounded as
+    // there (101, not the 100 of the record).
     gameInfo.setLocalInt("Cash", 1000);
     Send("Hide");
-    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1000 + 100 + 140 + 4);
+    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1000 + 245);
     EXPECT_EQ(widget->screenState, Match3Statistic::Closed);
     // A second press pays nothing.
     Send("Hide");
-    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1244);
+    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1245);
 }
 
 TEST_F(Stats, RelaxModeShowsTheTimeInTheBonusAndCreditsTheSame)

@@ -1,0 +1,123 @@
+// A new player's first levels on the shipped game, with a fresh user folder
+// (the game makes the profile from its template) and fed clicks as a player
+// makes them: Play in the menu and in the shop, the level won through the
+// feed's test action "win", the statistics screen's button, and the shop
+// after it. No tutorial stands over a level or the statistics screen, a
+// letter counts as read only once it was opened, and a level pays what its
+// statistics screen shows. Real window on a private X display; no error
+// line or message box.
+#include "E2eRun.h"
+#include "GameRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2erun::ReadText;
+
+// Play in the menu, Play in the shop, the first level won at once; its
+// statistics screen's button (it answers 3.5 s after the screen shows) and
+// back in the shop from frame 1550 on, where the first letter's bird comes.
+const char* const kFirstLevel = "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
+                                "200 move 890 50\n202 down 890 50\n204 up 890 50\n"
+                                "500 test win\n"
+                                "1450 move 512 556\n1452 down 512 556\n1454 up 512 556\n";
+
+std::string Click(int frame, int x, int y)
+{
+    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::to_string(frame) + " move" + at + std::to_string(frame + 2) + " down" + at +
+           std::to_string(frame + 4) + " up" + at;
+}
+
+// The profile's integer entry, -1 when it has none.
+int Entry(const std::string& profile, const std::string& name)
+{
+    const std::string entry = "name=\"" + name + "\" type=\"int\" value=\"";
+    const size_t at = profile.find(entry);
+    return at == std::string::npos ? -1 : std::atoi(profile.c_str() + at + entry.size());
+}
+
+class FirstPlayerRun : public e2erun::ShippedGameTest
+{
+protected:
+    FirstPlayerRun() : ShippedGameTest("hm_e2e_first_") {}
+
+    // Runs the game on the user folder as it stands (none at first: a new
+    // player) with the feed until it quits; its exit code.
+    int RunFresh(const std::string& feed)
+    {
+        e2erun::WriteText(home / "feed.txt", e2erun::PastLoadScreen(feed));
+        std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
+        env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
+        return e2erun::RunGame(pid, runFolder, env, home / "stderr.txt");
+    }
+    std::string Log() const { return ReadText(userFolder / "log.htm"); }
+    std::string Profile() const { return ReadText(userFolder / "GameInfo.xml"); }
+};
+
+} // namespace
+
+// Back in the shop after the first level the vegetable beds (the first
+// slot) are bought already: whether Play is pressed at once or the first
+// slot is clicked before it, no bed tutorial comes, neither over the second
+// level, which runs past the shop's 60 s tutorial clock, nor over its
+// statistics screen. Back in the shop the waiting letter opens on a click.
+TEST_F(FirstPlayerRun, NoTutorialStandsOverALevelAndTheShopAnswersAfterIt)
+{
+    for (const bool slotFirst : {false, true}) {
+        SCOPED_TRACE(slotFirst ? "the first slot clicked, then Play" : "Play at once");
+        if (slotFirst) {
+            TearDown();
+            SetUp();
+        }
+        const std::string feed = std::string(kFirstLevel) + (slotFirst ? Click(1562, 430, 45) : "") +
+                                 Click(1570, 890, 50) +
+                                 // The second level is won after more than a
+                                 // minute; its statistics and the shop again.
+                                 "5400 test win\n" + Click(6350, 512, 556) +
+                                 // The letter on the shop's upper right.
+                                 Click(6650, 950, 678) + "6900 quit\n";
+        ASSERT_EQ(RunFresh(feed), 0) << ReadText(home / "stderr.txt");
+        const std::string log = Log(), profile = Profile();
+        EXPECT_NE(log.find("Start Match3 Level 1"), std::string::npos) << log;
+        EXPECT_EQ(Entry(profile, "GardenLevelNumber"), 2) << profile;
+        EXPECT_EQ(profile.find("TrainShopBuyBed"), std::string::npos) << profile;
+        EXPECT_NE(profile.find("<History name=\"Letter1\""), std::string::npos) << profile;
+        EXPECT_EQ(Complaints(), "");
+    }
+}
+
+// The first letter waits on the shop after the first level; a player who
+// quits without opening it finds it again at the next start.
+TEST_F(FirstPlayerRun, ALetterLeftClosedComesAgainAfterARestart)
+{
+    ASSERT_EQ(RunFresh(std::string(kFirstLevel) + "1900 quit\n"), 0) << ReadText(home / "stderr.txt");
+    EXPECT_NE(Log().find("StartLetter Letter1"), std::string::npos) << Log();
+    EXPECT_EQ(Profile().find("\"Letter1\""), std::string::npos) << Profile();
+    fs::remove(userFolder / "log.htm");
+    ASSERT_EQ(RunFresh("70 move 160 470\n72 down 160 470\n74 up 160 470\n300 quit\n"), 0)
+        << ReadText(home / "stderr.txt");
+    EXPECT_NE(Log().find("StartLetter Letter1"), std::string::npos) << Log();
+    EXPECT_EQ(Complaints(), "");
+}
+
+// A player with little money: the level adds to the cash what its
+// statistics screen shows (no chip was matched, so that is the clock's
+// money the profile keeps as the level's money), and no more.
+TEST_F(FirstPlayerRun, ALevelPaysWhatItsStatisticsScreenShows)
+{
+    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(100), std::string(kFirstLevel) + "1700 quit\n"), 0)
+        << ReadText(home / "stderr.txt");
+    const std::string profile = Profile();
+    const int shown = Entry(profile, "MoneyForLastMatch3Level");
+    EXPECT_GT(shown, 0) << profile;
+    EXPECT_EQ(Entry(profile, "Cash"), 100 + shown) << profile;
+    EXPECT_EQ(Complaints(), "");
+}
