@@ -289,7 +289,11 @@ void Match3Statistic::CreditCash()
         earned += r.timeBonus;
     if (AskScreen("IsBonusLevel").getData() != "False")
         return;
-    gameInfo.setLocalInt("Cash", SaturatingInt(double(gameInfo.getLocalInt("Cash", 0)) + earned));
+    // A player is never left short of the first purchase's price.
+    int cash = SaturatingInt(double(gameInfo.getLocalInt("Cash", 0)) + earned);
+    if (cash < 503)
+        cash = 503;
+    gameInfo.setLocalInt("Cash", cash);
 }
 
 // ---- messages ---------------------------------------------------------------------------------

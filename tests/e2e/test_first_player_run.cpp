@@ -101,16 +101,16 @@ TEST_F(FirstPlayerRun, ALetterLeftClosedComesAgainAfterARestart)
     EXPECT_EQ(Complaints(), "");
 }
 
-// A player with little money: the level adds to the cash what its
-// statistics screen shows (no chip was matched, so that is the clock's
-// money the profile keeps as the level's money), and no more.
+// The level adds to the cash what its statistics screen shows (no chip was
+// matched, so that is the clock's money the profile keeps as the level's
+// money), and no more; the cash is above the 503 a level always leaves.
 TEST_F(FirstPlayerRun, ALevelPaysWhatItsStatisticsScreenShows)
 {
-    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(100), std::string(kFirstLevel) + "1700 quit\n"), 0)
+    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(600), std::string(kFirstLevel) + "1700 quit\n"), 0)
         << ReadText(home / "stderr.txt");
     const std::string profile = Profile();
     const int shown = Entry(profile, "MoneyForLastMatch3Level");
     EXPECT_GT(shown, 0) << profile;
-    EXPECT_EQ(Entry(profile, "Cash"), 100 + shown) << profile;
+    EXPECT_EQ(Entry(profile, "Cash"), 600 + shown) << profile;
     EXPECT_EQ(Complaints(), "");
 }

@@ -1155,12 +1155,12 @@ TEST_F(GameRun, AWonMatch3LevelIsWrittenToTheStatisticsFileAndPaid)
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << stat;
     EXPECT_GE(std::count(line.begin(), line.end(), ';'), 18) << stat;
 
-    // The level's money is paid onto the 500 a new player starts with.
+    // The level's money is paid, at least 503.
     const std::string saved = ReadText(userFolder / "GameInfo.xml");
     const std::string cashEntry = "name=\"Cash\" type=\"int\" value=\"";
     const size_t cash = saved.find(cashEntry);
     ASSERT_NE(cash, std::string::npos) << saved;
-    EXPECT_GT(std::atoi(saved.c_str() + cash + cashEntry.size()), 500) << saved;
+    EXPECT_GE(std::atoi(saved.c_str() + cash + cashEntry.size()), 503) << saved;
     const std::string log = Log();
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("Match3Statistic"), std::string::npos) << log;

@@ -174,9 +174,7 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
     // No story and no tutorial comes on the way back: the first letter,
     // both ranch searches and the ranch page are read, and the shop's first
     // tutorial was seen.
-    // A dollar short of the store's price: any level pays at least the
-    // clock's dollar.
-    std::string profile = ProfileText(449, 0.09f);
+    std::string profile = ProfileText(150, 0.09f);
     profile.replace(profile.find("<HistoryInfo />"), 15,
                     "<HistoryInfo><History name=\"Letter1\" /><History name=\"RanchFoto\" /></HistoryInfo>");
     profile.replace(profile.find("<Hint name="), 0, "<Hint name=\"FirstMatch3ToShop\" />");
@@ -194,11 +192,11 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
     EXPECT_NE(log.find("GardenFade: the ranch is open", fadeFrom), std::string::npos) << log;
     const std::vector<int> cash = Values(log, "Cash");
     ASSERT_EQ(cash.size(), 4u) << log;
-    EXPECT_EQ(cash[0], 449);
-    EXPECT_EQ(cash[1], 449);
-    // The level is paid: enough for the store's first look (90, five times
-    // over).
-    EXPECT_GE(cash[2], 450) << log;
+    EXPECT_EQ(cash[0], 150);
+    EXPECT_EQ(cash[1], 150);
+    // The level is paid at least up to 503, enough for the store's first
+    // look: 90, five times over.
+    EXPECT_GE(cash[2], 503) << log;
     EXPECT_EQ(cash[3], cash[2] - 450) << log;
     // The level's line in the statistics file (the profile has no player
     // number): the swaps matched chips.
@@ -230,7 +228,7 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
     EXPECT_GT(changed, 100);
 
     // Back in the shop the money counter on the left board counts up to the
-    // level's pay: its white figures no longer read "$449" (the ranch behind
+    // level's pay: its white figures no longer read "$150" (the ranch behind
     // them changes its light meanwhile, so only white points count).
     const Picture poor = ReadPicture(start);
     ASSERT_EQ(poor.width, 1024);

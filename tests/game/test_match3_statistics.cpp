@@ -330,17 +330,24 @@ TEST_F(Stats, RelaxModeShowsTheTimeInTheBonusAndCreditsTheSame)
     EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1190);
 }
 
-TEST_F(Stats, CashGrowsByTheShownTotalAndIsUntouchedInABonusLevel)
+TEST_F(Stats, CashGrowsByTheShownTotalIsAtLeast503AndUntouchedInABonusLevel)
 {
-    // Little money before and a level that earns little: the cash grows by
-    // the screen's total and no more.
-    gameInfo.setLocalInt("Cash", 325);
+    // Enough money before: the cash grows by the screen's total and no more.
+    gameInfo.setLocalInt("Cash", 600);
     Send("start level");
     Finish();
     Send("show");
     Send("Hide");
     EXPECT_GT(widget->totalMoney, 0);
-    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 325 + widget->totalMoney);
+    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 600 + widget->totalMoney);
+
+    // Little money and a level that earns little: the cash is raised to 503.
+    gameInfo.setLocalInt("Cash", 0);
+    Send("start level");
+    Finish();
+    Send("show");
+    Send("Hide");
+    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 503);
 
     gameInfo.setLocalInt("Cash", 7);
     screen->bonus = true;
@@ -495,7 +502,7 @@ TEST_F(Stats, AFailedWriteKeepsTheOldFileAndStillCredits)
     Send("Hide");
     ::chmod((userFolder + "Log/7").c_str(), 0755);
     EXPECT_EQ(FileText(), old);
-    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), widget->totalMoney);
+    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 503);
     EXPECT_NE(log.Text().find("Match3Stat.ods"), std::string::npos);
 }
 
