@@ -9,6 +9,7 @@
 #include "core/LuaBridge.h"
 #include "app/MainLoop.h"
 #include "core/Random.h"
+#include "core/RandomReseed.h"
 #include "app/ResourceFactory.h"
 #include "core/ResourceHooks.h"
 #include "app/ResourceManager.h"
@@ -75,6 +76,9 @@ FrameLog& frameLog()
     static FrameLog log;
     return log;
 }
+
+// Whether a fed run's frame 0 has reseeded the random numbers.
+bool feedSeeded = false;
 
 } // namespace
 
@@ -286,15 +290,12 @@ void Application::Run()
         frameCount = 0;
         if (window) {
             AppWindow* target = window;
+            feedSeeded = false;
             Platform::StartInputFeed([target](int x, int y, int& windowX, int& windowY) {
                 const IPoint p = target->WindowPointOfLogical(IPoint(x, y));
                 windowX = p.x;
                 windowY = p.y;
             });
-            // A run nobody plays repeats itself: its random numbers start from
-            // the same seed each time, as its frames stand for the same time.
-            if (Platform::InputFeedRunning())
-                SeedRandom(1);
             const char* logName = std::getenv("HM_FRAME_LOG");
             if (logName && *logName && Platform::InputFeedRunning() && !frameLog().file) {
                 frameLog().file = std::fopen(logName, "a");
@@ -360,9 +361,19 @@ bool Application::RunFramePass()
     services.DeliverMessages();
     if (services.HasNewControllers())
         services.FlushNewControllers();
-    // A feed's frames count from the end of the loading.
-    if (!loading)
+    // A feed's frames count from the end of the loading. A run nobody plays
+    // repeats itself: its game time stands still while it loads, however
+    // many frames the machine draws meanwhile, and at its frame 0 every
+    // thread's random numbers start again from the same seed.
+    const bool fed = Platform::InputFeedRunning();
+    const bool loaded = !loading;
+    if (fed && loaded) {
+        if (!feedSeeded) {
+            feedSeeded = true;
+            SeedRandomOnEveryThread(1);
+        }
         Platform::FeedInputFrame();
+    }
 
     float t = frameTimer.GetElapsed() + frameTimeCarry;
     const float work = t - sleepTime;
@@ -372,8 +383,8 @@ bool Application::RunFramePass()
         sleepTime = 0.0f;
     if (t > 0.1f)
         t = 0.1f;
-    if (Platform::InputFeedRunning())
-        t = Platform::kFeedFrameTime;
+    if (fed)
+        t = loaded ? Platform::kFeedFrameTime : 0.0f;
     secondAccum += t;
     if (secondAccum >= 1.0f) {
         fps = frameCount;

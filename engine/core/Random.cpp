@@ -1,5 +1,7 @@
 #include "core/Random.h"
+#include "core/RandomReseed.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -9,6 +11,12 @@ namespace
     // thread would, until it is seeded.
     thread_local uint32_t randomState = 1;
 
+    // A reseed of every thread: its number (0 none yet) and its seed. A
+    // thread that has not met the latest one takes its seed at its next draw.
+    std::atomic<uint32_t> everySeed{1};
+    std::atomic<uint64_t> everyNumber{0};
+    thread_local uint64_t everyNumberMet = 0;
+
     float Fraction()
     {
         return static_cast<float>(RandomDraw()) * (1.0f / 32768.0f);
@@ -17,11 +25,23 @@ namespace
 
 void SeedRandom(uint32_t seed)
 {
+    everyNumberMet = everyNumber.load(std::memory_order_acquire);
     randomState = seed;
+}
+
+void SeedRandomOnEveryThread(uint32_t seed)
+{
+    everySeed.store(seed, std::memory_order_relaxed);
+    everyNumber.fetch_add(1, std::memory_order_release);
 }
 
 int RandomDraw()
 {
+    const uint64_t number = everyNumber.load(std::memory_order_acquire);
+    if (number != everyNumberMet) {
+        everyNumberMet = number;
+        randomState = everySeed.load(std::memory_order_relaxed);
+    }
     randomState = randomState * 214013u + 2531011u;
     return static_cast<int>((randomState >> 16) & 0x7FFFu);
 }

@@ -12,6 +12,7 @@
 #include "gui/Layer.h"
 #include "gui/ScreenImpl.h"
 #include "gui/Widget.h"
+#include "platform/InputFeed.h"
 #include "render/UploadQueue.h"
 
 #include <chrono>
@@ -466,7 +467,12 @@ void RanchCrossFade::Update(float dt)
         PopCover();
         shared->state.store(2);
         SendAlbum(Message("OnBeginUpload"));
-        StartAlbumWorker(ThreadAlbum(shared));
+        // A run fed its input loads here, on this thread, so that its frames
+        // after the loading are the same however long the loading takes.
+        if (Platform::InputFeedRunning())
+            ThreadAlbum(shared)();
+        else
+            StartAlbumWorker(ThreadAlbum(shared));
         break;
     case 2:
         countdown -= dt;

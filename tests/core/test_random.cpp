@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "core/Random.h"
+#include "core/RandomReseed.h"
 
 TEST(FoundationRandom, FifteenBitSequence)
 {
@@ -35,6 +38,58 @@ TEST(FoundationRandom, EachThreadHasItsOwnState)
     t.join();
     // A new thread starts from seed 1, untouched by this thread's seed.
     EXPECT_EQ((std::vector<int>{41, 18467, 6334}), other);
+}
+
+TEST(FoundationRandom, ReseedingEveryThreadReachesRunningAndLaterThreads)
+{
+    SeedRandom(3);
+    const std::vector<int> expected = {RandomDraw(), RandomDraw(), RandomDraw()};
+
+    // A thread that has drawn from its own seed, waiting while we reseed.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int step = 0;
+    std::vector<int> running;
+    std::thread t([&] {
+        SeedRandom(777);
+        RandomDraw();
+        std::unique_lock<std::mutex> lock(mutex);
+        step = 1;
+        changed.notify_all();
+        changed.wait(lock, [&] { return step == 2; });
+        for (int i = 0; i < 3; ++i)
+            running.push_back(RandomDraw());
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return step == 1; });
+    }
+    SeedRandom(12345);
+    RandomDraw();
+    SeedRandomOnEveryThread(3);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        step = 2;
+    }
+    changed.notify_all();
+    t.join();
+    EXPECT_EQ(expected, running);
+
+    std::vector<int> later, here;
+    std::thread([&] {
+        for (int i = 0; i < 3; ++i)
+            later.push_back(RandomDraw());
+    }).join();
+    EXPECT_EQ(expected, later);
+    for (int i = 0; i < 3; ++i)
+        here.push_back(RandomDraw());
+    EXPECT_EQ(expected, here);
+
+    // A thread's own seed after the reseed holds.
+    SeedRandom(1);
+    EXPECT_EQ(41, RandomDraw());
+    // New threads start from 1 again for the tests after this one.
+    SeedRandomOnEveryThread(1);
 }
 
 TEST(FoundationRandom, RangesStayInside)
