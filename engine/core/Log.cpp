@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include "core/LogLineWatch.h"
 
 #include <atomic>
 
@@ -10,6 +11,7 @@ namespace
     }
 
     std::atomic<ErrorBoxHook> errorBoxHook{nullptr};
+    std::atomic<LogLineWatch> lineWatch{nullptr};
 
     // Appends one piece on its own: open, write, close.
     void AppendPiece(const std::string& path, const char* piece)
@@ -165,13 +167,21 @@ void LogFile::WriteTimeStamp()
 void LogFile::Write(const std::string& text, const std::string& color)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (!OpenForAppend())
-        return;
-    WriteTimeStamp();
-    const std::string line =
-        "<Font Size = 1 Color = " + color + " Face = Verdana>" + LogSafeText(text) + "</Font><BR>";
-    std::fwrite(line.data(), 1, line.size(), file);
-    CloseFile();
+    if (OpenForAppend()) {
+        WriteTimeStamp();
+        const std::string line =
+            "<Font Size = 1 Color = " + color + " Face = Verdana>" + LogSafeText(text) + "</Font><BR>";
+        std::fwrite(line.data(), 1, line.size(), file);
+        CloseFile();
+    }
+    if (this == &appLog)
+        if (LogLineWatch watch = lineWatch.load())
+            watch(text);
+}
+
+void SetLogLineWatch(LogLineWatch watch)
+{
+    lineWatch.store(watch);
 }
 
 void LogFile::WriteBlack(const std::string& text)
@@ -194,11 +204,14 @@ void LogFile::WriteError(const std::string& title, const std::string& text)
 void LogFile::WritePlain(const std::string& text)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (!OpenForAppend())
-        return;
-    const std::string line = "<Font Size = 1 Color = Black Face = Verdana>" + LogSafeText(text) + "</Font><BR>";
-    std::fwrite(line.data(), 1, line.size(), file);
-    CloseFile();
+    if (OpenForAppend()) {
+        const std::string line = "<Font Size = 1 Color = Black Face = Verdana>" + LogSafeText(text) + "</Font><BR>";
+        std::fwrite(line.data(), 1, line.size(), file);
+        CloseFile();
+    }
+    if (this == &appLog)
+        if (LogLineWatch watch = lineWatch.load())
+            watch(text);
 }
 
 void LogFile::LogError(const std::string& text)

@@ -1,16 +1,19 @@
 #include "platform/InputFeed.h"
 
 #include "core/Log.h"
+#include "core/LogLineWatch.h"
 #include "platform/Events.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 namespace Platform {
@@ -26,11 +29,54 @@ constexpr int kMaxCoordinate = 100000;
 constexpr int kMaxNotches = 1000;
 constexpr int kMaxKeyCode = 255;
 
+// The texts the feed's "wait" lines wait for, in order, and how many of
+// them the log has written (each by a line written after the one the wait
+// before it met). The log's lines come from any thread.
+struct FeedWaits
+{
+    std::mutex mutex;
+    std::vector<std::string> texts;
+    std::size_t met = 0;
+};
+
+FeedWaits& Waits()
+{
+    static FeedWaits* waits = new FeedWaits;   // the log may write up to the process's end
+    return *waits;
+}
+
+void WatchLogLine(const std::string& text)
+{
+    FeedWaits& waits = Waits();
+    std::lock_guard<std::mutex> guard(waits.mutex);
+    if (waits.met < waits.texts.size() && text.find(waits.texts[waits.met]) != std::string::npos)
+        ++waits.met;
+}
+
+void ResetWaits(std::vector<std::string> texts)
+{
+    SetLogLineWatch(texts.empty() ? nullptr : &WatchLogLine);
+    FeedWaits& waits = Waits();
+    std::lock_guard<std::mutex> guard(waits.mutex);
+    waits.texts = std::move(texts);
+    waits.met = 0;
+}
+
+std::size_t WaitsMet()
+{
+    FeedWaits& waits = Waits();
+    std::lock_guard<std::mutex> guard(waits.mutex);
+    return waits.met;
+}
+
+constexpr std::size_t kMaxWaitText = 200;
+
 struct FeedState
 {
     bool running = false;
     std::vector<FeedEvent> events;
     std::size_t next = 0;
+    std::size_t waitsPassed = 0;
     long frame = 0;
     FeedPointMapper toWindow;
     std::string shot;
@@ -203,7 +249,7 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
         } kinds[] = {{"move", FeedEvent::Move},   {"down", FeedEvent::Down},       {"up", FeedEvent::Up},
                      {"rdown", FeedEvent::RightDown}, {"rup", FeedEvent::RightUp}, {"wheel", FeedEvent::Wheel},
                      {"key", FeedEvent::Key},     {"type", FeedEvent::Type},   {"hold", FeedEvent::Hold},   {"release", FeedEvent::Release},   {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit},
-                     {"test", FeedEvent::Test}};
+                     {"test", FeedEvent::Test},   {"wait", FeedEvent::Wait}};
         bool known = false;
         for (const auto& k : kinds)
             if (what == k.word) {
@@ -241,6 +287,15 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
             ok = static_cast<bool>(in >> event.text) && event.text.size() < 32 &&
                  std::all_of(event.text.begin(), event.text.end(), [](char c) { return c > ' ' && c < 127; });
             break;
+        case FeedEvent::Wait: {
+            // The rest of the line, spaces inside it kept.
+            std::getline(in >> std::ws, event.text);
+            while (!event.text.empty() && std::isspace(static_cast<unsigned char>(event.text.back())))
+                event.text.pop_back();
+            ok = !event.text.empty() && event.text.size() <= kMaxWaitText &&
+                 std::all_of(event.text.begin(), event.text.end(), [](char c) { return c >= ' ' && c < 127; });
+            break;
+        }
         default:
             ok = ReadInt(in, -kMaxCoordinate, kMaxCoordinate, a) && ReadInt(in, -kMaxCoordinate, kMaxCoordinate, b);
             event.x = static_cast<int>(a);
@@ -292,11 +347,17 @@ void StartInputFeedFromText(const std::string& text, FeedPointMapper toWindow)
         appLog.LogError("Input feed: " + error);
     state.toWindow = std::move(toWindow);
     state.running = true;
+    std::vector<std::string> waits;
+    for (const FeedEvent& event : state.events)
+        if (event.kind == FeedEvent::Wait)
+            waits.push_back(event.text);
+    ResetWaits(std::move(waits));
 }
 
 void StopInputFeed()
 {
     State() = FeedState();
+    ResetWaits({});
 }
 
 bool InputFeedRunning()
@@ -310,6 +371,14 @@ void FeedInputFrame()
     if (!state.running)
         return;
     while (state.next < state.events.size() && state.events[state.next].frame <= state.frame) {
+        if (state.events[state.next].kind == FeedEvent::Wait) {
+            // Until the log has written the line, this frame number stays.
+            if (WaitsMet() <= state.waitsPassed)
+                return;
+            ++state.waitsPassed;
+            ++state.next;
+            continue;
+        }
         const FeedEvent& event = state.events[state.next++];
         if (event.kind == FeedEvent::Shot)
             state.shot = event.file;

@@ -26,6 +26,12 @@
 //                       level is won, say); only a feed can ask for it,
 //                       never a key or a click. An action nobody registered
 //                       is logged as an error.
+//   300 wait TEXT       the feed waits at this frame number until the log
+//                       writes a line (not an error) holding TEXT, the rest
+//                       of the line; the frames the game runs meanwhile
+//                       are not counted, so the lines after it come that
+//                       many frames after the state the line reports. The
+//                       line must come after the one the wait before met.
 // Frames count from the first frame after loading (0).
 // When HM_FRAME_LOG names a file as well, the program appends one line a
 // frame to it, "FRAME MILLISECONDS PICTURES FRAGMENTS": the frame's update
@@ -34,10 +40,12 @@
 // the other frames and where GL cannot count them; counting slows the
 // frame); the frame benchmarks read it. Points are logical
 // screen coordinates, y growing upwards; the program's own mapping turns
-// them into window pixels. While a feed runs every frame stands for a fixed
-// 1/60 s of game time, so frame numbers mean the same on every machine, and
-// every thread's random numbers start from the same seed (again at frame 0),
-// so a run repeats itself.
+// them into window pixels. While a feed runs every frame after loading
+// stands for a fixed 1/60 s of game time and the frames drawn while the game
+// loads for none, a screen change that loads beside its frames loads within
+// one frame, and at frame 0 every thread's random numbers start again from
+// the same seed: frame numbers mean the same on every machine, so a run
+// repeats itself.
 #pragma once
 
 #include <cstdint>
@@ -49,14 +57,14 @@ namespace Platform {
 
 struct FeedEvent
 {
-    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Key, Type, Hold, Release, Shot, Quit, Test };
+    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Key, Type, Hold, Release, Shot, Quit, Test, Wait };
     long frame = 0;
     Kind kind = Move;
     int x = 0, y = 0;   // Move, Down, Up, RightDown, RightUp
     int notches = 0;    // Wheel
     int key = 0;        // Key, Hold, Release: virtual-key code
     std::string file;   // Shot
-    std::string text;   // Type; Test: the action's word
+    std::string text;   // Type; Test: the action's word; Wait: the awaited text
 };
 
 // The events of feed text in frame order (lines of one frame keep their
@@ -80,7 +88,7 @@ constexpr float kFeedFrameTime = 1.0f / 60.0f;
 // of this frame into the event queue and counts the frame.
 void FeedInputFrame();
 // The number of the frame counted last (0 for the first frame after
-// loading); -1 while no feed runs.
+// loading; it stays while a wait line waits); -1 while no feed runs.
 long FeedFrame();
 // The file a "shot" line of the current frame names, once; "" otherwise.
 std::string TakeFeedShot();

@@ -3,6 +3,7 @@
 // asks for.
 #include "platform/Events.h"
 #include "platform/InputFeed.h"
+#include "core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -233,6 +235,36 @@ TEST_F(InputFeed, ATestLineRunsTheActionRegisteredForItsWordInItsFrame)
     Platform::FeedInputFrame();   // nobody offers "win" any more: logged, nothing runs
     EXPECT_EQ(wins, 1);
     EXPECT_TRUE(Drain().empty());   // no window message comes of it
+}
+
+TEST_F(InputFeed, AWaitHoldsItsFrameUntilTheLogWritesItsTextAfterTheWaitBefore)
+{
+    std::vector<std::string> errors;
+    const auto events = Platform::ParseInputFeed("3 wait the dog sits  \n3 wait\n", &errors);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, FeedEvent::Wait);
+    EXPECT_EQ(events[0].text, "the dog sits");
+    EXPECT_EQ(errors.size(), 1u);
+
+    Platform::StartInputFeedFromText("1 wait dog sits\n1 move 5 6\n1 wait dog sits\n2 shot a.ppm\n", nullptr);
+    appLog.WriteBlack("the dog sits");   // before frame 1: it counts for the first wait
+    Platform::FeedInputFrame();
+    Platform::FeedInputFrame();
+    EXPECT_EQ(Platform::FeedFrame(), 0);   // frame 1 waits
+    EXPECT_EQ(Drain().size(), 1u);   // the move after the first wait
+    // The second wait needs a line of its own; an error line is none.
+    for (int i = 0; i < 3; ++i)
+        Platform::FeedInputFrame();
+    appLog.LogError("dog sits");
+    Platform::FeedInputFrame();
+    EXPECT_EQ(Platform::FeedFrame(), 0);
+    std::thread([] { appLog.WritePlain("the dog sits again"); }).join();
+    Platform::FeedInputFrame();
+    EXPECT_EQ(Platform::FeedFrame(), 1);   // frame 1's lines ran on: the wait is over
+    EXPECT_EQ(Platform::TakeFeedShot(), "");
+    Platform::FeedInputFrame();
+    EXPECT_EQ(Platform::FeedFrame(), 2);
+    EXPECT_EQ(Platform::TakeFeedShot(), "a.ppm");
 }
 
 TEST_F(InputFeed, AShotIsTakenOnceInItsFrameAndFramesCountFromZero)
