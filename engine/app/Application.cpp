@@ -77,7 +77,8 @@ FrameLog& frameLog()
     return log;
 }
 
-// Whether a fed run's frame 0 has reseeded the random numbers.
+// Whether a fed run's random numbers have started again since its last
+// load.
 bool feedSeeded = false;
 
 } // namespace
@@ -362,17 +363,21 @@ bool Application::RunFramePass()
     if (services.HasNewControllers())
         services.FlushNewControllers();
     // A feed's frames count from the end of the loading. A run nobody plays
-    // repeats itself: its game time stands still while it loads, however
-    // many frames the machine draws meanwhile, and at its frame 0 every
-    // thread's random numbers start again from the same seed.
+    // repeats itself: its game time stands still and its frames are not
+    // counted while it loads (at start-up, or beside the frames for a
+    // screen change), however many frames the machine draws meanwhile, and
+    // at its frame 0 and after every load every thread's random numbers
+    // start again from the same seed.
     const bool fed = Platform::InputFeedRunning();
-    const bool loaded = !loading;
+    const bool loaded = !loading && !Core::LoaderGate::SideLoadAtWork();
     if (fed && loaded) {
         if (!feedSeeded) {
             feedSeeded = true;
             SeedRandomOnEveryThread(1);
         }
         Platform::FeedInputFrame();
+    } else if (fed) {
+        feedSeeded = false;
     }
 
     float t = frameTimer.GetElapsed() + frameTimeCarry;
@@ -398,7 +403,7 @@ bool Application::RunFramePass()
     frameTimer.Reset();
 
     FrameLog& log = frameLog();
-    const bool logged = log.file && !loading;
+    const bool logged = log.file && loaded;
     if (logged) {
         log.start = Platform::CounterNow();
         log.slept = 0;

@@ -144,6 +144,25 @@ bool LoaderGate::LoaderAtWork()
     return g.loader != std::thread::id();
 }
 
+namespace {
+std::atomic<int> sideLoads{0};
+}
+
+void LoaderGate::BeginSideLoad()
+{
+    sideLoads.fetch_add(1);
+}
+
+void LoaderGate::EndSideLoad()
+{
+    sideLoads.fetch_sub(1);
+}
+
+bool LoaderGate::SideLoadAtWork()
+{
+    return sideLoads.load() > 0;
+}
+
 unsigned long LoaderGate::TurnsTaken()
 {
     Gate& g = TheGate();

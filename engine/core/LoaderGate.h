@@ -40,6 +40,15 @@ public:
     // Whether a loader is at work (between BeginLoaderWork and
     // EndLoaderWork).
     static bool LoaderAtWork();
+
+    // ---- a load beside the frames ----
+    // A worker that loads while the frames go on without taking the gate (a
+    // screen change's loading script) is counted from before it starts to
+    // when the main thread sees its end; a run fed its input lets its game
+    // time stand still meanwhile.
+    static void BeginSideLoad();
+    static void EndSideLoad();
+    static bool SideLoadAtWork();
     // The main thread's turns that ended since the start (for tests).
     static unsigned long TurnsTaken();
 };

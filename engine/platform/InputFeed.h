@@ -41,11 +41,11 @@
 // frame); the frame benchmarks read it. Points are logical
 // screen coordinates, y growing upwards; the program's own mapping turns
 // them into window pixels. While a feed runs every frame after loading
-// stands for a fixed 1/60 s of game time and the frames drawn while the game
-// loads for none, a screen change that loads beside its frames loads within
-// one frame, and at frame 0 every thread's random numbers start again from
-// the same seed: frame numbers mean the same on every machine, so a run
-// repeats itself.
+// stands for a fixed 1/60 s of game time; the frames drawn while the game
+// loads (at start-up, or beside the frames for a screen change) stand for
+// none and are not counted; and at frame 0 and after every load every
+// thread's random numbers start again from the same seed: frame numbers
+// mean the same on every machine, so a run repeats itself.
 #pragma once
 
 #include <cstdint>

@@ -6,13 +6,13 @@
 #include "frontend/LoadScreenAlbumWidget.h"
 
 #include "core/IResourceManager.h"
+#include "core/LoaderGate.h"
 #include "core/LuaBridge.h"
 #include "gui/GUIManager.h"
 #include "gui/GuiServices.h"
 #include "gui/Layer.h"
 #include "gui/ScreenImpl.h"
 #include "gui/Widget.h"
-#include "platform/InputFeed.h"
 #include "render/UploadQueue.h"
 
 #include <chrono>
@@ -422,6 +422,12 @@ RanchCrossFade::RanchCrossFade(const VariableSet& parameters)
         cover->AcceptMessage(Message("Fade_In"));
 }
 
+RanchCrossFade::~RanchCrossFade()
+{
+    if (sideLoading)
+        Core::LoaderGate::EndSideLoad();
+}
+
 bool RanchCrossFade::CoverFinished() const
 {
     return !cover || cover->IsFinished();
@@ -467,17 +473,20 @@ void RanchCrossFade::Update(float dt)
         PopCover();
         shared->state.store(2);
         SendAlbum(Message("OnBeginUpload"));
-        // A run fed its input loads here, on this thread, so that its frames
-        // after the loading are the same however long the loading takes.
-        if (Platform::InputFeedRunning())
-            ThreadAlbum(shared)();
-        else
-            StartAlbumWorker(ThreadAlbum(shared));
+        // Counted as loading until its end is seen here (a run fed its input
+        // lets its game time stand still meanwhile).
+        Core::LoaderGate::BeginSideLoad();
+        sideLoading = true;
+        StartAlbumWorker(ThreadAlbum(shared));
         break;
     case 2:
         countdown -= dt;
         break;
     case 3:
+        if (sideLoading) {
+            sideLoading = false;
+            Core::LoaderGate::EndSideLoad();
+        }
         countdown -= dt;
         if (countdown <= 0.0f) {
             shared->state.store(4);

@@ -149,6 +149,8 @@ public:
     void Update(float dt) override;
     bool IsFinished() override;
 
+    ~RanchCrossFade() override;
+
     int GetState() const { return shared->state.load(); }
     float GetCountdown() const { return countdown; }
 
@@ -162,6 +164,8 @@ private:
     std::shared_ptr<Shared> shared;
     MyFader* cover = nullptr;
     float countdown = 2.0f;
+    // Its loading is counted as a load beside the frames (see LoaderGate).
+    bool sideLoading = false;
 };
 
 // Waits until the loading worker of a ranch cross-fade, if one runs, has
