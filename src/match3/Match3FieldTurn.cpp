@@ -202,6 +202,7 @@ void Match3Field::Update(float dt)
             glowTimer = 0.0f;
             state = 2;
             glowTarget.Start(BorderGlow::Glow);
+            appLog.WriteBlack("The board of Match3 Level " + std::to_string(levelNumber) + " is dealt");
             SendToScreen(Message("FieldStartGame"));
         }
         break;

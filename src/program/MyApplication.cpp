@@ -97,6 +97,7 @@ void MyApplication::Update(float)
     // the game is loaded (the load screen's bar then fills).
     if (!loading && !loadedReported) {
         loadedReported = true;
+        appLog.WriteBlack("The game is loaded");
         if (Core::IsLuaFunction("OnGameLoaded"))
             CallLuaFunction("OnGameLoaded");
     }
