@@ -372,8 +372,8 @@ TEST_F(GameRun, WithoutOpenGLTheGameEndsWithOne)
 }
 
 // The shipped content folder, in the game and in screensaver mode, in a
-// real window up to its first screen (the hub over the ranch; the
-// screensaver's ranch) and closed as a desktop closes it (a termination
+// real window up to its first screen after loading (the hub over the ranch;
+// the screensaver's ranch) and closed as a desktop closes it (a termination
 // signal).
 TEST_F(GameRun, ShippedContentShowsItsFirstLayerWithoutErrors)
 {
@@ -392,11 +392,11 @@ TEST_F(GameRun, ShippedContentShowsItsFirstLayerWithoutErrors)
         fs::remove(home / "boxes.txt");
         const pid_t pid = Start(c.arguments);
         ASSERT_GT(pid, 0);
-        const bool shown = WaitForLog(c.firstLayerFile, e2erun::kDeadlineSeconds);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const bool loaded = e2erun::WaitForText(pid, userFolder / "log.htm", "The game is loaded");
         kill(pid, SIGTERM);
         EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
-        ASSERT_TRUE(shown) << Log();
+        ASSERT_TRUE(loaded) << Log();
+        EXPECT_NE(Log().find(c.firstLayerFile), std::string::npos) << Log();
         EXPECT_EQ(Complaints(), "");
     }
 }
@@ -409,15 +409,13 @@ TEST_F(GameRun, ShippedContentOpensTheRanch)
     settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
     settings["saveGfxFileInfo"] = "false";
     WriteSettings();
-    const pid_t pid = Start();
-    ASSERT_GT(pid, 0);
-    const bool opened = WaitForLog("Loading ranch/layers.xml", e2erun::kDeadlineSeconds);
-    // Two seconds of frames, well over a hundred of them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    kill(pid, SIGTERM);
-    EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
-    ASSERT_TRUE(opened) << Log();
+    // Two seconds of frames after loading, then the window is closed.
+    feed = home / "feed.txt";
+    WriteText(feed, "120 quit\n");
+    EXPECT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string log = Log();
+    ASSERT_NE(log.find("Loading ranch/layers.xml"), std::string::npos) << log;
+    ASSERT_NE(log.find("The game is loaded"), std::string::npos) << log;
     // Every object type of the file is made.
     EXPECT_EQ(log.find("are not made yet"), std::string::npos) << log;
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
@@ -681,11 +679,10 @@ TEST_F(GameRun, AMatch3LevelLeftByQuittingIsSavedAndResumed)
         fs::remove(userFolder / "log.htm");
         const pid_t pid = Start();
         EXPECT_GT(pid, 0);
-        const bool opened = WaitForLog("Start Match3 Level", e2erun::kDeadlineSeconds);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const bool dealt = e2erun::WaitForText(pid, userFolder / "log.htm", "is dealt");
         kill(pid, SIGTERM);
         EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
-        return opened;
+        return dealt;
     };
     ASSERT_TRUE(runAndQuit()) << Log();
     const std::string first = ReadText(userFolder / "GameInfo.xml");
@@ -1080,15 +1077,15 @@ TEST_F(GameRun, ACollectorLevelLeftByQuittingKeepsItsCustomers)
     settings["saveGfxFileInfo"] = "false";
     WriteSettings();
     Feed(kPlayTwice);
-    // Quits once the log holds `text` and then a moment more.
+    // Quits once the board is dealt and the log holds `text`.
     auto runAndQuit = [&](const char* text) {
         // The previous run's log would answer at once.
         std::error_code ec;
         fs::remove(userFolder / "log.htm", ec);
         const pid_t pid = Start();
         EXPECT_GT(pid, 0);
-        const bool seen = WaitForLog(text, e2erun::kDeadlineSeconds);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const fs::path log = userFolder / "log.htm";
+        const bool seen = e2erun::WaitForText(pid, log, "is dealt") && e2erun::WaitForText(pid, log, text);
         kill(pid, SIGTERM);
         EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
         return seen;
@@ -1108,7 +1105,7 @@ TEST_F(GameRun, ACollectorLevelLeftByQuittingKeepsItsCustomers)
     profile.replace(profile.find(wanted), wanted.size(), "Name=\"av1Basket\" CountVeg=\"4\"");
     std::ofstream(userFolder / "GameInfo.xml", std::ios::trunc) << profile;
 
-    ASSERT_TRUE(runAndQuit("Start Match3 Level")) << Log();
+    ASSERT_TRUE(runAndQuit("is dealt")) << Log();
     const std::string second = customers(ReadText(userFolder / "GameInfo.xml"));
     EXPECT_NE(second.find("Name=\"av1Basket\" CountVeg=\"4\""), std::string::npos) << second;
     EXPECT_EQ(second.find("Name=\"av1Basket\" CountVeg=\"6\""), std::string::npos) << second;

@@ -1,6 +1,8 @@
 #include "GameRun.h"
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <sstream>
 
 #include <cstdlib>
@@ -89,6 +91,23 @@ void EndProgram(pid_t pid)
     if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
+    }
+}
+
+bool WaitForText(pid_t pid, const std::filesystem::path& file, const std::string& text, int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        // Whether it still runs is asked first: a line written just before
+        // the end is still read below.
+        siginfo_t info = {};
+        const bool ended = pid <= 0 || waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+                           info.si_pid == pid;
+        if (ReadText(file).find(text) != std::string::npos)
+            return true;
+        if (ended || std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 

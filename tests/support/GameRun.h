@@ -57,6 +57,12 @@ int RunGame(pid_t& pid, const std::filesystem::path& runFolder, std::vector<std:
 // Ends a started program that still runs (a failed check may leave one).
 void EndProgram(pid_t pid);
 
+// Waits until the file (a run's log.htm) holds `text` while the started
+// program `pid` runs: true once it does; false when the program ends
+// without it or after `seconds`. The program is left to Wait.
+bool WaitForText(pid_t pid, const std::filesystem::path& file, const std::string& text,
+                 int seconds = kDeadlineSeconds);
+
 // A fixture that plays the shipped game (content/) in a real window on a
 // private X display: each test has a fresh home ("/tmp/<prefix>XXXXXX")
 // with a run folder whose settings read content/, and the game's user
