@@ -2,20 +2,17 @@
 // the kennel, the coop and the sprinkler bought, Play in the menu, and Tom's
 // script runs him through his games after his first fall: he kicks the ball,
 // then hunts a butterfly (or waits for one). Frames are kept while he plays
-// ball, and one of them shows the ball in his hands; the game is closed once
-// the hunt has begun; neither the log nor a message box reports a fault.
+// ball (from the log line that begins it), and one of them shows the ball in
+// his hands; the game is closed once the hunt's line is in the log; neither
+// the log nor a message box reports a fault.
 #include "E2eRun.h"
 #include "GameRun.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -30,13 +27,15 @@ using e2erun::ReadText;
 // its third iteration.
 const char* const kProgress = "11111111000101000000";
 
-const int kFirstShot = 800, kLastShot = 1500, kShotStep = 20;
+// Shots every 20 frames over ten seconds from the frame his ball game
+// begins.
+const int kShotStep = 20, kShots = 30;
 
 class TomGamesRun : public e2erun::ShippedGameTest
 {
 protected:
     TomGamesRun() : ShippedGameTest("hm_e2e_tom_games_") {}
-    fs::path Shot(int frame) const { return home / ("tom_" + std::to_string(frame) + ".ppm"); }
+    fs::path Shot(int n) const { return home / ("tom_" + std::to_string(n) + ".ppm"); }
 };
 
 // Ball-red pixels (the ball's, not his shirt's) at his hands where he
@@ -55,32 +54,17 @@ int BallPixels(const Picture& picture)
 
 TEST_F(TomGamesRun, HeKicksTheBallAndHuntsWithoutAFault)
 {
-    std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n100 move 5 5\n";
-    for (int frame = kFirstShot; frame <= kLastShot; frame += kShotStep)
-        feed += std::to_string(frame) + " shot " + Shot(frame).string() + "\n";
-    // He starts once the loading is over (frame 0). When the hunt follows
-    // the kick varies from run to run, so the game is closed once its line
-    // is in the log and the last frame is kept; the feed's own quit only
-    // ends a run in which the hunt never comes.
-    feed += std::to_string(kLastShot + 6000) + " quit\n";
+    // He starts once the loading is over (frame 0). The shots wait for his
+    // ball game to begin, and the game is closed once the hunt has begun,
+    // whenever each comes.
+    std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n100 move 5 5\n"
+                       "101 wait Tom: Tom_Logic KickBall\n";
+    for (int n = 0; n < kShots; ++n)
+        feed += std::to_string(101 + n * kShotStep) + " shot " + Shot(n).string() + "\n";
+    const int last = 101 + kShots * kShotStep;
+    feed += std::to_string(last) + " wait Tom: Tom_Logic Hunter\n" + std::to_string(last) + " quit\n";
     const fs::path logFile = userFolder / "log.htm";
-    std::atomic<bool> over{false};
-    std::thread closer([&] {
-        while (!over) {
-            if (fs::exists(Shot(kLastShot)) &&
-                ReadText(logFile).find("Tom: Tom_Logic Hunter") != std::string::npos) {
-                // The last frame's picture is written out before the next frame.
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                if (pid > 0)
-                    kill(pid, SIGTERM);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-    });
     const int code = RunOn(e2erun::FirstIterationProfile(150, "", kProgress), feed);
-    over = true;
-    closer.join();
     ASSERT_EQ(code, 0) << ReadText(home / "stderr.txt");
     const std::string log = ReadText(logFile);
     for (const char* line :
@@ -90,14 +74,13 @@ TEST_F(TomGamesRun, HeKicksTheBallAndHuntsWithoutAFault)
     EXPECT_EQ(Complaints(), "");
 
     int most = 0;
-    for (int frame = kFirstShot; frame <= kLastShot; frame += kShotStep) {
-        const Picture picture = ReadPicture(Shot(frame));
-        ASSERT_EQ(picture.width, 1024) << frame;
+    for (int n = 0; n < kShots; ++n) {
+        const Picture picture = ReadPicture(Shot(n));
+        ASSERT_EQ(picture.width, 1024) << n;
         most = std::max(most, BallPixels(picture));
         if (const char* keep = getenv("HM_E2E_KEEP_SHOTS")) {
             std::error_code ec;
-            fs::copy_file(Shot(frame), fs::path(keep) / Shot(frame).filename(), fs::copy_options::overwrite_existing,
-                          ec);
+            fs::copy_file(Shot(n), fs::path(keep) / Shot(n).filename(), fs::copy_options::overwrite_existing, ec);
         }
     }
     EXPECT_GT(most, 30);
