@@ -149,8 +149,9 @@ TEST_F(LoadScreenRun, TheSkyLivesOverTheTreeAndItsCloudsDrift)
     EXPECT_GT(changed, 200);
 }
 
-// The main road's start: a shot at frame 10 shows the scene in its frame
-// with the bar; the bar is full within a second of fed frames, and the
+// The main road's start: a shot at frame 30 (a fed run's game time stands
+// still while it loads, so the scene's third of a second of fade-in from
+// black comes after it) shows the scene in its frame with the bar; the bar is full within a second of fed frames, and the
 // click at frame 90 takes the load screen away for the hub's main menu
 // (shot at 150); the number of loading steps is learned for the next start.
 class LoadScreenRoad : public e2erun::ShippedGameTest
@@ -162,7 +163,7 @@ protected:
 TEST_F(LoadScreenRoad, AClickOnceTheBarIsFullOpensTheMainMenuAndTheStepsAreLearned)
 {
     const fs::path early = home / "early.ppm", menu = home / "menu.ppm";
-    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(100), "10 shot " + early.string() +
+    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(100), "30 shot " + early.string() +
                                                              "\n88 move 512 300\n90 down 512 300\n91 up 512 300\n"
                                                              "150 shot " + menu.string() + "\n160 quit\n"),
               0)
