@@ -20,8 +20,23 @@ function StartQuest(iteration)
 	return StoryAnswer("", "")
 end
 
+-- The hub over the ranch, in the ranch shop (its state 1), or nil.
+local function HubInShop()
+	if not (GUI and Screen and Screen:isLayerOnScreen("Shop")) then
+		return nil
+	end
+	local hub = GUI:getLayer("Shop"):getWidget("Shop")
+	if hub:QueryState(Message("GetState")):getIntegerParam() ~= 1 then
+		return nil
+	end
+	return hub
+end
+
 -- Entering the ranch shop (back from a level): the first letter, once;
--- after it the ranch's own hidden-object searches, "Bee" and then "Bug2",
+-- after two won levels the first hidden-object level, which the ranch hand
+-- announces in a dialogue (the hub's "StartISpyDialog": the dialogue of the
+-- level's name from DialogWindowBeforeISpy.xml, then StartGame), until it is
+-- won; then the ranch's own hidden-object searches, "Bee" and then "Bug2",
 -- until each is played to its end (RanchISpy_Logic.lua notes that); then
 -- the newspaper page with the ranch's photo, once.
 function StartRanch()
@@ -29,6 +44,13 @@ function StartRanch()
 		return StoryAnswer("letter", "Letter1")
 	end
 	if gameInfo and gameInfo:getName() ~= "" then
+		if gameInfo:getLocalInt("GardenLevelNumber", 0) >= 2 and not gameInfo:getLocalBool("FirstISpyWon", false) then
+			local hub = HubInShop()
+			if hub then
+				hub:AcceptMessage(Message("StartISpyDialog"))
+				return StoryAnswer("", "")
+			end
+		end
 		for _, level in ipairs({ "Bee", "Bug2" }) do
 			if not gameInfo:getLocalBool("RanchISpyDone" .. level, false) then
 				return StoryAnswer("ranch_ispy", level)
@@ -39,6 +61,13 @@ function StartRanch()
 		end
 	end
 	return StoryAnswer("", "")
+end
+
+-- A hidden-object level was won (ispy/ispy.lua).
+function AfterISpyLevel()
+	if gameInfo then
+		gameInfo:setLocalBool("FirstISpyWon", true)
+	end
 end
 
 -- A value of the hub's settings: a table, or the hub's VariableSet.
@@ -55,14 +84,38 @@ local function Setting(settings, name, kind)
 	return nil
 end
 
--- Starts a hidden-object level; the hub passes savedLevelType, type and
--- isSavedLevel.
+-- Starts a level: the hub passes savedLevelType, type ("ISpy" from the
+-- characters' dialogue before a hidden-object level; the hub's Play passes
+-- the kind the player is due) and isSavedLevel. "ISpy" opens the
+-- hidden-object screen (ispy/ispy.lua), "match3" and "collector" the match-3
+-- screen with that kind (match3/match3.lua); any other kind starts nothing
+-- and is reported.
 function StartGame(settings)
 	LastGameStart = {
 		savedLevelType = Setting(settings, "savedLevelType") or "",
 		type = Setting(settings, "type") or "ISpy",
 		isSavedLevel = Setting(settings, "isSavedLevel", "bool") and true or false,
 	}
+	local kind = LastGameStart.type
+	if kind == "ISpy" then
+		-- The hidden-object screen's layer is read on first use.
+		if not OpenISpyLevel and GUI then
+			ispyLayerLoaded = true
+			GUI:LoadLayers("ispy/layers.xml")
+		end
+		if OpenISpyLevel then
+			OpenISpyLevel()
+		end
+	elseif kind == "match3" or kind == "collector" then
+		if gameInfo and not LastGameStart.isSavedLevel then
+			gameInfo:setLocalString("next level type", kind)
+		end
+		if OpenMatch3Level then
+			OpenMatch3Level()
+		end
+	elseif LuaAssert then
+		LuaAssert("StartGame: no level of the kind \"" .. tostring(kind) .. "\"")
+	end
 end
 
 -- A story was skipped, or ran to its end.

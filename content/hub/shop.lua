@@ -157,6 +157,25 @@ function HelpLayerMessage(message)
 	end
 end
 
+-- Play in the ranch shop: a level left half-way goes on, else the kind of
+-- level the profile names next ("next level type": "match3", "collector",
+-- or "ISpy", which the developer's level-type selector sets) starts
+-- (StartGame, history.lua).
+function StartNextLevel()
+	local saved = gameInfo:GetSavedLevelType()
+	local settings = VariableSet()
+	settings:setString("savedLevelType", saved)
+	settings:setBool("isSavedLevel", saved ~= "")
+	-- The match-3 screen resumes its saved level of either kind.
+	local kind = saved ~= "" and saved or gameInfo:getLocalString("next level type", "match3")
+	settings:setString("type", kind)
+	if StartGame then
+		StartGame(settings)
+	elseif OpenMatch3Level then
+		OpenMatch3Level()
+	end
+end
+
 -- The panel buttons of the ranch shop.
 local modeButtons = { Eye = "StartEyeMode", Design = "StartDesignMode", Back = "BackButtonPress" }
 
@@ -235,8 +254,8 @@ function ShopLayerMessage(message)
 			if LindaToRanch and hubOverRanch then
 				LindaToRanch()
 			end
-		elseif OpenMatch3Level then
-			OpenMatch3Level()
+		else
+			StartNextLevel()
 		end
 	else
 		Hub():AcceptMessage(message)

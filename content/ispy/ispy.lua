@@ -30,24 +30,37 @@ function OpenISpyLevel()
 	end
 end
 
--- Leaves the screen; the level is kept for the next visit.
-local function LeaveISpy()
-	ISpyScreen():AcceptMessage(Message("SaveLevel"))
-	Screen:popLayer()
+-- Leaves the screen for the one below; a level left half-way is kept for
+-- the next visit (a finished one is not). Over the hub (hub/shop.lua) the
+-- shop starts again.
+local function LeaveISpy(finished)
+	if not finished then
+		ISpyScreen():AcceptMessage(Message("SaveLevel"))
+	end
+	Screen:RemoveLayer("ISpyField")
+	if Match3Left then
+		Match3Left()
+	end
 end
 
+-- The menu button and Escape leave the level; a won level ("end level",
+-- five seconds after its last find) tells the story (history.lua) and
+-- leaves.
 function ISpyLayerMessage(message)
-	if message:is("MenuButton", "press") then
+	if message:is("MenuButton", "press") or message:is("Escape") then
 		LeaveISpy()
 	elseif message:is("HelpButton", "press") then
 		-- The help button pauses the level until it is pressed again.
 		ispyHelp = not ispyHelp
 		ISpyScreen():AcceptMessage(Message(ispyHelp and "HelpMode" or "EndHelpMode"))
 	elseif message:is("end level") then
-		-- A finished level (with a ranch): the next visit starts afresh.
-		LeaveISpy()
+		Log_WriteMessage("The hidden-object level is won")
+		if AfterISpyLevel then
+			AfterISpyLevel()
+		end
+		LeaveISpy(true)
 	elseif message:is("OnISpyFinish") then
-		LeaveISpy()
+		LeaveISpy(true)
 	end
 end
 

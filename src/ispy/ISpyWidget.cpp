@@ -17,6 +17,7 @@
 #include "gui/Layer.h"
 #include "gui/ParticleEffect.h"
 #include "gui/WidgetFactory.h"
+#include "platform/InputFeed.h"
 #include "render/Font.h"
 
 #include <tinyxml.h>
@@ -98,6 +99,7 @@ ISpyWidget::ISpyWidget(const std::string& name) : GUI::Widget(name)
 
 ISpyWidget::~ISpyWidget()
 {
+    WithdrawTestWin();
     if (phase == Started || phase == Dialogue || phase == Playing)
         SaveProgressOnClose();
     field.ClearResource();
@@ -306,7 +308,9 @@ void ISpyWidget::HandleMessage(const Message& message, bool& forward)
     } else if (message.is("UnlockField")) {
         locked = false;
     } else if (message.is("SaveLevel")) {
+        // The screen is left; the level is kept.
         SaveProgress();
+        WithdrawTestWin();
     } else if (message.is("init level")) {
         ISpyTrainWindowShown = false;
         ISpyTutorialStep.clear();
@@ -387,9 +391,28 @@ void ISpyWidget::StartTrainWindow(const std::string& data, bool& forward)
     ShowTrainWindowLayer(ISpyTutorialStep, std::string());
 }
 
+void ISpyWidget::OfferTestWin()
+{
+    winRequested = false;
+    Platform::RegisterFeedTestAction("win", [this] {
+        if (phase != Started && phase != Dialogue && phase != Playing) {
+            appLog.WriteError(kSource, "\"win\": no hidden-object level is being played");
+            return;
+        }
+        winRequested = true;
+    });
+}
+
+void ISpyWidget::WithdrawTestWin()
+{
+    winRequested = false;
+    Platform::UnregisterFeedTestAction("win");
+}
+
 void ISpyWidget::BeginPlay()
 {
     AcceptMessage(Message("start level"));
+    OfferTestWin();
     playTime = 0.0f;
     hintsUsed = 0;
     if (restored) {
@@ -429,6 +452,7 @@ void ISpyWidget::FoundItem(const std::string& objectId)
 
 void ISpyWidget::EndLevel()
 {
+    WithdrawTestWin();
     if (!Core::guiManager().HasLayer("Garden")) {
         // The screen runs on its own: the level starts again.
         gameInfo.SetSavedLevel(nullptr);
@@ -551,6 +575,12 @@ void ISpyWidget::Update(float dt)
     list.Update(dt);
     if (list.HasFreeLine() && foundCount < LevelCount())
         list.Assign(field.NextPurchase());
+    if (winRequested && phase == Playing) {
+        // Every item the list wants now is clicked; those it asks for
+        // later follow on later frames.
+        for (int i = 0; i < ISpyShoppingList::Capacity(); ++i)
+            field.AcceptMessage(Message("HotFind"));
+    }
     if (phase == Completing) {
         completionTimer += dt;
         if (completionTimer > kCompletionTime) {

@@ -88,6 +88,9 @@ public:
     bool restored = false;
     // The level's end was reached; later finds end nothing again.
     bool levelEnded = false;
+    // A test run's input feed asked to win the level: each frame of play
+    // finds what the list wants, as clicks on the items would.
+    bool winRequested = false;
 
 private:
     void HandleMessage(const Message& message, bool& forward);
@@ -98,6 +101,9 @@ private:
     void StartTrainWindow(const std::string& data, bool& forward);
     void StartSoundCues(const std::string& levelId);
     void TellListTheCount();
+    // The input feed's test action "win" while a level runs (never a key).
+    void OfferTestWin();
+    void WithdrawTestWin();
     // The saved-level element of the level in play.
     void BuildSavedLevel(TiXmlElement& saved);
 };

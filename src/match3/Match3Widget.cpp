@@ -343,7 +343,14 @@ void Match3Widget::StartLevel()
     }
     int number = gameInfo.getLocalInt("GardenLevelNumber", 0);
     lastCustomersServed = false;
-    mode = gameInfo.getLocalString("next level type", "match3") == "match3" ? Normal : Collector;
+    const std::string kind = gameInfo.getLocalString("next level type", "match3");
+    if (kind != "match3" && kind != "collector") {
+        // Another kind of level (a hidden-object one) is not played here.
+        appLog.WriteError("Match3", "The next level's kind \"" + kind +
+                                        "\" is neither \"match3\" nor \"collector\"; no match-3 level starts");
+        return;
+    }
+    mode = kind == "match3" ? Normal : Collector;
     levelRunning = false;
     if (mode == Collector) {
         VariableSet record = LoadCollectorLevels(gameInfo.getLocalInt("CurCollectorLevel", 1));
