@@ -308,9 +308,12 @@ void ISpyWidget::HandleMessage(const Message& message, bool& forward)
     } else if (message.is("UnlockField")) {
         locked = false;
     } else if (message.is("SaveLevel")) {
-        // The screen is left; the level is kept.
+        // The screen is left; the level is kept. The screen rests until it
+        // is opened again, so that closing the game does not save this
+        // level over a level of another kind played since.
         SaveProgress();
         WithdrawTestWin();
+        phase = Idle;
     } else if (message.is("init level")) {
         ISpyTrainWindowShown = false;
         ISpyTutorialStep.clear();

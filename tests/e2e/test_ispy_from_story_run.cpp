@@ -2,8 +2,9 @@
 // them: after two won match-3 levels the story has the characters announce
 // the first hidden-object level in a dialogue when the player comes back to
 // the ranch shop; the level follows the dialogue, is won, and the shop comes
-// back with the level noted in the profile. Escape leaves a match-3 level
-// for the shop. Fed mouse and keys in a real window on a private X display;
+// back with the level noted in the profile. The developer's choice of the
+// next level's kind decides what Play opens, and Escape leaves either kind
+// of level for the shop. Fed mouse and keys in a real window on a private X display;
 // neither the log nor a message box may report a fault.
 #include "E2eRun.h"
 #include "GameRun.h"
@@ -75,7 +76,7 @@ TEST_F(ISpyFromStory, TheStoryStartsAHiddenObjectLevelThatIsWonAndTheShopComesBa
     const fs::path dialogue = home / "dialogue.ppm", level = home / "level.ppm", shop = home / "shop.ppm";
     const std::string feed = Click(70, 160, 470) + Click(150, 890, 50) + "330 key 27\n420 shot " +
                              dialogue.string() + "\n" + Click(440, 512, 300) + Click(520, 512, 300) + "640 shot " +
-                             level.string() + "\n" + Click(650, 512, 260) + "700 test win\n1300 shot " +
+                             level.string() + "\n" + Click(650, 512, 345) + "700 test win\n1300 shot " +
                              shop.string() + "\n1320 quit\n";
     ASSERT_EQ(RunOn(Profile(2), feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log();
@@ -95,16 +96,35 @@ TEST_F(ISpyFromStory, TheStoryStartsAHiddenObjectLevelThatIsWonAndTheShopComesBa
     EXPECT_EQ(profile.find("type=\"ISpy\""), std::string::npos);
 }
 
-// Escape in a match-3 level opened by the shop's Play: the level is kept and
-// the shop comes back; a second Escape leaves the hub, which ends the game.
-TEST_F(ISpyFromStory, EscapeInAMatch3LevelLeadsBackToTheShop)
+// The developer's choice of the next level's kind is honoured and Escape
+// leads back to the shop from either kind of level: with "ISpy" chosen Play
+// opens a hidden-object level (its how-to-play window is closed with OK);
+// back in the shop F8 shows the chooser, "match3" is picked, and Play opens
+// a match-3 level. At the end only the match-3 level is kept.
+TEST_F(ISpyFromStory, PlayStartsTheChosenKindAndEscapeLeadsBackFromEach)
 {
-    const std::string feed = Click(70, 160, 470) + Click(150, 890, 50) + "330 key 27\n420 key 27\n600 quit\n";
-    ASSERT_EQ(RunOn(Profile(0), feed), 0) << ReadText(home / "stderr.txt");
+    std::string profile = Profile(0);
+    const std::string kind = "\"next level type\" type=\"string\" value=\"match3\"";
+    profile.replace(profile.find(kind), kind.size(), "\"next level type\" type=\"string\" value=\"ISpy\"");
+    const std::string cash = "    <DataElem name=\"StartCash\"";
+    profile.replace(profile.find(cash), 0, "    <DataElem name=\"DevMode\" type=\"bool\" value=\"1\" />\n");
+    const std::string feed = Click(70, 160, 470) + Click(150, 890, 50) + Click(250, 512, 345) + "300 key 27\n" +
+                             "400 key 119\n" + Click(430, 550, 375) + Click(470, 890, 50) + "620 key 27\n720 quit\n";
+    ASSERT_EQ(RunOn(profile, feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log();
     EXPECT_EQ(Complaints(), "");
-    EXPECT_EQ(States(log), (std::vector<int>{3, 1, 1})) << log;
-    EXPECT_NE(log.find("The hub is left"), std::string::npos) << log;
+    // Play in the menu and in the shop, back from the hidden-object level,
+    // Play again, back from the match-3 level.
+    EXPECT_EQ(States(log), (std::vector<int>{3, 1, 1, 1, 1})) << log;
+    const size_t ispy = log.find("Upload group: ISpyCh1");
+    const size_t match3 = After(log, "Start Match3 Level 0", ispy);
+    EXPECT_NE(match3, std::string::npos) << log;
+    EXPECT_NE(After(log, "GardenFade: the ranch is open", match3), std::string::npos) << log;
+
+    const std::string saved = ReadText(userFolder / "GameInfo.xml");
+    const size_t level = saved.find("<SavedLevel ");
+    ASSERT_NE(level, std::string::npos) << saved;
+    EXPECT_NE(saved.substr(level, saved.find('>', level) - level).find("type=\"match3\""), std::string::npos) << saved;
 }
 
 } // namespace

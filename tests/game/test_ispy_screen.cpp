@@ -2,6 +2,7 @@
 // the message chain, tutorial windows, help and lock, saving, queries, input
 // by phase, and the dialogue shown before a level.
 #include "ispy/ISpyWidget.h"
+#include "platform/InputFeed.h"
 #include "ISpyTestSupport.h"
 
 #include "people/DialogController.h"
@@ -294,6 +295,42 @@ TEST_F(ISpyScreen, LeavingSavesAFinishedLevelIsNotKeptAndAQuestSavesNothing)
     quest.AcceptMessage(Message("SaveLevel"));
     Destroy();
     EXPECT_EQ(gameInfo.GetSavedLevelType(), "");
+}
+
+// A test run's feed wins a level being played as clicks would: frame by
+// frame every wanted item is found until the level ends; then, and once
+// the screen is left, the feed has no "win" to ask for.
+TEST_F(ISpyScreen, TheFeedsWinFindsEveryItemAndIsWithdrawnWhenTheLevelEndsOrIsLeft)
+{
+    ISpyWidget& s = Begin();
+    Platform::StartInputFeedFromText("0 test win\n", nullptr);
+    Platform::FeedInputFrame();
+    for (int i = 0; i < 100 && s.phase == Playing; ++i)
+        s.Update(0.1f);
+    EXPECT_EQ(s.foundCount, 10);
+    EXPECT_EQ(s.phase, Completing);
+    EXPECT_FALSE(s.winRequested);
+    Platform::StopInputFeed();
+    for (int i = 0; i < 60; ++i)
+        s.Update(0.1f);
+    EXPECT_EQ(Queued("end level"), 1);
+
+    // A level left half-way: the feed's "win" is gone with it, and closing
+    // the game keeps the level saved since, of another kind, as it is.
+    s.AcceptMessage(Message("init level"));
+    s.AcceptMessage(Message("OnHideCrossISpy"));
+    FindOne();
+    s.AcceptMessage(Message("SaveLevel"));
+    EXPECT_EQ(gameInfo.GetSavedLevelType(), "ISpy");
+    Platform::StartInputFeedFromText("0 test win\n", nullptr);
+    Platform::FeedInputFrame();
+    Platform::StopInputFeed();
+    EXPECT_FALSE(s.winRequested);
+    TiXmlElement other("SavedLevel");
+    other.SetAttribute("type", "match3");
+    gameInfo.SetSavedLevel(&other);
+    Destroy();
+    EXPECT_EQ(gameInfo.GetSavedLevelType(), "match3");
 }
 
 TEST_F(ISpyScreen, ASavedLevelNotInTheMapIsDroppedForAFreshStartAndAnEmptyMapStaysIdle)
