@@ -33,10 +33,10 @@ local function HubInShop()
 end
 
 -- Entering the ranch shop (back from a level): the first letter, once;
--- after two won levels the first hidden-object level, which the ranch hand
--- announces in a dialogue (the hub's "StartISpyDialog": the dialogue of the
--- level's name from DialogWindowBeforeISpy.xml, then StartGame), until it is
--- won; then the ranch's own hidden-object searches, "Bee" and then "Bug2",
+-- after two won levels the first hidden-object level, which the characters
+-- announce in a dialogue (the hub's "StartISpyDialog": the dialogue named
+-- after the level in DialogWindowBeforeISpy.xml, then StartGame), until it
+-- is won; then the ranch's own hidden-object searches, "Bee" and then "Bug2",
 -- until each is played to its end (RanchISpy_Logic.lua notes that); then
 -- the newspaper page with the ranch's photo, once.
 function StartRanch()

@@ -553,17 +553,7 @@ void ISpyField::AcceptMessage(const Message& message)
         return;
     }
     if (message.is("HotFind")) {
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            std::shared_ptr<ISpyItem> item = items[i];
-            if (item->name.empty() || !item->IsWanted() || item->IsFound())
-                continue;
-            const unsigned started = generation;
-            item->alwaysHit = true;
-            item->OnClick(IPoint(0, 0));
-            if (generation == started)
-                FoundItem(static_cast<int>(i));
-            return;
-        }
+        FindOneWanted();
         return;
     }
     const unsigned started = generation;
@@ -571,6 +561,23 @@ void ISpyField::AcceptMessage(const Message& message)
         std::shared_ptr<ISpyItem> item = items[i];
         item->AcceptMessage(message);
     }
+}
+
+std::string ISpyField::FindOneWanted(const std::set<std::string>& skipped)
+{
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::shared_ptr<ISpyItem> item = items[i];
+        if (item->name.empty() || skipped.count(item->objectId) || !item->IsWanted() || item->IsFound())
+            continue;
+        const std::string found = item->objectId;
+        const unsigned started = generation;
+        item->alwaysHit = true;
+        item->OnClick(IPoint(0, 0));
+        if (generation == started)
+            FoundItem(static_cast<int>(i));
+        return found;
+    }
+    return std::string();
 }
 
 Message ISpyField::GetHintPosition(const Message&)

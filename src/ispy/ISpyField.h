@@ -99,6 +99,10 @@ public:
     bool MouseDown(const IPoint& point);
     void MouseMove(const IPoint& point);
     void AcceptMessage(const Message& message);
+    // The first item the list wants that is still hidden, and whose kind is
+    // not among `skipped`, takes a click as if the player had hit it; its
+    // object id, or "" when the list wants none of them now.
+    std::string FindOneWanted(const std::set<std::string>& skipped = {});
     // "Empty", or "NotEmpty" with the point "point" of a wanted item.
     Message GetHintPosition(const Message& query);
 

@@ -397,6 +397,7 @@ void ISpyWidget::StartTrainWindow(const std::string& data, bool& forward)
 void ISpyWidget::OfferTestWin()
 {
     winRequested = false;
+    winFlying.clear();
     Platform::RegisterFeedTestAction("win", [this] {
         if (phase != Started && phase != Dialogue && phase != Playing) {
             appLog.WriteError(kSource, "\"win\": no hidden-object level is being played");
@@ -409,6 +410,7 @@ void ISpyWidget::OfferTestWin()
 void ISpyWidget::WithdrawTestWin()
 {
     winRequested = false;
+    winFlying.clear();
     Platform::UnregisterFeedTestAction("win");
 }
 
@@ -444,6 +446,7 @@ void ISpyWidget::BeginPlay()
 
 void ISpyWidget::FoundItem(const std::string& objectId)
 {
+    winFlying.erase(objectId);
     list.FindItem(objectId);
     ++foundCount;
     TellListTheCount();
@@ -579,10 +582,9 @@ void ISpyWidget::Update(float dt)
     if (list.HasFreeLine() && foundCount < LevelCount())
         list.Assign(field.NextPurchase());
     if (winRequested && phase == Playing) {
-        // Every item the list wants now is clicked; those it asks for
-        // later follow on later frames.
-        for (int i = 0; i < ISpyShoppingList::Capacity(); ++i)
-            field.AcceptMessage(Message("HotFind"));
+        const std::string clicked = field.FindOneWanted(winFlying);
+        if (!clicked.empty())
+            winFlying.insert(clicked);
     }
     if (phase == Completing) {
         completionTimer += dt;

@@ -23,6 +23,7 @@
 #include "gui/Widget.h"
 
 #include <map>
+#include <set>
 #include <string>
 
 class TiXmlElement;
@@ -88,9 +89,11 @@ public:
     bool restored = false;
     // The level's end was reached; later finds end nothing again.
     bool levelEnded = false;
-    // A test run's input feed asked to win the level: each frame of play
-    // finds what the list wants, as clicks on the items would.
+    // A test run's input feed asked to win the level: each frame one more
+    // wanted item is clicked, none of a kind that is still flying to its
+    // line (a line may want one of several alike).
     bool winRequested = false;
+    std::set<std::string> winFlying;
 
 private:
     void HandleMessage(const Message& message, bool& forward);

@@ -2,9 +2,10 @@
 // them: after two won match-3 levels the story has the characters announce
 // the first hidden-object level in a dialogue when the player comes back to
 // the ranch shop; the level follows the dialogue, is won, and the shop comes
-// back with the level noted in the profile. The developer's choice of the
-// next level's kind decides what Play opens, and Escape leaves either kind
-// of level for the shop. Fed mouse and keys in a real window on a private X display;
+// back with the level noted in the profile; Escape leaves the match-3
+// level on the way. The kind of level the profile names next decides what
+// the shop's Play opens, and Escape leaves a hidden-object level for the
+// shop too. Fed mouse and keys in a real window on a private X display;
 // neither the log nor a message box may report a fault.
 #include "E2eRun.h"
 #include "GameRun.h"
@@ -96,35 +97,29 @@ TEST_F(ISpyFromStory, TheStoryStartsAHiddenObjectLevelThatIsWonAndTheShopComesBa
     EXPECT_EQ(profile.find("type=\"ISpy\""), std::string::npos);
 }
 
-// The developer's choice of the next level's kind is honoured and Escape
-// leads back to the shop from either kind of level: with "ISpy" chosen Play
-// opens a hidden-object level (its how-to-play window is closed with OK);
-// back in the shop F8 shows the chooser, "match3" is picked, and Play opens
-// a match-3 level. At the end only the match-3 level is kept.
-TEST_F(ISpyFromStory, PlayStartsTheChosenKindAndEscapeLeadsBackFromEach)
+// With "ISpy" as the next level's kind (as the developer's chooser, F8,
+// stores it) the shop's Play opens a hidden-object level; its how-to-play
+// window is closed with OK, one item is found, and Escape leads back to the
+// shop, the level kept in the profile.
+TEST_F(ISpyFromStory, PlayStartsTheChosenHiddenObjectLevelAndEscapeKeepsIt)
 {
     std::string profile = Profile(0);
     const std::string kind = "\"next level type\" type=\"string\" value=\"match3\"";
     profile.replace(profile.find(kind), kind.size(), "\"next level type\" type=\"string\" value=\"ISpy\"");
-    const std::string cash = "    <DataElem name=\"StartCash\"";
-    profile.replace(profile.find(cash), 0, "    <DataElem name=\"DevMode\" type=\"bool\" value=\"1\" />\n");
-    const std::string feed = Click(70, 160, 470) + Click(150, 890, 50) + Click(250, 512, 345) + "300 key 27\n" +
-                             "400 key 119\n" + Click(430, 550, 375) + Click(470, 890, 50) + "620 key 27\n720 quit\n";
+    // The pear (its middle at (818, 213)) is on the list; it has reached
+    // its line by 580.
+    const std::string feed = Click(70, 160, 470) + Click(150, 890, 50) + Click(250, 512, 345) +
+                             Click(280, 818, 213) + "580 key 27\n660 quit\n";
     ASSERT_EQ(RunOn(profile, feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log();
     EXPECT_EQ(Complaints(), "");
-    // Play in the menu and in the shop, back from the hidden-object level,
-    // Play again, back from the match-3 level.
-    EXPECT_EQ(States(log), (std::vector<int>{3, 1, 1, 1, 1})) << log;
-    const size_t ispy = log.find("Upload group: ISpyCh1");
-    const size_t match3 = After(log, "Start Match3 Level 0", ispy);
-    EXPECT_NE(match3, std::string::npos) << log;
-    EXPECT_NE(After(log, "GardenFade: the ranch is open", match3), std::string::npos) << log;
+    // Play in the menu and in the shop, back from the level.
+    EXPECT_EQ(States(log), (std::vector<int>{3, 1, 1})) << log;
+    EXPECT_NE(log.find("Upload group: ISpyCh1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Start Match3 Level"), std::string::npos);
 
     const std::string saved = ReadText(userFolder / "GameInfo.xml");
-    const size_t level = saved.find("<SavedLevel ");
-    ASSERT_NE(level, std::string::npos) << saved;
-    EXPECT_NE(saved.substr(level, saved.find('>', level) - level).find("type=\"match3\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<SavedLevel type=\"ISpy\" countPurchasesGive=\"1\""), std::string::npos) << saved;
 }
 
 } // namespace

@@ -305,7 +305,7 @@ TEST_F(ISpyScreen, TheFeedsWinFindsEveryItemAndIsWithdrawnWhenTheLevelEndsOrIsLe
     ISpyWidget& s = Begin();
     Platform::StartInputFeedFromText("0 test win\n", nullptr);
     Platform::FeedInputFrame();
-    for (int i = 0; i < 100 && s.phase == Playing; ++i)
+    for (int i = 0; i < 400 && s.phase == Playing; ++i)
         s.Update(0.1f);
     EXPECT_EQ(s.foundCount, 10);
     EXPECT_EQ(s.phase, Completing);
