@@ -283,10 +283,13 @@ inline std::vector<std::string> ErrorLines(const std::string& log)
             else if (!inTag)
                 text.push_back(c);
         }
-        std::string lower;
+        std::string lower, rawLower;
         for (char c : text)
             lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-        if (raw.find("Color = Red") != std::string::npos || lower.find("error") != std::string::npos ||
+        for (char c : raw)
+            rawLower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        // Lines written in red, whichever way the colour is spelt.
+        if (rawLower.find("color = red") != std::string::npos || lower.find("error") != std::string::npos ||
             lower.find("assert") != std::string::npos || lower.find("not found") != std::string::npos)
             lines.push_back(text);
     }
