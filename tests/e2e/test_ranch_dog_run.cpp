@@ -1,14 +1,14 @@
 // The dog on the shipped content: a profile with the kennel bought, Play in
-// the main menu, then a minute on the ranch. The dog's script walks it
-// about and sends it into its kennel: the log names "Dog_Logic", and the
-// shots taken every few seconds change at the kennel's door as the dog goes
-// in and comes out. Real window on a private X display; no assertion in the
+// the main menu, then ten seconds on the ranch from when the dog's script
+// sends it into its kennel: the log names its walks, and the kennel's door
+// changes in the shots as the dog walks to it and goes in. Real window on a private X display; no assertion in the
 // log, no error line and no message box.
 #include "E2eRun.h"
 #include "GameRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -109,16 +109,20 @@ protected:
     pid_t pid = -1;
 };
 
-// Play in the main menu at frame 70; a shot every 150 frames from frame 300;
-// quit after a minute of frames.
-const int kFirstShot = 300, kShotStep = 150, kLastFrame = 3700;
+// Play in the main menu at frame 70. From the frame the dog's script sends
+// it to the kennel, a shot every 60 frames for ten seconds; the game is
+// closed after the last.
+const int kShotStep = 60, kShots = 11;
+
+std::string ShotName(int n) { return "dog_" + std::to_string(n) + ".ppm"; }
 
 std::string Feed(const fs::path& folder)
 {
-    std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n";
-    for (int frame = kFirstShot; frame < kLastFrame; frame += kShotStep)
-        feed += std::to_string(frame) + " shot " + (folder / ("dog_" + std::to_string(frame) + ".ppm")).string() + "\n";
-    return feed + std::to_string(kLastFrame) + " quit\n";
+    std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n100 move 5 5\n"
+                       "101 wait Dog: Dog_Logic kennel\n";
+    for (int n = 0; n < kShots; ++n)
+        feed += std::to_string(101 + n * kShotStep) + " shot " + (folder / ShotName(n)).string() + "\n";
+    return feed + std::to_string(101 + kShots * kShotStep) + " quit\n";
 }
 
 // How many pixels differ within 40 pixels of the ranch point.
@@ -135,24 +139,20 @@ TEST_F(RanchDogRun, TheDogWalksAboutAndVisitsItsKennel)
 {
     ASSERT_EQ(Run("dog", Feed(home)), 0) << ReadText(home / "dog" / "stderr.txt");
     const std::string log = Log();
-    EXPECT_GT(Count(log, "Dog_Logic"), 0) << log;
+    EXPECT_GT(Count(log, "Dog_Logic walk"), 0) << log;
     EXPECT_EQ(Count(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
-    // Some shot differs from the one before it at the kennel's door.
-    int changes = 0;
-    e2erun::Picture before = e2erun::ReadPicture(home / ("dog_" + std::to_string(kFirstShot) + ".ppm"));
-    ASSERT_GT(before.width, 0);
-    for (int frame = kFirstShot + kShotStep; frame < kLastFrame; frame += kShotStep) {
-        const e2erun::Picture after = e2erun::ReadPicture(home / ("dog_" + std::to_string(frame) + ".ppm"));
-        changes += Changed(before, after, 363, 569) > 50 ? 1 : 0;
-        before = after;
-    }
-    EXPECT_GT(changes, 0);
+    // The kennel's door changes as the dog walks to it and goes in.
+    const e2erun::Picture first = e2erun::ReadPicture(home / ShotName(0));
+    ASSERT_EQ(first.width, 1024);
+    int most = 0;
+    for (int n = 1; n < kShots; ++n)
+        most = std::max(most, Changed(first, e2erun::ReadPicture(home / ShotName(n)), 363, 569));
+    EXPECT_GT(most, 50);
     if (const char* keep = getenv("HM_E2E_KEEP_SHOTS"))
-        for (int frame = kFirstShot; frame < kLastFrame; frame += kShotStep) {
-            const std::string name = "dog_" + std::to_string(frame) + ".ppm";
+        for (int n = 0; n < kShots; ++n) {
             std::error_code ec;
-            fs::copy_file(home / name, fs::path(keep) / name, fs::copy_options::overwrite_existing, ec);
+            fs::copy_file(home / ShotName(n), fs::path(keep) / ShotName(n), fs::copy_options::overwrite_existing, ec);
         }
 }
 
