@@ -135,7 +135,9 @@ TEST_F(StatScreenPixels, TheShadeTheFallingChickenThenTheTotalAndTheButton)
     EXPECT_GT(chickenPixels(), 3);
     // The total is written in its place on the panel, and the button is drawn.
     EXPECT_GT(Marked(232 + 380, 174 + 215, 232 + 520, 174 + 262), 10);
-    EXPECT_GT(Marked(232 + 222, 174 + 362, 232 + 338, 174 + 402), 10);
+    // The button lies at the panel's bottom edge (its place in the layout is
+    // (220, 10) from there).
+    EXPECT_GT(Marked(232 + 222, 174 + 12, 232 + 338, 174 + 52), 10);
 }
 
 } // namespace
