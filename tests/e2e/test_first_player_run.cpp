@@ -27,7 +27,7 @@ using e2erun::ReadText;
 const char* const kFirstLevel = "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
                                 "200 move 890 50\n202 down 890 50\n204 up 890 50\n"
                                 "500 test win\n"
-                                "1450 move 512 556\n1452 down 512 556\n1454 up 512 556\n";
+                                "1450 move 512 204\n1452 down 512 204\n1454 up 512 204\n";
 
 std::string Click(int frame, int x, int y)
 {
@@ -74,7 +74,7 @@ TEST_F(FirstPlayerRun, NoTutorialStandsOverALevelAndTheShopAnswersAfterIt)
     const std::string feed = std::string(kFirstLevel) + Click(1560, 430, 45) + Click(1570, 890, 50) +
                              // The second level is won after more than a
                              // minute; its statistics and the shop again.
-                             "5400 test win\n" + Click(6350, 512, 556) +
+                             "5400 test win\n" + Click(6350, 512, 204) +
                              // The letter on the shop's upper right.
                              Click(6650, 950, 678) + "6800 quit\n";
     ASSERT_EQ(RunFresh(feed), 0) << ReadText(home / "stderr.txt");

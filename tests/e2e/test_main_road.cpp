@@ -162,7 +162,7 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
                              // The swaps end at frame 886, the clock near
                              // frame 1140; the statistics' button can be
                              // pressed before frame 1545.
-                             "1640 move 512 556\n1642 down 512 556\n1644 up 512 556\n" +
+                             "1640 move 512 204\n1642 down 512 204\n1644 up 512 204\n" +
                              // Back in the shop.
                              "1690 shot " + before.string() + "\n" +
                              "1700 move 722 48\n1702 down 722 48\n1704 up 722 48\n" +
@@ -250,7 +250,7 @@ TEST_F(MainRoad, AfterTheFirstLevelALetterFliesInOpensAndCloses)
 {
     const fs::path landed = home / "landed.ppm", open = home / "open.ppm", closed = home / "closed.ppm";
     const std::string feed = std::string(kToTheShop) + "200 move 890 50\n202 down 890 50\n204 up 890 50\n" +
-                             EverySwap(460) + "1640 move 512 556\n1642 down 512 556\n1644 up 512 556\n" +
+                             EverySwap(460) + "1640 move 512 204\n1642 down 512 204\n1644 up 512 204\n" +
                              // Back in the shop about frame 1650; landed by
                              // frame 1850.
                              "1900 shot " + landed.string() + "\n" +
