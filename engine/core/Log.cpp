@@ -184,6 +184,11 @@ void SetLogLineWatch(LogLineWatch watch)
     lineWatch.store(watch);
 }
 
+LogLineWatch GetLogLineWatch()
+{
+    return lineWatch.load();
+}
+
 void LogFile::WriteBlack(const std::string& text)
 {
     Write(text, "Black");

@@ -10,3 +10,5 @@ using LogLineWatch = void (*)(const std::string& text);
 
 // Null for none.
 void SetLogLineWatch(LogLineWatch watch);
+// The watch set now (null for none).
+LogLineWatch GetLogLineWatch();

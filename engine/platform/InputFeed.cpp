@@ -55,7 +55,12 @@ void WatchLogLine(const std::string& text)
 
 void ResetWaits(std::vector<std::string> texts)
 {
-    SetLogLineWatch(texts.empty() ? nullptr : &WatchLogLine);
+    // The feed sets and clears its own watch only: a program may watch the
+    // log for lines of its own while no feed runs.
+    if (!texts.empty())
+        SetLogLineWatch(&WatchLogLine);
+    else if (GetLogLineWatch() == &WatchLogLine)
+        SetLogLineWatch(nullptr);
     FeedWaits& waits = Waits();
     std::lock_guard<std::mutex> guard(waits.mutex);
     waits.texts = std::move(texts);

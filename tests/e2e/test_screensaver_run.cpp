@@ -76,11 +76,12 @@ TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
     std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
     std::vector<char*> envp = e2erun::PointersTo(env);
     // The maker's logo starts sliding two seconds after the ranch opens and
-    // is in place a second later. By 20 s Tom has kicked his ball across
-    // the ranch (his first game) and set out for the next.
+    // is in place a second later. The shot waits past 20 s of game time
+    // until Tom has kicked his ball across the ranch (his first game) and
+    // set out for the next, however slowly the machine draws.
     std::vector<std::string> args{std::string(HM_BINARY_DIR) + "/tests/hm_screensaver_run",
                                   std::string(HM_SOURCE_DIR) + "/content", "--shot", shot.string(), "--shot-after",
-                                  "20", "--frames", "100000"};
+                                  "20", "--shot-when", "Tom_Logic Hunter", "--frames", "100000"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(&a[0]);

@@ -4,6 +4,7 @@
 #include "platform/Events.h"
 #include "platform/InputFeed.h"
 #include "core/Log.h"
+#include "core/LogLineWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,24 @@ TEST_F(InputFeed, AWaitHoldsItsFrameUntilTheLogWritesItsTextAfterTheWaitBefore)
     Platform::FeedInputFrame();
     EXPECT_EQ(Platform::FeedFrame(), 2);
     EXPECT_EQ(Platform::TakeFeedShot(), "a.ppm");
+}
+
+// A program's own watch on the log outlives a feed that stops or starts
+// without waits; a feed with waits takes the watch and gives it back empty.
+void OwnWatch(const std::string&) {}
+
+TEST_F(InputFeed, StoppingAFeedLeavesAProgramsOwnLogWatchInPlace)
+{
+    SetLogLineWatch(&OwnWatch);
+    Platform::StopInputFeed();
+    Platform::StartInputFeedFromText("1 move 5 6\n", nullptr);
+    Platform::StopInputFeed();
+    EXPECT_EQ(GetLogLineWatch(), &OwnWatch);
+    Platform::StartInputFeedFromText("1 wait dog sits\n", nullptr);
+    EXPECT_NE(GetLogLineWatch(), &OwnWatch);
+    Platform::StopInputFeed();
+    EXPECT_EQ(GetLogLineWatch(), nullptr);
+    SetLogLineWatch(nullptr);
 }
 
 TEST_F(InputFeed, AShotIsTakenOnceInItsFrameAndFramesCountFromZero)

@@ -4,11 +4,13 @@
 // screenshot and closes.
 //
 //   hm_screensaver_run <content folder> --shot FILE --shot-after SECONDS [--frames N]
-//                      [--fast-move-at SECONDS]
+//                      [--shot-when TEXT] [--fast-move-at SECONDS]
 //
 // The screenshot is a binary PPM of the back buffer, top row first, taken
 // at the first frame drawn after SECONDS of game time; the window is then
-// closed. --frames N closes it after N frames at the latest. --fast-move-at
+// closed. --shot-when TEXT holds the screenshot back, past SECONDS, until
+// the log has written a line holding TEXT. --frames N closes it after N
+// frames at the latest. --fast-move-at
 // moves the mouse at SECONDS of game time and, a frame later, 500 units
 // further (a fast move that ends the screensaver).
 #include "base/GameInfo.h"
@@ -21,6 +23,7 @@
 #include "app/Cursor.h"
 #include "core/DiskFiles.h"
 #include "core/Log.h"
+#include "core/LogLineWatch.h"
 #include "mm/Manager.h"
 #include "platform/Events.h"
 #include "platform/GlDevice.h"
@@ -28,11 +31,23 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The text the screenshot waits for, and whether the log has written it
+// yet (the log's lines come from any thread).
+std::string shotWhen;
+std::atomic<bool> shotWhenSeen{false};
+
+void WatchForShotText(const std::string& text)
+{
+    if (text.find(shotWhen) != std::string::npos)
+        shotWhenSeen = true;
+}
 
 class ScreensaverRunner : public MyApplication
 {
@@ -58,6 +73,8 @@ public:
     void DrawDebugInfo() override
     {
         if (shotTaken || shotFile.empty() || gameTime < shotAfter)
+            return;
+        if (!shotWhen.empty() && !shotWhenSeen)
             return;
         shotTaken = true;
         const int width = renderDevice.GetBackBufferWidth(), height = renderDevice.GetBackBufferHeight();
@@ -117,6 +134,8 @@ int main(int argc, char** argv)
             shot = argv[++i];
         else if (std::strcmp(argv[i], "--shot-after") == 0 && i + 1 < argc)
             shotAfter = std::strtof(argv[++i], nullptr);
+        else if (std::strcmp(argv[i], "--shot-when") == 0 && i + 1 < argc)
+            shotWhen = argv[++i];
         else if (std::strcmp(argv[i], "--fast-move-at") == 0 && i + 1 < argc)
             fastMoveAt = std::strtof(argv[++i], nullptr);
         else if (content.empty())
@@ -137,6 +156,8 @@ int main(int argc, char** argv)
     CreateDirectories(userFolder);
     PrepareWorkingCopy("GameInfo.xml", templateVersion, userFolder, notes);
     appLog.Open(userFolder + "log.htm", true);
+    if (!shotWhen.empty())
+        SetLogLineWatch(&WatchForShotText);
     notes.WriteToLog();
     gameInfo.Load();
     gameInfo.SetScreenSaverMode(true);
@@ -157,5 +178,6 @@ int main(int argc, char** argv)
         app.Shutdown();
         MM::Manager::Instance()->Shutdown();
     }
+    SetLogLineWatch(nullptr);
     return 0;
 }
