@@ -17,6 +17,7 @@
 #include "core/Random.h"
 #include "gui/GuiServices.h"
 #include "platform/DurableFile.h"
+#include "platform/InputFeed.h"
 
 #include <rapidxml.hpp>
 #include <tinyxml.h>
@@ -47,6 +48,11 @@ std::string Attribute(const GardenXmlNode* element, const char* name) { return G
 const TText* TextOf(const std::string& id) { return GUI::services().GetText(id); }
 
 bool DevMode() { return gameInfo.getGlobalBool("DevMode", false); }
+
+// The feed's test action "find" asked for the search of the ranch being
+// played to be finished: one hidden item is found a frame, as clicks would
+// find them, until none is left.
+bool testFindAll = false;
 
 // The file read and parsed; false when it cannot be read or parsed (then
 // nothing is reported: the search simply has no levels).
@@ -100,6 +106,14 @@ std::set<int> SavedIndices(const std::string& level)
 
 RanchISpyGame::RanchISpyGame()
 {
+    // Only a feed can ask for it (a test run), never a key or a click.
+    Platform::RegisterFeedTestAction("find", [] {
+        if (!RanchISpyItemList || RanchISpyItemList->empty()) {
+            appLog.WriteError("RanchISpy", "\"find\": no search of the ranch is being played");
+            return;
+        }
+        testFindAll = true;
+    });
     std::vector<char> text;
     rapidxml::xml_document<char> document;
     if (!ReadSettings(text, document))
@@ -151,6 +165,7 @@ void RanchISpyGame::LoadLevel(const std::string& name, CreaturePoints* beePoints
     DeleteItems();
     nameTexts.clear();
     selectedItem = -1;
+    testFindAll = false;   // a new search is played by the player
 
     std::vector<char> text;
     rapidxml::xml_document<char> document;
@@ -231,6 +246,13 @@ void RanchISpyGame::LoadLevel(const std::string& name, CreaturePoints* beePoints
 
 void RanchISpyGame::Update(float dt)
 {
+    if (testFindAll && RanchISpyItemList == &items && !RanchISpyDialogPending && !RanchISpyEditMode) {
+        for (RanchISpyItem* item : items)
+            if (item->IsHidden()) {
+                item->AcceptMessage(Message("Find"));
+                break;
+            }
+    }
     for (std::size_t i = 0; i < items.size();) {
         if (!items[i]->UpdateSearch(dt)) {
             ++i;
@@ -242,6 +264,7 @@ void RanchISpyGame::Update(float dt)
             SetCountText();
         } else {
             RanchISpyItemList = nullptr;
+            testFindAll = false;
             if (CurrentRanchISpyPanel)
                 CurrentRanchISpyPanel->AcceptMessage(Message("OnEmptyItems"));
             RanchISpyCountText = nullptr;

@@ -19,6 +19,7 @@
 #include "core/Random.h"
 #include "gui/GuiServices.h"
 #include "gui/Widget.h"
+#include "platform/InputFeed.h"
 #include "render/Text.h"
 
 #include <rapidxml.hpp>
@@ -315,6 +316,37 @@ TEST_F(RanchISpyTest, ClicksGoToItemsInFileOrderUnlessBlocked)
         EXPECT_TRUE(x == 612.0f || x == 712.0f) << x;
     }
     EXPECT_EQ(g.QueryState(Message("Other")).getPublisher(), "");
+}
+
+// The feed's line "test find" in the frame that runs now.
+static void FeedFindLine()
+{
+    Platform::StartInputFeedFromText("0 test find\n", nullptr);
+    Platform::FeedInputFrame();
+    Platform::StopInputFeed();
+}
+
+// The feed's test action "find" finds the hidden items one a frame, as
+// clicks would, but not while the level's dialogue is open; without a
+// search it is reported.
+TEST_F(RanchISpyTest, TheFeedsFindActionFindsEveryItemOneAFrame)
+{
+    RanchISpyGame& g = Game();
+    g.Update(kFrame);
+    RanchISpyDialogPending = true;
+    FeedFindLine();
+    g.Update(kFrame);
+    EXPECT_TRUE(g.items[0]->IsHidden());
+    RanchISpyDialogPending = false;
+    g.Update(kFrame);
+    EXPECT_FALSE(g.items[0]->IsHidden());
+    EXPECT_TRUE(g.items[1]->IsHidden());
+    RunUntil(0);
+    EXPECT_TRUE(g.items.empty());
+    EXPECT_NE(Scripts().find("OnEmptyItems"), std::string::npos);
+    EXPECT_FALSE(Logged("no search of the ranch"));
+    FeedFindLine();
+    EXPECT_TRUE(Logged("\"find\": no search of the ranch is being played"));
 }
 
 TEST_F(RanchISpyTest, ProgressIsSavedAndASavedGameMakesOnlyItsItems)
