@@ -503,11 +503,9 @@ void ClippingScreen::Draw()
     SortByLayerIndex(sorted);
     for (const BonusItemPtr& child : sorted)
         child->Draw();
-    renderDevice.PopMatrix();
-    renderDevice.PopClipRect();
+    // The developer's outline of the area scrolls with the content and, like
+    // it, shows only inside the window.
     if (gameInfo.getGlobalBool("DevMode", false)) {
-        renderDevice.PushMatrix();
-        Translate(0.0f, scrollOffset);
         Render::TextureUploader::SetTexturing(false);
         PushColor(Color(100, 0, 0));
         DrawLine(0.0f, 0.0f, float(width), 0.0f);
@@ -516,8 +514,9 @@ void ClippingScreen::Draw()
         DrawLine(0.0f, float(height), 0.0f, 0.0f);
         PopColor();
         Render::TextureUploader::SetTexturing(true);
-        renderDevice.PopMatrix();
     }
+    renderDevice.PopMatrix();
+    renderDevice.PopClipRect();
     renderDevice.PopMatrix();
 }
 

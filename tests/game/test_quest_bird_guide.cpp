@@ -3,6 +3,7 @@
 #include "quests/QuestBird.h"
 #include "quests/QuestGuide.h"
 
+#include "../render/RenderFixture.h"
 #include "AuraTestSupport.h"
 #include "TestText.h"
 
@@ -260,6 +261,47 @@ TEST_F(QuestGuideTest, BadOrMissingSettingsChangeNothing)
     guide.AcceptMessage(Message("KeyPress", "114"));
     EXPECT_TRUE(guide.Items().empty());
     gameInfo.setGlobalBool("DevMode", false);
+}
+
+// The guide's window shows its pages scrolled: a blue page of 200 x 100 at
+// the area's top and one 200 below, the area (100, 100) to (300, 200), and
+// the content moved up by 150. What leaves the window, the developer's
+// outline of the area too, is not drawn over the scene above it.
+class QuestGuideDrawTest : public RenderTest
+{
+protected:
+    void TearDown() override
+    {
+        gameInfo.setGlobalBool("DevMode", false);
+        RenderTest::TearDown();
+    }
+    filestest::ScratchFolder folder;
+    controlstest::PictureShelf shelf;
+};
+
+TEST_F(QuestGuideDrawTest, ScrolledPagesAndTheirOutlineStayInsideTheWindow)
+{
+    shelf.Add("Page", controlstest::Solid(200, 100, Color(0, 0, 255)));
+    std::ofstream(folder.path / kQuestGuideSettingsFile)
+        << "<QuestGuide><Item type='QuestGuideWindow' x='0' y='0' yBound='0'>"
+           "<Item type='ClippingScreen' x='100' y='100' yBound='0' width='200' height='100'>"
+           "<Quest name='Iter2History1'><Item type='BonusTexture' x='0' y='0' yBound='0' textureId='Page'/>"
+           "<Item type='BonusTexture' x='0' y='-200' yBound='0' textureId='Page'/></Quest></Item>"
+           "</Item></QuestGuide>";
+    gameInfo.setGlobalBool("DevMode", true);
+    QuestGuide guide("QuestGuide", nullptr);
+    ASSERT_NE(guide.Window(), nullptr);
+    ASSERT_NE(guide.Window()->clipping, nullptr);
+    guide.Window()->clipping->scrollOffset = 150.0f;
+    guide.Draw();
+    EXPECT_EQ(rtest::PixelRgba(200, 130).b, 255) << "the lower page in the window";
+    int outside = 0;
+    for (int y = 202; y < 400; y += 2)
+        for (int x = 90; x < 320; x += 2) {
+            const rtest::Rgba p = rtest::PixelRgba(x, y);
+            outside += p.r > 0 || p.g > 0 || p.b > 0;
+        }
+    EXPECT_EQ(outside, 0);
 }
 
 TEST(QuestGuideMemory, WorkingSetIsShownInMegabytesAndKilobytes)
