@@ -16,12 +16,15 @@
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
 #include "render/RenderTarget.h"
+#include "render/Shader.h"
 #include "render/Text.h"
 #include "render/TextTable.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -527,6 +530,36 @@ TEST_F(Story, ADirtyPhotoTargetLeavesTheRanchPhotoOffUntilItIsRenderedAgain)
     paper.Update(0.0f);
     EXPECT_FALSE(paper.photoTarget.NeedsRedraw());
     EXPECT_EQ(at().r, 255);
+}
+
+// The ranch photo reaches the page through the shipped "sepia" program: the
+// red ground of an empty ranch comes out in the browns of an old photograph,
+// and the page around the photo keeps its own colour.
+TEST_F(Story, TheRanchPhotoIsDrawnThroughTheSepiaProgram)
+{
+    TiXmlElement description("program");
+    description.SetAttribute("ps", (std::string(HM_SOURCE_DIR) + "/content/shaders/sepia.psh").c_str());
+    TiXmlElement param("PSParam");
+    param.SetAttribute("name", "Sepia");
+    param.SetAttribute("register", "0");
+    description.InsertEndChild(param);
+    std::unique_ptr<Render::ShaderProgramDX8> sepia(Render::ShaderProgramDX8::Create(&description));
+    ASSERT_NE(sepia, nullptr);
+    sepia->Upload();
+    ASSERT_NE(sepia->pixelShader, 0u);
+
+    Newspaper paper;
+    paper.Start("Ranch", 0.0f);
+    Run(paper, 1.0f, 0.1f);
+    ASSERT_EQ(paper.state, Newspaper::Shown);
+    paper.shader = sepia.get();
+    paper.Draw();
+    const rtest::Rgba photo = rtest::PixelRgba(430, 330), page = rtest::PixelRgba(416, 313);
+    EXPECT_GE(photo.r, photo.g);
+    EXPECT_GE(photo.g, photo.b);
+    EXPECT_GT(photo.g, photo.r / 2) << "brown, not red: " << photo.r << " " << photo.g << " " << photo.b;
+    EXPECT_LT(photo.r, 200);
+    EXPECT_EQ(page.b, 255);
 }
 
 TEST_F(Story, AQuestPhotoFromAPersonEasesToTheMiddleAndPulsesAway)
