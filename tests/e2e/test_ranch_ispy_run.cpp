@@ -4,13 +4,14 @@
 // game opens no dialogue), two clicks find both items, they fly to the
 // panel, the scripts hear "OnFindItem" 1 and 0 and "OnEmptyItems", the
 // panel leaves and the ranch shop comes back. The saved game is gone from
-// the profile at the end. Real window on a private X display; no
-// assertion, error line or message box.
+// the profile at the end. The counter's word follows the number. Real window
+// on a private X display; no assertion, error line or message box.
 #include "E2eRun.h"
 #include "GameRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -95,6 +96,22 @@ TEST_F(RanchISpyRun, ASavedSearchIsFinishedWithoutADialogueAndForgotten)
     ASSERT_GT(shop.width, 0);
     EXPECT_GT(woodAtPanel(panel), 200);
     EXPECT_LT(woodAtPanel(shop), woodAtPanel(panel));
+
+    // The counter's line: the white "Still hidden: 2" and the dark word for
+    // what is left, which begins right of the number instead of covering it.
+    int lastWhite = -1, firstDark = 1024;
+    for (int y = 18; y < 48; ++y)
+        for (int x = 370; x < 620; ++x) {
+            const long c = panel.At(x, y);
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            if (std::min({r, g, b}) > 200)
+                lastWhite = std::max(lastWhite, x);
+            else if (r < 80 && g < 60)
+                firstDark = std::min(firstDark, x);
+        }
+    ASSERT_GE(lastWhite, 0);
+    ASSERT_LT(firstDark, 1024);
+    EXPECT_GT(firstDark, lastWhite);
 
     EXPECT_EQ(e2erun::ReadText(userFolder / "GameInfo.xml").find("SavedRanchISpy"), std::string::npos);
 }
