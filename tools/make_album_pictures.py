@@ -122,12 +122,14 @@ def photo(kind):
 
 def border():
     # 374 x 340, the photo's hole from (37, 33) to (336, 252) counted from
-    # the top (the photo stands 87 above the border's lower edge).
+    # the top (the photo stands 87 above the border's lower edge). The
+    # caption's plate fills the border below the hole: the caption's second
+    # and third lines run across it at their slant.
     p = Picture(374, 340)
     p.rect(0, 0, 373, 339, (120, 84, 52, 255))
     p.frame(0, 0, 373, 339, 4, (80, 52, 30, 255))
     p.rect(37, 33, 336, 252, (0, 0, 0, 0))
-    p.rect(18, 268, 355, 325, (246, 238, 214, 255))
+    p.rect(18, 257, 355, 333, (246, 238, 214, 255))
     for (cx, cy) in ((37, 33), (336, 33), (37, 252), (336, 252)):
         p.disc(cx, cy, 9, (196, 168, 110, 255))
     return p

@@ -4,7 +4,8 @@
 // the game. The hub's "Manors" button opens the panel; picking ranch "1"
 // saves the screenshot of ranch "0" and makes "1" active. Escape leaves
 // the hub, and the demo layer's "Players" button shows the album while
-// the players screen loads; its bar learns how many pictures that took.
+// the players screen loads, its caption on the plate below the photo; its
+// bar learns how many pictures that took.
 #include "E2eRun.h"
 #include "GameRun.h"
 #include "JpegCodec.h"
@@ -129,6 +130,20 @@ TEST_F(ManorsAlbumRun, PickingARanchSavesTheLeftOnesScreenshotAndTheAlbumLearnsI
     const long strip = album.At(318, 122);
     EXPECT_GT((strip >> 8) & 255, 150) << std::hex << strip;
     EXPECT_LT(strip >> 16, 120) << std::hex << strip;
+    // The caption's dark ink: some on the cream plate below the photo
+    // ((218, 196) to (556, 273)), none over the photo's lower left pin at
+    // (237, 278).
+    auto ink = [&album](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const long c = album.At(x, y);
+                n += (c >> 16) < 110 && (c & 255) < 60;
+            }
+        return n;
+    };
+    EXPECT_GT(ink(222, 208, 552, 258), 20);
+    EXPECT_EQ(ink(226, 267, 249, 290), 0);
 
     const std::string profile = ReadText(userFolder / "GameInfo.xml");
     EXPECT_EQ(Value(profile, "ActiveRanch"), "1");
