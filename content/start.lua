@@ -78,6 +78,7 @@ if GameStart then GameStart() end
 -- and goes back.
 if GameStart then
 	LoadResource("match3/statistics/resources.xml")
+	LoadText("match3/statistics/texts.xml")
 	LoadEffects("match3/StatisticsEffects.xml")
 	GUI:LoadLayers("match3/statistics_layers.xml")
 	GUI:LoadLayers("match3/layers.xml")

@@ -2011,22 +2011,27 @@ def match3_statistics_pictures(root):
     out = os.path.join(root, "..", "match3", "statistics")
     os.makedirs(out, exist_ok=True)
     write_png(os.path.join(out, "bonus_star.png"), 64, 64, bonus_star)
+    # The same star, 28 x 28, before each row of figures.
+    write_png(os.path.join(out, "row_star.png"), 28, 28, lambda x, y: bonus_star(x * 64 // 28, y * 64 // 28))
     # 452 high: the chicken of the panel stands on its top edge.
     write_png(os.path.join(out, "panel.png"), 560, 452, plate(560, 452, 24, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK, 5))
 # ---- the statistics screen: its arrows and buttons ------------------------------------------
 
-def stat_arrow(colour, left):
-    """A round arrow button, 40 x 40, pointing left or right."""
+def stat_arrow(colour, left, opacity=1.0):
+    """A round arrow button, 40 x 40, pointing left or right; a lower
+    opacity makes it faint."""
+    alpha = bytes((int(255 * opacity),))
+
     def pixel(x, y):
         d = math.hypot(x - 19.5, y - 19.5)
         if d > 19:
             return CLEAR
         if d > 16:
-            return bytes(INK) + b"\xff"
+            return bytes(INK) + alpha
         ax = 39 - x if left else x
         if 12 <= ax <= 28 and abs(y - 19.5) <= (28 - ax) * 0.55:
-            return bytes(INK) + b"\xff"
-        return bytes(colour) + b"\xff"
+            return bytes(INK) + alpha
+        return bytes(colour) + alpha
     return pixel
 
 
@@ -2039,44 +2044,48 @@ def match3_statistics_screen_pictures(root):
     for look, colour in looks:
         write_png(os.path.join(out, "arrow_left_%s.png" % look), 40, 40, stat_arrow(colour, True))
         write_png(os.path.join(out, "arrow_right_%s.png" % look), 40, 40, stat_arrow(colour, False))
-        write_png(os.path.join(out, "next_%s.png" % look), 120, 44, stat_next(colour))
+        write_png(os.path.join(out, "next_%s.png" % look), 140, 44, stat_next(colour))
+    # An arrow with no page to turn to is pale, so that it does not invite a click.
+    write_png(os.path.join(out, "arrow_left_disabled.png"), 40, 40, stat_arrow(PARCHMENT_BOTTOM, True, 0.35))
+    write_png(os.path.join(out, "arrow_right_disabled.png"), 40, 40, stat_arrow(PARCHMENT_BOTTOM, False, 0.35))
     write_png(os.path.join(out, "line.png"), 440, 6, lambda x, y: bytes(INK) + bytes((int(200 * (1 - abs(y - 2.5) / 3)),)))
     for k, colour in enumerate(((236, 200, 96), (196, 226, 140))):
-        write_png(os.path.join(out, "caption%d.png" % (k + 1)), 260, 52, stat_caption(colour, k))
+        write_png(os.path.join(out, "caption%d.png" % (k + 1)), 320, 52, stat_caption(colour, k))
 
 
 def stat_next(colour):
-    """The statistics' "next" button, 120 x 44: a plate with a green double
-    arrow pointing on, so that it reads as the way on in any language."""
-    base = plate(120, 44, 14, colour, PARCHMENT_BOTTOM, INK, 3)
+    """The statistics' "next" button, 140 x 44: a plate with a small green
+    arrow at its right end; the word is written on it from the text table
+    (Statistics.xml), left of the arrow."""
+    base = plate(140, 44, 14, colour, PARCHMENT_BOTTOM, INK, 3)
     green, dark = (90, 160, 70), (40, 90, 30)
 
     def pixel(x, y):
-        for left in (38, 62):
-            ax = x - left
-            if 0 <= ax <= 20 and abs(y - 21.5) <= (20 - ax) * 0.6:
-                inner = 0 <= ax <= 17 and abs(y - 21.5) <= (17 - ax) * 0.6 - 1.5
-                return bytes(green if inner else dark) + b"\xff"
+        ax = x - 112
+        if 0 <= ax <= 14 and abs(y - 21.5) <= (14 - ax) * 0.6:
+            inner = 0 <= ax <= 11 and abs(y - 21.5) <= (11 - ax) * 0.6 - 1.5
+            return bytes(green if inner else dark) + b"\xff"
         return base(x, y)
     return pixel
 
 
 def stat_caption(colour, variant):
-    """A ribbon over the statistics panel, 260 x 52, with a row of stars
-    (three, or five on the second look) instead of a caption."""
-    base = plate(260, 52, 18, colour, PARCHMENT_BOTTOM, INK, 3)
-    count = 3 if variant == 0 else 5
-    centres = [130 + (i - (count - 1) / 2.0) * 40 for i in range(count)]
+    """The ribbon over the statistics panel, 320 x 52, that carries the
+    screen's title (statistics_layers.xml): a star at each end (two on the
+    second look) and room for the words between them."""
+    base = plate(320, 52, 18, colour, PARCHMENT_BOTTOM, INK, 3)
+    centres = (26, 294) if variant == 0 else (22, 46, 274, 298)
+    size = 17 if variant == 0 else 11
 
     def pixel(x, y):
         for cx in centres:
             dx, dy = x - cx, y - 25.5
             r = math.hypot(dx, dy)
-            if r > 17:
+            if r > size:
                 continue
             a = math.atan2(dy, dx)
             k = abs(((a + math.pi / 2) * 5 / (2 * math.pi)) % 1.0 - 0.5) * 2
-            edge = 7 + (17 - 7) * (1 - k)
+            edge = size * 0.4 + size * 0.6 * (1 - k)
             if r <= edge:
                 return bytes((170, 110, 10) if r > edge - 1.5 else mix((255, 240, 150), (236, 168, 20), r / edge)) \
                     + b"\xff"

@@ -12,6 +12,7 @@
 #include "gui/WidgetFactory.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
+#include "render/Text.h"
 #include "render/TextureUpload.h"
 
 namespace {
@@ -49,6 +50,7 @@ Match3Statistic::~Match3Statistic()
     bonusStars.clear();
     effectsByName.clear();
     buttons.Clear();
+    buttonTexts.clear();
     shadeRects.Clear();
 }
 
@@ -158,8 +160,11 @@ void Match3Statistic::Draw()
     renderDevice.Translate(Vector3(float(getPosition().x), float(getPosition().y), 0.0f));
     for (auto& effect : effectsByName)
         effect.second->Draw();
-    if (buttonDelay <= 0.0f)
+    if (buttonDelay <= 0.0f) {
         buttons.Draw(IPoint(0, 0), 1.0f);
+        for (const ButtonText& word : buttonTexts)
+            word.text->Draw(float(word.at.x), float(word.at.y));
+    }
     if (gameInfo.IsBonusLevel())
         for (auto& star : bonusStars)
             star->Draw();

@@ -22,6 +22,7 @@
 #include <vector>
 
 class TiXmlElement;
+class TText;
 
 class Match3Statistic : public StatChickenPanel
 {
@@ -49,12 +50,21 @@ public:
     // The same from a parsed root element; null gives the empty layout.
     void ApplyLayout(const TiXmlElement* root);
     // One button per element: `first` and its following siblings of its name.
+    // A button's optional child "text" ("id", and "x", "y" from the
+    // button's centre) is written on it in its text's style.
     void LoadButtons(HandButtonList& list, const TiXmlElement* first);
     // The layout section for the level: "bonus_level", "collector_timed"...
     std::string VariantName() const;
 
     FadeRectList shadeRects;
     HandButtonList buttons;
+    // The words on the buttons: where (from the panel) and which text.
+    struct ButtonText
+    {
+        IPoint at;
+        TText* text = nullptr;
+    };
+    std::vector<ButtonText> buttonTexts;
     std::map<std::string, std::unique_ptr<StatEffect>> effectsByName;
     std::unique_ptr<StatMoneyFly> moneyFlyPlayer;
     std::unique_ptr<StatTimeFly> timeFlyPlayer;

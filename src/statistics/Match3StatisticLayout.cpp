@@ -27,6 +27,8 @@ namespace {
 
 const char* const kLayoutFile = "Statistics.xml";
 const char* const kTextFont = "Stat_Text";
+// The text whose ink the golden-cell count line borrows.
+const char* const kCountInkText = "StatLevelMoney";
 
 // "%f" of an attribute; missing or unreadable reads as 0.
 float FloatOf(const TiXmlElement* element, const char* name)
@@ -98,10 +100,17 @@ void Match3Statistic::LoadTextEffects(const TiXmlElement* element)
 {
     const std::string id = AttributeOf(element, "textId");
     std::string text;
-    if (id.empty())
+    // The letters take the ink of their text's style; the count line, which
+    // has no text of its own, takes that of the rows' first text.
+    Color ink;
+    if (id.empty()) {
         text = "x" + std::to_string(record.countGoldenCells);
-    else if (TText* found = Core::GetTextTable().GetText(id))
+        if (TText* row = Core::GetTextTable().GetText(kCountInkText))
+            ink = row->GetStyle().color;
+    } else if (TText* found = Core::GetTextTable().GetText(id)) {
         text = found->GetText();
+        ink = found->GetStyle().color;
+    }
     const std::string name = AttributeOf(element, "name");
     const float pause = FloatOf(element, "pause");
     const float addPause = FloatOf(element, "addPause");
@@ -113,7 +122,7 @@ void Match3Statistic::LoadTextEffects(const TiXmlElement* element)
         const int before = GetStringWidth(Utf8Substr(text, 0, i), kTextFont);
         EnterEffect(name + std::to_string(i),
                     std::make_unique<TextAppear>(Utf8Substr(text, i, 1), kTextFont, IPoint(at.x + before, at.y),
-                                                 pause + float(i) * addPause, timeScale));
+                                                 pause + float(i) * addPause, timeScale, ink));
     }
 }
 
@@ -138,6 +147,14 @@ void Match3Statistic::LoadButtons(HandButtonList& list, const TiXmlElement* firs
         const int x = IntOf(position, "x") + rect.width / 2;
         const int y = IntOf(position, "y") + rect.height / 2;
         list.Add(new HandButtonSimple(name, this, x, y, normal, active, pressed));
+        if (const TiXmlElement* word = Child(e, "text")) {
+            TText* text = Core::GetTextTable().GetText(AttributeOf(word, "id"));
+            if (text)
+                buttonTexts.push_back({IPoint(x + IntOf(word, "x"), y + IntOf(word, "y")), text});
+            else
+                appLog.WriteError("Match3Statistic", "The button \"" + name + "\" names no known text \"" +
+                                                         AttributeOf(word, "id") + "\"");
+        }
     }
 }
 
@@ -164,6 +181,7 @@ void Match3Statistic::ApplyLayout(const TiXmlElement* root)
     bonusFlyPlayer = std::make_unique<StatCoinShower>();
     bonusStars.clear();
     buttons.Clear();
+    buttonTexts.clear();
     buttonDelay = 0.0f;
     if (!root)
         return;

@@ -330,8 +330,8 @@ void Line::Draw()
 }
 
 TextAppear::TextAppear(const std::string& text_, const std::string& font, const IPoint& at, float pause_,
-                       float timeScale_)
-    : text(text_), fontName(font)
+                       float timeScale_, const Color& colour_)
+    : text(text_), fontName(font), colour(colour_)
 {
     position = at;
     pause = pause_;
@@ -340,15 +340,16 @@ TextAppear::TextAppear(const std::string& text_, const std::string& font, const 
 
 void TextAppear::Draw()
 {
-    if (state == Appearing && t >= 0.0f) {
+    if (!(state == Appearing && t >= 0.0f) && state != Shown)
+        return;
+    PushColor(colour);
+    if (state == Appearing)
         PushAlpha(Clamp01(t));
-        SetCurrentFont(fontName);
-        PrintText(position.x, position.y, text, 1.0f, 0, false);
+    SetCurrentFont(fontName);
+    PrintText(position.x, position.y, text, 1.0f, 0, false);
+    if (state == Appearing)
         PopAlpha();
-    } else if (state == Shown) {
-        SetCurrentFont(fontName);
-        PrintText(position.x, position.y, text, 1.0f, 0, false);
-    }
+    PopColor();
 }
 
 void Icon::Reset(const TiXmlElement* element)

@@ -120,11 +120,13 @@ class TextAppear : public StatEffect
 public:
     TextAppear() = default;
     TextAppear(const std::string& text, const std::string& font, const IPoint& position, float pause,
-               float timeScale);
+               float timeScale, const Color& colour = Color());
     void Draw() override;
 
     std::string text;
     std::string fontName;
+    // The ink of the text the letter belongs to (its style's "color").
+    Color colour;
 };
 
 // A picture growing in, with an optional additive glow.

@@ -179,12 +179,13 @@ void Tips::Start()
             lineTrails.push_back(std::move(trail));
 
             const std::string text = line.GetText();
+            const Color ink = line.GetStyle().color;
             const int count = Utf8Length(text);
             for (int i = 0; i < count; ++i) {
                 const int before = GetStringWidth(Utf8Substr(text, 0, i), kLetterFont);
                 letters.push_back(std::make_unique<TextAppear>(Utf8Substr(text, i, 1), kLetterFont,
                                                                IPoint(x0 + before, y0), delay + 0.025f * float(i),
-                                                               4.0f));
+                                                               4.0f, ink));
             }
         }
     }
