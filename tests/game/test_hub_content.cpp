@@ -1,6 +1,7 @@
 // The shipped options layer of the hub (content/hub) with the game's widget
 // types registered: every widget is built with its pictures and animations,
-// and the layer draws offscreen. The shipped slot table and money text keys
+// and the layer draws offscreen; its title is written on the title board
+// and each switch's label stands clear of its box and of the others. The shipped slot table and money text keys
 // read without a gap.
 #include "controls/CaptionDialog.h"
 #include "controls/CheckBox.h"
@@ -16,11 +17,16 @@
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
 #include "gui/WidgetFactory.h"
+#include "render/Font.h"
 #include "render/StreamingAnimation.h"
+#include "render/Text.h"
+#include "render/TextTable.h"
+#include "render/Texture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tinyxml.h>
 
 namespace {
 
@@ -98,6 +104,86 @@ TEST_F(HubContent, TheOptionsLayerBuildsEveryWidgetAndDraws)
     // the first content's resources, not read here).
     EXPECT_EQ(Log().find("has no \""), std::string::npos) << Log();
     EXPECT_EQ(Log().find("Resource not found"), std::string::npos) << Log();
+    GUI::ClearWidgetTypes();
+}
+
+bool Overlap(const IRect& a, const IRect& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST_F(HubContent, TheOptionsTitleIsWrittenAndNoLabelTouchesABox)
+{
+    // The fonts first, then the hub's texts, lent to the program's table.
+    for (const char* name : {"BigMoney", "ButtonNormal"}) {
+        TiXmlElement font("font");
+        font.SetAttribute("name", name);
+        ReadFontElement(&font);
+    }
+    Core::TextTable texts;
+    ASSERT_TRUE(texts.LoadTextsXml("hub/texts.xml"));
+    std::vector<std::string> lent;
+    for (const auto& entry : texts.texts)
+        if (Core::GetTextTable().texts.emplace(entry.first, entry.second).second)
+            lent.push_back(entry.first);
+    GUI::RegisterWidgetType("CaptionDialog", &CreateCaptionDialog);
+    GUI::RegisterWidgetType("CaptionDialogNew", &CreateCaptionDialogNew);
+    GUI::RegisterWidgetType("CheckBoxQuillet", &CreateCheckBoxQuillet);
+    GUI::RegisterWidgetType("EggButton", &CreateEggButton);
+    GUI::RegisterWidgetType("ChickenPanel", &CreateChickenPanel);
+    GUI::RegisterEngineWidgetTypes();
+    {
+        Core::GUIManager gui;
+        gui.LoadLayers("hub/options.xml");
+        Layer* layer = gui.getLayer("Options");
+        ASSERT_NE(layer, nullptr);
+        EXPECT_NE(layer->getWidget("titleText"), nullptr);
+
+        Render::Texture* box = manager.GetTexture("hub_box_normal");
+        ASSERT_NE(box, nullptr);
+        const IRect boxSize = box->GetBitmapRect();
+        std::vector<IRect> labels, boxes;
+        for (const char* name : {"Music", "Sound", "Environment", "Fullscreen"}) {
+            SCOPED_TRACE(name);
+            auto* check = dynamic_cast<CheckBox*>(layer->getWidget(name));
+            ASSERT_NE(check, nullptr);
+            const IPoint at = check->getPosition();
+            const TextSize size = check->GetLabel().GetSize();
+            EXPECT_GT(size.width, 20);
+            // The label is written downwards from its point, aligned by its style.
+            IPoint p(at.x + check->GetLabelOffset().x, at.y + check->GetLabelOffset().y);
+            const int align = check->GetLabel().GetStyle().align;
+            if (align == TextStyle::AlignCenter)
+                p.x -= size.width / 2;
+            else if (align == TextStyle::AlignRight)
+                p.x -= size.width;
+            labels.push_back(IRect(p.x, p.y - size.height, size.width, size.height));
+            boxes.push_back(IRect(at.x, at.y, boxSize.width, boxSize.height));
+        }
+        for (size_t i = 0; i < labels.size(); ++i)
+            for (size_t j = 0; j < labels.size(); ++j) {
+                EXPECT_FALSE(Overlap(labels[i], boxes[j])) << "label " << i << " over box " << j;
+                if (i != j)
+                    EXPECT_FALSE(Overlap(labels[i], labels[j])) << "labels " << i << " and " << j;
+            }
+
+        layer->Init();
+        layer->Update(0.6f);
+        layer->Update(0.6f);
+        renderDevice.BeginScene();
+        layer->Draw(1.0f, 0.0f);
+        // The title's dark letters on the title board.
+        int ink = 0;
+        for (int y = 540; y < 580; ++y)
+            for (int x = 440; x < 584; ++x) {
+                const rtest::Rgba c = rtest::PixelRgba(x, y);
+                ink += c.r < 120 && c.r > c.b && c.g < 90;
+            }
+        EXPECT_GT(ink, 80);
+        layer->Deinit();
+    }
+    for (const std::string& id : lent)
+        Core::GetTextTable().texts.erase(id);
     GUI::ClearWidgetTypes();
 }
 
