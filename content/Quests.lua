@@ -125,3 +125,45 @@ function SayGoToPointToPers(values)
 	Log_WriteMessage("SayGoToPointToPers: " .. values:getString("persName") .. " to " .. pos.x .. "," .. pos.y ..
 		" in " .. values:getString("questName"))
 end
+
+-- A quest of found items: each found item strikes its task out and the
+-- quest is saved; the last one ends the quest.
+local function FindAllQuest(label, tasks)
+	local found = {}
+	return function(message)
+		local values = message:getVariables()
+		local name = message:getPublisher()
+		if name == "PersMessage" and values:getBool("FoundItem") then
+			local item = values:getString("itemName")
+			Log_WriteMessage(label .. ": found " .. item)
+			local task = tasks[item]
+			if task then
+				Hub():AcceptMessage(Message("Hide Task", task))
+				found[item] = true
+			end
+			local all = true
+			for other in pairs(tasks) do
+				if not found[other] and Hub():QueryState(Message("Is Item In Inventar", other)):getPublisher() ~= "Item In Inventar" then
+					all = false
+				end
+			end
+			if task and all then
+				found = {}
+				Log_WriteMessage(label .. ": FinishQuest")
+				Ranch():AcceptMessage(Message("FinishQuest"))
+			else
+				Ranch():AcceptMessage(Message("SaveQuestProgress"))
+				Hub():AcceptMessage(Message("SaveQuestProgress"))
+			end
+		else
+			Log_WriteMessage(label .. ": " .. name)
+		end
+	end
+end
+
+-- The bridge (second iteration), the market cart (third) and the big tree
+-- (fifth).
+Iter2Quest = FindAllQuest("Iter2Quest", { QuestBucket = "Q2FindBucket", QuestHorseshoe = "Q2FindHorseshoe" })
+Iter3Quest = FindAllQuest("Iter3Quest", { QuestKey = "Q3FindKey", QuestBasket = "Q3FindBasket" })
+Iter5Quest = FindAllQuest("Iter5Quest",
+	{ QuestBucket = "Q5FindBucket", QuestKey = "Q5FindKey", QuestHorseshoe = "Q5FindHorseshoe" })

@@ -14,9 +14,112 @@ function StoryAnswer(kind, name)
 	return answer
 end
 
--- Entering the ranch with a quest names no story yet
--- (tests/data/scripts/stories.lua answers each kind).
+-- The story, chapter by chapter. A chapter opens once the ranch has reached
+-- its iteration (four purchases each) and, for the ending, once every
+-- purchase is bought. Each return to the ranch shop tells the first story of
+-- the open chapters, in order, that is not done yet and whose terms hold
+-- ("levels": won levels at least); a story whose terms do not hold yet waits
+-- without holding up the ones after it. Kinds: the hub's "letter",
+-- "newspaper", "phone", "mult" (an animated scene; "EndOfGameNewsPaper" is
+-- the hub's fireworks at the end), "quest", "ranch_ispy" (a search of the
+-- ranch), and "ispy" (a hidden-object level the characters announce).
+StoryChapters = {
+	{ name = "Iter1History2", iteration = 1, stories = {
+		{ "letter", "Letter1" },
+		{ "ispy", "Ch1", levels = 2 },
+		{ "ranch_ispy", "Bee" },
+		{ "ranch_ispy", "Bug2" },
+		{ "newspaper", "RanchFoto" },
+		{ "quest", "Iter1History2", levels = 4 },
+	} },
+	{ name = "Iter2History1", iteration = 2, stories = {
+		{ "phone", "Iter2History2" },
+		{ "quest", "Iter2History1" },
+		{ "letter", "Iter2History3" },
+		{ "ispy", "Ch2" },
+	} },
+	{ name = "Iter3History1", iteration = 3, stories = {
+		{ "mult", "Iter3History2" },
+		{ "quest", "Iter3History1" },
+		{ "letter", "Collector1" },
+		{ "ispy", "Ch3" },
+	} },
+	{ name = "Iter4History1", iteration = 4, stories = {
+		{ "letter", "Iter4History2" },
+		{ "quest", "Iter4History1" },
+		{ "phone", "Iter4History3" },
+		{ "letter", "Iter4History4" },
+		{ "newspaper", "Iter4History5" },
+	} },
+	{ name = "Iter5History1", iteration = 5, stories = {
+		{ "phone", "Iter5History2" },
+		{ "quest", "Iter5History1" },
+		{ "mult", "Iter5History3" },
+		{ "letter", "Iter5History4" },
+	} },
+	{ name = "Ending", iteration = 5, purchases = 20, stories = {
+		{ "newspaper", "EndOfGameNews" },
+		{ "mult", "EndOfGameNewsPaper" },
+	} },
+}
+
+-- Whether a story is done, read from the profile `p` (gameInfo, or a table
+-- with the same functions).
+local function StoryDone(p, kind, name)
+	if kind == "ispy" then
+		return p:getLocalBool("ISpyWon" .. name, false) or (name == "Ch1" and p:getLocalBool("FirstISpyWon", false))
+	elseif kind == "ranch_ispy" then
+		return p:getLocalBool("RanchISpyDone" .. name, false)
+	end
+	return not p:HistoryWasNotShow(name)
+end
+
+local function ChapterOpen(p, chapter)
+	return p:getGardenIter() >= chapter.iteration and p:GetNumberOfPurchase() >= (chapter.purchases or 0)
+end
+
+-- The next story for the profile: its kind, its name and its chapter's
+-- name; nil when every open chapter is told.
+function NextStory(p)
+	local levels = p:getLocalInt("GardenLevelNumber", 0)
+	for _, chapter in ipairs(StoryChapters) do
+		if ChapterOpen(p, chapter) then
+			for _, story in ipairs(chapter.stories) do
+				local kind, name = story[1], story[2]
+				if not StoryDone(p, kind, name) and levels >= (story.levels or 0) then
+					return kind, name, chapter.name
+				end
+			end
+		end
+	end
+	return nil
+end
+
+-- The chapter the profile is in: the first open one with a story left, or
+-- the last open one.
+function CurrentChapter(p)
+	local _, _, chapter = NextStory(p)
+	if chapter then
+		return chapter
+	end
+	local last = nil
+	for _, c in ipairs(StoryChapters) do
+		if ChapterOpen(p, c) then
+			last = c.name
+		end
+	end
+	return last
+end
+
+-- Entering the ranch with a quest: the story's own next quest, if that is
+-- what comes next (developer mode's story start asks this).
 function StartQuest(iteration)
+	if gameInfo and gameInfo:getName() ~= "" then
+		local kind, name = NextStory(gameInfo)
+		if kind == "quest" then
+			return StoryAnswer(kind, name)
+		end
+	end
 	return StoryAnswer("", "")
 end
 
@@ -32,33 +135,63 @@ local function HubInShop()
 	return hub
 end
 
--- Entering the ranch shop (back from a level): the first letter, once;
--- after two won levels the first hidden-object level, which the characters
--- announce in a dialogue (the hub's "StartISpyDialog": the dialogue named
--- after the level in DialogWindowBeforeISpy.xml, then StartGame), until it
--- is won; then the ranch's own hidden-object searches, "Bee" and then "Bug2",
--- until each is played to its end (RanchISpy_Logic.lua notes that); then
--- the newspaper page with the ranch's photo, once.
-function StartRanch()
-	if gameInfo and gameInfo:HistoryWasNotShow("Letter1") then
-		return StoryAnswer("letter", "Letter1")
+local function Hub()
+	return GUI:getLayer("Shop"):getWidget("Shop")
+end
+
+-- A story's animated scene: the cut-scene comes over the hub; its button
+-- ends the story (StoryFilmClosed).
+local storyFilm = nil
+local cutSceneRead = false
+local function ShowStoryFilm(name)
+	if not (GUI and Screen) then
+		return
 	end
-	if gameInfo and gameInfo:getName() ~= "" then
-		if gameInfo:getLocalInt("GardenLevelNumber", 0) >= 2 and not gameInfo:getLocalBool("FirstISpyWon", false) then
-			local hub = HubInShop()
-			if hub then
-				hub:AcceptMessage(Message("StartISpyDialog"))
-				return StoryAnswer("", "")
-			end
+	-- Developer mode reads the cut-scene at the start (start.lua).
+	if not cutSceneRead and GameStart and not (DeveloperMode and DeveloperMode()) then
+		GUI:LoadLayers("cutscene.xml")
+	end
+	cutSceneRead = true
+	storyFilm = name
+	Screen:pushLayer("CutScene")
+end
+
+-- The cut-scene was closed: a story's scene ends as the hub's stories do.
+function StoryFilmClosed()
+	if storyFilm and Screen:isLayerOnScreen("Shop") then
+		storyFilm = nil
+		Hub():AcceptMessage(Message("EndHistoryMode"))
+	end
+end
+
+-- Entering the ranch shop (back from a level): the next story of the
+-- chapters. The first letter comes after the first level; after two won
+-- levels the first hidden-object level, which the characters announce in a
+-- dialogue (the hub's "StartISpyDialog": the dialogue named after the level
+-- in DialogWindowBeforeISpy.xml, then StartGame), until it is won; then the
+-- ranch's own hidden-object searches, "Bee" and then "Bug2", until each is
+-- played to its end (RanchISpy_Logic.lua notes that); then the newspaper
+-- page with the ranch's photo; and so on (StoryChapters).
+function StartRanch()
+	if not (gameInfo and gameInfo:getName() ~= "") then
+		return StoryAnswer("", "")
+	end
+	local kind, name = NextStory(gameInfo)
+	if kind == "ispy" then
+		local hub = HubInShop()
+		if hub then
+			gameInfo:setLocalString("CurISpyLevelName", name)
+			hub:AcceptMessage(Message("StartISpyDialog"))
 		end
-		for _, level in ipairs({ "Bee", "Bug2" }) do
-			if not gameInfo:getLocalBool("RanchISpyDone" .. level, false) then
-				return StoryAnswer("ranch_ispy", level)
-			end
+		return StoryAnswer("", "")
+	elseif kind == "mult" and name ~= "EndOfGameNewsPaper" then
+		ShowStoryFilm(name)
+	end
+	if kind then
+		if Log_WriteMessage then
+			Log_WriteMessage("Story: " .. kind .. " " .. name)
 		end
-		if gameInfo:HistoryWasNotShow("RanchFoto") then
-			return StoryAnswer("newspaper", "RanchFoto")
-		end
+		return StoryAnswer(kind, name)
 	end
 	return StoryAnswer("", "")
 end
@@ -67,6 +200,7 @@ end
 function AfterISpyLevel()
 	if gameInfo then
 		gameInfo:setLocalBool("FirstISpyWon", true)
+		gameInfo:setLocalBool("ISpyWon" .. gameInfo:getLocalString("CurISpyLevelName", "Ch1"), true)
 	end
 end
 
@@ -119,11 +253,20 @@ function StartGame(settings)
 end
 
 -- A story was skipped, or ran to its end.
+-- After the end-of-game newspaper the hub starts again at once, which
+-- brings the fireworks.
+local function AfterStory(name)
+	if name == "EndOfGameNews" and GUI and Screen and Screen:isLayerOnScreen("Shop") then
+		Hub():AcceptMessage(Message("InitShop"))
+	end
+end
+
 function SkipHistory(name)
 	LastHistory = { name = name, skipped = true }
 	if Log_WriteMessage then
 		Log_WriteMessage("SkipHistory " .. (name or ""))
 	end
+	AfterStory(name)
 end
 
 function AfterHistory(name)
@@ -131,18 +274,27 @@ function AfterHistory(name)
 	if Log_WriteMessage then
 		Log_WriteMessage("AfterHistory " .. (name or ""))
 	end
+	AfterStory(name)
 end
 
--- The characters' dialogue at the end of the game has faded out.
+-- The characters' dialogue at the end of the game has faded out: the
+-- fireworks end, and the player plays on freely.
 function OnEndRestoresRanchEndHandler()
 	if Log_WriteMessage then
 		Log_WriteMessage("OnEndRestoresRanchEndHandler")
 	end
+	if GUI and Screen and Screen:isLayerOnScreen("Shop") then
+		Hub():AcceptMessage(Message("FinishEndGameEffect"))
+	end
 end
 
--- The ranch hand's dialogue after the hub's first visit.
+-- The end of the game has begun (the fireworks): the characters come
+-- together for their last words.
 function OskelDialog()
 	OskelDialogShown = true
+	if GUI and Screen and Screen:isLayerOnScreen("Shop") then
+		Hub():AcceptMessage(Message("StartEndGameDialog"))
+	end
 end
 
 -- A letter was closed; its name follows.

@@ -143,6 +143,13 @@ s -n -r 44100 -c 1 "$hub/letter_need_click.ogg" synth 0.12 pluck A6 fade q 0.002
 s -n -r 44100 -c 1 "$hub/news_paper_appear.ogg" synth 0.7 brownnoise highpass 800 tremolo 20 70 fade q 0.05 0.7 0.3 vol 0.5
 s -n -r 44100 -c 1 "$hub/quest_foto_appear.ogg" synth 0.04 square 1500 fade q 0.001 0.04 0.03 : \
   synth 0.4 sine 300-600 fade q 0.02 0.4 0.2 vol 0.4
+# The fireworks at the end of the game: a rising whistle, then a burst of
+# crackling noise that dies away.
+s -n -r 44100 -c 1 "$hub/fire_works.ogg" synth 0.35 sine 600-1800 fade q 0.02 0.35 0.05 vol 0.25 : \
+  synth 0.9 whitenoise lowpass 3000 tremolo 30 60 fade q 0.005 0.9 0.8 vol 0.6
+# The end of the game: a bright rising fanfare over the fireworks.
+s -n -r 44100 -c 2 "$hub/end_game_jingle.ogg" synth 0.25 pluck C5 pluck E5 : synth 0.25 pluck E5 pluck G5 : \
+  synth 0.25 pluck G5 pluck C6 : synth 0.9 pluck C6 pluck E6 fade q 0.005 0.9 0.6 vol 0.6
 # The hub's shop: a wooden knock on a slot, a bright pluck on a variant, a
 # low double buzz without the money, a dull tap on a sold slot, a metal
 # clink of the padlock and a soft swish when the panels slide in.

@@ -4,6 +4,12 @@
 # settings folder, where the screensaver choice looks for the screensaver
 # program), then starts the game from the content folder, which holds
 # Settings.xml. Arguments go to the game (for example /screensaver).
+#
+# --premium (first argument) starts the premium edition (extras, bonus
+# levels, the quest guide, more manors) on the same content: the game is
+# started from a folder in the build holding a Settings.xml made from
+# content/Settings.xml with premium="true" and the data path pointing at
+# content/. Nothing of content/ is copied or changed.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${HM_BUILD_DIR:-$here/build}"
@@ -31,5 +37,15 @@ new="$(mktemp "$config/registry.ini.XXXXXX")"
 } > "$new"
 mv "$new" "$ini"
 
-cd "$here/content"
+if [ "${1:-}" = "--premium" ]; then
+  shift
+  premium="$build/premium"
+  mkdir -p "$premium"
+  sed -e 's/premium="[^"]*"/premium="true"/' \
+      -e "s|path=\"[^\"]*\"|path=\"$here/content\"|" \
+      "$here/content/Settings.xml" > "$premium/Settings.xml"
+  cd "$premium"
+else
+  cd "$here/content"
+fi
 exec "$build/Hollowmere" "$@"

@@ -18,5 +18,9 @@ function CutSceneLayerMessage(message)
 	elseif message:is("closeCutScene", "press") then
 		Film():AcceptMessage(Message("Stop"))
 		Screen:popLayer()
+		-- A story's scene over the hub ends its story (history.lua).
+		if StoryFilmClosed then
+			StoryFilmClosed()
+		end
 	end
 end
