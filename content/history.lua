@@ -142,16 +142,10 @@ end
 -- A story's animated scene: the cut-scene comes over the hub; its button
 -- ends the story (StoryFilmClosed).
 local storyFilm = nil
-local cutSceneRead = false
 local function ShowStoryFilm(name)
 	if not (GUI and Screen) then
 		return
 	end
-	-- Developer mode reads the cut-scene at the start (start.lua).
-	if not cutSceneRead and GameStart and not (DeveloperMode and DeveloperMode()) then
-		GUI:LoadLayers("cutscene.xml")
-	end
-	cutSceneRead = true
 	storyFilm = name
 	Screen:pushLayer("CutScene")
 end

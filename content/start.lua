@@ -55,11 +55,13 @@ LoadEffects("effects/DemoFireworks.xml")
 LoadEffects("effects/ISpyLevelEffects.xml")
 LoadEffects("match3/Match3Effects.xml")
 LoadEffects("match3/table/TableEffects.xml")
+-- The cut-scene: the story's animated scenes (history.lua), and a demo
+-- layer in developer mode.
+GUI:LoadLayers("cutscene.xml")
 if DeveloperLayers() then
 	GUI:LoadLayers("widgets.xml")
 	LoadEffects("effects/DemoEffects2.xml")
 	LoadEffects("effects/DemoEffects3.xml")
-	GUI:LoadLayers("cutscene.xml")
 	GUI:LoadLayers("layers.xml")
 	Screen:pushLayer("Main")
 end

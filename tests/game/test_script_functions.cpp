@@ -60,7 +60,8 @@ protected:
 
 TEST_F(ScriptFunctions, ShippedScriptsAnswerWhatTheirCallersReadAndTakeWhatTheyPass)
 {
-    // No story yet from the shipped scripts, however often they are asked.
+    // Without a player the shipped scripts name no story, however often
+    // they are asked.
     for (int iteration : {1, 2, 3})
         EXPECT_EQ(Story("StartQuest(" + std::to_string(iteration) + ")"), "/");
     EXPECT_EQ(Story("StartRanch()"), "/");
