@@ -3,6 +3,7 @@
 #include "core/IResourceManager.h"
 #include "core/LuaBridge.h"
 #include "core/ResourceHooks.h"
+#include "core/ScriptStack.h"
 
 #include <atomic>
 #include <chrono>
@@ -45,7 +46,50 @@ constexpr std::chrono::milliseconds kLoaderSlice(33);
 // Script steps between two looks at a waiting frame.
 constexpr int kHookInstructions = 4000;
 
-void YieldHook(lua_State*, lua_Debug*) { LoaderGate::Yield(); }
+// When a frame waits, the slice is over and the loader holds no resource
+// lock: lets the frame run and returns after it.
+void HandOver()
+{
+    Gate& g = TheGate();
+    if (!g.mainWaiting.load(std::memory_order_acquire) || ResourceLocksHeld() > 0)
+        return;
+    std::unique_lock<std::mutex> lock(g.mutex);
+    if (g.owner != Owner::Loader || g.loader != std::this_thread::get_id() ||
+        std::chrono::steady_clock::now() - g.resumed < kLoaderSlice)
+        return;
+    // The waiting frame gets the gate; its end hands it straight back.
+    g.owner = Owner::Main;
+    g.suspended = true;
+    g.changed.notify_all();
+    g.changed.wait(lock, [&g] { return g.owner == Owner::Loader; });
+    g.suspended = false;
+    g.resumed = std::chrono::steady_clock::now();
+}
+
+// Whether the loader's script stands at a step where a frame may run: no
+// deeper than `engineCalls` calls of the engine's own functions. A function
+// the script called may be half-way through a list, a map or an object that
+// the frames update and draw (a layer being read, the ranch being set up);
+// a script it runs in turn, and anything that script calls, finish before a
+// frame runs.
+bool AtAStep(lua_State* L, int engineCalls)
+{
+    // The loader holds the state's lock while its scripts run; without the
+    // lock it is not inside the state, and the frames may have it.
+    std::unique_lock<std::recursive_mutex> lock(LuaMutex(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    if (!L)
+        L = GetLuaState();
+    return !L || EngineCallsOnStack(L) <= engineCalls;
+}
+
+// Every few thousand script instructions: only at the script's own level.
+void YieldHook(lua_State* L, lua_Debug*)
+{
+    if (LoaderGate::FrameWaiting() && AtAStep(L, 0))
+        HandOver();
+}
 
 void SetHook(bool on)
 {
@@ -61,7 +105,9 @@ void LoaderGate::BeginLoaderWork()
     Gate& g = TheGate();
     {
         std::unique_lock<std::mutex> lock(g.mutex);
-        g.changed.wait(lock, [&g] { return g.owner != Owner::Main; });
+        // Another loader at work (the start-up load, a screen change's
+        // loading script) finishes first.
+        g.changed.wait(lock, [&g] { return g.owner == Owner::None && g.loader == std::thread::id(); });
         g.owner = Owner::Loader;
         g.loader = std::this_thread::get_id();
         g.resumed = std::chrono::steady_clock::now();
@@ -84,21 +130,18 @@ void LoaderGate::EndLoaderWork()
 
 void LoaderGate::Yield()
 {
-    Gate& g = TheGate();
-    if (!g.mainWaiting.load(std::memory_order_acquire) || ResourceLocksHeld() > 0)
-        return;
-    std::unique_lock<std::mutex> lock(g.mutex);
-    if (g.owner != Owner::Loader || g.loader != std::this_thread::get_id() ||
-        std::chrono::steady_clock::now() - g.resumed < kLoaderSlice)
-        return;
-    // The waiting frame gets the gate; its end hands it straight back.
-    g.owner = Owner::Main;
-    g.suspended = true;
-    g.changed.notify_all();
-    g.changed.wait(lock, [&g] { return g.owner == Owner::Loader; });
-    g.suspended = false;
-    g.resumed = std::chrono::steady_clock::now();
+    // A load step comes from the engine's loading code: it may hand over
+    // when the script called that code itself, not from inside another of
+    // the engine's functions.
+    if (FrameWaiting() && AtAStep(nullptr, 1))
+        HandOver();
 }
+
+bool LoaderGate::FrameWaiting()
+{
+    return TheGate().mainWaiting.load(std::memory_order_acquire);
+}
+
 
 void LoaderGate::BeginMainTurn()
 {

@@ -5,8 +5,11 @@
 // objects and the profile, all of which the main thread's frames update and
 // draw. The two never work on them at the same time: the loader owns the gate
 // while it works and hands it over between two steps of its scripts when a
-// frame waits for it (every few thousand script instructions, never while it
-// holds a resource lock, and after a slice of work of its own); the main
+// frame waits for it (every few thousand script instructions while the
+// script runs at its own level, at the load steps of the loading code the
+// script calls, never while it holds a resource lock, and after a slice of
+// work of its own); a function of the engine that the script called runs to
+// its end first, as it may be half-way through what a frame uses. The main
 // thread runs its frame, and the loader goes on once that frame is over. A
 // frame does not wait for the frame rate's cap while a loader works. While
 // the main thread waits for its turn it runs the uploads the loader queues
@@ -20,16 +23,20 @@ class LoaderGate
 {
 public:
     // ---- the loader's side ----
-    // Takes the gate for the calling thread (waits for a running frame to
-    // end) and makes the scripts it runs from now on hand over the gate when
-    // a frame waits. Loaders do not nest.
+    // Takes the gate for the calling thread (waits for a running frame, and
+    // for another loader's work, to end) and makes the scripts it runs from
+    // now on hand over the gate when a frame waits. Loaders do not nest.
     static void BeginLoaderWork();
     // Gives the gate back for good; frames no longer wait.
     static void EndLoaderWork();
-    // On the loader: when a frame waits for its turn and the calling thread
-    // holds no resource lock, lets that frame run and returns after it.
-    // Anywhere else, or with no frame waiting, returns at once.
+    // A load step on the loader: when a frame waits for its turn, the
+    // calling thread holds no resource lock and the loader's script called
+    // the loading code itself (not from inside another function of the
+    // engine that the script called), lets that frame run and returns after
+    // it. Anywhere else, or with no frame waiting, returns at once.
     static void Yield();
+    // Whether a frame waits for the loader to hand over.
+    static bool FrameWaiting();
 
     // ---- the main thread's side ----
     // Waits until no loader works (running queued uploads meanwhile), then

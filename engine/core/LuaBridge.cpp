@@ -1,4 +1,5 @@
 #include "core/LuaBridge.h"
+#include "core/ScriptStack.h"
 
 #include "core/DiskIndex.h"
 #include "core/Log.h"
@@ -14,6 +15,7 @@ extern "C" {
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -464,6 +466,21 @@ bool RunInLuaStateNow(const char* what, const std::function<void(lua_State*)>& w
 }
 
 std::string TakeLuaErrorText(lua_State* L) { return TakeErrorText(L); }
+
+int EngineCallsOnStack(lua_State* L)
+{
+    int count = 0;
+    lua_Debug frame;
+    for (int level = 0; lua_getstack(L, level, &frame); ++level) {
+        if (!lua_getinfo(L, "Sf", &frame))
+            continue;
+        const bool engine = frame.what && std::strcmp(frame.what, "C") == 0 && lua_tocfunction(L, -1) != &CallGlobal;
+        lua_pop(L, 1);
+        if (engine)
+            ++count;
+    }
+    return count;
+}
 
 } // namespace Core
 

@@ -85,6 +85,9 @@ MyApplication::~MyApplication()
 
 void MyApplication::Shutdown()
 {
+    // A screen change's loading script still at work uses the layers,
+    // effects and resources released here: it ends first.
+    WaitForAlbumWorker();
     gameInfo.StoreGardenState();
     Core::Application::Shutdown();
 }

@@ -392,10 +392,14 @@ void SendAlbumLayer(Layer* album, const Message& message)
 
 void RanchCrossFade::ThreadAlbum::operator()() const
 {
+    // The loading script builds what the frames update and draw (layers,
+    // controllers, effects, the next screen's objects): it takes turns with
+    // them as the loader does, and the album's frames run between its steps.
     // The whole run holds the script lock, as the loader's scripts do: the
     // main thread's script calls wait meanwhile, and the script lock is
     // always taken before the screen's, on this thread as on the main one.
     {
+        Core::LoaderWork work;
         Core::LuaLock lock;
         if (!shared->crossHandler.empty())
             CallLuaFunction(shared->crossHandler.c_str());
@@ -404,9 +408,9 @@ void RanchCrossFade::ThreadAlbum::operator()() const
         SendAlbumLayer(shared->album, Message("OnEndUpload"));
         PushLayerIfLoaded(kCoverLayer);
     }
-    // Only once both locks are given back: the main thread that sees the
-    // loading done must find the script state free, or its calls would be
-    // set aside until the next entry.
+    // Only once both locks and the turn are given back: the main thread that
+    // sees the loading done must find the script state free, or its calls
+    // would be set aside until the next entry.
     shared->state.store(3);
 }
 

@@ -1,12 +1,14 @@
 #include "core/IResourceManager.h"
 #include "core/LoaderGate.h"
 #include "core/LuaBridge.h"
+#include "core/ResourceHooks.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 
 extern "C" {
@@ -37,6 +39,31 @@ int FrameRan(lua_State* L)
 {
     lua_pushboolean(L, frameRan.load() ? 1 : 0);
     return 1;
+}
+
+// Calls its argument: an engine function that runs a script of its own (a
+// widget's handler, a layer file's scripts) while it is half-way through
+// its work.
+int EngineCall(lua_State* L)
+{
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 0);
+    return 0;
+}
+
+// Returns once a frame waits for its turn and the loader's slice of work is
+// over, so that the next step where the loader may hand over lets it run.
+int WaitForFrame(lua_State*)
+{
+    WaitFor([] { return LoaderGate::FrameWaiting(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return 0;
+}
+
+int LoadStep(lua_State*)
+{
+    Core::AdvanceLoadStep();
+    return 0;
 }
 
 } // namespace
@@ -146,4 +173,58 @@ TEST(LoaderGate, ALongScriptOnTheLoaderLetsAWaitingFrameRun)
     // The hook is gone with the loader's work.
     EXPECT_EQ(nullptr, lua_gethook(L));
     Core::CloseLuaState();
+}
+
+// A frame waits while the loader's script reaches a place where it may hand
+// over: it runs there only when the script stands at its own level, or at a
+// load step that the script called, never inside a function of the engine
+// that the script called (that function may be half-way through a list the
+// frame uses).
+TEST(LoaderGate, AFrameRunsOnlyWhereNoEngineFunctionIsHalfWayThrough)
+{
+    struct Case
+    {
+        const char* where;
+        const char* script;
+        bool frameRuns;
+    };
+    const Case cases[] = {
+        // The loops run long enough for the count hook to come by many times.
+        {"the script's own level", "wait_for_frame() for i = 1, 400000 do end ran = frame_ran()", true},
+        {"a script an engine function runs",
+         "engine_call(function() wait_for_frame() for i = 1, 400000 do end ran = frame_ran() end)", false},
+        {"a load step the script called", "wait_for_frame() load_step() ran = frame_ran()", true},
+        {"a load step under an engine function's script",
+         "engine_call(function() wait_for_frame() load_step() ran = frame_ran() end)", false},
+    };
+    for (const Case& c : cases) {
+        lua_State* L = Core::OpenLuaState();
+        lua_register(L, "frame_ran", &FrameRan);
+        lua_register(L, "engine_call", &EngineCall);
+        lua_register(L, "wait_for_frame", &WaitForFrame);
+        lua_register(L, "load_step", &LoadStep);
+        frameRan = false;
+        std::atomic<int> ranInside{-1};
+        std::promise<void> started;
+        std::thread loader([&] {
+            Core::LoaderWork work;
+            started.set_value();
+            Core::LuaLock lock;
+            if (luaL_dostring(L, c.script) == LUA_OK) {
+                lua_getglobal(L, "ran");
+                ranInside = lua_toboolean(L, -1);
+            }
+            lua_settop(L, 0);
+        });
+        started.get_future().wait();
+        std::thread frame([] {
+            Core::MainTurn turn;
+            frameRan = true;
+        });
+        loader.join();
+        frame.join();
+        EXPECT_EQ(c.frameRuns ? 1 : 0, ranInside.load()) << c.where;
+        EXPECT_TRUE(frameRan.load()) << c.where;
+        Core::CloseLuaState();
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "ControlsTestSupport.h"
 
+#include "core/LoaderGate.h"
 #include "core/LuaBridge.h"
 #include "app/EngineScriptApi.h"
 #include "gui/GuiBindings.h"
@@ -25,6 +26,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -398,6 +400,63 @@ TEST_F(Transitions, RanchCrossFadeWorkerOutlivesADeletedTransition)
     } // deleted while its worker loads
     WaitForAlbumWorker();
     EXPECT_EQ("loaded;", Calls());
+}
+
+namespace {
+
+std::atomic<bool> holding{false};
+std::atomic<bool> frameRan{false};
+std::atomic<bool> frameRanDuringHold{false};
+
+// An engine function the loading script calls, half-way through its work
+// until a frame has had the time to run beside it.
+int HoldForFrame(lua_State*)
+{
+    holding = true;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!frameRan && !Core::LoaderGate::FrameWaiting() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Past the loader's slice of work: a frame that may run here runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    frameRanDuringHold = frameRan.load();
+    return 0;
+}
+
+} // namespace
+
+// The loading script builds what the frames use: the frames take turns with
+// it and never run while one of its calls is at work.
+TEST_F(Transitions, RanchCrossFadeLoadsInTurnsWithTheFrames)
+{
+    MakeCover();
+    Make("LoadScreenAlbum");
+    lua_register(L, "hold_for_frame", &HoldForFrame);
+    RunLuaString("function HoldingLoad() hold_for_frame() calls = calls .. 'loaded;' end");
+    holding = false;
+    frameRan = false;
+    frameRanDuringHold = true;
+    VariableSet p;
+    p.setString("CrossHandler", "HoldingLoad");
+    RanchCrossFade fade(p);
+    for (int state = 0; state < 2; ++state) {
+        dynamic_cast<MyFader*>(Core::guiManager().getLayer("MyCross")->getWidget("MyBlackScreen"))->Update(1.0f);
+        fade.Update(0.01f);
+    }
+    ASSERT_EQ(2, fade.GetState());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!holding && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(holding.load());
+    std::thread frame([] {
+        Core::MainTurn turn;
+        frameRan = true;
+    });
+    WaitForAlbumWorker();
+    frame.join();
+    EXPECT_FALSE(frameRanDuringHold.load());
+    EXPECT_TRUE(frameRan.load());
+    EXPECT_EQ("loaded;", Calls());
+    EXPECT_EQ(3, fade.GetState());
 }
 
 TEST_F(Transitions, FlyerSlidesInFromAboveAndOutBelow)
