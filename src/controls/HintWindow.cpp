@@ -293,6 +293,7 @@ void HintWindow::Draw()
     renderDevice.Translate(Vector3(float(corner.x - p.x), float(corner.y - p.y), 0.0f));
     PushAlpha(drawAlpha);
     boxRect = IRect(p.x, p.y, width, h + extraBottom);
+    drawnRect = IRect(corner.x, corner.y, width, h + extraBottom);
     DrawFrame();
     if (!floating) {
         const bool alongWidth = placement == Top || placement == Bottom;

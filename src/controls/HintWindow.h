@@ -107,6 +107,9 @@ public:
     bool updatedSinceShow = false;
     float drawAlpha = 0.0f;
     IRect boxRect;
+    // The box as last drawn, in the owner's coordinates: placed for its kind
+    // and moved onto the screen. Owners put what belongs in the box there.
+    IRect drawnRect;
 
 private:
     // The anchored kind's shift for the placement.
