@@ -994,6 +994,21 @@ def eye_button(top, bottom, rim, pupil):
     return pixel
 
 
+# The dialogue and tutorial bubble leaves its first columns, on the side of
+# the speaker's portrait, clear: the portrait's ring (64 in radius, centred 42
+# left of the bubble picture's edge, moved up to 16 further right while its
+# speaker talks) then stands beside the bubble's rim, never behind it.
+BUBBLE_CLEAR = 44
+
+
+def bubble(width, height, radius, top, bottom, rim, clear=BUBBLE_CLEAR):
+    base = frame(width - clear, height, radius, top, bottom, rim)
+
+    def pixel(x, y):
+        return CLEAR if x < clear else base(x - clear, y)
+    return pixel
+
+
 def control_pictures(root):
     """The pictures of the shared game controls, in textures/controls, and
     the four wooden panels of the frame around every screen."""
@@ -1021,7 +1036,10 @@ def control_pictures(root):
     write_png(os.path.join(out, "quest_tooltip.png"), 32, 32, frame(32, 32, 8, (246, 238, 250), (222, 208, 236),
                                                                       (96, 70, 120)))
     # 160 x 160: the dialogue bubble's slices (83 + 35 across, 90 + 35 down) fit in it.
-    write_png(os.path.join(out, "hint_window.png"), 160, 160, frame(160, 160, 14, (240, 248, 252),
+    write_png(os.path.join(out, "hint_window.png"), 160, 160, bubble(160, 160, 14, (240, 248, 252),
+                                                                       (210, 228, 240), (60, 90, 120)))
+    # The help overlay's boxes: the same plate without the clear side.
+    write_png(os.path.join(out, "help_window.png"), 160, 160, frame(160, 160, 14, (240, 248, 252),
                                                                       (210, 228, 240), (60, 90, 120)))
     write_png(os.path.join(out, "hint_market.png"), 64, 128, frame(64, 128, 14, PARCHMENT_TOP, PARCHMENT_BOTTOM,
                                                                      INK, shelf=60))

@@ -11,7 +11,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_content_pictures import CLEAR, plate, write_png  # noqa: E402
+from make_content_pictures import BUBBLE_CLEAR, CLEAR, plate, write_png  # noqa: E402
 
 OUT = os.path.join("content", "textures", "dialog")
 SIZE = 128
@@ -56,8 +56,11 @@ def ring(x, y):
 
 
 def shade_frame(x, y):
-    base = plate(160, 160, 14, (0, 0, 0), (0, 0, 0), (0, 0, 0), 3)
-    return CLEAR if base(x, y) == CLEAR else b"\0\0\0\x5a"
+    # The bubble's shape (textures/controls/hint_window.png), clear side too.
+    if x < BUBBLE_CLEAR:
+        return CLEAR
+    base = plate(160 - BUBBLE_CLEAR, 160, 14, (0, 0, 0), (0, 0, 0), (0, 0, 0), 3)
+    return CLEAR if base(x - BUBBLE_CLEAR, y) == CLEAR else b"\0\0\0\x5a"
 
 
 def continue_button(fill, rim):

@@ -4,19 +4,66 @@ icons' boards with their lit and glinting layers and symbols, the rope, the
 net, the sign below the wallpaper icon, the picture viewer's frame and its
 three pictures; of the more-games panel (content/textures/moregames) the
 icon mask and glow frame; and in the branding folder
-(screenbranding/advertisement) the advertised games' icons and the big
-button's three looks. Plain Python (zlib), no imaging library. The files
-are committed; run this only to remake them."""
+(screenbranding/advertisement) the advertised games' icons, each with its
+name on a band along its foot, and the big button's three looks for each of
+its captions; the names and captions are lettered with the game's own font
+(content/font/ButtonNormal). Plain Python (zlib), no imaging library. The
+files are committed; run this only to remake them."""
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_trophy_pictures import CONTENT, Picture  # noqa: E402
+from make_trophy_pictures import CONTENT, Picture, read_png  # noqa: E402
 
 EXTRAS = os.path.join(CONTENT, "textures", "extras")
 MOREGAMES = os.path.join(CONTENT, "textures", "moregames")
 BRANDING = os.path.join(os.path.dirname(CONTENT), "screenbranding", "advertisement")
+
+# The advertised games, in the order of mbg_resources.xml.
+GAMES = ["Sunny Puzzle", "Harbour Hunt", "Orchard Days"]
+ICON_W, ICON_H = 160, 120
+# The big button's captions: its look for the plain mode, and for the mode
+# that names the maker's site.
+BUTTONS = {"button": "More games", "site_button": "More games at our site"}
+
+
+class Font:
+    """A font of content/font: its page and the metrics of its characters."""
+
+    def __init__(self, name):
+        self.w, self.h, self.rows = read_png(os.path.join(CONTENT, "font", name + ".png"))
+        self.chars = {}
+        for line in open(os.path.join(CONTENT, "font", name + ".txt")):
+            line = line.strip()
+            if line.startswith("char"):
+                f = dict(part.strip().split(" = ") for part in line.split(";") if "=" in part)
+                self.chars[int(f["char"])] = tuple(int(f[k]) for k in ("A", "B", "C", "x", "y"))
+            elif "=" in line:
+                key, value = line.split(" = ")
+                setattr(self, key.strip(), int(value))
+
+    def width(self, text):
+        return sum(a + b + c for a, b, c, _, _ in (self.chars[ord(ch)] for ch in text))
+
+    def stamp(self, pic, text, cx, cy, colour):
+        """The text centred on (cx, cy), our y growing upwards."""
+        pen = cx - self.width(text) // 2
+        baseline = cy - (self.ascent + self.descent) // 2 + self.descent
+        for ch in text:
+            a, b, c, x, y = self.chars[ord(ch)]
+            base_row = y + 1 + self.yOffset   # the page row just under the ink
+            for r in range(base_row - self.ascent - 1, base_row + self.descent):
+                for i in range(b):
+                    alpha = self.rows[r][(x + self.xOffset + i) * 4 + 3]
+                    if alpha:
+                        pic.blend(pen + a + i, baseline + base_row - 1 - r, colour[:3] + (colour[3] * alpha // 255,))
+            pen += a + b + c
+
+
+def lettered(pic, font, text, cx, cy):
+    font.stamp(pic, text, cx + 1, cy - 1, (30, 30, 20, 200))   # a shadow under it
+    font.stamp(pic, text, cx, cy, (255, 252, 235, 255))
 
 
 def rounded(pic, x0, y0, x1, y1, r, c):
@@ -132,10 +179,10 @@ def scene(i):
 
 
 def icon_mask():
-    pic = Picture(120, 90)
-    for y in range(90):
-        for x in range(120):
-            d = min(x, y, 119 - x, 89 - y)
+    pic = Picture(ICON_W, ICON_H)
+    for y in range(ICON_H):
+        for x in range(ICON_W):
+            d = min(x, y, ICON_W - 1 - x, ICON_H - 1 - y)
             if d < 4:
                 pic.set(x, y, (90, 60, 30, 255))
             elif d < 7:
@@ -144,40 +191,45 @@ def icon_mask():
 
 
 def glow_frame():
-    pic = Picture(120, 90)
-    for y in range(90):
-        for x in range(120):
-            d = min(x, y, 119 - x, 89 - y)
+    pic = Picture(ICON_W, ICON_H)
+    for y in range(ICON_H):
+        for x in range(ICON_W):
+            d = min(x, y, ICON_W - 1 - x, ICON_H - 1 - y)
             if d < 10:
                 pic.set(x, y, (255, 240, 160, int(255 * (1 - d / 10.0))))
     return pic
 
 
-def game_icon(i):
-    pic = Picture(120, 90)
+def game_icon(i, font):
+    pic = Picture(ICON_W, ICON_H)
     colours = [(200, 80, 60), (70, 140, 200), (110, 180, 90)]
     c = colours[i]
-    for y in range(90):
-        for x in range(120):
-            t = y / 89.0
+    for y in range(ICON_H):
+        for x in range(ICON_W):
+            t = y / float(ICON_H - 1)
             pic.set(x, y, tuple(int(v * (0.7 + 0.3 * t)) for v in c) + (255,))
+    # The symbol above the name band.
+    cx, cy = ICON_W // 2, 74
     if i == 0:
-        pic.disc(60, 45, 25, (250, 230, 90, 255))
+        pic.disc(cx, cy, 25, (250, 230, 90, 255))
     elif i == 1:
-        pic.rect(35, 20, 85, 70, (240, 240, 250, 255))
+        pic.rect(cx - 25, cy - 25, cx + 25, cy + 25, (240, 240, 250, 255))
     else:
         for k in range(3):
-            pic.disc(35 + 25 * k, 45, 10, (250, 250, 250, 255))
+            pic.disc(cx - 25 + 25 * k, cy, 10, (250, 250, 250, 255))
+    pic.rect(7, 7, ICON_W - 8, 37, (20, 20, 20, 110))
+    lettered(pic, font, GAMES[i], ICON_W // 2, 22)
     return pic
 
 
-def big_button(look):
+def big_button(look, caption, font):
     colours = {"normal": (70, 150, 60), "active": (100, 190, 80), "pressed": (50, 110, 40)}
     c = colours[look]
-    pic = Picture(200, 60)
-    rounded(pic, 0, 0, 199, 59, 20, (40, 70, 30, 255))
-    rounded(pic, 4, 4, 195, 55, 16, c + (255,))
-    pic.rect(60, 26, 140, 34, (250, 250, 240, 255))
+    w = max(200, font.width(caption) + 48)
+    pic = Picture(w, 60)
+    rounded(pic, 0, 0, w - 1, 59, 20, (40, 70, 30, 255))
+    rounded(pic, 4, 4, w - 5, 55, 16, c + (255,))
+    lettered(pic, font, caption, w // 2, 30 - (1 if look == "pressed" else 0))
     return pic
 
 
@@ -198,10 +250,12 @@ def main():
         scene(i).save(os.path.join(EXTRAS, "viewer_%d.png" % (i + 1)))
     icon_mask().save(os.path.join(MOREGAMES, "icon_mask.png"))
     glow_frame().save(os.path.join(MOREGAMES, "icon_glow.png"))
-    for i in range(3):
-        game_icon(i).save(os.path.join(BRANDING, "game%d.png" % (i + 1)))
-    for look in ("normal", "active", "pressed"):
-        big_button(look).save(os.path.join(BRANDING, "button_%s.png" % look))
+    font = Font("ButtonNormal")
+    for i in range(len(GAMES)):
+        game_icon(i, font).save(os.path.join(BRANDING, "game%d.png" % (i + 1)))
+    for name, caption in BUTTONS.items():
+        for look in ("normal", "active", "pressed"):
+            big_button(look, caption, font).save(os.path.join(BRANDING, "%s_%s.png" % (name, look)))
 
 
 if __name__ == "__main__":

@@ -96,9 +96,11 @@ def pumpkin():
 
 
 def title():
-    pic = Picture(470, 96)
-    text(pic, "HOLLOWMERE", 12, 14, 7, (80, 40, 10, 255))
-    text(pic, "HOLLOWMERE", 8, 18, 7, (255, 214, 90, 255))
+    # Small enough to leave the board's upper right to the premium edition's
+    # badge, which hangs there (its centre 686, 660 on the screen).
+    pic = Picture(310, 56)
+    text(pic, "HOLLOWMERE", 8, 8, 5, (80, 40, 10, 255))
+    text(pic, "HOLLOWMERE", 4, 12, 5, (255, 214, 90, 255))
     return pic
 
 

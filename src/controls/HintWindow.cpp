@@ -254,27 +254,51 @@ IPoint HintWindow::PlacementShift(int height) const
     }
 }
 
+IPoint HintWindow::KeepOnScreen(const IPoint& corner, const IPoint& size, const IPoint& screen)
+{
+    return IPoint(std::max(0, std::min(corner.x, screen.x - size.x)), std::max(0, std::min(corner.y, screen.y - size.y)));
+}
+
+IPoint HintWindow::DrawnCorner(const IPoint& origin, const IPoint& screen) const
+{
+    const IPoint p = anchor + offset;
+    const int h = BoxHeight();
+    IPoint corner = p;
+    if (floating) {
+        if (p.y + h > kTopLimit)
+            corner.y -= 2 * offset.y + extraBottom + h + kUnderGap;
+        if (p.x + width > kRightLimit)
+            corner.x -= 2 * offset.x + width;
+    } else {
+        corner += PlacementShift(h);
+    }
+    return KeepOnScreen(corner + origin, IPoint(width, h + extraBottom), screen) - origin;
+}
+
 void HintWindow::Draw()
 {
     if (!(drawAlpha > 0.0f))
         return;
     const IPoint p = anchor + offset;
     const int h = BoxHeight();
+    // Owners draw some tips in their own translated coordinates: the screen
+    // edges are found through the translation in force.
+    const Matrix4 world = renderDevice.GetCurrentMatrix();
+    const IPoint origin = world[15] != 0.0f ? IPoint(int(std::lround(world[12])), int(std::lround(world[13]))) : IPoint();
+    const IPoint corner = DrawnCorner(origin, IPoint(renderDevice.GetScreenWidth(), renderDevice.GetScreenHeight()));
+    IPoint placed = p;
+    if (!floating)
+        placed += PlacementShift(h);
     renderDevice.PushMatrix();
-    if (floating) {
-        if (p.y + h > kTopLimit)
-            renderDevice.Translate(Vector3(0.0f, float(-(2 * offset.y + extraBottom + h + kUnderGap)), 0.0f));
-        if (p.x + width > kRightLimit)
-            renderDevice.Translate(Vector3(float(-(2 * offset.x + width)), 0.0f, 0.0f));
-    } else {
-        const IPoint shift = PlacementShift(h);
-        renderDevice.Translate(Vector3(float(shift.x), float(shift.y), 0.0f));
-    }
+    renderDevice.Translate(Vector3(float(corner.x - p.x), float(corner.y - p.y), 0.0f));
     PushAlpha(drawAlpha);
     boxRect = IRect(p.x, p.y, width, h + extraBottom);
+    drawnRect = IRect(corner.x, corner.y, width, h + extraBottom);
     DrawFrame();
-    if (!floating)
-        DrawPointer();
+    if (!floating) {
+        const bool alongWidth = placement == Top || placement == Bottom;
+        DrawPointer(alongWidth ? placed.x - corner.x : placed.y - corner.y);
+    }
     if (text && !text->lines.empty()) {
         const int textHeight = TextHeight();
         const float x = float(p.x + (boxRect.width - padRight + padLeft) / 2);
@@ -315,7 +339,7 @@ void HintWindow::DrawFrame()
                   imageH[row]);
 }
 
-void HintWindow::DrawPointer()
+void HintWindow::DrawPointer(int along)
 {
     Render::Texture* t = placement == Top ? pointerTop : placement == Bottom ? pointerBottom : pointerRight;
     if (!t || t->GetTextureRect().width <= 0 || t->GetTextureRect().height <= 0)
@@ -325,7 +349,7 @@ void HintWindow::DrawPointer()
     const bool alongWidth = placement == Top || placement == Bottom;
     const int edge = alongWidth ? boxRect.width - borderLeft - borderRight
                                 : boxRect.height - borderBottom - borderTop;
-    int pos = int(pointerFraction * float(edge) - float(half));
+    int pos = int(pointerFraction * float(edge) - float(half)) + along;
     if (pos < 0)
         pos = 0;
     if (pos > edge - 2 * half)

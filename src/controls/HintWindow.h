@@ -5,7 +5,10 @@
 //
 // Two kinds: a floating tip (placed up and to the right of its anchor and
 // moved to the other side where it would leave the screen) and an anchored
-// call-out with a pointer triangle on the edge facing the anchor.
+// call-out with a pointer triangle on the edge facing the anchor. Whatever
+// the kind, a box that would still stand partly outside the screen is moved
+// in just far enough to be wholly visible; a call-out's pointer stays on the
+// anchor as far as its edge allows.
 #pragma once
 
 #include "core/Types.h"
@@ -69,6 +72,14 @@ public:
 
     // The box height: margins plus text height, at least the two borders.
     int BoxHeight() const;
+    // Where the box's lower-left corner is drawn, in the owner's coordinates,
+    // when the owner's coordinates start at `origin` on a screen of `screen`
+    // units: the kind's placement, then moved wholly onto the screen.
+    IPoint DrawnCorner(const IPoint& origin, const IPoint& screen) const;
+    // A box of `size` at `corner` moved as little as possible to lie inside
+    // (0, 0)–`screen`; one larger than the screen keeps its lower-left
+    // corner on it.
+    static IPoint KeepOnScreen(const IPoint& corner, const IPoint& size, const IPoint& screen);
 
     TText* text = nullptr;
     IPoint anchor;
@@ -96,12 +107,17 @@ public:
     bool updatedSinceShow = false;
     float drawAlpha = 0.0f;
     IRect boxRect;
+    // The box as last drawn, in the owner's coordinates: placed for its kind
+    // and moved onto the screen. Owners put what belongs in the box there.
+    IRect drawnRect;
 
 private:
     // The anchored kind's shift for the placement.
     IPoint PlacementShift(int height) const;
     void DrawFrame();
-    void DrawPointer();
+    // `along` moves the pointer along its edge (the box was moved the other
+    // way to stay on the screen).
+    void DrawPointer(int along);
     int TextWidth() const;
     int TextHeight() const;
 };

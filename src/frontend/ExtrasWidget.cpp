@@ -426,6 +426,7 @@ void ExtrasWidget::OpenLink(const std::string& linkName)
         return;
     }
     appLog.WriteError("Extras", "the link \"" + linkName + "\" is not opened: " + error);
+    notice.Show(lastMouse);
 }
 
 void ExtrasWidget::AcceptMessage(const Message& message)
@@ -462,6 +463,7 @@ bool ExtrasWidget::MouseDown(const IPoint& point)
 
 void ExtrasWidget::MouseUp(const IPoint& point)
 {
+    lastMouse = point;
     for (const auto& icon : icons)
         icon->MouseUp(point);
     if (backButton)
@@ -470,6 +472,7 @@ void ExtrasWidget::MouseUp(const IPoint& point)
 
 void ExtrasWidget::MouseMove(const IPoint& point)
 {
+    lastMouse = point;
     for (const BonusItemPtr& item : items)
         item->MouseMove(point);
     bool overIcon = false;
@@ -486,6 +489,7 @@ void ExtrasWidget::MouseMove(const IPoint& point)
 
 void ExtrasWidget::Update(float dt)
 {
+    notice.Update(dt);
     if (paused)
         return;
     for (const BonusItemPtr& item : items)
@@ -505,6 +509,7 @@ void ExtrasWidget::Draw()
     for (const auto& icon : icons)
         icon->Draw();
     frame.Draw(backButton.get());
+    notice.Draw();
 }
 
 GUI::Widget* CreateExtrasWidget(TiXmlElement* element)

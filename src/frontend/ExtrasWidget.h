@@ -15,6 +15,7 @@
 #pragma once
 
 #include "frontend/BonusItems.h"
+#include "frontend/LinkNotice.h"
 #include "frontend/ExtrasIconLayers.h"
 #include "gui/Widget.h"
 
@@ -121,7 +122,9 @@ public:
     // everything as it was.
     void LoadSettings(const std::string& file = kExtrasWidgetSettingsFile);
     void LoadSettingsText(std::vector<char>& text, const std::string& file);
-    // Opens the path of the named link; an unknown name does nothing.
+    // Opens the path of the named link; an unknown name does nothing. A
+    // link that cannot be opened is logged and shows the link notice where
+    // the pointer was last.
     void OpenLink(const std::string& linkName);
 
     static const std::size_t kMaxSettingsSize = 1 << 20;
@@ -135,6 +138,7 @@ public:
     const std::map<std::string, std::string>& Links() const { return links; }
     HandButtonWithBlick* BackButton() const { return backButton.get(); }
     bool Paused() const { return paused; }
+    const LinkNotice& Notice() const { return notice; }
 
     // Counted while the settings are read; an icon asks before it builds a net.
     bool TakeNet();
@@ -147,6 +151,8 @@ private:
     BonusScreenFrame frame;
     bool paused = false;
     int netsLeft = 0;
+    IPoint lastMouse;
+    LinkNotice notice;
 };
 
 GUI::Widget* CreateExtrasWidget(TiXmlElement* element);

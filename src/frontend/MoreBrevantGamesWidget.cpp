@@ -24,6 +24,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 const char* const kMbgSettingsFile = "MoreBrevantGamesWidget_Settings.xml";
 const char* const kMbgBrandingFolder = "..\\screenbranding\\advertisement\\";
@@ -139,17 +140,18 @@ std::string BrandingPicturePath(const std::string& path)
     return onDisk;
 }
 
-void OpenRandomLink(const std::vector<std::string>& links)
+bool OpenRandomLink(const std::vector<std::string>& links)
 {
     if (links.empty())
-        return;
+        return true;
     const std::string& link = links[std::size_t(RandomInt(0, int(links.size())))];
     std::string error;
     if (!Platform::IsWebLink(link))
         error = "not an http(s) link";
     else if (Platform::OpenUrl(link, &error))
-        return;
+        return true;
     appLog.WriteError("MoreGames", "the link \"" + link + "\" is not opened: " + error);
+    return false;
 }
 
 // ---- items ----------------------------------------------------------------------------------
@@ -278,7 +280,7 @@ void MBGButton::MouseUp(const IPoint& point)
 {
     button->MouseUp(point);
     if (button->hovered && pressed && !links.empty())
-        OpenRandomLink(links);
+        linkFailed = !OpenRandomLink(links);
     pressed = false;
 }
 
@@ -447,7 +449,7 @@ void MBGIcon::MouseUp(const IPoint&)
     if (state != 2)
         return;
     if (hovered && pressed && !links.empty())
-        OpenRandomLink(links);
+        linkFailed = !OpenRandomLink(links);
     pressed = false;
 }
 
@@ -617,6 +619,7 @@ void MoreBrevantGamesWidget::Update(float dt)
         bigButton->Update(dt);
     if (backButton)
         backButton->Update(dt);
+    notice.Update(dt);
 }
 
 void MoreBrevantGamesWidget::MouseMove(const IPoint& point)
@@ -651,13 +654,20 @@ bool MoreBrevantGamesWidget::MouseDown(const IPoint& point)
 
 void MoreBrevantGamesWidget::MouseUp(const IPoint& point)
 {
+    bool failed = false;
     if (linksEnabled)
-        for (const auto& icon : icons)
+        for (const auto& icon : icons) {
             icon->MouseUp(point);
-    if (BigButtonShown())
+            failed = std::exchange(icon->linkFailed, false) || failed;
+        }
+    if (BigButtonShown()) {
         bigButton->MouseUp(point);
+        failed = std::exchange(bigButton->linkFailed, false) || failed;
+    }
     if (backButton)
         backButton->MouseUp(point);
+    if (failed)
+        notice.Show(point);
 }
 
 void MoreBrevantGamesWidget::Draw()
@@ -677,6 +687,7 @@ void MoreBrevantGamesWidget::Draw()
     for (const auto& icon : icons)
         icon->Draw();
     frame.Draw(backButton.get());
+    notice.Draw();
 }
 
 GUI::Widget* CreateMoreBrevantGamesWidget(TiXmlElement* element)

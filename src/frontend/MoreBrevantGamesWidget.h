@@ -16,6 +16,7 @@
 #pragma once
 
 #include "frontend/BonusItems.h"
+#include "frontend/LinkNotice.h"
 #include "core/Spline.h"
 #include "gui/Widget.h"
 #include "render/Text.h"
@@ -116,6 +117,9 @@ public:
     std::unique_ptr<HandButtonWithBlick> button;
     std::vector<std::string> links;
     bool pressed = false;
+    // The last release tried a link that could not be opened; the panel
+    // reads and clears it.
+    bool linkFailed = false;
 };
 
 typedef std::shared_ptr<MBGBaseItem> MBGItemPtr;
@@ -160,6 +164,8 @@ public:
     bool hovered = false;
     std::vector<std::string> links;
     std::unique_ptr<HintWindow> toolTip;
+    // As the big button's.
+    bool linkFailed = false;
 
 private:
     void DrawPicture();
@@ -205,14 +211,17 @@ public:
     std::unique_ptr<HandButtonWithBlick> backButton;
     int mode = 0;
     bool linksEnabled = false;
+    // Shown where a click tried a link that could not be opened.
+    LinkNotice notice;
 
 private:
     BonusScreenFrame frame;
 };
 
 // Opens one of the links at random (RandomInt over their number) when it is
-// a web link; anything else is refused and logged.
-void OpenRandomLink(const std::vector<std::string>& links);
+// a web link; anything else is refused and logged. False when the link drawn
+// could not be opened (no links at all is not a failure).
+bool OpenRandomLink(const std::vector<std::string>& links);
 
 // The disk path of a picture the branding files name, when it lies inside
 // the branding folder; empty (logged) otherwise.

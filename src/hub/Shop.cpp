@@ -41,6 +41,11 @@ namespace {
 
 const int kKeyShift = 16;
 
+// The market tool-tip's price, above the lower edge of the box: its plate and
+// its text sit in the band the tool-tip keeps free under its text.
+const int kPricePlateY = 16;
+const int kPriceTextY = 20;
+
 const std::size_t kMaxSettingsSize = 1 << 20;
 
 std::string LocalText(const std::string& id)
@@ -933,14 +938,14 @@ void Shop::DrawPrice()
     SetCurrentFont(money.GetMoney() < activePrice ? "NoMoney" : "BigMoney");
     const int plateWidth = tooltipMoneyTexture ? tooltipMoneyTexture->imageWidth : 0;
     if (activePrice < 0) {
-        PrintText(7, 104, LocalText("AlreadyBuy"), 1.0f, 0, false);
+        PrintText(7, kPriceTextY, LocalText("AlreadyBuy"), 1.0f, 0, false);
         return;
     }
     const std::string text = "$" + std::to_string(activePrice);
     const int textWidth = GetCurrentStringWidth(text);
     if (tooltipMoneyTexture)
-        tooltipMoneyTexture->Draw(IPoint(-(plateWidth + textWidth) / 2, 100));
-    PrintText((plateWidth - textWidth) / 2 - 4, 104, text, 1.0f, 0, false);
+        tooltipMoneyTexture->Draw(IPoint(-(plateWidth + textWidth) / 2, kPricePlateY));
+    PrintText((plateWidth - textWidth) / 2 - 4, kPriceTextY, text, 1.0f, 0, false);
 }
 
 void Shop::DrawMarketHint()
@@ -956,9 +961,12 @@ void Shop::DrawMarketHint()
             pricePulse = 1.0f;
         }
         renderDevice.PushMatrix();
-        renderDevice.Translate(Vector3(float(marketHint->boxRect.x), float(marketHint->boxRect.y + 5), 0.0f));
+        // The price stands in the band under the text, centred on the box as
+        // drawn (wherever its placement and the screen's edges put it).
+        const IRect& box = marketHint->drawnRect;
+        renderDevice.Translate(Vector3(float(box.x + box.width / 2), float(box.y + 5), 0.0f));
         if (noMoneyFlash > 0.0f) {
-            DrawNoMoneyPhase(noMoneyFlash, noMoneyText, IPoint(0, 0), 104, a, [this](float alpha) {
+            DrawNoMoneyPhase(noMoneyFlash, noMoneyText, IPoint(0, 0), kPriceTextY, a, [this](float alpha) {
                 PushAlpha(alpha);
                 DrawPrice();
                 PopAlpha();

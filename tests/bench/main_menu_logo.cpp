@@ -36,7 +36,7 @@ struct Picture {
 
 const Picture kPictures[] = {
     {"LogoBoard", 560, 250}, {"LogoLeaf1", 150, 80},   {"LogoLeaf2", 120, 64},     {"LogoPumpkin", 96, 84},
-    {"LogoTitle", 470, 96},  {"MyBeeEyes", 24, 15},    {"MyBeeEyes1", 44, 30},     {"CollectorEdition", 220, 90},
+    {"LogoTitle", 310, 56},  {"MyBeeEyes", 24, 15},    {"MyBeeEyes1", 44, 30},     {"CollectorEdition", 220, 90},
     {"LogoLeftCord", 16, 64}, {"LogoRightCord", 16, 64},
 };
 

@@ -84,7 +84,7 @@ TEST_F(ExtrasRun, IconsOpenTheWallpapersAndTheGamesTheirLinks)
     // Extras (the main menu's upper-left board, its button at (65, 630));
     // the wallpapers board (hanging below its rope at x 210, y 390 to 520);
     // Escape; More games (the board below Extras, its button at (65, 540));
-    // the first game's icon (120 x 90 at (212, 400)).
+    // the first game's icon (160 x 120 at (192, 400)).
     const std::string feed = std::string("70 move 65 630\n72 down 65 630\n74 up 65 630\n") +
                              "200 shot " + extras.string() +
                              "\n210 move 205 450\n212 move 210 450\n214 down 210 450\n216 up 210 450\n"
@@ -106,9 +106,10 @@ TEST_F(ExtrasRun, IconsOpenTheWallpapersAndTheGamesTheirLinks)
     ASSERT_EQ(shown.width, 1024);
     for (int x : {210, 430, 650, 870})
         EXPECT_TRUE(Wood(shown.At(x - 40, 510))) << x << " " << std::hex << shown.At(x - 40, 510);
-    // The game icons stand in their row over the meadow's sky.
+    // The game icons stand in their row over the meadow's sky (above the
+    // names along their feet).
     const Picture panel = ReadPicture(games);
-    const long first = panel.At(222, 410), second = panel.At(462, 410);
+    const long first = panel.At(222, 480), second = panel.At(462, 480);
     EXPECT_GT((first >> 16) & 0xFF, first & 0xFF) << std::hex << first;   // red
     EXPECT_GT(second & 0xFF, (second >> 16) & 0xFF) << std::hex << second; // blue
 }

@@ -1041,11 +1041,12 @@ TEST_F(GameRun, TheKitchenLevelsDialogueShowsTwoSpeakersAndClicksEndIt)
         const int r = int(c >> 16 & 255), b = int(c & 255);
         return c >= 0 && r >= 200 && b - r >= 15;
     };
-    // The farmer's bubble (from (184, 504), 125 high) under its text; Tom's
-    // (mirrored, ending at x 846, from y 474) between his text and his ring.
+    // The farmer's bubble (from (184, 504), 125 high, its first 44 columns
+    // left clear beside the portrait) under its text; Tom's (mirrored, its
+    // fill ending at x 802, from y 474) between his text and his ring.
     const struct {
         int x, y;
-    } farmer{400, 530}, tom{806, 536};
+    } farmer{400, 530}, tom{790, 536};
     EXPECT_TRUE(bubble(inFirst.At(farmer.x, farmer.y))) << std::hex << inFirst.At(farmer.x, farmer.y);
     EXPECT_FALSE(bubble(inFirst.At(tom.x, tom.y))) << std::hex << inFirst.At(tom.x, tom.y);
     EXPECT_FALSE(bubble(inSecond.At(farmer.x, farmer.y))) << std::hex << inSecond.At(farmer.x, farmer.y);

@@ -317,19 +317,22 @@ TEST_F(ExtrasTest, LinksOpenOnlyTheirFilesInsideTheWorkingFolder)
                        "<Link name=\"Wallpapers\" path=\"Extras/Wallpapers\"/>"
                        "<Link name=\"Soundtracks\" path=\"../../bin/sh\"/>"));
     const fs::path work = fs::canonical(".");
-    const struct { Message message; std::string expected; } cases[] = {
-        {Message("Screensaver", "press"), (work / "Extras/Screensaver.txt").string()},
-        {Message("Wallpapers", "press"), (work / "Extras/Wallpapers").string()},
-        {Message("Wallpapers", "down"), ""},
-        {Message("Other", "press"), ""},
-        {Message("Soundtracks", "press"), ""}, // outside the working folder: refused
+    // Only a link that was tried and refused tells the player so.
+    const struct { Message message; std::string expected; bool notice; } cases[] = {
+        {Message("Screensaver", "press"), (work / "Extras/Screensaver.txt").string(), false},
+        {Message("Wallpapers", "press"), (work / "Extras/Wallpapers").string(), false},
+        {Message("Wallpapers", "down"), "", false},
+        {Message("Other", "press"), "", false},
+        {Message("Soundtracks", "press"), "", true}, // outside the working folder: refused
     };
     for (const auto& c : cases) {
         opened.clear();
         screen.AcceptMessage(c.message);
+        screen.Update(0.0f);
         EXPECT_EQ(opened.size(), c.expected.empty() ? 0u : 1u) << c.message.getPublisher();
         if (!c.expected.empty() && !opened.empty())
             EXPECT_EQ(opened[0], c.expected);
+        EXPECT_EQ(screen.Notice().Visible(), c.notice) << c.message.getPublisher();
     }
     EXPECT_NE(log.Text().find("the link \"Soundtracks\" is not opened"), std::string::npos);
 
@@ -623,6 +626,8 @@ TEST_F(MoreGamesTest, ClicksOpenOnlyWebLinks)
         ASSERT_EQ(opened.size(), 1u);
         seen.insert(opened[0]);
     }
+    panel.Update(0.0f);
+    EXPECT_FALSE(panel.notice.Visible());
     EXPECT_EQ(seen, (std::set<std::string>{"https://example.org/a1", "https://example.org/a2", "https://example.org/a3"}));
     // Released off the icon: nothing.
     opened.clear();
@@ -631,7 +636,11 @@ TEST_F(MoreGamesTest, ClicksOpenOnlyWebLinks)
     // No links, or links that are not web links: the click sounds, nothing opens.
     sounds.samples.clear();
     click(*panel.icons[1], IPoint(panel.icons[1]->position.x + 5, panel.icons[1]->position.y + 5));
+    panel.Update(0.0f);
+    EXPECT_FALSE(panel.notice.Visible()) << "an icon without links tries none";
     click(*panel.icons[2], IPoint(panel.icons[2]->position.x + 5, panel.icons[2]->position.y + 5));
+    panel.Update(0.0f);
+    EXPECT_TRUE(panel.notice.Visible()) << "a refused link tells the player";
     click(*panel.icons[2], IPoint(panel.icons[2]->position.x + 5, panel.icons[2]->position.y + 5));
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(std::count(sounds.samples.begin(), sounds.samples.end(), "ButtonClick"), 3);

@@ -246,6 +246,47 @@ TEST_F(HintDrawn, AFloatingTipMovesUnderAndLeftOfItsAnchorNearTheTopAndRightEdge
     }
 }
 
+TEST_F(HintDrawn, EveryTipStaysWhollyOnTheScreen)
+{
+    // Without a text: the floating tip 30 × 29, the call-out 41 × 94. A
+    // width of 0 keeps the layout's.
+    const struct {
+        const char* what;
+        bool floating;
+        const char* placement;
+        int width;
+        IPoint anchor, origin, corner;
+    } cases[] = {
+        {"floating, inside", true, "", 0, {100, 100}, {}, {110, 110}},
+        {"floating, wide, moved left past the left edge", true, "", 600, {500, 100}, {}, {0, 110}},
+        {"floating, left of the screen", true, "", 0, {-40, 300}, {}, {0, 310}},
+        {"floating, under the screen", true, "", 0, {300, -30}, {}, {310, 0}},
+        {"above, at the left edge", false, "Top", 0, {10, 300}, {}, {0, 300}},
+        {"above, at the right edge", false, "Top", 0, {1020, 300}, {}, {983, 300}},
+        {"above, at the top edge", false, "Top", 0, {500, 700}, {}, {480, 674}},
+        {"below, at the bottom edge", false, "Bottom", 0, {500, 50}, {}, {480, 0}},
+        {"left of the anchor, at the left edge", false, "Right", 0, {20, 400}, {}, {0, 353}},
+        {"right of the anchor, at the right edge", false, "Left", 0, {1000, 400}, {}, {983, 353}},
+        {"in an owner's translated coordinates", false, "Top", 0, {0, 0}, {1010, 300}, {-27, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HintWindow w("", c.anchor, c.floating ? IPoint(10, 10) : IPoint(), 0,
+                     c.floating ? "#QuestTooltipTexture" : "#HintMarket", c.floating);
+        if (c.width > 0)
+            w.width = c.width;
+        w.SetPlacement(c.placement, 0.5f);
+        if (c.floating)
+            w.placement = HintWindow::Top;
+        EXPECT_EQ(w.DrawnCorner(c.origin, IPoint(1024, 768)), c.corner);
+    }
+    // Drawn: the frame's corners at the screen's right edge.
+    HintWindow right("", IPoint(1020, 300), IPoint(), 0, "#HintMarket", false);
+    Visible(right);
+    EXPECT_TRUE(Is(rtest::PixelRgba(1023, 301), kCorner));
+    EXPECT_TRUE(Is(rtest::PixelRgba(983, 301), kCorner));
+}
+
 TEST_F(HintDrawn, NothingIsDrawnWhileTheTipIsInvisible)
 {
     HintWindow w("", IPoint(100, 100), IPoint(), 0, "#QuestTooltipTexture", true);
@@ -354,6 +395,21 @@ TEST_F(HintWithText, EachPlacementCarriesItsPointerInsideTheStraightPartOfItsEdg
             }
         }
     }
+}
+
+TEST_F(HintWithText, ACallOutMovedOntoTheScreenKeepsItsPointerOnTheAnchor)
+{
+    HintWindow w("", IPoint(990, 300), IPoint(), 0, "#HintMarket", false);
+    w.SetText(text.get());
+    ASSERT_GT(w.width, 2 * (1024 - 990));   // centred on the anchor it would stand out
+    w.SetPlacement("Top", 0.5f);
+    Visible(w);
+    // The box ends at the screen's edge; the 16 pixels of the pointer lie
+    // under the anchor, not in the middle of the box's lower edge.
+    EXPECT_TRUE(Is(rtest::PixelRgba(1023, 301), kCorner));
+    EXPECT_TRUE(Is(rtest::PixelRgba(990 - 8, 308), kPointer));
+    EXPECT_TRUE(Is(rtest::PixelRgba(990 + 7, 308), kPointer));
+    EXPECT_FALSE(Is(rtest::PixelRgba(1024 - w.width / 2, 308), kPointer));
 }
 
 TEST_F(HintWithText, BelowCentreFollowsThePlacementButNotTheEdgeShifts)

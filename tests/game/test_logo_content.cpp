@@ -69,6 +69,32 @@ TEST_F(LogoContent, TheTitleRestsOnItsBoardWithThePremiumBadgeBelow)
     EXPECT_LT(badge.g, 100);
 }
 
+TEST_F(LogoContent, ThePremiumBadgeCoversNoLetterOfTheTitle)
+{
+    // The title's gold letters counted over the board, drawn at rest without
+    // and with the badge: the badge may hide none of them.
+    auto goldAtRest = [](bool premium) {
+        gameInfo.SetPremiumMode(premium);
+        MainMenuLogo logo;
+        logo.LoadSettings();
+        logo.StartAppear();
+        for (int i = 0; i < 80 && (logo.state != MainMenuLogo::State::Normal || logo.dropping); ++i)
+            logo.Update(0.1f);
+        renderDevice.BeginScene();
+        logo.Draw();
+        int gold = 0;
+        for (int y = 470; y < 720; ++y)
+            for (int x = 232; x < 800; ++x) {
+                const rtest::Rgba c = rtest::PixelRgba(x, y);
+                gold += c.r > 220 && c.g > 180 && c.b < 120;
+            }
+        return gold;
+    };
+    const int plain = goldAtRest(false);
+    ASSERT_GT(plain, 1000);
+    EXPECT_EQ(goldAtRest(true), plain);
+}
+
 TEST_F(LogoContent, TheCreditsShowTheMakerLogoAfterItsAppearing)
 {
     Credits credits("Credits", nullptr);
