@@ -47,6 +47,9 @@ struct State
     std::vector<Drawn> texts;
     std::vector<Drawn> toolTips;
     std::set<std::string> reported;
+    // The texts and tool-tips of the last frame that stood partly outside
+    // the window, by text, owner and box.
+    std::set<std::string> outside;
 };
 
 State& state()
@@ -126,9 +129,19 @@ std::string Describe(const Drawn& d)
            ")";
 }
 
-bool Outside(const Box& b, int width, int height)
+// Cut by an edge of the window: partly inside, partly outside. A box wholly
+// outside shows nothing (a panel waiting off the screen).
+bool Cut(const Box& b, int width, int height)
 {
-    return b.left < 0 || b.bottom < 0 || b.right > width || b.top > height;
+    const bool leaves = b.left < 0 || b.bottom < 0 || b.right > width || b.top > height;
+    const bool shows = b.right > 0 && b.top > 0 && b.left < width && b.bottom < height;
+    return leaves && shows;
+}
+
+std::string Where(const Drawn& d)
+{
+    return d.text + "|" + d.owner + "|" + std::to_string(d.box.left) + "," + std::to_string(d.box.bottom) + "," +
+           std::to_string(d.box.right) + "," + std::to_string(d.box.top);
 }
 
 bool Overlap(const Box& a, const Box& b)
@@ -186,14 +199,28 @@ void EndFrame()
         return;
     s.inFrame = false;
     const std::string window = std::to_string(s.width) + "x" + std::to_string(s.height);
-    for (const Drawn& d : s.toolTips)
-        if (Outside(d.box, s.width, s.height))
-            Report("tip|" + d.text + "|" + d.owner,
-                   "the tool-tip " + Describe(d) + " leaves the window " + window);
-    // A tool-tip's texts are checked through its box.
-    for (const Drawn& d : s.texts)
-        if (!d.toolTip && Outside(d.box, s.width, s.height))
+    // A box cut by the window's edge is a fault once it stands still there
+    // (the same box two frames running): on its way in or out, sliding
+    // with its panel, it is not. A tool-tip's texts are checked through its
+    // box.
+    std::set<std::string> outside;
+    for (const Drawn& d : s.toolTips) {
+        if (!Cut(d.box, s.width, s.height))
+            continue;
+        const std::string where = "tip|" + Where(d);
+        if (s.outside.count(where))
+            Report("tip|" + d.text + "|" + d.owner, "the tool-tip " + Describe(d) + " leaves the window " + window);
+        outside.insert(where);
+    }
+    for (const Drawn& d : s.texts) {
+        if (d.toolTip || !Cut(d.box, s.width, s.height))
+            continue;
+        const std::string where = "text|" + Where(d);
+        if (s.outside.count(where))
             Report("out|" + d.text + "|" + d.owner, "the text " + Describe(d) + " leaves the window " + window);
+        outside.insert(where);
+    }
+    s.outside.swap(outside);
     for (std::size_t i = 0; i < s.texts.size(); ++i) {
         const Drawn& a = s.texts[i];
         if (a.toolTip)

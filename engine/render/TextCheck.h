@@ -5,11 +5,14 @@
 // through the current world matrix, in the logical screen's pixels, y up),
 // the layer and the widget that drew it. At the end of each frame the
 // frame's texts are checked:
-//   - a text whose box leaves the window,
+//   - a text whose box is cut by the window's edge and stands still there
+//     (the same box as in the frame before: a text sliding in or out with
+//     its panel, or waiting wholly off the screen, is not a fault),
 //   - two texts of one layer whose boxes overlap, unless one widget drew
 //     both (a widget lays its own texts out on purpose; the lines of one
 //     text are one box),
-//   - a tool-tip whose box leaves the window (the texts inside a tool-tip
+//   - a tool-tip whose box is cut by the window's edge in the same way
+//     (the texts inside a tool-tip
 //     are checked through its box alone: the tip covers what lies under
 //     it).
 // Each fault is reported once, as one line, to the sink: by default a plain

@@ -131,16 +131,20 @@ TEST_F(TextCheckRun, EachBrokenRuleIsReportedOnceWithTextOwnerAndFrame)
     TText wide("", "A tip far too wide for the edge");
     std::unique_ptr<HintWindow> outside = VisibleTip(wide, IPoint(1010, 600));
 
+    // Overlaps count at once; a box cut by the edge once it stands still
+    // there for a second frame.
     DrawFrame(7, {outside.get()});
+    EXPECT_EQ(faults.size(), 1u);
     DrawFrame(8, {outside.get()});
+    DrawFrame(9, {outside.get()});
 
     const struct {
         std::vector<std::string> pieces;
     } expected[] = {
-        {{"the text \"Out on the right\" of Broken/farRight", "leaves the window 1024x768", "in frame 7"}},
-        {{"the text \"Pushed up\" of Broken/pushedUp", "leaves the window", "in frame 7"}},
+        {{"the text \"Out on the right\" of Broken/farRight", "leaves the window 1024x768", "in frame 8"}},
+        {{"the text \"Pushed up\" of Broken/pushedUp", "leaves the window", "in frame 8"}},
         {{"\"Price\" of Broken/price", "\"Label\" of Broken/label", "overlap", "in frame 7"}},
-        {{"the tool-tip \"A tip far too wide for the edge\"", "leaves the window", "in frame 7"}},
+        {{"the tool-tip \"A tip far too wide for the edge\"", "leaves the window", "in frame 8"}},
     };
     for (const auto& e : expected)
         EXPECT_EQ(Count(e.pieces), 1) << e.pieces.front();
@@ -155,6 +159,7 @@ TEST_F(TextCheckRun, EachBrokenRuleIsReportedOnceWithTextOwnerAndFrame)
 TEST_F(TextCheckRun, BoxesAreInWindowPixelsThroughTheLayersAndWidgetsMoves)
 {
     DrawFrame(1);
+    DrawFrame(2);
     // "Pushed up" (44 x 10: P 6, five small letters 25, a space 3, two small
     // letters 10) centred at 500 in a panel at (500, 700), hanging
     // from 75 above it.
@@ -196,8 +201,20 @@ TEST_F(TextCheckRun, TextsNobodySeesAreNotChecked)
         EXPECT_TRUE(faults.empty()) << c.what << ": " << (faults.empty() ? "" : faults.front());
         faults.clear();
     }
-    // Drawn plainly, the same layers are reported.
+    // Sliding through the window's edge, a text never stands still there.
+    for (int frame = 1; frame <= 3; ++frame) {
+        renderDevice.PushMatrix();
+        renderDevice.Translate(Vector3(0.0f, float(-20 * frame), 0.0f));
+        DrawFrame(frame);
+        renderDevice.PopMatrix();
+    }
+    EXPECT_EQ(Count({"leaves the window"}), 0);
+    // Drawn plainly, the same layers are reported (started again, the
+    // overlap reported while sliding counts anew).
+    faults.clear();
+    TextCheck::Start(1024, 768, [this](const std::string& line) { faults.push_back(line); });
     DrawFrame(2);
+    DrawFrame(3);
     EXPECT_EQ(faults.size(), 3u);
 }
 
