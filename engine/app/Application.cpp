@@ -25,6 +25,7 @@
 #include "render/Draw2D.h"
 #include "render/Image.h"
 #include "render/RenderDevice.h"
+#include "render/TextCheck.h"
 #include "render/UploadQueue.h"
 
 #include <cstdio>
@@ -155,6 +156,10 @@ void Application::Start(bool loadOnThread)
 
     renderDevice.SetLogicalSize(logicalWidth, logicalHeight);
     renderDevice.SetForceNativeResolution(forceNativeResolution);
+    // Unattended runs check the layout of every text the frames draw.
+    const char* textCheck = std::getenv("HM_TEXT_CHECK");
+    if (textCheck && *textCheck && std::string(textCheck) != "0")
+        TextCheck::Start(logicalWidth, logicalHeight);
     window = new AppWindow;
     if (!window->Create(!fullScreen, applicationName, windowClassName)) {
         // Nothing can be shown: say so where a user starting the program
@@ -449,9 +454,11 @@ void Application::DrawFrame()
     renderDevice.BeginScene();
     renderDevice.SetViewport(0, 0, logicalWidth, logicalHeight);
     renderDevice.Begin2D();
+    TextCheck::BeginFrame(Platform::FeedFrame());
     services.DrawScreen();
     if (paused && !loading)
         DrawPause();
+    TextCheck::EndFrame();
     if (!renderDevice.IsWindowed() && (renderDevice.IsWideScreen() || renderDevice.IsNarrowScreen())) {
         float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
         renderDevice.GetScreenRect(x0, x1, y0, y1);

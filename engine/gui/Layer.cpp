@@ -4,6 +4,7 @@
 #include "gui/WidgetFactory.h"
 #include "gui/XmlRead.h"
 #include "render/Texture.h"
+#include "render/TextCheck.h"
 #include "core/Xml.h"
 #include "core/LuaBridge.h"
 
@@ -249,6 +250,7 @@ void Layer::Update(float dt)
 
 void Layer::Draw(float scaleFactor, float extraAngle)
 {
+	const TextCheck::LayerScope checked(_name);
 	GUI::Services& s = GUI::services();
 	s.PushMatrix();
 	s.Translate(_centreX, _centreY, _centreZ);

@@ -7,6 +7,7 @@
 #include "core/IResourceManager.h"
 #include "core/Spline.h"
 #include "render/Draw2D.h"
+#include "render/TextCheck.h"
 #include "render/Font.h"
 #include "render/TextureUpload.h"
 
@@ -425,6 +426,7 @@ float ScreenImpl::EaseValue(float g) const
 
 void ScreenImpl::DrawTransition(const Transition& tr)
 {
+	const TextCheck::UncheckedScope moving;
 	GUI::Services& s = GUI::services();
 	float g = tr.kind == ELIMINATE ? 1.0f - tr.t : tr.t;
 	const bool fade = (tr.flags & FADE) != 0;

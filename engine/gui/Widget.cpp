@@ -2,6 +2,7 @@
 #include "gui/GuiServices.h"
 #include "gui/XmlRead.h"
 #include "core/Xml.h"
+#include "render/TextCheck.h"
 
 namespace GUI {
 
@@ -169,6 +170,7 @@ void Widget::DrawAll()
 	if (!_visible) {
 		return;
 	}
+	const TextCheck::WidgetScope checked(this, _name);
 	Services& s = services();
 	s.PushColor(_color);
 	Draw();

@@ -6,6 +6,7 @@
 #include "core/StringUtils.h"
 #include "render/Image.h"
 #include "render/RenderDevice.h"
+#include "render/TextCheck.h"
 #include "render/Texture.h"
 #include "render/VertexBuffer.h"
 
@@ -755,6 +756,9 @@ void PrintTextAt(float x, float y, const std::string& text, float scale, int ali
         renderDevice.Translate(Vector3(float(-builtTextWidth), 0.0f, 0.0f));
     else if (align == 2)
         renderDevice.Translate(Vector3(float(-(builtTextWidth / 2)), 0.0f, 0.0f));
+
+    if (TextCheck::IsOn())
+        TextCheck::RecordText(text, 0.0f, 0.0f, float(builtTextWidth), float(font->height));
 
     const int count = 6 * builtGlyphCount;
     if (renderDevice.IsBatching() && VertexBuffer::BatchVertices(builtVertices, count)) {

@@ -197,6 +197,8 @@ void EndRenderToTarget()
     }
 }
 
+bool IsRenderingToTarget() { return g_saved.active; }
+
 void BindTarget(int stage, Target* t, int mode)
 {
     using namespace Platform;

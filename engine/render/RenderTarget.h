@@ -63,6 +63,8 @@ void BeginRenderToTarget(Target* target, const Color& colour);
 void BeginRenderToTargetTransparent(Target* target);
 // Back to the back buffer, with the projection and viewport from before.
 void EndRenderToTarget();
+// True between BeginRenderToTarget and EndRenderToTarget.
+bool IsRenderingToTarget();
 // Binds the target's texture on a stage; mode 0 modulates it with the
 // current colour, other modes take the texture combine table.
 void BindTarget(int stage, Target* target, int mode);

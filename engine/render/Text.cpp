@@ -7,6 +7,7 @@
 #include "render/TextTable.h"
 #include "render/Font.h"
 #include "render/RenderDevice.h"
+#include "render/TextCheck.h"
 
 #include <tinyxml.h>
 
@@ -619,6 +620,11 @@ void TText::Draw(float x, float y)
         y += float(size.height / 2);
     else if (style.valign == TextStyle::AlignBottom)
         y += float(size.height);
+    // The lines' layout boxes, as one box, for the text-layout check.
+    const bool checked = TextCheck::IsOn();
+    const float top = y;
+    float left = 0.0f, right = 0.0f;
+    bool any = false;
     for (TLine& line : lines) {
         const TextSize l = line.GetSize();
         float lx = x;
@@ -628,7 +634,14 @@ void TText::Draw(float x, float y)
             lx = x - float(l.width / 2);
         y -= float(l.height);
         line.Draw(lx, y);
+        if (checked && l.width > 0) {
+            left = any ? std::min(left, lx) : lx;
+            right = any ? std::max(right, lx + float(l.width)) : lx + float(l.width);
+            any = true;
+        }
     }
+    if (checked && any)
+        TextCheck::RecordText(GetText(), left, y, right, top);
 }
 
 void TText::Refresh()

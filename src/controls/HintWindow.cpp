@@ -5,6 +5,7 @@
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
 #include "render/Text.h"
+#include "render/TextCheck.h"
 #include "render/TextTable.h"
 #include "render/Texture.h"
 
@@ -294,6 +295,10 @@ void HintWindow::Draw()
     PushAlpha(drawAlpha);
     boxRect = IRect(p.x, p.y, width, h + extraBottom);
     drawnRect = IRect(corner.x, corner.y, width, h + extraBottom);
+    const TextCheck::ToolTipScope checked;
+    if (TextCheck::IsOn())
+        TextCheck::RecordToolTip(text ? text->GetText() : std::string(), float(boxRect.x), float(boxRect.y),
+                                 float(boxRect.x + boxRect.width), float(boxRect.y + boxRect.height));
     DrawFrame();
     if (!floating) {
         const bool alongWidth = placement == Top || placement == Bottom;

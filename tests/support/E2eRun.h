@@ -125,8 +125,8 @@ inline void ShowRunReports(int code)
 
 // The environment for a started program: ours without the XDG_, HM_, HOME
 // and SDL_ entries, with its home, data and config folders under `home`,
-// the offscreen video driver and the null sound driver; its reports are
-// watched (WatchRuns).
+// the offscreen video driver, the null sound driver and the text-layout
+// check on; its reports are watched (WatchRuns).
 inline std::vector<std::string> ProgramEnvironment(const std::filesystem::path& home)
 {
     std::vector<std::string> env;
@@ -142,6 +142,9 @@ inline std::vector<std::string> ProgramEnvironment(const std::filesystem::path& 
     env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
     env.push_back("SDL_VIDEODRIVER=offscreen");
     env.push_back("ALSOFT_DRIVERS=null");
+    // Every text a frame draws is checked (render/TextCheck.h); the faults
+    // are log lines ErrorLines counts.
+    env.push_back("HM_TEXT_CHECK=1");
     WatchRuns(home, env);
     return env;
 }
@@ -261,8 +264,9 @@ inline std::vector<std::string> RealWindowEnvironment(const std::filesystem::pat
 }
 
 // The lines of log.htm that report a fault: those the log writes with a red
-// title (errors, asserts, boxes) and those that speak of an error, an
-// assert or something not found. Each as its text, without the markup.
+// title (errors, asserts, boxes), those that speak of an error, an assert
+// or something not found, and the text-layout check's faults. Each as its
+// text, without the markup.
 inline std::vector<std::string> ErrorLines(const std::string& log)
 {
     std::vector<std::string> lines;
@@ -290,7 +294,8 @@ inline std::vector<std::string> ErrorLines(const std::string& log)
             rawLower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
         // Lines written in red, whichever way the colour is spelt.
         if (rawLower.find("color = red") != std::string::npos || lower.find("error") != std::string::npos ||
-            lower.find("assert") != std::string::npos || lower.find("not found") != std::string::npos)
+            lower.find("assert") != std::string::npos || lower.find("not found") != std::string::npos ||
+            lower.find("text layout fault:") != std::string::npos)
             lines.push_back(text);
     }
     return lines;

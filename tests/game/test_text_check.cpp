@@ -1,0 +1,221 @@
+// The text-layout check of unattended runs, on layers built to break its
+// rules beside texts that keep them: texts leaving the window, two widgets'
+// texts on one spot, tool-tips leaving the window; and what it leaves alone
+// (lines of one text, a widget's own texts, other layers, tool-tip texts,
+// texts nobody sees).
+#include "controls/HintWindow.h"
+
+#include "../render/RenderFixture.h"
+#include "../render/TextTestUtil.h"
+#include "ControlsTestSupport.h"
+
+#include "gui/GuiServices.h"
+#include "gui/Layer.h"
+#include "gui/Widget.h"
+#include "gui/WidgetFactory.h"
+#include "render/Draw2D.h"
+#include "render/Font.h"
+#include "render/Text.h"
+#include "render/TextCheck.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace controlstest;
+
+namespace {
+
+// A widget that draws its word twice, the second a pixel off (a shadow),
+// and the tool-tip it is given.
+class Overlay : public GUI::Widget
+{
+public:
+    Overlay(const std::string& name, TiXmlElement* element) : GUI::Widget(name, element) {}
+    void Draw() override
+    {
+        SetCurrentFont("default");
+        PrintTextAt(float(_position.x), float(_position.y), "Shadowed", 1.0f, 2, false);
+        PrintTextAt(float(_position.x + 1), float(_position.y + 1), "Shadowed", 1.0f, 2, false);
+        if (tip)
+            tip->Draw();
+    }
+    static HintWindow* tip;
+};
+
+HintWindow* Overlay::tip = nullptr;
+
+GUI::Widget* CreateOverlay(TiXmlElement* element)
+{
+    return new Overlay(GUI::WidgetNameOf(element), element);
+}
+
+// A tool-tip with the text, fully visible, its box centred above the anchor.
+std::unique_ptr<HintWindow> VisibleTip(TText& text, const IPoint& anchor)
+{
+    std::unique_ptr<HintWindow> tip(new HintWindow("", anchor, IPoint(0, 0), 0, "#none", false));
+    tip->SetText(&text);
+    tip->HideAfter(10.0f);
+    tip->Update(0.0f);
+    return tip;
+}
+
+class TextCheckRun : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        UnloadAllFonts();
+        texttest::LoadTestFont("default");
+        GUI::RegisterEngineWidgetTypes();
+        GUI::RegisterWidgetType("Overlay", &CreateOverlay);
+        ASSERT_TRUE(doc.LoadFile(std::string(HM_TEST_DATA) + "/gui/text_check.xml"));
+        for (TiXmlElement* e = doc.RootElement()->FirstChildElement("Layer"); e; e = e->NextSiblingElement("Layer"))
+            layers.emplace_back(new Layer(e, "text_check.xml"));
+        TextCheck::Start(1024, 768, [this](const std::string& line) { faults.push_back(line); });
+    }
+    void TearDown() override
+    {
+        TextCheck::Stop();
+        Overlay::tip = nullptr;
+        layers.clear();
+        UnloadAllFonts();
+        RenderTest::TearDown();
+    }
+
+    void DrawFrame(long frame, const std::vector<HintWindow*>& tips = {})
+    {
+        TextCheck::BeginFrame(frame);
+        for (auto& layer : layers)
+            layer->Draw(1.0f, 0.0f);
+        for (HintWindow* tip : tips)
+            tip->Draw();
+        TextCheck::EndFrame();
+    }
+
+    // The fault lines holding every piece.
+    int Count(const std::vector<std::string>& pieces) const
+    {
+        int n = 0;
+        for (const std::string& line : faults) {
+            bool all = true;
+            for (const std::string& piece : pieces)
+                all = all && line.find(piece) != std::string::npos;
+            n += all ? 1 : 0;
+        }
+        return n;
+    }
+
+    texttest::ContentFolder folder;
+    PictureShelf shelf;
+    SoundLog services;
+    TiXmlDocument doc;
+    std::vector<std::unique_ptr<Layer>> layers;
+    std::vector<std::string> faults;
+};
+
+TEST_F(TextCheckRun, EachBrokenRuleIsReportedOnceWithTextOwnerAndFrame)
+{
+    // Inside the window, laid over the "Price" text by the overlay widget:
+    // the tip covers what lies under it.
+    TText covering("", "Covering tip");
+    std::unique_ptr<HintWindow> inside = VisibleTip(covering, IPoint(300, 290));
+    Overlay::tip = inside.get();
+    // Centred on an anchor near the right edge, wider than the room left.
+    TText wide("", "A tip far too wide for the edge");
+    std::unique_ptr<HintWindow> outside = VisibleTip(wide, IPoint(1010, 600));
+
+    // Overlaps count at once; a box cut by the edge once it stands still
+    // there for a second frame.
+    DrawFrame(7, {outside.get()});
+    EXPECT_EQ(faults.size(), 1u);
+    DrawFrame(8, {outside.get()});
+    DrawFrame(9, {outside.get()});
+
+    const struct {
+        std::vector<std::string> pieces;
+    } expected[] = {
+        {{"the text \"Out on the right\" of Broken/farRight", "leaves the window 1024x768", "in frame 8"}},
+        {{"the text \"Pushed up\" of Broken/pushedUp", "leaves the window", "in frame 8"}},
+        {{"\"Price\" of Broken/price", "\"Label\" of Broken/label", "overlap", "in frame 7"}},
+        {{"the tool-tip \"A tip far too wide for the edge\"", "leaves the window", "in frame 8"}},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(Count(e.pieces), 1) << e.pieces.front();
+    std::string all;
+    for (const std::string& line : faults)
+        all += line + "\n";
+    EXPECT_EQ(faults.size(), std::size(expected)) << all;
+    for (const std::string& line : faults)
+        EXPECT_EQ(line.rfind("Text layout fault: ", 0), 0u) << line;
+}
+
+TEST_F(TextCheckRun, BoxesAreInWindowPixelsThroughTheLayersAndWidgetsMoves)
+{
+    DrawFrame(1);
+    DrawFrame(2);
+    // "Pushed up" (44 x 10: P 6, five small letters 25, a space 3, two small
+    // letters 10) centred at 500 in a panel at (500, 700), hanging
+    // from 75 above it.
+    EXPECT_EQ(Count({"\"Pushed up\"", "at (478,765)-(522,775)"}), 1);
+}
+
+TEST_F(TextCheckRun, TextsNobodySeesAreNotChecked)
+{
+    const struct {
+        const char* what;
+        std::function<void()> draw;
+    } cases[] = {
+        {"hidden under a layer that covers the screen",
+         [&] {
+             renderDevice.GetDevice().SetBackBufferDrawsHidden(true);
+             DrawFrame(1);
+             renderDevice.GetDevice().SetBackBufferDrawsHidden(false);
+         }},
+        {"fully transparent",
+         [&] {
+             PushAlpha(0.0f);
+             DrawFrame(1);
+             PopAlpha();
+         }},
+        {"moved by a screen change",
+         [&] {
+             const TextCheck::UncheckedScope moving;
+             DrawFrame(1);
+         }},
+        {"outside a frame",
+         [&] {
+             for (auto& layer : layers)
+                 layer->Draw(1.0f, 0.0f);
+             TextCheck::EndFrame();
+         }},
+    };
+    for (const auto& c : cases) {
+        c.draw();
+        EXPECT_TRUE(faults.empty()) << c.what << ": " << (faults.empty() ? "" : faults.front());
+        faults.clear();
+    }
+    // Sliding through the window's edge, a text never stands still there.
+    for (int frame = 1; frame <= 3; ++frame) {
+        renderDevice.PushMatrix();
+        renderDevice.Translate(Vector3(0.0f, float(-20 * frame), 0.0f));
+        DrawFrame(frame);
+        renderDevice.PopMatrix();
+    }
+    EXPECT_EQ(Count({"leaves the window"}), 0);
+    // Drawn plainly, the same layers are reported (started again, the
+    // overlap reported while sliding counts anew).
+    faults.clear();
+    TextCheck::Start(1024, 768, [this](const std::string& line) { faults.push_back(line); });
+    DrawFrame(2);
+    DrawFrame(3);
+    EXPECT_EQ(faults.size(), 3u);
+}
+
+} // namespace
