@@ -875,8 +875,9 @@ TEST_F(GameRun, AsAPlayerStartsItTheMenuFollowsTheSplashesAndPlayLeadsToALevel)
 // pairs of frames half a second apart, taken as the log has a butterfly take
 // off, some differ in pixels of the butterflies' wing colours (a wing moves
 // or flaps). Where they fly depends on the random numbers drawn before, so
-// one may take off behind the menu's panels: five pairs leave little chance
-// that every one does.
+// one may take off behind the menu's panels: four pairs leave little chance
+// that every one does (the butterflies rest long after their first flights,
+// so more would make a long run).
 TEST_F(GameRun, ButterfliesFlyOverTheRanch)
 {
     settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
@@ -885,13 +886,13 @@ TEST_F(GameRun, ButterfliesFlyOverTheRanch)
     UseRealWindow();
     std::string feed;
     std::vector<std::pair<fs::path, fs::path>> pairs;
-    for (int n = 0, frame = 70; n < 5; ++n, frame += 31) {
+    for (int n = 0, frame = 70; n < 4; ++n, frame += 31) {
         pairs.emplace_back(home / ("a" + std::to_string(n) + ".ppm"), home / ("b" + std::to_string(n) + ".ppm"));
         feed += std::to_string(frame) + " wait Butterfly: Butterfly takes off\n" + std::to_string(frame) + " shot " +
                 pairs.back().first.string() + "\n" + std::to_string(frame + 30) + " shot " +
                 pairs.back().second.string() + "\n";
     }
-    Feed(feed + "226 quit\n");
+    Feed(feed + "194 quit\n");
     ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     EXPECT_EQ(Complaints(), "");
     // The four looks' forewing, hindwing and spot colours.

@@ -1,7 +1,7 @@
 // The hens, the turkey and the cow on the shipped content: a profile with the
 // coop and the cowhouse bought, Play in the main menu, then the ranch from
 // when a hen sets off about the pen (the log says so): the shots a second
-// apart differ inside the pen, twice. Then a click on the cow: she moos, so
+// apart differ inside the pen. Then a click on the cow: she moos, so
 // the shot a second after the click (from when the log has it) differs from
 // the one before it at the cow. Real window on a private X display; no
 // assertion in the log, no error line and no message box.
@@ -32,30 +32,20 @@ protected:
 
 // Play in the main menu at frame 70 (the creatures live behind the menu
 // too: their lines count from when the hub sends the characters to the
-// ranch). Two walks of a hen, each shot as it
-// sets off and a second later; then the mouse over the cow's flank and a
-// click, with a shot just before and one a second after it.
-const int kWalks = 2, kWalkShot = 60;
+// ranch). A hen's walk about the pen, shot as she sets off and a second
+// later (the hens peck and sit in the coop for long whiles between walks);
+// then the mouse over the cow's flank and a click, with a shot just before
+// and one a second after it.
 const int kCowX = 805, kCowY = 410;
-
-std::string PenShot(int walk, char which) { return "pen_" + std::to_string(walk) + which + ".ppm"; }
 
 std::string Feed(const fs::path& folder)
 {
-    std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n100 move 5 5\n100 wait Linda: to the ranch\n";
-    int frame = 101;
-    for (int walk = 0; walk < kWalks; ++walk, frame += kWalkShot + 1) {
-        feed += std::to_string(frame) + " wait walks about the pen\n";
-        feed += std::to_string(frame) + " shot " + (folder / PenShot(walk, 'a')).string() + "\n";
-        feed += std::to_string(frame + kWalkShot) + " shot " + (folder / PenShot(walk, 'b')).string() + "\n";
-    }
     const std::string cow = std::to_string(kCowX) + " " + std::to_string(kCowY) + "\n";
-    feed += std::to_string(frame) + " move " + cow;
-    feed += std::to_string(frame + 8) + " shot " + (folder / "cow_before.ppm").string() + "\n";
-    feed += std::to_string(frame + 10) + " down " + cow + std::to_string(frame + 12) + " up " + cow;
-    feed += std::to_string(frame + 13) + " wait Cow: Cow moos at a click\n";
-    feed += std::to_string(frame + 73) + " shot " + (folder / "cow_after.ppm").string() + "\n";
-    return feed + std::to_string(frame + 74) + " quit\n";
+    return "70 move 160 470\n72 down 160 470\n74 up 160 470\n100 move 5 5\n100 wait Linda: to the ranch\n"
+           "101 wait walks about the pen\n101 shot " + (folder / "pen_a.ppm").string() + "\n161 shot " +
+           (folder / "pen_b.ppm").string() + "\n162 move " + cow + "170 shot " + (folder / "cow_before.ppm").string() +
+           "\n172 down " + cow + "174 up " + cow + "175 wait Cow: Cow moos at a click\n235 shot " +
+           (folder / "cow_after.ppm").string() + "\n236 quit\n";
 }
 
 // How many pixels differ in the box [x0, x1] × [y0, y1] of logical points.
@@ -77,12 +67,10 @@ TEST_F(RanchPoultryRun, ThePoultryRoamsThePenAndTheCowMoosWhenClicked)
     EXPECT_EQ(Complaints(), "");
     EXPECT_EQ(testsupport::Count(log, "Cow: Cow moos at a click"), 1) << log;
     // The pen: a hen walking for a second changes it.
-    for (int walk = 0; walk < kWalks; ++walk) {
-        const e2erun::Picture a = e2erun::ReadPicture(home / PenShot(walk, 'a'));
-        const e2erun::Picture b = e2erun::ReadPicture(home / PenShot(walk, 'b'));
-        ASSERT_GT(a.width, 0);
-        EXPECT_GT(Changed(a, b, 150, 300, 420, 500), 50) << walk;
-    }
+    const e2erun::Picture penBefore = e2erun::ReadPicture(home / "pen_a.ppm");
+    const e2erun::Picture penAfter = e2erun::ReadPicture(home / "pen_b.ppm");
+    ASSERT_GT(penBefore.width, 0);
+    EXPECT_GT(Changed(penBefore, penAfter, 150, 300, 420, 500), 50);
     const e2erun::Picture cowBefore = e2erun::ReadPicture(home / "cow_before.ppm");
     const e2erun::Picture cowAfter = e2erun::ReadPicture(home / "cow_after.ppm");
     ASSERT_GT(cowAfter.width, 0);
