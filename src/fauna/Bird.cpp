@@ -394,6 +394,8 @@ void Bird::UpdateSitting(float dt)
     directed = false;
     leaving = false;
     state = TakingOff;
+    const std::string perch = PerchSetName();
+    appLog.WriteBlack("Bird: " + name + " takes off" + (perch.empty() ? std::string() : " from " + perch));
     if (onLeaves) {
         StartLeavesSwing();
         onLeaves = false;

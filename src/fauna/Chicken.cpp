@@ -5,6 +5,7 @@
 #include "people/Tom.h"
 
 #include "app/Application.h"
+#include "core/Log.h"
 #include "core/Random.h"
 #include "core/Spline.h"
 #include "render/StreamingAnimation.h"
@@ -167,6 +168,7 @@ void Chicken::ChooseBehaviour()
         } else if (r <= 44 && counter > 7) {
             GoInCoop(RandomFloat(15.0f, 30.0f));
         } else {
+            appLog.WriteBlack("Chicken: " + name + " walks about the pen");
             WalkAroundPen(1 + RandomIntBelow(2));
         }
         ++counter;

@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "core/IResourceManager.h"
+#include "core/Log.h"
 #include "core/Random.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
@@ -180,6 +181,7 @@ bool Cow::MouseDown(const IPoint&)
 {
     if (!underMouse)
         return false;
+    appLog.WriteBlack("Cow: " + name + " moos at a click");
     if (currentAnim == "Cow_Moo7")
         return true;
     FastFinishCurrentBehaviuor(true);

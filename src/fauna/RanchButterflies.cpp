@@ -207,6 +207,7 @@ void Butterfly::UpdateRest(float dt)
     ordered = false;
     calledFlag = 0;
     state = TakingOff;
+    appLog.WriteBlack("Butterfly: " + name + " takes off");
     wingRate = 10.0f + 4.0f * Draw01();
     startHeading = heading;
     ChooseDestination();

@@ -3,6 +3,7 @@
 #include "fauna/HivePoints.h"
 #include "fauna/RanchCreatures.h"
 
+#include "core/Log.h"
 #include "core/Random.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
@@ -255,6 +256,8 @@ bool ZirizBee::SetState(int s)
     }
     if (state == 0 && stayHome)
         return true;
+    if (previousState == 2 && state != 0)
+        appLog.WriteBlack("Bee: a bee leaves its hive");
     stateDelay = delay;
     stateTime = -delay;
     stateDuration = duration;

@@ -188,6 +188,7 @@ void QuestBird::Update(float dt)
             y = look.y;
             yBound = look.yBound;
             if (!curSplineName.empty()) {
+                appLog.WriteBlack("Bird: " + name + " lands at the end of " + curSplineName);
                 auto found = splines.find(curSplineName);
                 if (found != splines.end() && controller) {
                     // The controller may clear the quest, and this bird

@@ -1,7 +1,8 @@
 // The ranch birds and the quest guide on the shipped content, in a real
-// window on a private X display. Play in the main menu, then forty seconds
-// on the ranch: the birds hop, turn their heads and fly between the
-// perches, so most shots ten seconds apart differ at the perches. The premium
+// window on a private X display. Play in the main menu, then the ranch: the
+// birds hop, turn their heads and fly between the perches, so shots half a
+// second apart from when the log has a bird take off differ at the
+// perches. The premium
 // edition in the first story quest: the hub's Guide shows the guide (the
 // stone under the back button, the back button), and its back button leads
 // back. No assertion in the log, no error line and no message box.
@@ -60,30 +61,36 @@ const Box kPerches[] = {{20, 95, 115, 160}, {100, 535, 195, 600}, {310, 475, 405
 
 TEST_F(BirdsGuideRun, BirdsMoveAtTheirPerches)
 {
-    const int first = 600, step = 600, last = 2400;
-    std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n100 move 1000 20\n";
-    for (int frame = first; frame <= last; frame += step)
-        feed += std::to_string(frame) + " shot " + (home / ("birds_" + std::to_string(frame) + ".ppm")).string() + "\n";
-    feed += std::to_string(last + 20) + " quit\n";
+    // Three take-offs on the ranch, whenever the log has them (the birds
+    // fly behind the menu too): a shot as the bird sets off and one half a
+    // second later.
+    const int takeOffs = 3, apart = 30;
+    auto shot = [&](int n, char which) { return home / ("birds_" + std::to_string(n) + which + ".ppm"); };
+    std::string feed =
+        "70 move 160 470\n72 down 160 470\n74 up 160 470\n100 move 1000 20\n100 wait Linda: to the ranch\n";
+    int frame = 101;
+    for (int n = 0; n < takeOffs; ++n, frame += apart + 1)
+        feed += std::to_string(frame) + " wait Bird: Bird takes off\n" + std::to_string(frame) + " shot " + shot(n, 'a').string() +
+                "\n" + std::to_string(frame + apart) + " shot " + shot(n, 'b').string() + "\n";
+    feed += std::to_string(frame) + " quit\n";
     ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150), feed), 0) << ReadText(home / "stderr.txt");
     KeepShots(home);
     const std::string log = Log();
     EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
-    // The birds choose at random when to sit still, so one ten-second span
-    // may pass without a move at the perches; two of the three do not.
-    e2erun::Picture before = e2erun::ReadPicture(home / ("birds_" + std::to_string(first) + ".ppm"));
-    ASSERT_GT(before.width, 0);
+    // A bird that leaves its perch changes the picture there; one of them
+    // may set off from behind something drawn over it.
     int moving = 0;
     std::string counts;
-    for (int frame = first + step; frame <= last; frame += step) {
-        const e2erun::Picture after = e2erun::ReadPicture(home / ("birds_" + std::to_string(frame) + ".ppm"));
+    for (int n = 0; n < takeOffs; ++n) {
+        const e2erun::Picture before = e2erun::ReadPicture(shot(n, 'a'));
+        const e2erun::Picture after = e2erun::ReadPicture(shot(n, 'b'));
+        ASSERT_GT(before.width, 0);
         int changed = 0;
         for (const Box& box : kPerches)
             changed += Changed(before, after, box.x0, box.y0, box.x1, box.y1);
         moving += changed > 20 ? 1 : 0;
-        counts += " " + std::to_string(frame) + ": " + std::to_string(changed);
-        before = after;
+        counts += " " + std::to_string(n) + ": " + std::to_string(changed);
     }
     EXPECT_GE(moving, 2) << counts;
 }
@@ -98,12 +105,13 @@ TEST_F(BirdsGuideRun, GuideOpensFromTheQuestHubAndItsBackButtonLeadsBack)
     const fs::path guide = home / "guide.ppm", back = home / "back.ppm";
     // Play enters the stored quest; the guide panel's button (959, 540)
     // slides in with the quest's panels; the back button (120 x 60) is
-    // centred on (93, 38).
+    // centred on (93, 38). The shots come once the log has the guide open
+    // and closed.
     const std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
                              "500 move 955 540\n502 move 959 540\n504 down 959 540\n506 up 959 540\n"
-                             "600 move 500 400\n620 shot " + guide.string() +
+                             "507 wait The quest guide is open\n600 move 500 400\n620 shot " + guide.string() +
                              "\n640 move 90 40\n642 move 93 40\n644 down 93 40\n646 up 93 40\n"
-                             "760 shot " + back.string() + "\n780 quit\n";
+                             "647 wait The quest guide is closed\n760 shot " + back.string() + "\n780 quit\n";
     ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, e2erun::ProfileEntry("StartPlayQuest", "string",
                                                                              "Iter1History2")),
                     feed),

@@ -423,30 +423,28 @@ TEST_F(GameRun, ShippedContentOpensTheRanch)
 }
 
 // Tom on the shipped ranch, past the menu (in the menu he waits): his
-// script runs him to the lawn, where he trips and falls; the frames around
-// the fall are kept to be looked at.
+// script runs him to the lawn, where he trips and falls; the frames from
+// the fall on (from when the log has it) are kept to be looked at.
 TEST_F(GameRun, TomRunsAndFallsOnTheShippedRanch)
 {
     UseRealWindow();
     settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
     settings["saveGfxFileInfo"] = "false";
     WriteSettings();
-    std::string lines;
-    for (int frame = 300; frame <= 1500; frame += 150)
+    const int first = 101, step = 30, last = 341;
+    std::string lines = "100 wait Tom: Tom_Logic falls 1\n";
+    for (int frame = first; frame <= last; frame += step)
         lines += std::to_string(frame) + " shot " + (home / ("tom_" + std::to_string(frame) + ".ppm")).string() + "\n";
     WriteText(userFolder / "GameInfo.xml", e2erun::FirstIterationProfile(150));
-    Feed("70 move 160 470\n72 down 160 470\n74 up 160 470\n" + lines + "1560 quit\n");
-    const pid_t pid = Start();
-    ASSERT_GT(pid, 0);
-    const bool fell = WaitForLog("Tom: Tom_Logic falls 1", e2erun::kDeadlineSeconds);
-    EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
-    ASSERT_TRUE(fell) << Log();
+    Feed("70 move 160 470\n72 down 160 470\n74 up 160 470\n" + lines + std::to_string(last + 1) + " quit\n");
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string log = Log();
+    EXPECT_NE(log.find("Tom: Tom_Logic falls 1"), std::string::npos) << log;
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
     EXPECT_EQ(Complaints(), "");
-    EXPECT_TRUE(fs::exists(home / "tom_1500.ppm"));
+    EXPECT_TRUE(fs::exists(home / ("tom_" + std::to_string(last) + ".ppm")));
     if (const char* keep = getenv("HM_E2E_KEEP_SHOTS"))
-        for (int frame = 300; frame <= 1500; frame += 150) {
+        for (int frame = first; frame <= last; frame += step) {
             const std::string name = "tom_" + std::to_string(frame) + ".ppm";
             std::error_code ec;
             fs::copy_file(home / name, fs::path(keep) / name, fs::copy_options::overwrite_existing, ec);
@@ -874,11 +872,12 @@ TEST_F(GameRun, AsAPlayerStartsItTheMenuFollowsTheSplashesAndPlayLeadsToALevel)
 }
 
 // The ranch's butterflies fly over the ranch behind the hub's menu: of
-// pairs of frames half a second apart, taken every two seconds, some differ
-// in pixels of the butterflies' wing colours (a wing moves or flaps). Where
-// they fly depends on the random numbers drawn before, and so on how far
-// the loading thread has got: seven pairs leave little chance that every
-// one finds them behind the menu's panels.
+// pairs of frames half a second apart, taken as the log has a butterfly take
+// off, some differ in pixels of the butterflies' wing colours (a wing moves
+// or flaps). Where they fly depends on the random numbers drawn before, so
+// one may take off behind the menu's panels: four pairs leave little chance
+// that every one does (the butterflies rest long after their first flights,
+// so more would make a long run).
 TEST_F(GameRun, ButterfliesFlyOverTheRanch)
 {
     settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
@@ -887,12 +886,13 @@ TEST_F(GameRun, ButterfliesFlyOverTheRanch)
     UseRealWindow();
     std::string feed;
     std::vector<std::pair<fs::path, fs::path>> pairs;
-    for (int second : {8, 10, 12, 14, 16, 18, 20}) {
-        pairs.emplace_back(home / ("a" + std::to_string(second) + ".ppm"), home / ("b" + std::to_string(second) + ".ppm"));
-        feed += std::to_string(second * 60) + " shot " + pairs.back().first.string() + "\n" +
-                std::to_string(second * 60 + 30) + " shot " + pairs.back().second.string() + "\n";
+    for (int n = 0, frame = 70; n < 4; ++n, frame += 31) {
+        pairs.emplace_back(home / ("a" + std::to_string(n) + ".ppm"), home / ("b" + std::to_string(n) + ".ppm"));
+        feed += std::to_string(frame) + " wait Butterfly: Butterfly takes off\n" + std::to_string(frame) + " shot " +
+                pairs.back().first.string() + "\n" + std::to_string(frame + 30) + " shot " +
+                pairs.back().second.string() + "\n";
     }
-    Feed(feed + "1300 quit\n");
+    Feed(feed + "194 quit\n");
     ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     EXPECT_EQ(Complaints(), "");
     // The four looks' forewing, hindwing and spot colours.

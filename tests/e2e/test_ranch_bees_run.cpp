@@ -1,7 +1,7 @@
 // The hive's bees on the shipped content: a profile with the hive bought
-// (its three hives at level 1), Play in the main menu, then forty seconds on
-// the ranch; the bees peep out, fly to the flowers and go home, so shots
-// twenty seconds apart differ by the hives and over the flowers. A profile that
+// (its three hives at level 1), Play in the main menu, then the ranch until
+// a bee leaves its hive for the flowers: shots a second apart from then
+// differ by the hives and over the flowers. A profile that
 // stopped in the bee quest shows its five bees over the flowerbed, where
 // the same run without the quest shows none. Real window on a private X
 // display; no assertion in the log, no error line and no message box.
@@ -43,9 +43,12 @@ const char* const kPlay = "70 move 160 470\n72 down 160 470\n74 up 160 470\n";
 
 TEST_F(RanchBeesRun, TheBeesFlyBetweenTheHivesAndTheFlowers)
 {
-    const fs::path first = home / "bees_20.ppm", second = home / "bees_40.ppm";
-    const std::string feed = std::string(kPlay) + "1200 shot " + first.string() + "\n2400 shot " + second.string() +
-                             "\n2410 quit\n";
+    // A shot as a bee leaves its hive (the log says so) and one a second
+    // later, whenever that comes.
+    const fs::path first = home / "bees_out.ppm", second = home / "bees_flying.ppm";
+    const std::string feed = std::string(kPlay) +
+                             "100 move 5 5\n100 wait Linda: to the ranch\n101 wait Bee: a bee leaves its hive\n101 shot " +
+                             first.string() + "\n161 shot " + second.string() + "\n162 quit\n";
     ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, "", kProgress), feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log();
     EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
@@ -88,10 +91,15 @@ TEST_F(RanchBeesRun, TheBeeQuestShowsItsBeesOverTheFlowerbed)
 TEST_F(RanchBeesRun, FindingTheSmokerSendsTheQuestBirdAway)
 {
     const fs::path before = home / "bird_before.ppm", after = home / "bird_after.ppm";
-    const std::string feed = std::string(kPlay) + "190 move 5 5\n195 shot " + before.string() +
+    // From the quest's start (the hub sends the characters to the ranch)
+    // the same frames as ever to the click; the shot after it once the bird
+    // has landed at the end of its flight.
+    const std::string feed = std::string(kPlay) + "100 wait Linda: to the ranch\n190 move 5 5\n195 shot " +
+                             before.string() +
                              "\n200 move 748 392\n202 down 748 392\n204 up 748 392\n"
-                             "900 move 5 5\n910 shot " +
-                             after.string() + "\n920 quit\n";
+                             "205 wait Iter4Quest: found QuestSmoker\n206 wait lands at the end of\n206 move 5 5\n"
+                             "216 shot " +
+                             after.string() + "\n217 quit\n";
     ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, e2erun::ProfileEntry("StartPlayQuest", "string", "Iter4History1"),
                                                   kProgress),
                     feed),

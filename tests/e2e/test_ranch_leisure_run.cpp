@@ -86,22 +86,25 @@ protected:
         fs::remove_all(home, ec);
     }
 
-    // Plays the feed: Play at frame 70, then `clicks` presses and releases
-    // at the point `apart` frames apart from frame 300, and a picture every
-    // 100 frames until `last`.
-    int Run(int x, int y, int last, int clicks = 1, int apart = 200)
+    // Plays the feed: Play at frame 70; from when the hub sends the
+    // characters to the ranch (the log says so) and the menu's panels have
+    // slid away, `clicks` presses and releases at the point `apart` frames
+    // apart; once the log has the behaviour started, three pictures 100
+    // frames apart, and the game is closed.
+    int Run(int x, int y, const std::string& behaviour, int clicks = 1, int apart = 100)
     {
-        std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n";
+        std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n100 wait Linda: to the ranch\n";
         const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-        for (int i = 0, frame = 300; i < clicks; ++i, frame += apart) {
-            feed += std::to_string(frame - 10) + " move " + std::to_string(x - 4) + " " + std::to_string(y) + "\n";
-            feed += std::to_string(frame - 4) + " move" + at;
-            feed += std::to_string(frame) + " down" + at + std::to_string(frame + 1) + " up" + at;
+        int frame = 290;
+        for (int i = 0; i < clicks; ++i, frame += apart) {
+            feed += std::to_string(frame) + " move " + std::to_string(x - 4) + " " + std::to_string(y) + "\n";
+            feed += std::to_string(frame + 6) + " move" + at;
+            feed += std::to_string(frame + 10) + " down" + at + std::to_string(frame + 11) + " up" + at;
         }
-        for (int frame = 400; frame <= last; frame += 100)
-            feed += std::to_string(frame) + " shot " + (shots / ("frame" + std::to_string(frame) + ".ppm")).string() +
-                    "\n";
-        feed += std::to_string(last + 10) + " quit\n";
+        feed += std::to_string(frame) + " wait Vurir: " + behaviour + "\n";
+        for (int n = 0; n < 3; ++n, frame += 100)
+            feed += std::to_string(frame) + " shot " + (shots / ("shot" + std::to_string(n) + ".ppm")).string() + "\n";
+        feed += std::to_string(frame) + " quit\n";
 
         const fs::path runFolder = home / "run";
         userFolder = home / "data" / "Brevant Entertainment" / "Hollowmere";
@@ -138,23 +141,23 @@ protected:
 TEST_F(RanchLeisureRun, AClickOnTheHammockLaysHimInIt)
 {
     // The cloth's middle: the hammock at (720, 400), its cloth 80, 114 on.
-    ExpectStartedCleanly(Run(880, 544, 1400), "hammock");
+    ExpectStartedCleanly(Run(880, 544, "hammock"), "hammock");
 }
 
 TEST_F(RanchLeisureRun, AClickOnTheRockingChairSitsHimDown)
 {
     // The seat: the chair at (582, 560), its seat 90, 100 on.
-    ExpectStartedCleanly(Run(672, 660, 1400), "rocking chair");
+    ExpectStartedCleanly(Run(672, 660, "rocking chair"), "rocking chair");
 }
 
 TEST_F(RanchLeisureRun, AClickOnTheBoardStartsHisDarts)
 {
     // The board at (720, 180), 64 pixels across. A third of the clicks on
-    // the board go to Tom (his slingshot, from the third iteration on), and
-    // none reaches the hand while he is busy (carrying the ball Tom kicked,
-    // say; when that happens depends on how far the loading thread has got
-    // by then): twelve clicks, 100 frames apart.
-    ExpectStartedCleanly(Run(752, 212, 1400, 12, 100), "darts");
+    // the board go to Tom (his slingshot, from the third iteration on, else
+    // nobody), and none reaches the hand while he is busy: twelve clicks,
+    // 50 frames apart; the game is closed once one of them started his
+    // darts.
+    ExpectStartedCleanly(Run(752, 212, "darts", 12, 50), "darts");
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // The hens, the turkey and the cow on the shipped content: a profile with the
-// coop and the cowhouse bought, Play in the main menu, then forty seconds on
-// the ranch and a click on the cow. The poultry pecks and roams its pen, so
-// shots ten seconds apart differ inside the pen; the cow moos at the click,
-// so the shot after it differs from the one before it at the cow. Real
-// window on a private X display; no assertion in the log, no error line and
-// no message box.
+// coop and the cowhouse bought, Play in the main menu, then the ranch from
+// when a hen sets off about the pen (the log says so): the shots a second
+// apart differ inside the pen. Then a click on the cow: she moos, so
+// the shot a second after the click (from when the log has it) differs from
+// the one before it at the cow. Real window on a private X display; no
+// assertion in the log, no error line and no message box.
 #include "GameRun.h"
 #include "TestText.h"
 
@@ -30,23 +30,22 @@ protected:
     std::string Log() const { return ReadText(userFolder / "log.htm"); }
 };
 
-// Play in the main menu at frame 70; a shot every ten seconds from frame 600
-// up to forty seconds; then the mouse over the cow's flank and a click, with
-// a shot just before and one a second after.
-const int kFirstShot = 600, kShotStep = 600, kLastShot = 2400;
-const int kCowX = 805, kCowY = 410, kClick = 2460, kQuit = 2560;
+// Play in the main menu at frame 70 (the creatures live behind the menu
+// too: their lines count from when the hub sends the characters to the
+// ranch). A hen's walk about the pen, shot as she sets off and a second
+// later (the hens peck and sit in the coop for long whiles between walks);
+// then the mouse over the cow's flank and a click, with a shot just before
+// and one a second after it.
+const int kCowX = 805, kCowY = 410;
 
 std::string Feed(const fs::path& folder)
 {
-    std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n";
-    for (int frame = kFirstShot; frame <= kLastShot; frame += kShotStep)
-        feed += std::to_string(frame) + " shot " + (folder / ("pen_" + std::to_string(frame) + ".ppm")).string() + "\n";
     const std::string cow = std::to_string(kCowX) + " " + std::to_string(kCowY) + "\n";
-    feed += std::to_string(kClick - 10) + " move " + cow;
-    feed += std::to_string(kClick - 2) + " shot " + (folder / "cow_before.ppm").string() + "\n";
-    feed += std::to_string(kClick) + " down " + cow + std::to_string(kClick + 2) + " up " + cow;
-    feed += std::to_string(kClick + 60) + " shot " + (folder / "cow_after.ppm").string() + "\n";
-    return feed + std::to_string(kQuit) + " quit\n";
+    return "70 move 160 470\n72 down 160 470\n74 up 160 470\n100 move 5 5\n100 wait Linda: to the ranch\n"
+           "101 wait walks about the pen\n101 shot " + (folder / "pen_a.ppm").string() + "\n161 shot " +
+           (folder / "pen_b.ppm").string() + "\n162 move " + cow + "170 shot " + (folder / "cow_before.ppm").string() +
+           "\n172 down " + cow + "174 up " + cow + "175 wait Cow: Cow moos at a click\n235 shot " +
+           (folder / "cow_after.ppm").string() + "\n236 quit\n";
 }
 
 // How many pixels differ in the box [x0, x1] × [y0, y1] of logical points.
@@ -66,14 +65,12 @@ TEST_F(RanchPoultryRun, ThePoultryRoamsThePenAndTheCowMoosWhenClicked)
     const std::string log = Log();
     EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
-    // The pen: every pair of shots ten seconds apart differs inside it.
-    e2erun::Picture before = e2erun::ReadPicture(home / ("pen_" + std::to_string(kFirstShot) + ".ppm"));
-    ASSERT_GT(before.width, 0);
-    for (int frame = kFirstShot + kShotStep; frame <= kLastShot; frame += kShotStep) {
-        const e2erun::Picture after = e2erun::ReadPicture(home / ("pen_" + std::to_string(frame) + ".ppm"));
-        EXPECT_GT(Changed(before, after, 150, 300, 420, 500), 50) << frame;
-        before = after;
-    }
+    EXPECT_EQ(testsupport::Count(log, "Cow: Cow moos at a click"), 1) << log;
+    // The pen: a hen walking for a second changes it.
+    const e2erun::Picture penBefore = e2erun::ReadPicture(home / "pen_a.ppm");
+    const e2erun::Picture penAfter = e2erun::ReadPicture(home / "pen_b.ppm");
+    ASSERT_GT(penBefore.width, 0);
+    EXPECT_GT(Changed(penBefore, penAfter, 150, 300, 420, 500), 50);
     const e2erun::Picture cowBefore = e2erun::ReadPicture(home / "cow_before.ppm");
     const e2erun::Picture cowAfter = e2erun::ReadPicture(home / "cow_after.ppm");
     ASSERT_GT(cowAfter.width, 0);
