@@ -127,8 +127,11 @@ TEST_F(TextCheckRun, EachBrokenRuleIsReportedOnceWithTextOwnerAndFrame)
     TText covering("", "Covering tip");
     std::unique_ptr<HintWindow> inside = VisibleTip(covering, IPoint(300, 290));
     Overlay::tip = inside.get();
-    // Centred on an anchor near the right edge, wider than the room left.
-    TText wide("", "A tip far too wide for the edge");
+    // Wider than the window: no place keeps it inside.
+    std::string words = "A tip far too wide for the edge,";
+    while (words.size() < 400)
+        words += " and for any place in the window it could be moved to";
+    TText wide("", words);
     std::unique_ptr<HintWindow> outside = VisibleTip(wide, IPoint(1010, 600));
 
     // Overlaps count at once; a box cut by the edge once it stands still
@@ -144,7 +147,7 @@ TEST_F(TextCheckRun, EachBrokenRuleIsReportedOnceWithTextOwnerAndFrame)
         {{"the text \"Out on the right\" of Broken/farRight", "leaves the window 1024x768", "in frame 8"}},
         {{"the text \"Pushed up\" of Broken/pushedUp", "leaves the window", "in frame 8"}},
         {{"\"Price\" of Broken/price", "\"Label\" of Broken/label", "overlap", "in frame 7"}},
-        {{"the tool-tip \"A tip far too wide for the edge\"", "leaves the window", "in frame 8"}},
+        {{"the tool-tip \"A tip far too wide for the edge,", "leaves the window", "in frame 8"}},
     };
     for (const auto& e : expected)
         EXPECT_EQ(Count(e.pieces), 1) << e.pieces.front();
