@@ -26,6 +26,7 @@
 #include "render/Image.h"
 #include "render/RenderDevice.h"
 #include "render/TextCheck.h"
+#include "render/TextureUpload.h"
 #include "render/UploadQueue.h"
 
 #include <cstdio>
@@ -52,6 +53,7 @@ struct FrameLog
         double ms;
         long pictures;
         uint64_t count;   // the device's fragment count, 0 none
+        long long textureBytes;
     };
     std::deque<Line> waiting;
 
@@ -66,7 +68,8 @@ struct FrameLog
                 if (fragments < 0 && !all && waiting.size() < 4)
                     break;   // not counted yet
             }
-            std::fprintf(file, "%ld %.3f %ld %lld\n", line.frame, line.ms, line.pictures, fragments);
+            std::fprintf(file, "%ld %.3f %ld %lld %lld\n", line.frame, line.ms, line.pictures, fragments,
+                         line.textureBytes);
             waiting.pop_front();
         }
     }
@@ -437,7 +440,7 @@ bool Application::RunFramePass()
         const uint64_t count = counted ? device.EndFragmentCount() : 0;
         const uint64_t ticks = Platform::CounterNow() - log.start - log.slept;
         log.waiting.push_back({Platform::FeedFrame(), 1000.0 * double(ticks) / double(Platform::CounterFrequency()),
-                               device.DrawCalls() - log.drawsBefore, count});
+                               device.DrawCalls() - log.drawsBefore, count, Render::TextureUploader::LoadedBytes()});
         log.Write(device, false);
     }
     if (services.HasNewControllers())

@@ -76,6 +76,7 @@ public:
     uint8_t boundMark = 0;
     uint8_t uploaded = 0;
     unsigned deviceTexture = 0; // GL texture name, 0 when not uploaded
+    long long deviceBytes = 0;  // what the GL texture holds, counted in TextureUploader::LoadedBytes
     uint8_t lateUploadFailed = 0; // a bind's late upload failed; not retried until an upload succeeds
     uint8_t onlyOpaque = 0;       // see HasOnlyOpaqueTexels
     int filter = 1;

@@ -13,6 +13,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -132,6 +133,15 @@ bool OnlyOpaque(const ImageBuffer& img, const uint8_t* pixels)
     return !img.hasAlpha || Platform::AllTexelsOpaque(pixels, std::size_t(img.width) * std::size_t(img.height));
 }
 
+// The bytes of the textures uploaded and not yet released.
+std::atomic<long long> g_loadedBytes{0};
+
+void CountUpload(Texture* t, long long bytes)
+{
+    t->deviceBytes = bytes;
+    g_loadedBytes += bytes;
+}
+
 void UploadUncompressed(Texture* t)
 {
     const ImageBuffer& img = t->image;
@@ -173,6 +183,7 @@ void UploadUncompressed(Texture* t)
     if (dyn)
         t->cpuPixels.assign(SharedImageBuffer(), SharedImageBuffer() + bytes);
     t->deviceTexture = id;
+    CountUpload(t, static_cast<long long>(bytes));
     t->uploaded = 1;
     t->lateUploadFailed = 0;
     t->onlyOpaque = OnlyOpaque(img, SharedImageBuffer()) ? 1 : 0;
@@ -227,6 +238,7 @@ void UploadCompressed(Texture* t)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     renderDevice.GetDevice().SetTextureOpaque(id, false);
     t->deviceTexture = id;
+    CountUpload(t, static_cast<long long>(offset));
     t->uploaded = 1;
     t->lateUploadFailed = 0;
 }
@@ -429,6 +441,11 @@ void TextureUploader::UpdateSubImage(Texture* t, const IRect& r)
     });
 }
 
+long long TextureUploader::LoadedBytes()
+{
+    return g_loadedBytes.load();
+}
+
 void TextureUploader::ReleaseTexture(Texture* t)
 {
     if (!t)
@@ -437,6 +454,8 @@ void TextureUploader::ReleaseTexture(Texture* t)
         const unsigned id = t->deviceTexture;
         UploadQueue::Instance().Run([id] { Stages().DeleteTexture(id); });
         t->deviceTexture = 0;
+        g_loadedBytes -= t->deviceBytes;
+        t->deviceBytes = 0;
         t->onlyOpaque = 0;
         if (renderDevice.boundTexture == t) {
             t->boundMark = 0;

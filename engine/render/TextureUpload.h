@@ -47,6 +47,9 @@ public:
     static void UpdateSubImage(Texture* texture, const IRect& rect);
     // Deletes the GL texture; clears the bound texture when it is this one.
     static void ReleaseTexture(Texture* texture);
+    // The bytes of the textures uploaded and not released (level 0 at four
+    // bytes a pixel, or the compressed levels).
+    static long long LoadedBytes();
 
     // Uploads a texture that something is about to draw with but that was
     // never uploaded: logs the bind error and uploads its resource group

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -157,6 +158,100 @@ void LSGridWithMoving::Update(float dt)
     previousMouse = m;
 }
 
+// Where the lattice is a plain parallelogram its quads are drawn as one:
+// the picture's pixels are the same (every one of those quads maps the
+// picture by the same affine map), and a software rasterizer spends far
+// less on one large quad than on thousands of small ones. The points are
+// taken as lying on the map when they are off it by no more than this
+// (pixels); the wind's sums leave them off by far less.
+namespace {
+const float kOnMap = 1.0e-3f;
+
+bool Near(const FPoint& a, float x, float y)
+{
+    return std::fabs(a.x - x) <= kOnMap && std::fabs(a.y - y) <= kOnMap;
+}
+} // namespace
+
+bool LSGridWithMoving::RowOnMap(int row, int first, int last, const FPoint& origin, const FPoint& step) const
+{
+    for (int c = first; c <= last; ++c) {
+        const float k = static_cast<float>(c - first);
+        if (!Near(points[row][c], origin.x + k * step.x, origin.y + k * step.y))
+            return false;
+    }
+    return true;
+}
+
+void LSGridWithMoving::DrawPicture()
+{
+    const float fc = static_cast<float>(cols);
+    const float fr = static_cast<float>(rows);
+    // A block of quads: columns [first, last), rows [bottom, top).
+    struct Block
+    {
+        int first, last, bottom, top;
+        FPoint across, up;
+    };
+    auto draw = [&](const Block& b) {
+        FRect uv(static_cast<float>(b.first) / fc, std::min(1.0f, static_cast<float>(b.last) / fc),
+                 static_cast<float>(b.bottom) / fr, std::min(1.0f, static_cast<float>(b.top) / fr));
+        renderDevice.AdjustBoundTextureRect(uv);
+        DrawQuadUV(points[b.bottom][b.first].ToVector3(), points[b.bottom][b.last].ToVector3(),
+                   points[b.top][b.first].ToVector3(), points[b.top][b.last].ToVector3(), uv.xStart, uv.xEnd,
+                   uv.yStart, uv.yEnd);
+    };
+    // Row by row from the bottom: each row's quads in runs that lie on one
+    // map, and a run that repeats the open block below it (the same
+    // columns, the same map one row further up) grows that block.
+    std::vector<Block> open, next;
+    for (int r = 0; r < rows; ++r) {
+        next.clear();
+        std::size_t below = 0;
+        for (int c = 0; c < cols;) {
+            const FPoint& p = points[r][c];
+            const FPoint across = points[r][c + 1] - p;
+            const FPoint up = points[r + 1][c] - p;
+            int last = c + 1;
+            while (last < cols) {
+                const float k = static_cast<float>(last + 1 - c);
+                if (!Near(points[r][last + 1], p.x + k * across.x, p.y + k * across.y) ||
+                    !Near(points[r + 1][last + 1], p.x + up.x + k * across.x, p.y + up.y + k * across.y))
+                    break;
+                ++last;
+            }
+            // The quad's own fourth corner must lie on its map too.
+            if (!Near(points[r + 1][c + 1], p.x + up.x + across.x, p.y + up.y + across.y))
+                last = c + 1;
+            Block run{c, last, r, r + 1, across, up};
+            while (below < open.size() && open[below].last <= c) {
+                draw(open[below]);
+                ++below;
+            }
+            if (below < open.size() && open[below].first == c && open[below].last == last) {
+                Block& b = open[below];
+                const FPoint& origin = points[b.bottom][c];
+                const float k = static_cast<float>(r + 1 - b.bottom);
+                if (Near(b.up, up.x, up.y) && Near(b.across, across.x, across.y) &&
+                    RowOnMap(r + 1, c, last, FPoint(origin.x + k * b.up.x, origin.y + k * b.up.y), b.across)) {
+                    b.top = r + 1;
+                    run = b;
+                } else {
+                    draw(b);
+                }
+                ++below;
+            }
+            next.push_back(run);
+            c = last;
+        }
+        for (; below < open.size(); ++below)
+            draw(open[below]);
+        open.swap(next);
+    }
+    for (const Block& b : open)
+        draw(b);
+}
+
 void LSGridWithMoving::Draw()
 {
     renderDevice.PushMatrix();
@@ -165,17 +260,7 @@ void LSGridWithMoving::Draw()
     renderDevice.Translate(-pivot);
     if (texture) {
         texture->Bind(0, 0);
-        const float fc = static_cast<float>(cols);
-        const float fr = static_cast<float>(rows);
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < cols; ++c) {
-                FRect uv(static_cast<float>(c) / fc, std::min(1.0f, static_cast<float>(c + 1) / fc),
-                         static_cast<float>(r) / fr, std::min(1.0f, static_cast<float>(r + 1) / fr));
-                renderDevice.AdjustBoundTextureRect(uv);
-                DrawQuadUV(points[r][c].ToVector3(), points[r][c + 1].ToVector3(), points[r + 1][c].ToVector3(),
-                           points[r + 1][c + 1].ToVector3(), uv.xStart, uv.xEnd, uv.yStart, uv.yEnd);
-            }
-        }
+        DrawPicture();
     }
     if (showGrid) {
         Render::TextureUploader::SetTexturing(false);

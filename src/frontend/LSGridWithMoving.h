@@ -73,4 +73,10 @@ public:
     float pushScale = 16.0f;
     int rotateScale = 1;
     LSWind* wind = nullptr;
+
+private:
+    // The picture over the lattice (its texture bound).
+    void DrawPicture();
+    // Whether points (row, first..last) lie at origin + k * step.
+    bool RowOnMap(int row, int first, int last, const FPoint& origin, const FPoint& step) const;
 };

@@ -135,16 +135,22 @@ void GardenGazone::DrawHighlighted()
     }
     if (leafTexture) {
         leafTexture->Bind();
+        // Each leaf is turned, scaled and moved here rather than by a
+        // matrix of its own: the leaves then go to GL as one batch.
         for (const GazoneTuft& tuft : tufts) {
+            if (!tuft.texture)
+                continue;
             const float a = tuft.alphaCurve.getGlobalFrame(tuft.t);
             const int alpha = std::isfinite(a) ? std::min(std::max(static_cast<int>(a), 0), 255) : 0;
             PushColor(Color(tuft.red, tuft.green, tuft.blue, alpha));
-            renderDevice.PushMatrix();
-            renderDevice.Translate(Vector3(tuft.pathX.getGlobalFrame(tuft.t), tuft.pathY.getGlobalFrame(tuft.t), 0.0f));
-            renderDevice.ScaleUniform(tuft.scale);
-            renderDevice.Rotate(Vector3(0.0f, 0.0f, 1.0f), tuft.angleCurve.getGlobalFrame(tuft.t));
-            tuft.texture->Draw(IPoint(0, 0));
-            renderDevice.PopMatrix();
+            const float turn = tuft.angleCurve.getGlobalFrame(tuft.t) / 360.0f * 6.2831855f;
+            const float c = std::cos(turn) * tuft.scale, s = std::sin(turn) * tuft.scale;
+            const float tx = tuft.pathX.getGlobalFrame(tuft.t), ty = tuft.pathY.getGlobalFrame(tuft.t);
+            const float w = static_cast<float>(tuft.texture->textureWidth);
+            const float h = static_cast<float>(tuft.texture->textureHeight);
+            auto corner = [&](float px, float py) { return Vector3(px * c - py * s + tx, px * s + py * c + ty, 0.0f); };
+            tuft.texture->Bind(0, 0);
+            DrawQuadUV(corner(0.0f, 0.0f), corner(w, 0.0f), corner(0.0f, h), corner(w, h), 0.0f, 1.0f, 0.0f, 1.0f);
             PopColor();
         }
     }

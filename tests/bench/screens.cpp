@@ -218,8 +218,9 @@ std::map<long, Frame> RunGame(const fs::path& game, const fs::path& content, int
     } else {
         std::ifstream in(home / "frames.txt");
         long number = 0;
+        long long textures = 0;
         Frame frame;
-        while (in >> number >> frame.ms >> frame.pictures >> frame.fragments)
+        while (in >> number >> frame.ms >> frame.pictures >> frame.fragments >> textures)
             frames[number] = frame;
         shown = which == 2 && ShowsParchment(shot);
     }

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -516,6 +517,85 @@ TEST_F(LoadScene, LatticeSizesAreKeptWithinItsArrays)
                     << c.attributes;
     }
     EXPECT_NE(Log().find("\"WidthQuad\""), std::string::npos) << Log();
+}
+
+// The lattice quad by quad, as it is cut.
+void DrawLatticeQuadByQuad(LSGridWithMoving& grid)
+{
+    grid.texture->Bind(0, 0);
+    for (int r = 0; r < grid.rows; ++r)
+        for (int c = 0; c < grid.cols; ++c) {
+            FRect uv(static_cast<float>(c) / grid.cols, static_cast<float>(c + 1) / grid.cols,
+                     static_cast<float>(r) / grid.rows, static_cast<float>(r + 1) / grid.rows);
+            renderDevice.AdjustBoundTextureRect(uv);
+            DrawQuadUV(grid.Point(r, c).ToVector3(), grid.Point(r, c + 1).ToVector3(),
+                       grid.Point(r + 1, c).ToVector3(), grid.Point(r + 1, c + 1).ToVector3(), uv.xStart, uv.xEnd,
+                       uv.yStart, uv.yEnd);
+        }
+}
+
+std::vector<uint32_t> LatticePixels()
+{
+    std::vector<uint32_t> pixels;
+    for (int y = 90; y < 220; ++y)
+        for (int x = 170; x < 360; ++x)
+            pixels.push_back(rtest::Pixel(x, y));
+    return pixels;
+}
+
+TEST_F(LoadScene, TheLatticeDrawsItsPlainPartsAsWholeQuadsToTheSamePixels)
+{
+    // A picture whose every texel differs from its neighbours shows any
+    // shift of the texels drawn.
+    shelf.Add("grid", MakePicture(120, 90, [](int x, int y) {
+                  return Color((x * 37 + y * 11) % 256, (x * 5 + y * 71) % 256, (x * y) % 256, 255);
+              }));
+    struct Case {
+        const char* what;
+        bool wind;
+        bool push;
+        long mostDraws;
+    };
+    const Case cases[] = {{"at rest", false, false, 1},
+                          {"in the wind", true, false, 2},
+                          {"in the wind, one point pushed", true, true, 20}};
+    for (const Case& k : cases) {
+        TestXml xml(GridElement(""));
+        LSWind wind;
+        if (k.wind)
+            wind.time = wind.duration / 2.0f;
+        LSGridWithMoving grid(xml.Root(), &wind);
+        Core::InputState::mousePos = IPoint(0, 0);
+        grid.Update(0.05f);
+        if (k.push)
+            grid.Point(4, 6) = grid.Point(4, 6) + FPoint(3.3f, -1.7f);
+        renderDevice.PushMatrix();
+        renderDevice.Translate(Vector3(200.0f, 100.0f, 0.0f));
+        Platform::GlDevice& gl = renderDevice.GetDevice();
+        gl.ResetDrawCalls();
+        grid.Draw();
+        const long draws = gl.DrawCalls();
+        const std::vector<uint32_t> merged = LatticePixels();
+        renderDevice.BeginScene();
+        DrawLatticeQuadByQuad(grid);
+        const std::vector<uint32_t> quads = LatticePixels();
+        renderDevice.PopMatrix();
+        renderDevice.BeginScene();
+        EXPECT_LE(draws, k.mostDraws) << k.what;
+        // The same pixels covered; within each, a larger quad's sampling
+        // may round a channel one step the other way.
+        const uint32_t clear = rtest::Pixel(0, 0);
+        int most = 0;
+        for (std::size_t i = 0; i < quads.size(); ++i) {
+            ASSERT_EQ(merged[i] == clear, quads[i] == clear) << k.what << " at " << i;
+            for (int shift : {0, 8, 16})
+                most = std::max(most, std::abs(static_cast<int>((merged[i] >> shift) & 255u) -
+                                               static_cast<int>((quads[i] >> shift) & 255u)));
+        }
+        EXPECT_LE(most, 1) << k.what;
+        EXPECT_GT(quads.size() - static_cast<std::size_t>(std::count(quads.begin(), quads.end(), clear)), 5000u)
+            << k.what;
+    }
 }
 
 // ---- the banner plane -------------------------------------------------------------------------

@@ -12,17 +12,22 @@
 #include "RanchTestObjects.h"
 
 #include "GameTestSupport.h"
+#include "ControlsTestSupport.h"
+#include "../render/RenderFixture.h"
 
 #include "app/Input.h"
 #include "core/Random.h"
 #include "gui/EffectLibrary.h"
 #include "gui/EffectObserver.h"
+#include "render/Draw2D.h"
+#include "render/RenderDevice.h"
 #include "render/Texture.h"
 
 #include <gtest/gtest.h>
 #include <rapidxml.hpp>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -345,6 +350,96 @@ TEST_F(Ambience, LawnScattersLeavesOnItsOpaqueTexelsAndFadesIn)
     EXPECT_STREQ(saved.Attribute("type"), "Gazone");
     EXPECT_STREQ(saved.Attribute("texID"), "Lawn");
     EXPECT_EQ(saved.Attribute("alphaAura"), nullptr);
+}
+
+// The lawn's leaves drawn on an offscreen frame.
+class LawnLeaves : public RenderTest
+{
+};
+
+std::vector<uint32_t> LeafPixels()
+{
+    std::vector<uint32_t> pixels;
+    for (int y = 100; y < 260; ++y)
+        for (int x = 100; x < 330; ++x)
+            pixels.push_back(rtest::Pixel(x, y));
+    return pixels;
+}
+
+TEST_F(LawnLeaves, LeavesGoToGlTogetherWhereEachOnesTurnAndScaleWouldPutThem)
+{
+    controlstest::PictureShelf shelf;
+    Render::Texture* leaf = shelf.Add("Listik", controlstest::MakePicture(16, 16, [](int x, int y) {
+                                          return Color(x * 15, y * 15, 128, x + y < 4 ? 0 : 255);
+                                      }));
+    Element element(kLawn);
+    GardenGazone lawn(element.root(), "Lawn");
+    lawn.x = 100.0f;
+    lawn.y = 100.0f;
+    const struct { float x, y, degrees, scale, t; } tufts[] = {
+        {20, 30, 0, 1, 0.5f}, {80, 40, 33, 2.5f, 0.1f}, {150, 100, -140, 4, 0.6f}, {60, 120, 90, 0.3f, 0.9f}};
+    for (const auto& k : tufts) {
+        GazoneTuft tuft;
+        tuft.texture = leaf;
+        tuft.t = k.t;
+        tuft.scale = k.scale;
+        tuft.pathX.addKey(k.x - 30.0f);
+        tuft.pathX.addKey(k.x + 30.0f);
+        tuft.pathY.addKey(k.y);
+        tuft.pathY.addKey(k.y + 10.0f);
+        tuft.angleCurve.addKey(k.degrees);
+        tuft.angleCurve.addKey(k.degrees + 90.0f);
+        for (float a : {0.0f, 255.0f, 255.0f})
+            tuft.alphaCurve.addKey(a);
+        for (SplinePath<float>* curve : {&tuft.pathX, &tuft.pathY, &tuft.angleCurve, &tuft.alphaCurve})
+            curve->CalculateGradient(false);
+        lawn.tufts.push_back(tuft);
+    }
+    Platform::GlDevice& gl = renderDevice.GetDevice();
+    gl.FlushBatch();
+    gl.ResetDrawCalls();
+    lawn.DrawHighlighted();
+    gl.FlushBatch();
+    const long glDraws = gl.GlDrawCalls();
+    const std::vector<uint32_t> drawn = LeafPixels();
+
+    // Each leaf under a matrix of its own.
+    renderDevice.BeginScene();
+    renderDevice.PushMatrix();
+    renderDevice.Translate(Vector3(lawn.x, lawn.y, 0.0f));
+    for (const GazoneTuft& tuft : lawn.tufts) {
+        const int alpha = static_cast<int>(tuft.alphaCurve.getGlobalFrame(tuft.t));
+        PushColor(Color(255, 255, 255, std::min(std::max(alpha, 0), 255)));
+        renderDevice.PushMatrix();
+        renderDevice.Translate(Vector3(tuft.pathX.getGlobalFrame(tuft.t), tuft.pathY.getGlobalFrame(tuft.t), 0.0f));
+        renderDevice.ScaleUniform(tuft.scale);
+        renderDevice.Rotate(Vector3(0.0f, 0.0f, 1.0f), tuft.angleCurve.getGlobalFrame(tuft.t));
+        leaf->Draw(IPoint(0, 0));
+        renderDevice.PopMatrix();
+        PopColor();
+    }
+    renderDevice.PopMatrix();
+    const std::vector<uint32_t> expected = LeafPixels();
+    lawn.tufts.clear();
+
+    EXPECT_LE(glDraws, 1);
+    const uint32_t clear = rtest::Pixel(0, 0);
+    int covered = 0, edges = 0, most = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        covered += expected[i] != clear;
+        if ((drawn[i] == clear) != (expected[i] == clear)) {
+            ++edges;
+            continue;
+        }
+        for (int shift : {0, 8, 16})
+            most = std::max(most, std::abs(static_cast<int>((drawn[i] >> shift) & 255u) -
+                                           static_cast<int>((expected[i] >> shift) & 255u)));
+    }
+    EXPECT_GT(covered, 1500);
+    // The corners are worked out here rather than by GL: a pixel on an
+    // edge may fall the other way, and a texel be sampled a step aside.
+    EXPECT_LE(edges, 8);
+    EXPECT_LE(most, 1);
 }
 
 TEST_F(Ambience, CrownGrowsAfterTwoThirdsOfItsPauseAndStopsForTheAura)
