@@ -100,6 +100,9 @@ play "$(past_load; click 70 160 470; click 150 890 50; shot 250 ispy_how_to_play
 click 260 512 345; shot 420 ispy_level
 echo "430 key 27"; shot 560 shop_again; echo "600 quit")"
 
+# The fourth run: the main menu's more-games panel.
+play "$(past_load; click 70 64 540; shot 160 more_games; echo "200 quit")"
+
 # Every picture as a PNG (pure Python: zlib and the PNG chunks); with --docs
 # the main screens at half size too.
 python3 - "$home/shots" "$out" "${docs:-}" <<'PY'
