@@ -200,8 +200,10 @@ void PushEvent(const FeedEvent& event, const FeedPointMapper& toWindow)
 
 std::map<std::string, FeedTestAction>& TestActions()
 {
-    static std::map<std::string, FeedTestAction> actions;
-    return actions;
+    // Never destroyed: widgets that withdraw their actions may be destroyed
+    // with the program's other statics, after a map of static storage.
+    static auto* actions = new std::map<std::string, FeedTestAction>;
+    return *actions;
 }
 
 void RunTestAction(const std::string& word)
