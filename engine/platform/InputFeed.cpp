@@ -45,8 +45,13 @@ FeedWaits& Waits()
     return *waits;
 }
 
+// Set while the feed writes a line of its own that names a wait's text.
+thread_local bool g_feedNotice = false;
+
 void WatchLogLine(const std::string& text)
 {
+    if (g_feedNotice)
+        return;
     FeedWaits& waits = Waits();
     std::lock_guard<std::mutex> guard(waits.mutex);
     if (waits.met < waits.texts.size() && text.find(waits.texts[waits.met]) != std::string::npos)
@@ -75,6 +80,7 @@ std::size_t WaitsMet()
 }
 
 constexpr std::size_t kMaxWaitText = 200;
+constexpr long kWaitNoticeFrames = 3600;
 
 struct FeedState
 {
@@ -83,6 +89,7 @@ struct FeedState
     std::size_t next = 0;
     std::size_t waitsPassed = 0;
     long frame = 0;
+    long held = 0;   // frames the current wait line has held
     FeedPointMapper toWindow;
     std::string shot;
 };
@@ -380,8 +387,19 @@ void FeedInputFrame()
     while (state.next < state.events.size() && state.events[state.next].frame <= state.frame) {
         if (state.events[state.next].kind == FeedEvent::Wait) {
             // Until the log has written the line, this frame number stays.
-            if (WaitsMet() <= state.waitsPassed)
+            if (WaitsMet() <= state.waitsPassed) {
+                // A wait that is never met would hold the run to its end:
+                // the log says now and then what it waits for.
+                if (++state.held % kWaitNoticeFrames == 0) {
+                    g_feedNotice = true;
+                    appLog.WriteBlack("Input feed: frame " + std::to_string(state.frame) + " still waits for \"" +
+                                      state.events[state.next].text + "\" (" + std::to_string(state.held) +
+                                      " frames)");
+                    g_feedNotice = false;
+                }
                 return;
+            }
+            state.held = 0;
             ++state.waitsPassed;
             ++state.next;
             continue;

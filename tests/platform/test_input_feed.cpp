@@ -268,6 +268,31 @@ TEST_F(InputFeed, AWaitHoldsItsFrameUntilTheLogWritesItsTextAfterTheWaitBefore)
     EXPECT_EQ(Platform::TakeFeedShot(), "a.ppm");
 }
 
+// A wait the log never meets holds the run; the log says now and then
+// what it waits for, and that line of its own does not meet the wait.
+TEST_F(InputFeed, AWaitNeverMetIsNamedInTheLogWithoutMeetingItself)
+{
+    const std::string file = ::testing::TempDir() + "hm_feed_wait_" + std::to_string(::getpid()) + ".htm";
+    const std::string previous = appLog.GetPath();
+    appLog.Open(file, true);
+    Platform::StartInputFeedFromText("1 wait Tom hunts\n2 shot a.ppm\n", nullptr);
+    for (int i = 0; i < 2 * 3600 + 2; ++i)
+        Platform::FeedInputFrame();
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    appLog.Open(previous, false);
+    std::remove(file.c_str());
+    EXPECT_EQ(Platform::FeedFrame(), 0);
+    EXPECT_NE(text.str().find("still waits for"), std::string::npos);
+    EXPECT_NE(text.str().find("Tom hunts"), std::string::npos);
+    EXPECT_NE(text.str().find("(7200 frames)"), std::string::npos);
+    appLog.WriteBlack("Tom hunts");
+    Platform::FeedInputFrame();
+    Platform::FeedInputFrame();
+    EXPECT_EQ(Platform::TakeFeedShot(), "a.ppm");
+}
+
 // A program's own watch on the log outlives a feed that stops or starts
 // without waits; a feed with waits takes the watch and gives it back empty.
 void OwnWatch(const std::string&) {}

@@ -123,6 +123,42 @@ inline void ShowRunReports(int code)
                   << std::endl;
 }
 
+// Writes to the test's output the last lines of every log.htm under the
+// watched homes, with the markup left out (for a run that ran out of time).
+inline void ShowLogEnds(std::size_t lines = 60)
+{
+    for (const std::filesystem::path& home : watchedHomes().homes) {
+        std::error_code ec;
+        for (std::filesystem::recursive_directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().filename() != "log.htm")
+                continue;
+            std::vector<std::string> kept;
+            std::istringstream in(ReadText(it->path()));
+            for (std::string line; std::getline(in, line);) {
+                std::string text;
+                bool tag = false;
+                for (char c : line) {
+                    if (c == '<')
+                        tag = true;
+                    else if (c == '>')
+                        tag = false;
+                    else if (!tag)
+                        text += c;
+                }
+                if (text.find_first_not_of(" \t\r") == std::string::npos)
+                    continue;
+                kept.push_back(text);
+                if (kept.size() > lines)
+                    kept.erase(kept.begin());
+            }
+            std::cerr << it->path().string() << " ends with:\n";
+            for (const std::string& line : kept)
+                std::cerr << "  " << line << "\n";
+            std::cerr << std::flush;
+        }
+    }
+}
+
 // The environment for a started program: ours without the XDG_, HM_, HOME
 // and SDL_ entries, with its home, data and config folders under `home`,
 // the offscreen video driver, the null sound driver and the text-layout
@@ -344,8 +380,20 @@ inline int Wait(pid_t pid, int seconds)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (code == -1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+        // Out of time: an abort first, so the game's crash report shows
+        // where it stood, then what its log wrote last.
+        kill(pid, SIGABRT);
+        const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (waitpid(pid, &status, WNOHANG) != pid) {
+            if (std::chrono::steady_clock::now() > grace) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::cerr << "A started program ran past " << seconds << " s and was stopped." << std::endl;
+        ShowLogEnds();
     }
     ShowRunReports(code);
     return code;
