@@ -128,12 +128,21 @@ void LoaderGate::EndLoaderWork()
     g.changed.notify_all();
 }
 
+namespace {
+thread_local int t_loadCalls = 0;
+}
+
+LoadCall::LoadCall() { ++t_loadCalls; }
+LoadCall::~LoadCall() { --t_loadCalls; }
+
 void LoaderGate::Yield()
 {
     // A load step comes from the engine's loading code: it may hand over
-    // when the script called that code itself, not from inside another of
-    // the engine's functions.
-    if (FrameWaiting() && AtAStep(nullptr, 1))
+    // inside a loading function the script called itself, not from inside
+    // another of the engine's functions (a garden setting up its objects,
+    // a layer file being read), which may be half-way through what a frame
+    // updates and draws.
+    if (t_loadCalls > 0 && FrameWaiting() && AtAStep(nullptr, 1))
         HandOver();
 }
 

@@ -30,10 +30,12 @@ public:
     // Gives the gate back for good; frames no longer wait.
     static void EndLoaderWork();
     // A load step on the loader: when a frame waits for its turn, the
-    // calling thread holds no resource lock and the loader's script called
-    // the loading code itself (not from inside another function of the
-    // engine that the script called), lets that frame run and returns after
-    // it. Anywhere else, or with no frame waiting, returns at once.
+    // calling thread holds no resource lock and stands inside a loading
+    // function that the loader's script called itself (a LoadCall, not
+    // from inside another function of the engine that the script called),
+    // lets that frame run and returns after it. Anywhere else (the steps of
+    // a person, an effect or a layer that another engine function is
+    // building), or with no frame waiting, returns at once.
     static void Yield();
     // Whether a frame waits for the loader to hand over.
     static bool FrameWaiting();
@@ -68,6 +70,19 @@ public:
     ~MainTurn() { LoaderGate::EndMainTurn(); }
     MainTurn(const MainTurn&) = delete;
     MainTurn& operator=(const MainTurn&) = delete;
+};
+
+// Marks, for its lifetime on the calling thread, a loading function of the
+// scripts (a resource group, a resource file, an effects library, a text
+// table): its load steps are places where a waiting frame may run, as the
+// function changes nothing a frame uses until each step is done.
+class LoadCall
+{
+public:
+    LoadCall();
+    ~LoadCall();
+    LoadCall(const LoadCall&) = delete;
+    LoadCall& operator=(const LoadCall&) = delete;
 };
 
 // The loader's work for the lifetime of the object.

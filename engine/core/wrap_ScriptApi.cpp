@@ -1,4 +1,5 @@
 // The engine's free script functions.
+#include "core/LoaderGate.h"
 #include "core/Log.h"
 #include "core/IResourceManager.h"
 #include "core/ScriptApi.h"
@@ -68,13 +69,35 @@ void Forward(const std::function<void(const std::string&)>& target, const char* 
     }
 }
 
-void LoadEffects(const std::string& file) { Forward(Hooks().loadEffects, "LoadEffects", file); }
+// The scripts' loading functions: a frame waiting on the loader may run
+// between their steps (see LoadCall).
+void LoadEffects(const std::string& file)
+{
+    Core::LoadCall call;
+    Forward(Hooks().loadEffects, "LoadEffects", file);
+}
 void ReleaseResource(const std::string& id) { Core::resourceManager.ReleaseResource(id); }
 void ReleaseResourceGroup(const std::string& group) { Core::resourceManager.ReleaseGroup(group); }
-void UploadResource(const std::string& id) { Core::resourceManager.UploadResource(id); }
-void UploadResourceGroup(const std::string& group) { Core::resourceManager.UploadGroup(group); }
-void LoadResource(const std::string& file) { Core::resourceManager.LoadResourceFile(file); }
-void LoadText(const std::string& file) { Forward(Hooks().loadText, "LoadText", file); }
+void UploadResource(const std::string& id)
+{
+    Core::LoadCall call;
+    Core::resourceManager.UploadResource(id);
+}
+void UploadResourceGroup(const std::string& group)
+{
+    Core::LoadCall call;
+    Core::resourceManager.UploadGroup(group);
+}
+void LoadResource(const std::string& file)
+{
+    Core::LoadCall call;
+    Core::resourceManager.LoadResourceFile(file);
+}
+void LoadText(const std::string& file)
+{
+    Core::LoadCall call;
+    Forward(Hooks().loadText, "LoadText", file);
+}
 
 } // namespace
 

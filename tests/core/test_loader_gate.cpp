@@ -60,10 +60,23 @@ int WaitForFrame(lua_State*)
     return 0;
 }
 
-int LoadStep(lua_State*)
+// A loading function of the scripts (a resource group, say): a step of it;
+// whether the frame ran by its end.
+int LoadStep(lua_State* L)
+{
+    Core::LoadCall call;
+    Core::AdvanceLoadStep();
+    lua_pushboolean(L, frameRan.load() ? 1 : 0);
+    return 1;
+}
+
+// Another engine function that loads on its way (a garden setting up a
+// person, whose path map is read step by step): a step of it.
+int EngineStep(lua_State* L)
 {
     Core::AdvanceLoadStep();
-    return 0;
+    lua_pushboolean(L, frameRan.load() ? 1 : 0);
+    return 1;
 }
 
 } // namespace
@@ -83,6 +96,7 @@ TEST(LoaderGate, FramesRunBetweenTheLoadersStepsAndNeverBesideThem)
     std::promise<void> started;
     std::thread loader([&] {
         Core::LoaderWork work;
+        Core::LoadCall call;
         started.set_value();
         while (!stop) {
             working = true;
@@ -121,6 +135,7 @@ TEST(LoaderGate, TheLoaderKeepsTheGateWhileItHoldsAResourceLock)
     std::promise<void> started;
     std::thread loader([&] {
         Core::LoaderWork work;
+        Core::LoadCall call;
         started.set_value();
         {
             std::lock_guard<Core::ResourceLock> hold(resource);
@@ -193,9 +208,11 @@ TEST(LoaderGate, AFrameRunsOnlyWhereNoEngineFunctionIsHalfWayThrough)
         {"the script's own level", "wait_for_frame() for i = 1, 400000 do end ran = frame_ran()", true},
         {"a script an engine function runs",
          "engine_call(function() wait_for_frame() for i = 1, 400000 do end ran = frame_ran() end)", false},
-        {"a load step the script called", "wait_for_frame() load_step() ran = frame_ran()", true},
+        {"a load step the script called", "wait_for_frame() ran = load_step()", true},
         {"a load step under an engine function's script",
-         "engine_call(function() wait_for_frame() load_step() ran = frame_ran() end)", false},
+         "engine_call(function() wait_for_frame() ran = load_step() end)", false},
+        {"a load step of an engine function that is no loading function", "wait_for_frame() ran = engine_step()",
+         false},
     };
     for (const Case& c : cases) {
         lua_State* L = Core::OpenLuaState();
@@ -203,6 +220,7 @@ TEST(LoaderGate, AFrameRunsOnlyWhereNoEngineFunctionIsHalfWayThrough)
         lua_register(L, "engine_call", &EngineCall);
         lua_register(L, "wait_for_frame", &WaitForFrame);
         lua_register(L, "load_step", &LoadStep);
+        lua_register(L, "engine_step", &EngineStep);
         frameRan = false;
         std::atomic<int> ranInside{-1};
         std::promise<void> started;

@@ -110,14 +110,14 @@ protected:
     pid_t pid = -1;
 };
 
-// Play in the main menu at frame 70; on the ranch the mouse rests on the
-// first hive's entrance (ranch (575, 150), y up), which buzzes, then clicks
-// the hive at frame 380: it rises for 0.15 s, lifts its cover for 0.15 s and
+// Play in the main menu at frame 70; once the ranch is there (its log
+// line) the mouse rests on the first hive's entrance (ranch (575, 150),
+// y up), which buzzes, then clicks the hive at frame 380: it rises for 0.15 s, lifts its cover for 0.15 s and
 // settles in 0.1 s. Shots before the click, mid-lift and once it settled.
 std::string Feed(const fs::path& folder)
 {
     const std::string shots = folder.string();
-    return "70 move 160 470\n72 down 160 470\n74 up 160 470\n300 move 573 151\n320 move 575 150\n"
+    return "70 move 160 470\n72 down 160 470\n74 up 160 470\n100 wait Linda: to the ranch\n300 move 573 151\n320 move 575 150\n"
            "378 shot " + shots + "/before.ppm\n380 down 575 150\n381 up 575 150\n"
            "395 shot " + shots + "/lifting.ppm\n410 shot " + shots + "/after.ppm\n420 move 5 5\n440 quit\n";
 }
