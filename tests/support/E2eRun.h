@@ -132,8 +132,12 @@ inline void ShowLogEnds(std::size_t lines = 60)
         for (std::filesystem::recursive_directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
             if (it->path().filename() != "log.htm")
                 continue;
+            // The log's lines end with <BR>.
+            std::string all = ReadText(it->path());
+            for (std::size_t at = 0; (at = all.find("<BR>", at)) != std::string::npos;)
+                all.replace(at, 4, "\n");
             std::vector<std::string> kept;
-            std::istringstream in(ReadText(it->path()));
+            std::istringstream in(all);
             for (std::string line; std::getline(in, line);) {
                 std::string text;
                 bool tag = false;
