@@ -289,20 +289,95 @@ void SheetDataProvider::Load()
     EnsureLoaded();
 }
 
+namespace {
+
+// Runs of three equal pixels or more are kept as one.
+constexpr int kShortestRepeat = 3;
+
+uint32_t PixelAt(const uint8_t* p)
+{
+    uint32_t value;
+    std::memcpy(&value, p, 4);
+    return value;
+}
+
+// Appends the run-length code of `width` pixels to `out`.
+void EncodeRow(const uint8_t* row, int width, std::vector<uint32_t>& out)
+{
+    int x = 0;
+    while (x < width) {
+        const uint32_t value = PixelAt(row + size_t(x) * 4);
+        int same = 1;
+        while (x + same < width && PixelAt(row + size_t(x + same) * 4) == value)
+            ++same;
+        if (same >= kShortestRepeat) {
+            out.push_back(uint32_t(same) << 1 | 1u);
+            out.push_back(value);
+            x += same;
+            continue;
+        }
+        // Pixels as they are, up to the next run worth repeating.
+        int end = x + same;
+        while (end < width) {
+            const uint32_t next = PixelAt(row + size_t(end) * 4);
+            int repeat = 1;
+            while (repeat < kShortestRepeat && end + repeat < width &&
+                   PixelAt(row + size_t(end + repeat) * 4) == next)
+                ++repeat;
+            if (repeat >= kShortestRepeat)
+                break;
+            end += repeat;
+        }
+        out.push_back(uint32_t(end - x) << 1);
+        const size_t at = out.size();
+        out.resize(at + size_t(end - x));
+        std::memcpy(out.data() + at, row + size_t(x) * 4, size_t(end - x) * 4);
+        x = end;
+    }
+}
+
+// Writes `width` pixels of run-length code from `code` to `row`; answers
+// where the next row's code begins.
+const uint32_t* DecodeRow(const uint32_t* code, int width, uint8_t* row)
+{
+    int x = 0;
+    while (x < width) {
+        const uint32_t head = *code++;
+        const int count = int(head >> 1);
+        if (head & 1u) {
+            const uint32_t value = *code++;
+            if (value == 0) {
+                std::memset(row + size_t(x) * 4, 0, size_t(count) * 4);
+            } else {
+                uint8_t* p = row + size_t(x) * 4;
+                for (int i = 0; i < count; ++i, p += 4)
+                    std::memcpy(p, &value, 4);
+            }
+        } else {
+            std::memcpy(row + size_t(x) * 4, code, size_t(count) * 4);
+            code += count;
+        }
+        x += count;
+    }
+    return code;
+}
+
+} // namespace
+
 bool SheetDataProvider::EnsureLoaded()
 {
-    if (!image.empty())
+    if (!runs.empty())
         return true;
     if (loadFailed)
         return false;
     const std::string file = path + ".png";
-    // Decoded straight into the sheet's own block, not through the shared
-    // image buffer.
+    // Decoded into a block of its own, not through the shared image buffer,
+    // then kept run-length coded: sheets are mostly clear or flat colour.
+    PixelStore image;
     ImageBuffer buffer;
     buffer.decodeInto = &image;
     if (!LoadPng(file, nullptr, &buffer) || buffer.bytesPerPixel != 4 || buffer.width <= 0 || buffer.height <= 0 ||
         image.size() != size_t(buffer.width) * size_t(buffer.height) * 4) {
-        image.Reset();
         appLog.WriteError("Streaming animation", file + ": the sheet image cannot be read; its frames stay empty");
         loadFailed = true;
         return false;
@@ -310,24 +385,48 @@ bool SheetDataProvider::EnsureLoaded()
     imageWidth = buffer.width;
     imageHeight = buffer.height;
     // Frames that do not lie inside the image are shown empty.
+    std::map<std::pair<std::pair<int, int>, std::pair<int, int>>, size_t> coded;
+    std::vector<uint32_t> code;
     for (size_t i = 0; i < parts.size(); ++i) {
         SheetPart& part = parts[i];
         const Detail::FramePlace& place = places[i];
         part.usable = part.x >= 0 && part.y >= 0 && (long long)part.x + place.width <= imageWidth &&
                       (long long)part.y + place.height <= imageHeight;
-        if (!part.usable)
+        if (!part.usable) {
             appLog.WriteError("Streaming animation", path + ".xml: frame " + std::to_string(i) + " (" +
                                                          std::to_string(part.x) + ", " + std::to_string(part.y) +
                                                          ", " + std::to_string(place.width) + " x " +
                                                          std::to_string(place.height) + ") lies outside the image " +
                                                          file + " and is not shown");
+            continue;
+        }
+        if (place.width <= 0 || place.height <= 0)
+            continue;
+        const auto key = std::make_pair(std::make_pair(part.x, part.y), std::make_pair(place.width, place.height));
+        const auto found = coded.find(key);
+        if (found != coded.end()) {
+            part.start = found->second;
+            continue;
+        }
+        part.start = code.size();
+        coded.emplace(key, part.start);
+        for (int r = 0; r < place.height; ++r) {
+            const size_t sourceRow = size_t(imageHeight - part.y - place.height + r);
+            EncodeRow(image.data() + (sourceRow * size_t(imageWidth) + size_t(part.x)) * 4, place.width, code);
+        }
     }
+    // Never empty once loaded, so that a sheet of empty frames is not
+    // decoded again for each of them.
+    if (code.empty())
+        code.push_back(0);
+    code.shrink_to_fit();
+    runs.swap(code);
     return true;
 }
 
 void SheetDataProvider::Unload()
 {
-    image.Reset();
+    std::vector<uint32_t>().swap(runs);
     imageWidth = imageHeight = 0;
 }
 
@@ -341,12 +440,10 @@ IRect SheetDataProvider::CopyFrame(int frame, uint8_t* pixels)
     const SheetPart& part = parts[size_t(frame)];
     if (!part.usable || place.width <= 0 || place.height <= 0)
         return IRect();
-    const size_t rowBytes = size_t(place.width) * 4;
+    const uint32_t* code = runs.data() + part.start;
     for (int r = 0; r < place.height; ++r) {
-        const size_t sourceRow = size_t(imageHeight - part.y - place.height + r);
         const size_t targetRow = size_t(place.innerY + r);
-        std::memcpy(pixels + (targetRow * size_t(textureWidth) + size_t(place.innerX)) * 4,
-                    image.data() + (sourceRow * size_t(imageWidth) + size_t(part.x)) * 4, rowBytes);
+        code = DecodeRow(code, place.width, pixels + (targetRow * size_t(textureWidth) + size_t(place.innerX)) * 4);
     }
     return IRect(place.innerX, place.innerY, place.width, place.height);
 }

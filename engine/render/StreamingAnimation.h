@@ -1,7 +1,7 @@
 // Render::StreamingAnimation: long frame animations that do not keep every
 // frame in video memory. The frames stay in main memory in a compact form
-// (one sprite-sheet image, or a zip file of JPEG colour and alpha pairs) and
-// only the frame on screen is unpacked, into one frame texture shared by all
+// (a sprite sheet's frames run-length coded, or a zip file of JPEG colour
+// and alpha pairs) and only the frame on screen is unpacked, into one frame texture shared by all
 // streaming animations of the same texture size.
 //
 // Frame placement: each frame is trimmed to its visible part; its inner
@@ -106,17 +106,25 @@ public:
     void DecodeFrame(int frame) override;
     IRect CopyFrame(int frame, uint8_t* pixels) override;
 
+    // The bytes the decoded frames take in memory (none while unloaded).
+    std::size_t HeldBytes() const { return runs.capacity() * sizeof(uint32_t); }
+
 private:
     struct SheetPart
     {
         int x = 0, y = 0; // upper left corner in the sheet image, y from the top
         bool usable = true;
+        std::size_t start = 0; // where the frame's rows begin in `runs`
     };
 
     bool EnsureLoaded();
 
     std::vector<SheetPart> parts;
-    PixelStore image; // the decoded sheet, rows bottom first
+    // The decoded frames, run-length coded: each frame's rows, bottom first,
+    // as runs of one 32-bit word (count << 1 | 1 for a count of one repeated
+    // pixel, count << 1 for that many pixels as they are) followed by the
+    // pixel or the pixels. Frames of the same rectangle share their runs.
+    std::vector<uint32_t> runs;
     int imageWidth = 0, imageHeight = 0;
     bool loadFailed = false;
 };
