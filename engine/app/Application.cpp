@@ -271,6 +271,9 @@ void Application::SetPause(bool pause)
 
 void Application::FinishLoading()
 {
+    // What decoding the pictures of the load took and left free goes back to
+    // the system (the loader holds the turn: no frame decodes meanwhile).
+    ReleaseImageWorkMemory();
     loading = false;
 }
 

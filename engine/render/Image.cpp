@@ -15,9 +15,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +37,31 @@ uint8_t* SharedImageBuffer() { return g_imageBuffer; }
 uint8_t* SharedDecodeBuffer() { return g_decodeBuffer; }
 
 ImageInfoCache& GetImageInfoCache() { return g_infoCache; }
+
+namespace {
+
+// Drops the whole pages inside a buffer of static storage: they come back
+// as zeros when touched.
+void DropPages(uint8_t* buffer, std::size_t size)
+{
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0)
+        return;
+    const std::uintptr_t page = std::uintptr_t(pageSize);
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(buffer) + page - 1) / page * page;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(buffer) + size) / page * page;
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
+} // namespace
+
+void ReleaseImageWorkMemory()
+{
+    DropPages(g_imageBuffer, sizeof g_imageBuffer);
+    DropPages(g_decodeBuffer, sizeof g_decodeBuffer);
+    malloc_trim(0);
+}
 
 // ---- helpers shared by the readers ------------------------------------------
 

@@ -24,6 +24,12 @@ constexpr std::size_t kImageWorkBufferSize = kImageWorkPixels + 256u;
 uint8_t* SharedImageBuffer();
 uint8_t* SharedDecodeBuffer();
 
+// Gives the pages of the two work buffers back to the system (what they
+// held is lost: they read as zeros until written again) and the free memory
+// the heap keeps. For the end of a load, when no decode or upload is under
+// way on any thread.
+void ReleaseImageWorkMemory();
+
 enum ImageFileType {
     IMAGE_NONE = 0,
     IMAGE_PNG = 1,

@@ -92,26 +92,58 @@ long long StatusBytes(pid_t pid, const char* key)
     return std::atoll(status.c_str() + at + std::string(key).size()) * 1024;
 }
 
-// The texture bytes of the last whole line of the frame log whose frame is
-// at least `frame`; -1 while there is none.
+// The texture bytes of the frame log's line of `frame` (or, when that frame
+// was not logged, of the first later one); -1 while there is none. Only
+// whole lines count: the game may be writing the last one.
 long long TextureBytesAt(const fs::path& frames, long frame)
 {
-    std::ifstream in(frames);
-    std::string line;
-    long long found = -1;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
+    const std::string text = ReadText(frames);
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::istringstream fields(text.substr(at, end - at));
         long number = 0, pictures = 0;
         double ms = 0.0;
         long long fragments = 0, textures = -1;
         if (fields >> number >> ms >> pictures >> fragments >> textures && number >= frame)
-            found = textures;
+            return textures;
     }
-    return found;
+    return -1;
+}
+
+// What the resident memory of a process is made of, in bytes, from the
+// mappings of /proc/PID/smaps: files mapped (the program, its libraries
+// and their data), the heap of brk and the anonymous mappings (large
+// allocations, the other threads' heaps, the GL driver's textures).
+struct Resident {
+    long long files = 0, heap = 0, anonymous = 0;
+};
+
+Resident ResidentParts(pid_t pid)
+{
+    Resident parts;
+    std::istringstream smaps(ReadText("/proc/" + std::to_string(pid) + "/smaps"));
+    std::string line;
+    long long* kind = &parts.anonymous;
+    while (std::getline(smaps, line)) {
+        if (line.rfind("Rss:", 0) == 0) {
+            *kind += std::atoll(line.c_str() + 4) * 1024;
+            continue;
+        }
+        const std::size_t dash = line.find('-');
+        if (dash == std::string::npos || dash == 0 || line.find(':') < dash)
+            continue;   // another field of the mapping
+        // "start-end perms offset dev inode [name]": the name is the sixth.
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, name;
+        fields >> range >> perms >> offset >> device >> inode >> name;
+        kind = name.rfind('/', 0) == 0 ? &parts.files : name == "[heap]" ? &parts.heap : &parts.anonymous;
+    }
+    return parts;
 }
 
 struct Sample {
     long long rss = -1, peak = -1, textures = -1;
+    Resident parts;
 };
 
 } // namespace
@@ -178,6 +210,7 @@ HM_BENCH(memory)
                 samples[next].rss = StatusBytes(pid, "VmRSS:");
                 samples[next].peak = StatusBytes(pid, "VmHWM:");
                 samples[next].textures = textures;
+                samples[next].parts = ResidentParts(pid);
                 ++next;
             }
         }
@@ -209,9 +242,11 @@ HM_BENCH(memory)
         }
         const double bound = 1.3 * double(s.textures) + 150.0 * mb;
         std::printf("%s (frame %ld): resident %.0f MB (peak %.0f MB), textures %.0f MB; "
-                    "resident / (1.3 x textures + 150 MB) = %.2f\n",
+                    "resident / (1.3 x textures + 150 MB) = %.2f\n"
+                    "    resident: files mapped %.0f MB, heap %.0f MB, other anonymous %.0f MB\n",
                     kScreens[i].name, kScreens[i].frame, double(s.rss) / mb, double(s.peak) / mb,
-                    double(s.textures) / mb, double(s.rss) / bound);
+                    double(s.textures) / mb, double(s.rss) / bound, double(s.parts.files) / mb,
+                    double(s.parts.heap) / mb, double(s.parts.anonymous) / mb);
     }
     return failed ? 1 : 0;
 }
