@@ -132,6 +132,69 @@ TEST_F(AnimTest, AnimStreamSheetFramesOnScreen)
     EXPECT_TRUE(Near(At(307, 303), 0, 0, 0));
 }
 
+// A sheet's frames come back pixel for pixel however their rows mix single
+// pixels, short repeats and long runs, frames of one rectangle included;
+// mostly flat sheets take far less memory than their decoded pixels.
+TEST_F(AnimTest, AnimStreamSheetFramesAreKeptCompactAndExact)
+{
+    // 24 x 6: the left half noise with pairs and long runs, the right half
+    // a clear band over a flat colour ending in one odd pixel.
+    auto colour = [](int x, int y) {
+        if (x < 12) {
+            if (y == 1)
+                return Rgba8{uint8_t(x / 2 * 40), 7, 9, 255};   // pairs
+            if (y == 2)
+                return x < 7 ? kRed : Rgba8{uint8_t(x * 13), uint8_t(x * 29), uint8_t(y), uint8_t(x * 50)};
+            const unsigned h = unsigned(x * 7919 + y * 104729) * 2654435761u;
+            return Rgba8{uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h)};
+        }
+        if (y < 3)
+            return Rgba8{0, 0, 0, 0};
+        return x == 23 ? kBlue : kGreen;
+    };
+    imgtest::WriteBytes(Path("mix.png"), PngOf(24, 6, colour));
+    WriteText(Path("mix.xml"), "<Frames count=\"3\" frameWidth=\"12\" frameHeight=\"6\">"
+                               "<frame x=\"0\" y=\"0\" width=\"12\" height=\"6\" innerX=\"0\" innerY=\"0\"/>"
+                               "<frame x=\"12\" y=\"0\" width=\"12\" height=\"6\" innerX=\"0\" innerY=\"0\"/>"
+                               "<frame x=\"0\" y=\"0\" width=\"12\" height=\"6\" innerX=\"0\" innerY=\"0\"/>"
+                               "</Frames>");
+    Render::SheetDataProvider mix(Path("mix"));
+    mix.Load();
+    ASSERT_EQ(mix.textureWidth, 16);
+    ASSERT_EQ(mix.textureHeight, 8);
+    for (int frame = 0; frame < 3; ++frame) {
+        std::vector<uint8_t> pixels(16 * 8 * 4, 0xAB);
+        const IRect written = mix.CopyFrame(frame, pixels.data());
+        EXPECT_EQ(written.width, 12);
+        EXPECT_EQ(written.height, 6);
+        const int left = frame == 1 ? 12 : 0;
+        for (int row = 0; row < 8; ++row)
+            for (int x = 0; x < 16; ++x) {
+                const uint8_t* p = &pixels[(size_t(row) * 16 + size_t(x)) * 4];
+                if (row >= 6 || x >= 12) {   // outside the frame: as it was
+                    EXPECT_EQ(p[0], 0xAB) << frame << " " << x << " " << row;
+                    continue;
+                }
+                const Rgba8 c = colour(left + x, 5 - row);   // rows bottom first
+                EXPECT_TRUE(p[0] == c.b && p[1] == c.g && p[2] == c.r && p[3] == c.a)
+                    << "frame " << frame << " at " << x << ", " << row;
+            }
+    }
+
+    // 256 x 256 of two flat halves: a few hundred bytes instead of 256 KB.
+    imgtest::WriteBytes(Path("flat.png"), PngOf(256, 256, [](int x, int) { return x < 128 ? kRed : kGreen; }));
+    WriteText(Path("flat.xml"), "<Frames count=\"1\" frameWidth=\"256\" frameHeight=\"256\">"
+                                "<frame x=\"0\" y=\"0\" width=\"256\" height=\"256\" innerX=\"0\" innerY=\"0\"/>"
+                                "</Frames>");
+    Render::SheetDataProvider flat(Path("flat"));
+    EXPECT_EQ(flat.HeldBytes(), 0u);
+    flat.Load();
+    EXPECT_GT(flat.HeldBytes(), 0u);
+    EXPECT_LT(flat.HeldBytes(), 256u * 256u * 4u / 32u);
+    flat.Unload();
+    EXPECT_EQ(flat.HeldBytes(), 0u);
+}
+
 TEST_F(AnimTest, AnimStreamZipFramesOnScreen)
 {
     // Frames of 16 x 16. Frame 0: 8 x 8 at (4, 2) from the top left, red
