@@ -5,13 +5,15 @@
 // icons on their ropes; the wallpapers icon hands the opener the absolute
 // path of content/Extras/Wallpapers; Escape leads back to the menu, whose
 // More games shows the game icons, and a click on the first opens its web
-// link from the branding folder. Neither the log nor a message box may
+// link from the branding folder while its description stands under it in
+// dark letters on the pale plate. Neither the log nor a message box may
 // report a fault.
 #include "E2eRun.h"
 #include "GameRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +114,18 @@ TEST_F(ExtrasRun, IconsOpenTheWallpapersAndTheGamesTheirLinks)
     const long first = panel.At(222, 480), second = panel.At(462, 480);
     EXPECT_GT((first >> 16) & 0xFF, first & 0xFF) << std::hex << first;   // red
     EXPECT_GT(second & 0xFF, (second >> 16) & 0xFF) << std::hex << second; // blue
+    // The first game's description under its icon: brown ink on the pale
+    // plate (the letters of the button font, white, would not show there).
+    int ink = 0, pale = 0;
+    for (int y = 332; y < 396; ++y)
+        for (int x = 120; x < 420; ++x) {
+            const long c = panel.At(x, y);
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            ink += r < 130 && b < 80 && r > g && g > b;
+            pale += std::min({r, g, b}) > 200;
+        }
+    EXPECT_GT(pale, 5000);
+    EXPECT_GT(ink, 300);
 }
 
 } // namespace
