@@ -2940,6 +2940,36 @@ def vurir_pictures():
     write_png(os.path.join(out, "cloud_big.png"), 104, 74, puff(104, 74, big))
 
 
+def owl(x, y):
+    # The help overlay's owl, 48 by 48: a brown body with a pale belly, two
+    # ear tufts, big round eyes, a small beak and two feet; clear around it.
+    px, py = x + 0.5, y + 0.5
+    feather, dark, belly = (150, 104, 60), (90, 60, 34), (236, 220, 184)
+    orange, ink, white = (232, 150, 50), (40, 28, 16), (252, 250, 240)
+    for ex in (17.0, 31.0):
+        d = math.hypot(px - ex, py - 21.0)
+        if d <= 2.6:
+            return bytes(ink) + b"\xff"
+        if d <= 5.6:
+            return bytes(white) + b"\xff"
+        if d <= 7.0:
+            return bytes(dark) + b"\xff"
+    if 25.0 <= py <= 31.0 and abs(px - 24.0) <= (31.0 - py) * 0.5:
+        return bytes(orange) + b"\xff"
+    for fx in (19.0, 29.0):
+        if math.hypot((px - fx) / 3.5, (py - 45.0) / 2.2) <= 1.0:
+            return bytes(orange) + b"\xff"
+    body = math.hypot((px - 24.0) / 16.0, (py - 27.0) / 18.0)
+    tuft = any(3.0 <= py <= 14.0 and abs(px - tx) <= (py - 3.0) * 0.45 for tx in (10.0, 38.0))
+    if body <= 1.0 or tuft:
+        if body > 0.9 or (tuft and body > 1.0 and abs(px - (10.0 if px < 24 else 38.0)) > (py - 3.0) * 0.45 - 1.2):
+            return bytes(dark) + b"\xff"
+        if math.hypot((px - 24.0) / 10.0, (py - 35.0) / 10.0) <= 1.0:
+            return bytes(belly) + b"\xff"
+        return bytes(feather) + b"\xff"
+    return CLEAR
+
+
 def help_pictures(root):
     """The help overlay's arrows and holes and the ranch fade's green panel,
     in textures/help."""
@@ -2987,7 +3017,7 @@ def help_pictures(root):
     write_png(os.path.join(out, "hole_slots.png"), 440, 130, hole(440, 130, 30, 16))
     write_png(os.path.join(out, "hole_button.png"), 100, 100, hole(100, 100, 46, 16))
     write_png(os.path.join(out, "hole_panel.png"), 250, 130, hole(250, 130, 30, 16))
-    write_png(os.path.join(out, "help_owl.png"), 48, 48, disc(48, (236, 220, 184), (150, 104, 60)))
+    write_png(os.path.join(out, "help_owl.png"), 48, 48, owl)
     write_png(os.path.join(out, "green_load_panel.png"), 300, 48,
               plate(300, 48, 16, (120, 190, 90), (60, 130, 50), (30, 80, 30), 3))
 
