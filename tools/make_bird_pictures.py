@@ -7,7 +7,8 @@ bird carries. Also the quest guide's pages (content/textures/premium):
 four guide pictures that scroll in the guide window, its frame and the
 parts of its scroll bar.
 
-Pictures are in the game's logical orientation (y up). The perched body
+The guide's texts are lettered with the game's own bitmap fonts
+(content/font). Pictures are in the game's logical orientation (y up). The perched body
 faces left with its feet at (12, 2); the flying body's head points up
 (toward growing y). Plain Python (zlib), no imaging library. The files
 are committed; run this only to remake them."""
@@ -16,7 +17,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_trophy_pictures import CONTENT, Picture  # noqa: E402
+from make_trophy_pictures import CONTENT, Picture, read_png  # noqa: E402
 
 BIRDS = os.path.join(CONTENT, "textures", "ranch", "birds")
 PREMIUM = os.path.join(CONTENT, "textures", "premium")
@@ -119,26 +120,90 @@ def letter():
     return pic
 
 
+class BitmapFont:
+    """A font of content/font read for lettering pictures: its glyph page's
+    coverage and each character's cell and advance."""
+
+    def __init__(self, name):
+        self.w, self.h, self.rows = read_png(os.path.join(CONTENT, "font", name + ".png"))
+        self.chars = {}
+        with open(os.path.join(CONTENT, "font", name + ".txt")) as f:
+            for line in f:
+                key, _, value = line.partition("=")
+                if key.strip() == "ascent":
+                    self.ascent = int(value)
+                elif key.strip() == "height":
+                    self.height = int(value)
+                elif key.startswith("char"):
+                    v = dict((k.strip(), int(n)) for k, n in (part.split("=") for part in line.split(";") if "=" in part))
+                    self.chars[v["char"]] = v
+
+    def width(self, text):
+        return sum(self.chars[ord(c)]["A"] + self.chars[ord(c)]["B"] + self.chars[ord(c)]["C"] for c in text)
+
+    def draw(self, pic, x, baseline, text, colour):
+        """Letters the text on the picture from x, its baseline at the row
+        baseline (y up)."""
+        for c in text:
+            ch = self.chars[ord(c)]
+            top = ch["y"] - self.ascent + 1
+            for row in range(self.height):
+                for col in range(ch["B"] + 2):
+                    a = self.rows[top + row][(ch["x"] + col) * 4 + 3]
+                    if a:
+                        pic.blend(x + ch["A"] - 1 + col, baseline + self.ascent + 1 - row,
+                                  colour[:3] + (a * colour[3] // 255,))
+            x += ch["A"] + ch["B"] + ch["C"]
+
+
+GUIDE_PAGES = [
+    ("The ranch and its shop",
+     ["Buy beds, a spring, a fence and more in",
+      "the shop under the ranch: every purchase",
+      "makes the farm grow, and four of them",
+      "open the next chapter of the story.",
+      "In design mode pick a new style for",
+      "anything you have bought."]),
+    ("Match-3 levels",
+     ["Swap two neighbouring vegetables to make",
+      "a row of three or more of a kind. Clear",
+      "every golden cell before the clock runs",
+      "out. The customers at the stand pay for",
+      "the vegetables they ask for."]),
+    ("Hidden things",
+     ["Find the things on the list in the picture",
+      "and click each one to take it. A wrong",
+      "click costs a little time; the hint fills",
+      "up again slowly."]),
+    ("Quests",
+     ["The quest paper lists what to find on the",
+      "ranch: look behind the buildings, under",
+      "the trees and in the grass. This guide",
+      "opens from the quest's panel, and its",
+      "back button leads back to the quest."]),
+]
+
+
 def guide_page(i):
-    """A guide page: a sheet with a title band, lines of 'text' and a
-    small picture of one of the game's parts."""
+    """A guide page: a sheet with its title over a rule, a few lines of
+    text and a small picture of one of the game's parts."""
     w, h = 560, 300
     pic = Picture(w, h)
     paper = (246, 236, 206, 255)
     ink = (92, 70, 44, 255)
     pic.rect(0, 0, w - 1, h - 1, (160, 124, 80, 255))
     pic.rect(3, 3, w - 4, h - 4, paper)
-    pic.rect(20, h - 40, w - 20, h - 22, (196, 160, 100, 255))
-    for line in range(9):
-        y = h - 64 - line * 24
-        length = 280 + int(60 * math.sin(i * 3 + line))
-        for x in range(20, 20 + length, 9):
-            pic.rect(x, y, x + 5 + (x * 7 + line) % 3, y + 4, ink)
-    cx, cy = w - 120, 130
+    title, lines = GUIDE_PAGES[i]
+    BitmapFont("ButtonActive").draw(pic, 20, h - 40, title, ink)
+    pic.rect(20, h - 52, w - 20, h - 50, (196, 160, 100, 255))
+    text = BitmapFont("QuestPaper")
+    for n, line in enumerate(lines):
+        text.draw(pic, 20, h - 84 - n * 26, line, ink)
+    cx, cy = w - 72, 100
     colours = [(220, 80, 60, 255), (90, 170, 70, 255), (80, 130, 220, 255), (230, 190, 60, 255)]
-    pic.disc(cx, cy, 70, (230, 220, 190, 255))
-    pic.disc(cx, cy, 50, colours[i % 4])
-    pic.disc(cx - 15, cy + 15, 14, (255, 255, 255, 160))
+    pic.disc(cx, cy, 50, (230, 220, 190, 255))
+    pic.disc(cx, cy, 36, colours[i % 4])
+    pic.disc(cx - 11, cy + 11, 10, (255, 255, 255, 160))
     return pic
 
 
