@@ -10,6 +10,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_content_pictures import write_png, mix  # noqa: E402
+from make_bird_pictures import BitmapFont  # noqa: E402
+from make_trophy_pictures import Picture  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures", "story")
 CLEAR = b"\x00\x00\x00\x00"
@@ -104,19 +106,31 @@ def close_button(shade):
 
 # ---- the newspaper ----------------------------------------------------------------------
 
-def newspaper(x, y):
+MASTHEAD = "The Hollowmere Herald"
+
+
+def masthead():
+    """The newspaper's name in the game's bold font at twice its size: the
+    coverage (0 to 255) of each pixel of a 680 x 60 band, rows top first."""
+    font = BitmapFont("ButtonActive")
+    band = Picture(340, 30)
+    font.draw(band, (340 - font.width(MASTHEAD)) // 2, 8, MASTHEAD, (0, 0, 0, 255))
+    return [[band.px[(29 - y // 2) * 340 + x // 2][3] for x in range(680)] for y in range(60)]
+
+
+def newspaper(x, y, name=[]):
     # 760 x 560 newsprint: a masthead, a rule, two columns of grey lines on
     # the left and room for a 400 x 300 photo on the right (from x 330, 70
     # pixels above the bottom edge).
+    if not name:
+        name.append(masthead())
     w, h = 760, 560
     c = mix((236, 230, 214), (214, 206, 186), noise(x, y) * 0.3 + (x / float(w)) * 0.2)
     if x < 6 or y < 6 or x >= w - 6 or y >= h - 6:
         return rgba((150, 140, 120))
     if 20 <= y < 80 and 40 <= x < w - 40:
-        # The masthead: blocky dark letters.
-        if (x // 14) % 3 != 2 and 30 <= y < 72 and ((x // 7 + y // 7) % 4 != 0):
-            return rgba((40, 36, 30))
-        return rgba(c)
+        # The masthead: the paper's name in dark letters.
+        return rgba(mix(c, (40, 36, 30), name[0][y - 20][x - 40] / 255.0))
     if 90 <= y < 96 and 20 <= x < w - 20:
         return rgba((60, 54, 44))
     if 110 <= y < h - 30 and (30 <= x < 160 or 170 <= x < 310):
