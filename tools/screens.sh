@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The gallery: plays the game on content/ in a real window on a private X
 # display, fed clicks as a new player makes them, and writes a PNG of each
-# screen it passes into a folder. With --docs it also writes the small
-# pictures of the main screens (half size) into docs/screens/.
+# screen it passes into a folder. The screens only the premium edition has
+# (the quest guide, the extras) are shot in a premium run whatever the
+# edition. With --docs it also writes the small pictures of the main
+# screens (half size) into docs/screens/.
 #
 #   tools/screens.sh [--premium] [--docs] [OUTDIR]   (default OUTDIR: build/screens)
 #
@@ -47,9 +49,12 @@ done
 run="$home/run"
 user="$home/data/Brevant Entertainment/Hollowmere"
 mkdir -p "$run" "$user" "$home/shots"
-cat > "$run/Settings.xml" <<EOF
-<Settings path="$here/content" locale="English" textSpeed="1.0" codepage="0" ignoreSpaces="false" numOfSplashes="0" useCompressedData="false" forceNativeResolution="false" loadStream="true" premium="$premium" SitePath="https://example.org/" GoToSite="false" saveGfxFileInfo="false"/>
+edition() {   # edition true|false: the runs that follow play that edition
+  cat > "$run/Settings.xml" <<EOF
+<Settings path="$here/content" locale="English" textSpeed="1.0" codepage="0" ignoreSpaces="false" numOfSplashes="0" useCompressedData="false" forceNativeResolution="false" loadStream="true" premium="$1" SitePath="https://example.org/" GoToSite="false" saveGfxFileInfo="false"/>
 EOF
+}
+edition "$premium"
 
 # A click at the logical point (y grows upwards) over frames f to f + 4.
 click() { echo "$1 move $2 $3"; echo "$(($1 + 2)) down $2 $3"; echo "$(($1 + 4)) up $2 $3"; }
@@ -93,15 +98,74 @@ click 230 477 361; shot 290 design_strip
 click 300 904 722; shot 370 help
 echo "400 quit")"
 
+# entry SCOPE NAME TYPE VALUE: sets a value of the profile, the player's
+# (SCOPE player) or the game's (SCOPE game), adding it when it is missing.
+entry() {
+  python3 - "$profile" "$@" <<'PY'
+import re, sys
+path, scope, name, kind, value = sys.argv[1:]
+text = open(path).read()
+line = '<DataElem name="%s" type="%s" value="%s" />' % (name, kind, value)
+owner = re.search(r"<Player [^>]*>" if scope == "player" else r"<GameInfo[^>]*>", text)
+end = text.find("</Player>" if scope == "player" else "</GameInfo>", owner.end())
+found = re.compile(r'<DataElem name="%s" [^>]*/>' % re.escape(name)).search(text, owner.end(), end)
+if found:
+    text = text[:found.start()] + line + text[found.end():]
+else:
+    text = text[:owner.end()] + "\n      " + line + text[owner.end():]
+open(path, "w").write(text)
+PY
+}
+
 # The third run: the next level is a hidden-object level; its how-to-play
-# window, the level, and the shop again.
-sed -i 's/"next level type" type="string" value="[a-z0-9A-Z]*"/"next level type" type="string" value="ISpy"/' "$profile"
+# window, the level, and the shop again, where the ranch's own search
+# begins with its dialogue. Clicks end the dialogue, the counter panel
+# rises over the ranch with the things to find, and the feed's "find"
+# finds them all.
+entry player "next level type" string ISpy
 play "$(past_load; click 70 160 470; click 150 890 50; shot 250 ispy_how_to_play
 click 260 512 345; shot 420 ispy_level
-echo "430 key 27"; shot 560 shop_again; echo "600 quit")"
+echo "430 key 27"; shot 560 shop_again
+click 570 512 384; click 690 512 384; click 810 512 384; echo "820 wait RanchISpyLogic OnKillDialog"
+echo "821 move 5 5"; shot 1000 ranch_search
+echo "1010 test find"; echo "1020 wait RanchISpyLogic OnEmptyItems"; echo "1140 quit")"
 
-# The fourth run: the main menu's more-games panel.
-play "$(past_load; click 70 64 540; shot 160 more_games; echo "200 quit")"
+# The fourth run: the main menu's more-games panel, a game's description
+# shown under the pointer.
+play "$(past_load; click 70 64 540; echo "150 move 268 455"; echo "152 move 272 460"; shot 190 more_games
+echo "200 quit")"
+
+# The fifth run: the hidden-object level left in the third run forgotten,
+# the next level is a collector level: the level and its statistics. The
+# second search of the ranch done too, back in the shop the newspaper with
+# the ranch's photo comes.
+entry player RanchISpyDoneBug2 bool 1
+entry player "next level type" string collector
+python3 - "$profile" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()   # the hidden-object level left in the third run is forgotten
+open(sys.argv[1], "w").write(re.sub(r"\s*<SavedLevel\b(?:[^>]*/>|.*?</SavedLevel>)", "", text, flags=re.S))
+PY
+play "$(past_load; click 70 160 470; click 150 890 50; echo "160 wait The board of Match3 Level"
+shot 270 collector_level; echo "280 test win"; shot 980 collector_statistics
+click 1230 512 204; echo "1240 wait GetNewspaper RanchFoto"; echo "1241 move 5 5"; shot 1640 newspaper
+echo "1680 quit")"
+
+# The sixth run, in developer mode: Escape leaves the main menu for the
+# demo layer, whose Players button loads the players screen behind the
+# album.
+entry game DevMode bool 1
+play "$(past_load; echo "70 key 27"; click 130 812 174; shot 270 album; echo "500 quit")"
+entry game DevMode bool 0
+
+# The seventh run, in the premium edition: the main menu's extras, then
+# the quest the profile stores and its guide.
+edition true
+entry player StartPlayQuest string Iter1History2
+play "$(past_load; click 70 65 630; shot 200 extras; echo "300 key 27"
+click 400 160 470; echo "830 move 955 540"; click 832 959 540; echo "837 wait The quest guide is open"
+echo "838 move 500 400"; shot 950 quest_guide; echo "980 quit")"
+edition "$premium"
 
 # Every picture as a PNG (pure Python: zlib and the PNG chunks); with --docs
 # the main screens at half size too.
