@@ -146,7 +146,7 @@ import re, sys
 text = open(sys.argv[1]).read()   # the hidden-object level left in the third run is forgotten
 open(sys.argv[1], "w").write(re.sub(r"\s*<SavedLevel\b(?:[^>]*/>|.*?</SavedLevel>)", "", text, flags=re.S))
 PY
-play "$(past_load; click 70 160 470; click 150 890 50; echo "160 wait The board of Match3 Level"
+play "$(past_load; click 70 160 470; click 150 890 50; echo "160 wait The board of Match3 Level"; echo "161 move 1010 380"
 shot 270 collector_level; echo "280 test win"; shot 980 collector_statistics
 click 1230 512 204; echo "1240 wait GetNewspaper RanchFoto"; echo "1241 move 5 5"; shot 1640 newspaper
 echo "1680 quit")"
