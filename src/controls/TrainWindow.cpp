@@ -41,6 +41,9 @@ GUI::Widget* ShowTrainWindowLayer(const std::string& layerName, const std::strin
         below->AcceptMessage(Message("OnShowWindow"));
     Core::screen().pushLayer(layerName);
     GUI::Widget* window = manager.getLayer(layerName)->getWidget("TrainWindow");
+    // Unattended runs wait for this line to answer the window.
+    if (window)
+        appLog.Write("Tutorial window " + layerName + " opens", "Green");
     if (window) {
         if (!textId.empty())
             window->AcceptMessage(Message("SetTextId", textId));

@@ -124,6 +124,7 @@ bool Match3Tutorial::StartTrainWindow(const std::string& step)
     currentStep = step;
     gameInfo.ShowHint(step);
     window->AcceptMessage(Message("StartTrain"));
+    appLog.Write("Tutorial window " + step + " opens", "Green");
     return true;
 }
 
@@ -311,6 +312,7 @@ void Match3Tutorial::OnSwap(const Message& message)
     SendToMatch3Board(Message("LockClock"));
     currentStep = kNoMatchStep;
     window->AcceptMessage(Message("StartTrain"));
+    appLog.Write(std::string("Tutorial window ") + kNoMatchStep + " opens", "Green");
 }
 
 // ---- delivery -----------------------------------------------------------------------------------

@@ -284,4 +284,5 @@ void Match3Statistic::Show()
         SendMoney("bomb", "AddMoney", bombMoney);
     }
     SendMoney("total", "SetMoney", totalMoney);
+    appLog.Write("Match3Statistic: the screen shows a total of " + std::to_string(totalMoney), "Green");
 }
