@@ -5,9 +5,9 @@
 // after it. No tutorial stands over a level or the statistics screen, a
 // letter counts as read only once it was opened, and a level pays what its
 // statistics screen shows. Five levels in a row, with the letter, the
-// characters' dialogues, the hidden-object level and the ranch's searches
-// between them, and every tutorial window that opens skipped. Real window
-// on a private X display; no error line or message box.
+// characters' dialogues, the hidden-object level, the ranch's searches and
+// the newspaper between them, past every tutorial window that opens. Real
+// window on a private X display; no error line or message box.
 #include "E2eRun.h"
 #include "GameRun.h"
 
