@@ -4,8 +4,8 @@ looks, "1" a brown sparrow and "2" a blue tit (the quest's bird), each as a
 perched body, a head in profile and from the front, a flying body seen from
 above and the inner and outer wing; the perched shadow and the letter a
 bird carries. Also the quest guide's pages (content/textures/premium):
-four guide pictures that scroll in the guide window, its frame and the
-parts of its scroll bar.
+four guide pictures for each of the story's five quests that scroll in the
+guide window, its frame and the parts of its scroll bar.
 
 The guide's texts are lettered with the game's own bitmap fonts
 (content/font). Pictures are in the game's logical orientation (y up). The perched body
@@ -260,7 +260,7 @@ def main():
     shadow().save(os.path.join(BIRDS, "shadow.png"))
     letter().save(os.path.join(BIRDS, "letter.png"))
     os.makedirs(PREMIUM, exist_ok=True)
-    for i in range(4):
+    for i in range(20):
         guide_page(i).save(os.path.join(PREMIUM, "guide_page%d.png" % (i + 1)))
     guide_frame().save(os.path.join(PREMIUM, "guide_frame.png"))
     for name, pic in slider_parts().items():
