@@ -152,6 +152,20 @@ def news_photo(kind):
                 c = (140, 90, 50)
             if horizon + 45 < y < horizon + 70:
                 c = (80, 130, 200)
+        elif kind == 2:
+            # The market cart on the road: a box of planks on two wheels,
+            # its shafts to the left.
+            road = 205
+            if 120 < x < 280 and road - 60 < y < road - 10:
+                c = (150, 100, 52) if (y - road) % 12 else (110, 70, 36)
+            if 40 < x < 130 and abs(y - (road - 22 - (x - 40) * 0.15)) < 3:
+                c = (110, 70, 36)
+            for wx in (150, 250):
+                r = math.hypot(x - wx, y - road)
+                if 18 < r < 26 or (r < 26 and (abs(x - wx) < 2 or abs(y - road) < 2)):
+                    c = (70, 48, 30)
+            if 135 < x < 265 and road - 75 < y < road - 60 and math.hypot((x - 200) / 65.0, (y - road + 60) / 15.0) < 1:
+                c = (230, 120, 40)
         else:
             # A tall tree.
             if 190 < x < 210 and horizon - 40 < y < horizon + 40:
@@ -217,6 +231,7 @@ def main():
     write_png(out("newspaper.png"), 760, 560, newspaper)
     write_png(out("news_bridge.png"), 400, 300, news_photo(0))
     write_png(out("news_tree.png"), 400, 300, news_photo(1))
+    write_png(out("news_cart.png"), 400, 300, news_photo(2))
     write_png(out("foto_ramka.png"), 300, 250, ramka)
     for kind in ("MegaTree", "Bridge", "Gamak"):
         write_png(out("foto_%s.png" % kind.lower()), 260, 195, quest_photo(kind))
