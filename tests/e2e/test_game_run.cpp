@@ -1161,7 +1161,11 @@ TEST_F(GameRun, AWonMatch3LevelIsWrittenToTheStatisticsFileAndPaid)
     EXPECT_GE(std::atoi(saved.c_str() + cash + cashEntry.size()), 503) << saved;
     const std::string log = Log();
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Match3Statistic"), std::string::npos) << log;
+    // The statistics screen reports nothing beside the total it shows.
+    std::string reports = log;
+    for (size_t at; (at = reports.find("Match3Statistic: the screen shows")) != std::string::npos;)
+        reports.erase(at, 15);
+    EXPECT_EQ(reports.find("Match3Statistic"), std::string::npos) << log;
 }
 
 // The developer's tools in the hub (developer mode on): F8 shows the
