@@ -9,6 +9,7 @@
 // resident memory to that bound (at or under 1 meets it).
 //
 //   bench_memory
+#include "BenchGame.h"
 #include "BenchMain.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -168,33 +168,8 @@ HM_BENCH(memory)
     std::ofstream(home / "feed.txt") << kFeed;
     const fs::path frames = home / "frames.txt";
 
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("XDG_", 0) != 0 && entry.rfind("HM_", 0) != 0 && entry.rfind("HOME=", 0) != 0 &&
-            entry.rfind("SDL_", 0) != 0)
-            env.push_back(entry);
-    }
-    for (const std::string& entry :
-         {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
-          "XDG_CONFIG_HOME=" + (home / "config").string(), std::string("SDL_VIDEODRIVER=offscreen"),
-          std::string("ALSOFT_DRIVERS=null"), "HM_INPUT_FEED=" + (home / "feed.txt").string(),
-          "HM_FRAME_LOG=" + frames.string()})
-        env.push_back(entry);
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(&entry[0]);
-    envp.push_back(nullptr);
-    std::string program = game.string();
-    char* arguments[] = {&program[0], nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, run.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, arguments[0], &actions, nullptr, arguments, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = benchgame::StartFedGame(game, run, home, pid, frames);
 
     // Each screen is read as soon as the frame log has passed its frame (the
     // game stays on the screen for a hundred frames more).
@@ -228,7 +203,7 @@ HM_BENCH(memory)
     std::error_code ec;
     fs::remove_all(home, ec);
     if (spawned != 0) {
-        std::fprintf(stderr, "%s cannot be started\n", program.c_str());
+        std::fprintf(stderr, "%s cannot be started\n", game.c_str());
         return 1;
     }
     int failed = 0;

@@ -14,6 +14,7 @@
 // screen's frames shade, drawn by this program after the runs.
 //
 //   bench_screens [rounds]    (default 1; each round is one run of each)
+#include "BenchGame.h"
 #include "BenchMain.h"
 #include "RawGl.h"
 
@@ -37,7 +38,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -169,33 +169,8 @@ std::map<long, Frame> RunGame(const fs::path& game, const fs::path& content, int
         feed.replace(feed.find("SHOT"), 4, shot.string());
     std::ofstream(home / "feed.txt") << feed;
 
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("XDG_", 0) != 0 && entry.rfind("HM_", 0) != 0 && entry.rfind("HOME=", 0) != 0 &&
-            entry.rfind("SDL_", 0) != 0)
-            env.push_back(entry);
-    }
-    for (const std::string& entry :
-         {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
-          "XDG_CONFIG_HOME=" + (home / "config").string(), std::string("SDL_VIDEODRIVER=offscreen"),
-          std::string("ALSOFT_DRIVERS=null"), "HM_INPUT_FEED=" + (home / "feed.txt").string(),
-          "HM_FRAME_LOG=" + (home / "frames.txt").string()})
-        env.push_back(entry);
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(&entry[0]);
-    envp.push_back(nullptr);
-    std::string program = game.string();
-    char* argv[] = {&program[0], nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, run.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = benchgame::StartFedGame(game, run, home, pid, home / "frames.txt");
     int status = 0;
     bool ended = false;
     const auto start = std::chrono::steady_clock::now();
@@ -212,7 +187,7 @@ std::map<long, Frame> RunGame(const fs::path& game, const fs::path& content, int
     }
     log = ReadText(user / "log.htm");
     if (spawned != 0) {
-        std::fprintf(stderr, "%s cannot be started\n", program.c_str());
+        std::fprintf(stderr, "%s cannot be started\n", game.c_str());
     } else if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "the game did not end by itself (status %d)\n", status);
     } else {

@@ -7,6 +7,7 @@
 // loading; the run then closes.
 //
 //   bench_time_to_menu [runs]    (default 3; the best run is printed last)
+#include "BenchGame.h"
 #include "BenchMain.h"
 
 #include "program/SplashesWidget.h"
@@ -27,7 +28,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -54,36 +54,12 @@ double TimeToMenu(const fs::path& game, const std::string& settings)
     std::ofstream(run / "Settings.xml") << settings;
     std::ofstream(home / "feed.txt") << "0 shot " << shot.string() << "\n1 quit\n";
 
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("XDG_", 0) != 0 && entry.rfind("HM_", 0) != 0 && entry.rfind("HOME=", 0) != 0 &&
-            entry.rfind("SDL_", 0) != 0)
-            env.push_back(entry);
-    }
-    for (const std::string& entry :
-         {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
-          "XDG_CONFIG_HOME=" + (home / "config").string(), std::string("SDL_VIDEODRIVER=offscreen"),
-          std::string("ALSOFT_DRIVERS=null"), "HM_INPUT_FEED=" + (home / "feed.txt").string()})
-        env.push_back(entry);
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(&entry[0]);
-    envp.push_back(nullptr);
-    std::string program = game.string();
-    char* argv[] = {&program[0], nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, run.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
     // The picture is whole once it holds the header and every pixel.
     const std::uintmax_t whole = std::string("P6\n1024 768\n255\n").size() + 1024u * 768u * 3u;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = benchgame::StartFedGame(game, run, home, pid);
     double seconds = -1.0;
     int status = 0;
     bool ended = false;
@@ -103,7 +79,7 @@ double TimeToMenu(const fs::path& game, const std::string& settings)
     }
     const std::string log = ReadText(home / "data" / "Brevant Entertainment" / "Hollowmere" / "log.htm");
     if (spawned != 0)
-        std::fprintf(stderr, "%s cannot be started\n", program.c_str());
+        std::fprintf(stderr, "%s cannot be started\n", game.c_str());
     else if (seconds < 0.0)
         std::fprintf(stderr, "the game showed no first frame (exit status %d)\n", status);
     else if (log.find("Loading hub/shop_layer.xml") == std::string::npos) {
