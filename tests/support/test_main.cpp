@@ -10,12 +10,17 @@ int main(int argc, char** argv)
     // environment asks for something else.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
-    // CTest runs one test program per core, and the games the end-to-end
-    // tests start run beside them: one rasterizer thread each for the
-    // software renderer (by default it starts one per core in every process,
-    // which only adds switching when every core is busy). The pictures are
-    // the same with any number of threads.
-    setenv("LP_NUM_THREADS", "1", 0);
+    // The software renderer draws in the calling thread, with no rasterizer
+    // thread of its own. Mesa 22.3's llvmpipe frees a finished scene's fence
+    // on the drawing thread as soon as it reads the fence's count as
+    // complete, while the rasterizer thread that completed it may still be
+    // unlocking the fence's mutex: that late unlock writes into freed memory,
+    // and a game run under a busy machine's load died of it now and then
+    // ("free(): corrupted unsorted chunks", a pointer with its low half
+    // zeroed). Without rasterizer threads there is no such race; CTest runs
+    // one test program per core anyway, so the CPU time is the same, and the
+    // pictures are the same with any number of threads.
+    setenv("LP_NUM_THREADS", "0", 0);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     Platform::CheckLeaksBeforeExit();
