@@ -5,6 +5,7 @@
 #include "render/Image.h"
 #include "render/RenderDevice.h"
 #include "render/TextureUpload.h"
+#include "render/UploadQueue.h"
 
 #include <algorithm>
 #include <vector>
@@ -143,12 +144,18 @@ bool Target::SaveJpeg(const std::string& path, int quality)
 
 // ---- the device side --------------------------------------------------------------
 
+// The device's surfaces and its list of targets belong to the main thread,
+// which draws with them: a script on the loading thread (a level started
+// while the game loads) has its targets made and let go there.
 Target* CreateTarget(int width, int height)
 {
-    InstallHooks();
-    Target* t = new Target(width, height);
-    renderDevice.GetTargets().push_back(t);
-    CreateSurfaces(t);
+    Target* t = nullptr;
+    UploadQueue::Instance().Run([&] {
+        InstallHooks();
+        t = new Target(width, height);
+        renderDevice.GetTargets().push_back(t);
+        CreateSurfaces(t);
+    });
     return t;
 }
 
@@ -156,9 +163,12 @@ void DeleteTarget(Target*& target)
 {
     if (!target)
         return;
-    std::vector<Target*>& list = renderDevice.GetTargets();
-    list.erase(std::remove(list.begin(), list.end(), target), list.end());
-    delete target;
+    Target* gone = target;
+    UploadQueue::Instance().Run([gone] {
+        std::vector<Target*>& list = renderDevice.GetTargets();
+        list.erase(std::remove(list.begin(), list.end(), gone), list.end());
+        delete gone;
+    });
     target = nullptr;
 }
 

@@ -288,7 +288,8 @@ void Match3Field::BuildFrame(bool withPauses)
     }
     glowTarget.Create(static_cast<int>(bounds.xStart), static_cast<int>(bounds.yStart), static_cast<int>(bounds.xEnd),
                       static_cast<int>(bounds.yEnd));
-    CaptureBorder();
+    // The new target is captured by the board's next draw, on the main
+    // thread (a level may be built by a script on the loading thread).
     glowTarget.Start(BorderGlow::StartGlow);
 }
 

@@ -302,6 +302,9 @@ TEST_F(PresentationPixels, TheFrameIsCapturedAgainAfterADeviceReset)
 {
     Open();
     BorderGlow& glow = field->glowTarget;
+    // The level's build leaves the capture to the board's first draw.
+    EXPECT_TRUE(glow.NeedsCapture());
+    Frame();
     ASSERT_FALSE(glow.NeedsCapture());
     glow.running = false;
     glow.Start(BorderGlow::Glow);

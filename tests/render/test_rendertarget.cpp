@@ -7,12 +7,16 @@
 #include "render/RenderTarget.h"
 #include "render/Texture.h"
 #include "render/TextureUpload.h"
+#include "render/UploadQueue.h"
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -186,6 +190,49 @@ TEST_F(RenderTargetTest, SaveJpegWritesTheTopRowFirst)
     EXPECT_NE(::access(path.c_str(), F_OK), 0);
     Render::DeleteTarget(t);
     EXPECT_EQ(t, nullptr);
+}
+
+// A target made on another thread (a level built by a script of the loading
+// thread) has its surface made on the main thread, and its letting go
+// happens there too: the other thread waits while the main thread drains the
+// upload queue. The target then draws on the main thread.
+TEST_F(RenderTargetTest, ATargetMadeOnAnotherThreadHasItsSurfaceMadeOnTheMainThread)
+{
+    Render::Target* t = nullptr;
+    std::atomic<bool> made{false}, drop{false}, dropped{false};
+    std::thread loader([&] {
+        t = Render::CreateTarget(32, 32);
+        made = true;
+        while (!drop)
+            std::this_thread::yield();
+        Render::DeleteTarget(t);
+        dropped = true;
+    });
+    int drained = 0;
+    while (!made) {
+        drained += Render::UploadQueue::Instance().Drain();
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(drained, 1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->IsValid());
+    EXPECT_NE(t->surface.framebuffer, 0u);
+    std::vector<Render::Target*>& targets = renderDevice.GetTargets();
+    EXPECT_NE(std::find(targets.begin(), targets.end(), t), targets.end());
+    Render::BeginRenderToTarget(t, Color(0, 0, 255, 255));
+    Render::EndRenderToTarget();
+
+    Render::Target* kept = t;
+    drop = true;
+    drained = 0;
+    while (!dropped) {
+        drained += Render::UploadQueue::Instance().Drain();
+        std::this_thread::yield();
+    }
+    loader.join();
+    EXPECT_EQ(drained, 1);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(std::find(targets.begin(), targets.end(), kept), targets.end());
 }
 
 TEST_F(RenderTargetTest, BindingATextureUnbindsTheTarget)
