@@ -2031,6 +2031,9 @@ def match3_statistics_pictures(root):
     write_png(os.path.join(out, "bonus_star.png"), 64, 64, bonus_star)
     # The same star, 28 x 28, before each row of figures.
     write_png(os.path.join(out, "row_star.png"), 28, 28, lambda x, y: bonus_star(x * 64 // 28, y * 64 // 28))
+    # The golden cell, 28 x 28, before the collector level's count of cleared golden cells.
+    golden = tile((255, 226, 110), (214, 160, 30), (150, 104, 10))
+    write_png(os.path.join(out, "row_gold.png"), 28, 28, lambda x, y: golden(x * CELL // 28, y * CELL // 28))
     # 452 high: the chicken of the panel stands on its top edge.
     write_png(os.path.join(out, "panel.png"), 560, 452, plate(560, 452, 24, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK, 5))
 # ---- the statistics screen: its arrows and buttons ------------------------------------------
