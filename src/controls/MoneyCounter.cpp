@@ -396,8 +396,10 @@ void MoneyCounter::Draw(const FPoint& origin)
                          phase, 150, Color(255, 255, 255, 255));
         renderDevice.PopMatrix();
     }
-    if (origin.x == 0.0f && origin.y == 0.0f)
-        drawn = true;
+    // Wherever the hub's board stands, the figure is on screen (with the
+    // board slid out it still shows at the screen's edge), so it counts
+    // toward the real amount in every frame it is drawn.
+    drawn = true;
 }
 
 // ---- MoneyChangeText -------------------------------------------------------------------------

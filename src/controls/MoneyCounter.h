@@ -64,8 +64,8 @@ private:
 };
 
 // The player's money on the hub: the real amount is the profile's "Cash";
-// the shown amount counts toward it, one step at a time, while the counter
-// is drawn at the origin.
+// the shown amount counts toward it, one step at a time, in the frames in
+// which the counter is drawn.
 class MoneyCounter
 {
 public:

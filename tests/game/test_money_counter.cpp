@@ -1,5 +1,5 @@
 // The hub's money counter and the floating price: counting steps and their
-// timing, delays, flash and swell, the drawn-at-origin rule, the profile's
+// timing, delays, flash and swell, counting only while drawn, the profile's
 // "Cash", the key curves of the texts (kind 15 from its file), and both drawn
 // offscreen.
 #include "base/GameGlobals.h"
@@ -127,7 +127,7 @@ TEST_F(Money, AddingFiftyCapsTheFlashAndTheBrightPrintLastsUntilBothSettle)
     EXPECT_FLOAT_EQ(c.GetSwell(), 1.0f);
 }
 
-TEST_F(Money, ACounterDrawnOnlyAwayFromTheOriginStopsCounting)
+TEST_F(Money, TheCounterCountsInEveryFrameItIsDrawnWhereverAndHoldsInOthers)
 {
     gameInfo.setLocalInt("Cash", 0);
     MoneyCounter c;
@@ -135,14 +135,21 @@ TEST_F(Money, ACounterDrawnOnlyAwayFromTheOriginStopsCounting)
     // Drawn at construction: the first update still runs.
     c.Update(0.03f);
     EXPECT_EQ(c.GetShownMoney(), 5);
-    for (int i = 0; i < 20; ++i) {
-        c.Draw(FPoint(10.0f, 0.0f));
+    // Not drawn (the hub under a level): the figure holds.
+    for (int i = 0; i < 20; ++i)
         c.Update(0.03f);
-    }
     EXPECT_EQ(c.GetShownMoney(), 5);
     EXPECT_FALSE(c.IsDrawn());
-    Frame(c, 0.03f);
+    // Drawn where the hub's left board rests slid out: the figure is still on
+    // screen and counts on as it does at the origin.
+    c.Draw(FPoint(-220.0f, 0.0f));
+    c.Update(0.03f);
     EXPECT_EQ(c.GetShownMoney(), 9);
+    for (int i = 0; i < 60; ++i) {
+        c.Draw(FPoint(-220.0f, 0.0f));
+        c.Update(0.03f);
+    }
+    EXPECT_EQ(c.GetShownMoney(), 50);
 }
 
 TEST_F(Money, AProfileWithoutCashStartsWithStartCashOrZero)

@@ -946,6 +946,32 @@ TEST_F(ShopFlow, ShopStartStartsTheStoryTheScriptNames)
     EXPECT_NE(Log().find("No quest function for \"OnStartQuest\""), std::string::npos);
 }
 
+// A level paid while the hub was covered; the shop that starts after it opens
+// one of the ranch's searches, with every board slid out. The money figure
+// stays on screen at the edge the left board slid to, and it reaches the
+// profile's new cash there, not the amount from before the level.
+TEST_F(ShopFlow, ASearchAfterAPaidLevelShowsTheProfilesCash)
+{
+    std::string settings = Settings();
+    const std::string left = "<ShopPanelLeft time='0' state='in'>";
+    settings.replace(settings.find(left), left.size(),
+                     left + "<path><key time='0' x='0' y='0'/><key time='1' x='-220' y='0'/></path>");
+    gameInfo.setLocalInt("Cash", 1000);
+    Make(settings);
+    ASSERT_EQ(shop->money.GetShownMoney(), 1000);
+    gameInfo.setLocalInt("Cash", 1224);
+    DefineStories("ranch_ispy", "Bug2");
+    gameInfo.SetGardenProgress("0000");
+    Send("InitShop");
+    ASSERT_EQ(shop->mode, Shop::RanchISpy);
+    for (int frame = 0; frame < 60; ++frame) {
+        shop->Update(0.05f);
+        shop->Draw();
+    }
+    EXPECT_EQ(shop->money.GetMoney(), 1224);
+    EXPECT_EQ(shop->money.GetShownMoney(), 1224);
+}
+
 TEST_F(ShopFlow, ARunningQuestRestartsWithoutAskingForAStory)
 {
     Make(Settings());
