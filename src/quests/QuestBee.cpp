@@ -117,6 +117,9 @@ void QuestBee::NextAction(bool chased)
     case Rest:
         body.SetShowFlag(true);
         actionDuration = 10.0f + 20.0f * QuestBeeRand();
+        // Where it sits still for a while: a fed run aims its click there.
+        appLog.WriteBlack("QuestBee: " + name + " rests at (" + std::to_string(GardenTrunc(position.x)) + ", " +
+                          std::to_string(GardenTrunc(position.y)) + ")");
         break;
     case Hop:
         actionDuration = RandomFloat(3.0f, 5.0f);
@@ -248,6 +251,7 @@ void QuestBee::MouseUp(const IPoint&)
 
     NextAction(true);
     --seatedCount;
+    appLog.WriteBlack("QuestBee: " + name + " is chased off; " + std::to_string(seatedCount) + " still sit");
     if (seatedCount > 0)
         return;
 
