@@ -324,26 +324,32 @@ TEST_F(StoryChapterRun, Iter3History1)
 }
 
 // The beekeeper's letter; the bee quest: the smoker found, taken from the
-// panel's row and used on a bee, and the hammock's photo; his call; his
-// thanks; the trading house in the newspaper.
-// Not run yet: the smoker taken from the row and clicked on a bee is not
-// used there, so the bee quest does not end; the bees' click place is to be
-// found.
-TEST_F(StoryChapterRun, DISABLED_Iter4History1)
+// panel's row and used on the five bees, and the hammock's photo; his call;
+// his thanks; the trading house in the newspaper.
+// The bees crawl and hop about the flowerbed; each is clicked while it
+// rests where the log says it sat down (the smoke's point is 23 right of and
+// 20 below the bee). A click can reach two bees at once: the first takes the
+// fourth and the second bee.
+TEST_F(StoryChapterRun, Iter4History1)
 {
     Feed feed = Start();
     feed.FirstLevelAndBack().Letter("Iter4History2");
     feed.LevelAndBack().Wait("StartQuest Iter4History1").Pass(120);
-    feed.Find("Iter4Quest", 748, 392, "QuestSmoker").Click(364, 46).Pass(20).Click(450, 372);
+    feed.Find("Iter4Quest", 748, 392, "QuestSmoker").Click(364, 46);
+    feed.Wait("QuestBee4 rests at (374, 421)").Wait("QuestBee3 rests at (412, 400)").Click(397, 401)
+        .Wait("QuestBee4 is chased off").Click(435, 380).Wait("QuestBee3 is chased off");
+    feed.Wait("QuestBee5 rests at (407, 439)").Click(430, 419).Wait("QuestBee5 is chased off");
+    feed.Wait("QuestBee1 rests at (304, 410)").Click(327, 390);
     feed.QuestEnding("Iter4Quest", "Iter4History1");
     feed.LevelAndBack().Phone("Iter4History3");
     feed.LevelAndBack().Letter("Iter4History4");
     feed.LevelAndBack().Newspaper("Iter4History5");
     Play(4, feed.Quit(),
-         {"StartLetter Iter4History2", "AfterLetterFunc", "StartQuest Iter4History1", "Iter4Quest: used QuestSmoker",
-          "Iter4Quest: FinishQuest", "AfterHistory Iter4History1", "StartPhone Iter4History3",
-          "AfterHistory Iter4History3", "StartLetter Iter4History4", "AfterLetterFunc", "GetNewspaper Iter4History5",
-          "AfterHistory Iter4History5"});
+         {"StartLetter Iter4History2", "AfterLetterFunc", "StartQuest Iter4History1",
+          "QuestBee3 is chased off; 2 still sit", "QuestBee1 is chased off; 0 still sit",
+          "Iter4Quest: used QuestSmoker", "Iter4Quest: FinishQuest", "AfterHistory Iter4History1",
+          "StartPhone Iter4History3", "AfterHistory Iter4History3", "StartLetter Iter4History4", "AfterLetterFunc",
+          "GetNewspaper Iter4History5", "AfterHistory Iter4History5"});
     ExpectTold({"Iter4History2", "Iter4History1", "Foto_Gamak", "Iter4History3", "Iter4History4", "Iter4History5"});
 }
 
