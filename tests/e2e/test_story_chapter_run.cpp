@@ -155,10 +155,26 @@ const std::vector<Chapter>& Chapters()
 
 constexpr int kCash = 500;
 
+// The purchases a new player's ranch starts with: the shipped player file's.
+std::string NewPlayerProgress()
+{
+    const std::string file = ReadText(std::string(HM_SOURCE_DIR) + "/content/GameInfo.xml");
+    const std::string key = "<GardenProgress value=\"";
+    const size_t at = file.find(key);
+    return at == std::string::npos ? std::string() : file.substr(at + key.size(), 20);
+}
+
+// The purchases bought at the start of the chapter `number`: the four of
+// each earlier chapter.
+std::string ChapterStartProgress(int number)
+{
+    return std::string(4 * (number - 1), '1') + std::string(20 - 4 * (number - 1), '0');
+}
+
 // The profile saved at the start of the chapter `number` (1 to 5): the four
-// purchases of each earlier chapter bought, their stories told, and enough
-// levels won for every story's terms.
-std::string ChapterStartProfile(int number)
+// purchases of each earlier chapter bought (or `progress`), their stories
+// told, and enough levels won for every story's terms.
+std::string ChapterStartProfile(int number, std::string progress = "")
 {
     std::string flags, stories;
     for (int c = 0; c + 1 < number; ++c) {
@@ -167,7 +183,8 @@ std::string ChapterStartProfile(int number)
         for (const char* story : Chapters()[c].stories)
             stories += std::string("<History name=\"") + story + "\" />";
     }
-    const std::string progress = std::string(4 * (number - 1), '1') + std::string(20 - 4 * (number - 1), '0');
+    if (progress.empty())
+        progress = ChapterStartProgress(number);
     std::string profile = e2erun::FirstIterationProfile(kCash, flags, progress);
     const std::string levels = "\"GardenLevelNumber\" type=\"int\" value=\"0\"";
     profile.replace(profile.find(levels), levels.size(),
@@ -194,9 +211,12 @@ protected:
     // profile loaded (the menu's Play logs its cash), that nothing
     // complained, that the lines come in this order, and the profile at the
     // end: `paid` is what the won levels brought (-1: checked by the test).
-    void Play(int number, const std::string& feed, const std::vector<std::string>& order, int paid = 0)
+    // The ranch starts with `progress` (by default the earlier chapters'
+    // purchases), and nothing is bought on the way.
+    void Play(int number, const std::string& feed, const std::vector<std::string>& order, int paid = 0,
+              const std::string& progress = "")
     {
-        ASSERT_EQ(RunOn(ChapterStartProfile(number), feed), 0) << ReadText(home / "stderr.txt");
+        ASSERT_EQ(RunOn(ChapterStartProfile(number, progress), feed), 0) << ReadText(home / "stderr.txt");
         log = ReadText(userFolder / "log.htm");
         EXPECT_EQ(Complaints(), "");
         size_t at = log.find("Cash " + std::to_string(kCash));
@@ -208,7 +228,7 @@ protected:
         profile = ReadText(userFolder / "GameInfo.xml");
         // Nothing was bought, no quest is left to resume, and the cash is
         // what the chapter's won levels paid.
-        const std::string bought = std::string(4 * (number - 1), '1') + std::string(20 - 4 * (number - 1), '0');
+        const std::string bought = progress.empty() ? ChapterStartProgress(number) : progress;
         EXPECT_NE(profile.find("<GardenProgress value=\"" + bought + "\""), std::string::npos) << profile;
         EXPECT_EQ(profile.find("SavedQuest"), std::string::npos) << profile;
         EXPECT_EQ(profile.find("name=\"StartPlayQuest\" type=\"string\" value=\"I"), std::string::npos) << profile;
@@ -249,11 +269,11 @@ Feed Start()
 // second search and the ranch's photo in the paper after the next two;
 // then the tidy-up quest (four won levels): the key, the horseshoe it
 // shows and the bucket, and the big tree's photo. The level before the
-// quest is left with Escape.
-// Not run yet: after the first search of the ranch a tutorial comes over
-// the shop and the next Play opens no level; its window is to be closed.
-TEST_F(StoryChapterRun, DISABLED_Iter1History2)
+// quest is left with Escape. The ranch is a new player's.
+TEST_F(StoryChapterRun, Iter1History2)
 {
+    const std::string progress = NewPlayerProgress();
+    ASSERT_EQ(progress.size(), 20u) << "content/GameInfo.xml has no ranch progress";
     Feed feed = Start();
     feed.LevelWon().Letter("Letter1");
     feed.LevelWon().HiddenObjectLevel("Ch1").Search("Bee");
@@ -269,7 +289,7 @@ TEST_F(StoryChapterRun, DISABLED_Iter1History2)
           "StartRanchISpy Bee", "RanchISpyLogic OnEmptyItems", "StartRanchISpy Bug2", "RanchISpyLogic OnEmptyItems",
           "GetNewspaper RanchFoto", "AfterHistory RanchFoto", "StartQuest Iter1History2", "Iter1Quest: FinishQuest",
           "AfterHistory Iter1History2"},
-         -1);
+         -1, progress);
     if (HasFatalFailure())
         return;
     // The cash grew by each won level's pay, as the shop showed it last.
