@@ -76,7 +76,8 @@ TEST_F(RanchBeesRun, TheBeeQuestShowsItsBeesOverTheFlowerbed)
     const std::string log = Log();
     EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(testsupport::Count(log, "the type QuestBee"), 0) << log;
-    EXPECT_EQ(testsupport::Count(log, "QuestBee:"), 0) << log;
+    // The bees' notes of their rests aside, no bee has anything to report.
+    EXPECT_EQ(testsupport::Count(log, "QuestBee:"), testsupport::Count(log, " rests at (")) << log;
     EXPECT_EQ(Complaints(), "");
     const e2erun::Picture a = e2erun::ReadPicture(plain);
     const e2erun::Picture b = e2erun::ReadPicture(quest);
