@@ -4,6 +4,7 @@
 #include "base/GameSounds.h"
 
 #include "core/IResourceManager.h"
+#include "core/Log.h"
 #include "core/Random.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
@@ -322,6 +323,7 @@ bool GardenLeaves::MouseDown(const IPoint& point)
     if (id != -1)
         gameSounds().SetSamplePan(id, (x - 512.0f) / 512.0f * 0.7f);
     StartShake(point, 0.4f);
+    appLog.Write("Garden: the crown " + name + " shakes at a click", "Gray");
     return true;
 }
 

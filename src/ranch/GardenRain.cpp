@@ -232,6 +232,7 @@ float Garden::GetRainTime() const { return rainSpeed != 0.0f ? rainProgress / ra
 
 void Garden::OnRainStarted(float duration, float strength)
 {
+    appLog.Write("Garden: the rain starts, strength " + GardenFloatText(strength), "Gray");
     if (FindObject("Tom") && tomInstance)
         tomInstance->SetPosInRain(IPoint(512, 722), 1);
     if (FindObject("LittlePeople") && littlePeopleInstance)

@@ -462,11 +462,18 @@ TEST_F(GameRun, TheCrownTakesAClickAndTheShippedRanchRains)
     WriteSettings();
     WriteText(userFolder / "GameInfo.xml", e2erun::FirstIterationProfile(150, "", "00000000000000100000"));
     const fs::path before = home / "crown.ppm", rain = home / "crown_rain.ppm";
-    Feed("70 move 160 470\n72 down 160 470\n74 up 160 470\n600 shot " + before.string() +
-         "\n610 move 100 500\n612 down 100 500\n614 up 100 500\n1800 shot " + rain.string() + "\n1810 quit\n");
+    // The ranch is looked at once Linda has gone to it, the crown clicked,
+    // and the rain shot some 5 s after the ranch has logged its start.
+    Feed("70 move 160 470\n72 down 160 470\n74 up 160 470\n100 move 5 5\n100 wait Linda: to the ranch\n190 shot " +
+         before.string() +
+         "\n200 move 100 500\n202 down 100 500\n204 up 100 500\n206 wait Garden: the crown\n"
+         "207 wait Garden: the rain starts\n507 shot " +
+         rain.string() + "\n510 quit\n");
     ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string log = Log();
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("shakes at a click"), std::string::npos) << log;
+    EXPECT_NE(log.find("Garden: the rain starts"), std::string::npos) << log;
     EXPECT_EQ(Complaints(), "");
     // Green over everything else where it was clicked. Butterflies cross
     // the place at random, so a cross of points 40 pixels apart is looked
