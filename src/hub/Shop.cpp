@@ -922,10 +922,14 @@ void Shop::DrawDesignHighlight()
     renderDevice.PushMatrix();
     renderDevice.Translate(Vector3(at.x, at.y, 0.0f));
     PushAlpha(helpFade);
+    // The second slot's plate would hide its icon, drawn under the shade:
+    // the icon comes again on the plate.
     for (int k = 1; k <= 2; ++k)
         if (PurchaseSlot* s = SlotAt(designSlots, firstDesignSlot + k)) {
             s->bare = true;
-            s->Draw(k == 1 ? 1 : 0);
+            if (k == 2)
+                s->Draw(0);
+            s->Draw(1);
             s->bare = false;
         }
     PopAlpha();

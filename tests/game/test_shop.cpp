@@ -519,6 +519,25 @@ TEST_F(ShopTest, DesignStripRangeAndShortStrips)
     EXPECT_EQ(shop->firstDesignSlot, -1);
 }
 
+// The design help lifts the strip's first two slots over its shade: the
+// first as its icon, the second as its plate with its icon on it, never a
+// blank plate.
+TEST_F(ShopTest, TheDesignHelpShowsTheSecondSlotsIconOnItsPlate)
+{
+    Make(Settings(), 6);
+    shop->mode = Shop::Design;
+    shop->helpFade = 1.0f;
+    const FPoint at = shop->designPanel ? shop->designPanel->GetPosition("") : FPoint(0.0f, 0.0f);
+    const PurchaseSlot& second = *shop->designSlots[std::size_t(shop->firstDesignSlot + 2)];
+    const IPoint centre(int(at.x) + second.x, int(at.y) + second.y);
+    shop->designClip = IRect(0, 0, 1024, 768); // these settings' strip lies elsewhere
+    renderDevice.BeginScene();
+    shop->DrawDesignHighlight();
+    const rtest::Rgba pixel = rtest::PixelRgba(centre.x, centre.y);
+    EXPECT_GT(pixel.b, 150) << pixel.r << " " << pixel.g << " " << pixel.b;
+    EXPECT_LT(pixel.r, 60);
+}
+
 TEST_F(ShopTest, LockedDesignSlotSwingsItsLock)
 {
     Make(Settings());
