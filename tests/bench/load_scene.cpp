@@ -3,7 +3,13 @@
 // drawn, against drawing the same pictures plainly once each in the same
 // run; and the banner's share, from the same frame with the plane flying a
 // way on which it tows no banner. Pictures are solid stand-ins of the
-// shipped sizes.
+// shipped sizes. The pixels each shades are printed: the reference's
+// pictures cover as many as the frame's. Upright opaque pictures on whole
+// pixels, as the reference's all are, take the rasterizer's fastest ways
+// (the device copies them while nothing else has been drawn); so the frame
+// is timed against a second reference too, as bench_screens times the
+// game's screens: as many plain quads as it draws pictures, covering as
+// many pixels.
 //
 //   bench_load_scene [frames]    (default 120 frames)
 #include "BenchMain.h"
@@ -17,13 +23,16 @@
 #include "app/Input.h"
 #include "core/Log.h"
 #include "platform/GlWindow.h"
+#include "render/Draw2D.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
+#include "render/TextureUpload.h"
 
 #include <rapidxml.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -107,6 +116,71 @@ Frame TimeFrame(Update update, Draw draw)
                  std::chrono::duration<double, std::milli>(c - b).count()};
 }
 
+// The fragments one frame's drawing shades (-1 where GL cannot count) and
+// its pictures. A faint pixel drawn first keeps the device from copying
+// opaque pictures (copies shade no fragments GL could count): every
+// picture's pixels are counted.
+struct Count {
+    long long fragments = -1;
+    long pictures = 0;
+};
+
+void FaintPixel()
+{
+    Render::TextureUploader::SetTexturing(false);
+    PushColor(Color(0, 0, 0, 1));
+    DrawIRect(IRect(0, 0, 1, 1));
+    PopColor();
+    Render::TextureUploader::SetTexturing(true);
+}
+
+template <typename Draw>
+Count CountFrame(Draw draw)
+{
+    Platform::GlDevice& gl = renderDevice.GetDevice();
+    renderDevice.BeginScene();
+    renderDevice.Begin2D();
+    gl.BeginFragmentCount();
+    FaintPixel();
+    const long before = gl.DrawCalls();
+    draw();
+    renderDevice.End2D();
+    const long pictures = gl.DrawCalls() - before;
+    const uint64_t number = gl.EndFragmentCount();
+    renderDevice.EndScene();
+    renderDevice.Present();
+    return Count{number ? gl.FragmentCount(number, true) : -1, pictures};
+}
+
+// bench_screens' plain picture: 64 x 64 with a soft alpha edge.
+unsigned QuadTexture()
+{
+    std::vector<uint32_t> pixels(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint32_t a = (x == 0 || y == 0 || x == 63 || y == 63) ? 0x80 : 0xFF;
+            pixels[size_t(y * 64 + x)] = (a << 24) | uint32_t((x * 4) << 16) | uint32_t((y * 4) << 8) | 0x40;
+        }
+    return renderDevice.GetDevice().CreateTextureBGRA(64, 64, pixels.data(), true);
+}
+
+// `pictures` plain squares of that picture, together `fragments` pixels,
+// each drawn as the engine draws a picture.
+void DrawQuads(unsigned texture, long pictures, double fragments)
+{
+    Platform::GlDevice& gl = renderDevice.GetDevice();
+    const int side =
+        std::min(std::max(int(std::lround(std::sqrt(fragments / double(std::max(pictures, 1L))))), 1), 768);
+    const int roomX = std::max(1024 - side, 1), roomY = std::max(768 - side, 1);
+    renderDevice.SetAlphaBlending(true);
+    renderDevice.SetBlendMode(0);
+    renderDevice.SetAlphaTest(1);
+    renderDevice.SetColorARGB(0xFFFFFFFF);
+    gl.SetTexture(0, texture);
+    for (long i = 0; i < pictures; ++i)
+        DrawIRect(IRect(int((i * 37) % roomX), int((i * 53) % roomY), side, side));
+}
+
 // A scene file's load screen with the lattice beside it.
 class Scene
 {
@@ -120,26 +194,31 @@ public:
         document.parse<0>(text.data());
         grid.reset(new LSGridWithMoving(document.first_node(), &widget->Wind()));
     }
-    Frame Next()
+    Frame Next() { return TimeFrame([&] { Update(); }, [&] { Draw(); }); }
+    Count Counted()
     {
-        return TimeFrame(
-            [&] {
-                ++frame;
-                Core::InputState::mousePos = IPoint((frame * 13) % 1024, (frame * 7) % 768);
-                widget->Update(1.0f / 60.0f);
-                grid->Update(1.0f / 60.0f);
-            },
-            [&] {
-                widget->Draw();
-                renderDevice.PushMatrix();
-                renderDevice.Translate(
-                    Vector3(static_cast<float>(grid->position.x), static_cast<float>(grid->position.y), 0.0f));
-                grid->Draw();
-                renderDevice.PopMatrix();
-            });
+        Update();
+        return CountFrame([&] { Draw(); });
     }
 
 private:
+    void Update()
+    {
+        ++frame;
+        Core::InputState::mousePos = IPoint((frame * 13) % 1024, (frame * 7) % 768);
+        widget->Update(1.0f / 60.0f);
+        grid->Update(1.0f / 60.0f);
+    }
+    void Draw()
+    {
+        widget->Draw();
+        renderDevice.PushMatrix();
+        renderDevice.Translate(
+            Vector3(static_cast<float>(grid->position.x), static_cast<float>(grid->position.y), 0.0f));
+        grid->Draw();
+        renderDevice.PopMatrix();
+    }
+
     std::unique_ptr<LoadScreenWidget> widget;
     std::unique_ptr<LSGridWithMoving> grid;
     int frame = 0;
@@ -188,31 +267,56 @@ HM_BENCH(load_scene)
         "<Object texID=\"ls_lattice\" x=\"-100\" y=\"-100\"><attributes WidthQuad=\"12\" HeightQuad=\"9\"/></Object>";
     Scene towing(SceneText(shipped.str(), true), latticeElement);
     Scene bare(SceneText(shipped.str(), false), latticeElement);
-    // The three frames take turns, so that the machine's load weighs on
+    const auto drawReference = [&] {
+        // Each shipped picture, the glints' picture once more for every
+        // glint of the scene, and the lattice's.
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            plain[i]->DrawAtF(FPoint(kPictures[i].x, kPictures[i].y));
+        for (int i = 0; i < kGlints + 2; ++i)
+            shelf.Find("ls_board")->DrawAtF(FPoint(100.0f + 150.0f * i, 400.0f));
+        lattice->DrawAtF(FPoint(-100.0f, -100.0f));
+    };
+    // The fade from black is over by then: the frame's pixels and pictures
+    // as the player sees them most of the time, counted over a few frames.
+    for (int f = 0; f < 30; ++f) {
+        towing.Next();
+        bare.Next();
+    }
+    const int countedFrames = 8;
+    double scenePixels = 0.0, scenePictures = 0.0;
+    for (int f = 0; f < countedFrames; ++f) {
+        const Count c = towing.Counted();
+        scenePixels += double(c.fragments) / countedFrames;
+        scenePictures += double(c.pictures) / countedFrames;
+        bare.Next();
+    }
+    const Count referenceCount = CountFrame(drawReference);
+    const unsigned quadTexture = QuadTexture();
+    const long quads = std::lround(scenePictures);
+    const Count quadCount = CountFrame([&] { DrawQuads(quadTexture, quads, scenePixels); });
+
+    // The four frames take turns, so that the machine's load weighs on
     // each alike; medians leave the odd slow frame out.
-    std::vector<double> reference, frame, update, draw, plainFrame;
+    std::vector<double> reference, quadFrame, frame, update, draw, plainFrame;
     for (int f = 0; f < frames; ++f) {
-        reference.push_back(TimeFrame([] {},
-                                      [&] {
-                                          // Each shipped picture, the glints' picture once more for every
-                                          // glint of the scene, and the lattice's.
-                                          for (std::size_t i = 0; i < plain.size(); ++i)
-                                              plain[i]->DrawAtF(FPoint(kPictures[i].x, kPictures[i].y));
-                                          for (int i = 0; i < kGlints + 2; ++i)
-                                              shelf.Find("ls_board")->DrawAtF(FPoint(100.0f + 150.0f * i, 400.0f));
-                                          lattice->DrawAtF(FPoint(-100.0f, -100.0f));
-                                      })
-                                .draw);
+        reference.push_back(TimeFrame([] {}, drawReference).draw);
+        quadFrame.push_back(TimeFrame([] {}, [&] { DrawQuads(quadTexture, quads, scenePixels); }).draw);
         const Frame t = towing.Next();
         frame.push_back(t.Total());
         update.push_back(t.update);
         draw.push_back(t.draw);
         plainFrame.push_back(bare.Next().Total());
     }
+    renderDevice.GetDevice().DeleteTexture(quadTexture);
     const double r = Median(reference), f = Median(frame), b = Median(plainFrame);
+    const double q = Median(quadFrame);
+    std::printf("pixels shaded: scene %.0f (%.0f pictures), reference %lld, plain quads %lld\n", scenePixels,
+                scenePictures, referenceCount.fragments, quadCount.fragments);
     std::printf("reference: %.3f ms draw (%zu plain pictures)\n", r, plain.size() + kGlints + 3);
+    std::printf("plain quads: %.3f ms draw (%ld quads)\n", q, quads);
     std::printf("scene: %.3f ms update, %.3f ms draw per frame (medians)\n", Median(update), Median(draw));
     std::printf("frame time ratio to the reference: %.2f\n", f / r);
+    std::printf("frame time ratio to the plain quads: %.2f\n", f / q);
     std::printf("banner pass: %.3f ms a frame, %.0f%% of the frame (a plane towing none: %.3f ms)\n", f - b,
                 100.0 * (f - b) / f, b);
     std::filesystem::current_path("/");
