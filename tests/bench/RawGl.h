@@ -133,6 +133,35 @@ inline void AppendQuad(std::vector<Vertex>& out, float x, float y, float w, floa
     out.insert(out.end(), {a, b, c, c, b, d});
 }
 
+// The samples that reach the framebuffer while `draw` runs (an occlusion
+// query of GL_SAMPLES_PASSED): the pixels a frame writes, counted once for
+// each draw that writes them; fragments thrown away by the alpha test do not
+// count. The engine's batch waiting is sent before and after, so that its
+// draws fall inside the count.
+template <class Draw>
+long long CountSamples(Draw draw)
+{
+    Platform::GlDevice& gl = renderDevice.GetDevice();
+    gl.FlushBatch();
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    draw();
+    gl.FlushBatch();
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &samples);
+    glDeleteQueries(1, &query);
+    return static_cast<long long>(samples);
+}
+
+// Prints the samples of engine and reference, and their ratio.
+inline void ReportSamples(const char* what, long long engine, long long reference)
+{
+    std::printf("%-30s samples: engine %lld, reference %lld (%.3f)\n", what, engine, reference,
+                reference > 0 ? double(engine) / double(reference) : 0.0);
+}
+
 inline double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());

@@ -3,12 +3,16 @@
 //     units exists and every step takes all its draws (ms per path), as a
 //     ratio to a crawl on a roomy polygon;
 //  2. a frame of 5 bees, 10 butterflies, 10 bugs and a plane towing its
-//     banner (ms per frame, updating and drawing), as a ratio to 200 plain
-//     64 x 64 pictures, and the banner's share of the frame (the same frame
-//     with a plane that tows none).
+//     banner (ms per frame, updating and drawing), as a ratio to as many
+//     plain square pictures as the frame draws pictures, together covering
+//     as many pixels as it writes (both counted: draws asked of the device,
+//     samples by an occlusion query; both sides' samples are printed), and
+//     the banner's share of the frame (the same frame with a plane that
+//     tows none).
 //
 //   bench_background_creatures [frames]    (default 120 frames)
 #include "BenchMain.h"
+#include "RawGl.h"
 
 #include "match3/background/BackGroundWidget.h"
 #include "base/SoundCueTable.h"
@@ -18,12 +22,14 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "platform/GlWindow.h"
+#include "render/Draw2D.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 
 #include <rapidxml.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -100,25 +106,39 @@ protected:
     std::string GardenProgress() const override { return "00000000100000000000"; }
 };
 
+// A run of frames: milliseconds a frame, and the samples written and the
+// pictures drawn (draws asked of the device) a frame.
+struct Frames
+{
+    double ms = 0.0;
+    double samples = 0.0;
+    double pictures = 0.0;
+};
+
 template <typename Frame>
-double FrameTime(int frames, Frame frame)
+Frames FrameTime(int frames, Frame frame)
 {
     Platform::GlDevice& gl = renderDevice.GetDevice();
-    std::vector<uint8_t> pixel;
+    long long samples = 0;
+    long pictures = 0;
     const auto a = Clock::now();
     for (int f = 0; f < frames; ++f) {
-        renderDevice.BeginScene();
-        renderDevice.Begin2D();
-        frame();
-        renderDevice.End2D();
-        renderDevice.EndScene();
-        gl.ReadBackBuffer(0, 0, 1, 1, pixel);   // waits for the frame
+        gl.ResetDrawCalls();
+        // Waiting for the count waits for the frame.
+        samples += bench::CountSamples([&] {
+            renderDevice.BeginScene();
+            renderDevice.Begin2D();
+            frame();
+            renderDevice.End2D();
+            renderDevice.EndScene();
+        });
+        pictures += gl.DrawCalls();
         renderDevice.Present();
     }
-    return Ms(a, Clock::now()) / frames;
+    return Frames{Ms(a, Clock::now()) / frames, double(samples) / frames, double(pictures) / frames};
 }
 
-double CreatureFrames(int frames, bool banner)
+Frames CreatureFrames(int frames, bool banner)
 {
     std::ofstream("Fon_ObjectsSettings.xml") << Settings(banner);
     std::ofstream("Fon_Objects.xml") << kObjects;
@@ -174,16 +194,23 @@ HM_BENCH(background_creatures)
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
 
-    const double reference = FrameTime(frames, [&] {
-        for (int i = 0; i < 200; ++i)
-            a->DrawAtF(FPoint(float((i * 37) % 960), float((i * 53) % 700)));
+    const Frames withBanner = CreatureFrames(frames, true);
+    const Frames withoutBanner = CreatureFrames(frames, false);
+    // As many plain square pictures of the 64 x 64 texture as the frame
+    // draws, of the side that makes them cover as many pixels.
+    const int pictures = std::max(1, int(std::lround(withBanner.pictures)));
+    const int side = std::min(std::max(int(std::lround(std::sqrt(withBanner.samples / pictures))), 1), 768);
+    const Frames reference = FrameTime(frames, [&] {
+        a->Bind();
+        for (int i = 0; i < pictures; ++i)
+            DrawIRect(IRect((i * 37) % std::max(1024 - side, 1), (i * 53) % std::max(768 - side, 1), side, side));
     });
-    const double withBanner = CreatureFrames(frames, true);
-    const double withoutBanner = CreatureFrames(frames, false);
-    std::printf("reference: %.3f ms per frame (200 plain pictures)\n", reference);
-    std::printf("creatures: %.3f ms per frame; ratio to the reference %.2f\n", withBanner, withBanner / reference);
+    bench::ReportSamples("creatures", (long long)withBanner.samples, (long long)reference.samples);
+    std::printf("reference: %.3f ms per frame (%d plain %d x %d pictures)\n", reference.ms, pictures, side, side);
+    std::printf("creatures: %.3f ms per frame; ratio to the reference %.2f\n", withBanner.ms,
+                withBanner.ms / reference.ms);
     std::printf("banner share of the frame: %.0f%% (%.3f ms without it)\n",
-                100.0 * (withBanner - withoutBanner) / withBanner, withoutBanner);
+                100.0 * (withBanner.ms - withoutBanner.ms) / withBanner.ms, withoutBanner.ms);
     SetCueSounds(nullptr);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(folder);
