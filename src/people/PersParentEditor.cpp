@@ -41,6 +41,21 @@ FPoint CellPoint(const PathCell& cell)
 
 FPoint Middle(const FPoint& a, const FPoint& b) { return FPoint(0.5f * (a.x + b.x), 0.5f * (a.y + b.y)); }
 
+// A line one pixel wide from (x1, y1) to (x2, y2) in the current colour and
+// texturing: the rectangle (0, 0)..(length, 1) turned by the line's angle
+// about its start. The corners are worked out here rather than by a matrix
+// of its own, so that the lines of a grid go to GL together.
+void LineQuad(float x1, float y1, float x2, float y2)
+{
+    const float dx = x2 - x1, dy = y2 - y1;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    const float angle = std::atan2(dy, dx) * 180.0f / 3.14159f / 360.0f * 6.2831855f;
+    const float c = std::cos(angle), s = std::sin(angle);
+    auto corner = [&](float px, float py) { return Vector3(x1 + (px * c + py * -s), y1 + (px * s + py * c), 0.0f); };
+    DrawQuadUV(corner(0.0f, 0.0f), corner(length, 0.0f), corner(0.0f, 1.0f), corner(length, 1.0f), 0.0f, 1.0f,
+               0.0f, 1.0f);
+}
+
 } // namespace
 
 IPoint PersParent::FindEditorCell(const IPoint& point)
@@ -158,20 +173,19 @@ bool PersParent::SavePathMap()
 
 void PersParent::DrawLine(float x1, float y1, float x2, float y2)
 {
-    const float dx = x2 - x1, dy = y2 - y1;
     Render::TextureUploader::SetTexturing(false);
     renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
-    renderDevice.PushMatrix();
-    renderDevice.Translate(Vector3(x1, y1, 0.0f));
-    renderDevice.Rotate(Vector3(0.0f, 0.0f, 1.0f), std::atan2(dy, dx) * 180.0f / 3.14159f);
-    DrawSizedRect(0.0f, 0.0f, std::sqrt(dx * dx + dy * dy), 1.0f);
-    renderDevice.PopMatrix();
+    LineQuad(x1, y1, x2, y2);
     Render::TextureUploader::SetTexturing(true);
 }
 
 void PersParent::DrawPathMapEditor() const
 {
     const int lines = static_cast<int>(pathMap.size());
+    // The whole grid is drawn untextured, its lines and shaded cells in one
+    // go.
+    Render::TextureUploader::SetTexturing(false);
+    renderDevice.SetMatrixMode(RenderDeviceImpl::ModeWorld);
     for (int i = 0; i + 1 < lines; ++i) {
         const std::vector<PathCell>& row = pathMap[i];
         for (int j = 0; j + 1 < static_cast<int>(row.size()); ++j) {
@@ -185,11 +199,11 @@ void PersParent::DrawPathMapEditor() const
                 PushColor(OwnerColor(c.numPerson));
                 if (d && d->open) {
                     const FPoint q = CellPoint(*d);
-                    DrawLine(p.x, p.y, q.x, q.y);
+                    LineQuad(p.x, p.y, q.x, q.y);
                 }
                 if (r && r->open) {
                     const FPoint q = CellPoint(*r);
-                    DrawLine(p.x, p.y, q.x, q.y);
+                    LineQuad(p.x, p.y, q.x, q.y);
                 }
                 PopColor();
             } else if (i > 0 && j > 0) {
@@ -202,14 +216,11 @@ void PersParent::DrawPathMapEditor() const
                 const FPoint ma = Middle(p, CellPoint(*a)), mb = Middle(p, CellPoint(*b));
                 const FPoint me = Middle(p, CellPoint(*e)), mf = Middle(p, CellPoint(*f));
                 const Color shade(0, 0, 0, 140);
-                Render::TextureUploader::SetTexturing(false);
                 DrawQuadColored(Vector3(ma.x, ma.y, 0.0f), Vector3(mb.x, mb.y, 0.0f), Vector3(mf.x, mf.y, 0.0f),
                                 Vector3(me.x, me.y, 0.0f), shade, shade, shade, shade, 0.0f, 1.0f, 0.0f, 1.0f);
-                Render::TextureUploader::SetTexturing(true);
             }
         }
     }
-    Render::TextureUploader::SetTexturing(false);
     PushColor(Color(0, 255, 0, 100));
     DrawSizedRect(0.0f, 0.0f, 210.0f, 80.0f);
     PopColor();

@@ -8,7 +8,7 @@
 // corners worked out here. Both print the samples (pixels written) of both
 // sides, counted by an occlusion query.
 //
-//   bench_ranch_ambience [frames]   (default 20)
+//   bench_ranch_ambience [frames]   (default 21 of each; medians are reported)
 #include "BenchMain.h"
 #include "RawGl.h"
 
@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,18 +53,30 @@ void OneFrame(Draw draw)
     renderDevice.EndScene();
 }
 
-template <typename Draw>
-double FrameTime(int frames, Draw draw)
+// Milliseconds a frame of the engine's drawing and of the reference's,
+// the medians of frames of each taken in turns (each waited for and
+// presented), so that the machine's load falls on both alike.
+template <typename Engine, typename Reference>
+std::pair<double, double> FrameTimes(int frames, Engine engine, Reference reference)
 {
     Platform::GlDevice& gl = renderDevice.GetDevice();
     std::vector<uint8_t> pixel;
-    const auto a = Clock::now();
-    for (int f = 0; f < frames; ++f) {
+    auto timed = [&](auto& draw) {
+        const auto a = Clock::now();
         OneFrame(draw);
         gl.ReadBackBuffer(0, 0, 1, 1, pixel); // waits for the frame
         renderDevice.Present();
+        return Ms(a, Clock::now());
+    };
+    std::vector<double> e, r;
+    for (int f = -2; f < frames; ++f) {   // two rounds to warm up
+        const double engineMs = timed(engine), referenceMs = timed(reference);
+        if (f >= 0) {
+            e.push_back(engineMs);
+            r.push_back(referenceMs);
+        }
     }
-    return Ms(a, Clock::now()) / frames;
+    return {bench::Median(e), bench::Median(r)};
 }
 
 template <typename Draw>
@@ -130,7 +143,7 @@ void PlainEditor(const std::vector<std::vector<PathCell>>& map)
 
 HM_BENCH(ranch_ambience)
 {
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     appLog.Open("/dev/null", false);
     Platform::GlWindow window;
@@ -183,9 +196,7 @@ HM_BENCH(ranch_ambience)
         lawn.UpdateHighlight(0.0f);
         lawn.DrawHighlighted();
     };
-    FrameTime(2, plain);
-    const double reference = FrameTime(frames, plain);
-    const double appearing = FrameTime(frames, appear);
+    const auto [appearing, reference] = FrameTimes(frames, appear, plain);
     bench::ReportSamples("lawn appearing", FrameSamples(appear), FrameSamples(plain));
     std::printf("reference: %.3f ms per frame (%d plain leaf quads and the lawn)\n", reference, tufts);
     std::printf("lawn appearing: %.3f ms per frame; ratio to the reference %.2f\n", appearing, appearing / reference);
@@ -203,9 +214,7 @@ HM_BENCH(ranch_ambience)
     PersParent person(1);
     auto editorFrame = [&] { person.DrawPathMapEditor(); };
     auto plainEditor = [&] { PlainEditor(PersParent::pathMap); };
-    FrameTime(2, plainEditor);
-    const double plainGrid = FrameTime(frames, plainEditor);
-    const double editor = FrameTime(frames, editorFrame);
+    const auto [editor, plainGrid] = FrameTimes(frames, editorFrame, plainEditor);
     bench::ReportSamples("path-map editor", FrameSamples(editorFrame), FrameSamples(plainEditor));
     std::printf("path-map editor over 90 x 90 cells: %.3f ms per frame; reference %.3f ms (its lines, cells and "
                 "panel as plain quads); ratio %.2f\n",
