@@ -16,6 +16,7 @@
 
 #include "base/GameSounds.h"
 #include "ranch/Garden.h"
+#include "ranch/GardenRainObjects.h"
 
 #include "../game/ControlsTestSupport.h"
 
@@ -27,6 +28,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -141,6 +144,11 @@ HM_BENCH(ranch_frame)
             return clear ? Color(0, 0, 0, 0) : Color(60 * i, 200 - 40 * i, 90, 255);
         }));
     shelf.Add("Puddle", controlstest::MakePicture(80, 40, [](int, int) { return Color(90, 110, 140, 200); }));
+    // The drop's streak, brightest in its middle.
+    shelf.Add("RainDrop", controlstest::MakePicture(64, 16, [](int x, int y) {
+        const int along = std::min(x, 63 - x), across = 8 - std::abs(2 * y - 15) / 2;
+        return Color(210, 225, 255, std::min(255, along * across * 2));
+    }));
     Render::Texture* rain = shelf.Add("Rain", controlstest::MakePicture(128, 128, [](int x, int y) {
         return (x + y / 3) % 32 == 0 ? Color(210, 220, 235, 150) : Color(0, 0, 0, 0);
     }));
@@ -160,6 +168,10 @@ HM_BENCH(ranch_frame)
         garden.rainAmplitude = 2.0f;
         garden.rainDarkness = 0.8f;
         garden.Update(0.0f);
+        // The puddles filled as after a while of rain.
+        for (int i = 0; i < garden.puddleCount; ++i)
+            if (auto* puddle = dynamic_cast<GardenPuddle*>(garden.FindObject("GardenPuddle" + std::to_string(i))))
+                puddle->level = 1.0f;
         // What the scene draws, in its depth order once: the objects, the
         // drops falling and the puddles.
         std::vector<GardenObject*> fixed;
