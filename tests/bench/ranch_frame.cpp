@@ -152,6 +152,8 @@ HM_BENCH(ranch_frame)
     Render::Texture* rain = shelf.Add("Rain", controlstest::MakePicture(128, 128, [](int x, int y) {
         return (x + y / 3) % 32 == 0 ? Color(210, 220, 235, 150) : Color(0, 0, 0, 0);
     }));
+    // Filtered linearly, as the game's pictures are.
+    rain->SetFilter(1);
     Silence silence;
     SetGameSounds(&silence);
 
@@ -245,6 +247,8 @@ HM_BENCH(ranch_frame)
             bench::RawStates(rain->deviceTexture);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             bench::RawArrays(quads.data());
         };
         auto rawFrame = [&] {
