@@ -193,16 +193,22 @@ void Application::Start(bool loadOnThread)
 
     running = true;
     splashPhase = true;
+    threadedLoad = loadOnThread;
     ShowSplashes();
     splashPhase = false;
     if (!running)
         return;
 
-    ShowLoadScreen();
     if (loadOnThread) {
-        loaderDone = false;
-        loader = std::thread([this] { ThreadResourceLoader(); });
+        {
+            // The loader may be at work already (under the splashes).
+            MainTurn turn;
+            ShowLoadScreen();
+        }
+        if (!loader.joinable())
+            StartLoader(nullptr);
     } else {
+        ShowLoadScreen();
         LoadScripts();
         FinishLoading();
     }
@@ -210,12 +216,23 @@ void Application::Start(bool loadOnThread)
         DrawFrame();
 }
 
-void Application::ThreadResourceLoader()
+void Application::StartLoader(std::function<void()> first)
+{
+    if (!threadedLoad || loader.joinable())
+        return;
+    loaderDone = false;
+    loader = std::thread([this, first] { ThreadResourceLoader(first); });
+}
+
+void Application::ThreadResourceLoader(const std::function<void()>& first)
 {
     {
         Core::LoaderWork work;
+        if (first)
+            first();
         SeedRandom(StartSeed());
-        LoadScripts();
+        if (!stopLoading)
+            LoadScripts();
         if (!stopLoading)
             FinishLoading();
     }
@@ -235,8 +252,9 @@ void Application::LogSystemInfo()
 
 void Application::RequestClose()
 {
-    // During the splashes nothing is loading yet: Start returns after them.
-    if (loading && !splashPhase) {
+    // During the splashes Start returns after them, unless a loader thread
+    // is at work under them already.
+    if (loading && (!splashPhase || loader.joinable())) {
         if (!loader.joinable()) {
             // Loading on this thread: nothing runs under our feet.
             std::exit(0);

@@ -7,6 +7,7 @@
 #include "app/Timer.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -112,14 +113,26 @@ public:
     // Set by Start when no window could be opened (no display): Start then
     // ends early, Run returns at once and the program ends with an error.
     bool noDisplay = false;
+    // Whether Start loads the scripts on a loader thread (set before
+    // ShowSplashes).
+    bool threadedLoad = false;
 
 protected:
+    // Starts the loader thread (with threadedLoad, once): `first` (may be
+    // empty) runs on it, then the scripts (LoadScripts) and FinishLoading.
+    // A ShowSplashes that starts it has the game load under the splashes;
+    // otherwise Start starts it once they are over. The screen, the layers
+    // and the resources are the loader's between two frames' turns from then
+    // on (see LoaderGate).
+    void StartLoader(std::function<void()> first);
+    bool LoaderStarted() const { return loader.joinable(); }
+
     // Frames since the last whole second and the time towards it.
     float secondAccum = 0.0f;
     int frameCount = 0;
 
 private:
-    void ThreadResourceLoader();
+    void ThreadResourceLoader(const std::function<void()>& first);
     void WaitForLoaderAndExit();
 
     std::unique_ptr<ResourceFactory> resourceFactory;

@@ -11,6 +11,7 @@
 #include "program/Transitions.h"
 
 #include "app/AppWindow.h"
+#include "app/Input.h"
 #include "app/Cursor.h"
 #include "app/MainLoop.h"
 #include "app/Timer.h"
@@ -36,6 +37,10 @@ namespace {
 // The splash loop draws at most this many frames a second; presenting does
 // not wait for the display, so without it the loop would only spin.
 const int kSplashFramesPerSecond = 100;
+
+// The longest time a splash pass counts while the game loads under the
+// splashes (longer: the machine stood still).
+const float kLongestLoaderPass = 2.0f;
 
 // The widget of a loaded layer, or null (logged) when the layer is loaded
 // without that widget. A layer that is not loaded answers null quietly.
@@ -123,14 +128,24 @@ void MyApplication::RegisterTypes()
     Core::Application::RegisterTypes();
 }
 
-void MyApplication::ThreadPreloadLoader::operator()() const
+void MyApplication::ThreadPreloadLoader::Run() const
 {
-    {
-        Core::LoaderWork work;
-        RunLuaFile("Preload_Start.lua");
-    }
+    RunLuaFile("Preload_Start.lua");
     *done = true;
 }
+
+void MyApplication::ThreadPreloadLoader::operator()() const
+{
+    Core::LoaderWork work;
+    Run();
+}
+
+void MyApplication::SplashInput::MouseMove(const IPoint& point) { layer->MouseMove(point); }
+void MyApplication::SplashInput::MouseDown(const IPoint& point) { layer->MouseDown(point); }
+void MyApplication::SplashInput::MouseUp(const IPoint& point) { layer->MouseUp(point); }
+void MyApplication::SplashInput::MouseDoubleClick(const IPoint& point) { layer->MouseDoubleClick(point); }
+void MyApplication::SplashInput::MouseWheel(int steps) { layer->MouseWheel(steps); }
+void MyApplication::SplashInput::KeyPress(int key) { layer->KeyPress(key); }
 
 GUI::Widget* MyApplication::FindSplashesWidget()
 {
@@ -158,8 +173,24 @@ void MyApplication::ShowSplashes()
         loadScreen->Start();
 
     frameTimer.Reset();
+    splashTimer.Reset();
     preloadDone = false;
-    std::thread preload(ThreadPreloadLoader{&preloadDone});
+    std::thread preload;
+    // Loading on a thread, the whole load goes on under the splashes: the
+    // preload, then the game's scripts. The layers those push lie under the
+    // splashes, which alone are updated, drawn and given input meanwhile.
+    splashLayer = nullptr;
+    std::unique_ptr<SplashInput> input;
+    if (threadedLoad) {
+        if (Core::guiManager().HasLayer("Splashes")) {
+            splashLayer = Core::guiManager().getLayer("Splashes");
+            input.reset(new SplashInput(splashLayer, Core::GetInputTarget()));
+            Core::SetInputTarget(input.get());
+        }
+        StartLoader([this] { ThreadPreloadLoader{&preloadDone}.Run(); });
+    } else {
+        preload = std::thread(ThreadPreloadLoader{&preloadDone});
+    }
 
     // Without the splash widget nothing would end the splash phase: it then
     // lasts as long as the preload.
@@ -172,8 +203,8 @@ void MyApplication::ShowSplashes()
             if (cursor)
                 cursor->ShowNormal();
             if (message.type == Platform::WindowMessageType::Quit) {
-                running = false;
-                splashPhase = false;
+                // A loader at work under the splashes is stopped first.
+                RequestClose();
                 splashRuns = false;
             } else if (window) {
                 window->HandleMessage(message);
@@ -182,9 +213,21 @@ void MyApplication::ShowSplashes()
         }
         RunSplashPass();
     }
-    preload.join();
+    if (preload.joinable())
+        preload.join();
 
-    Core::screen().Clear();
+    Core::MainTurn turn;
+    if (input) {
+        Core::SetInputTarget(input->Previous());
+        input.reset();
+    }
+    splashLayer = nullptr;
+    // Only the splashes leave the screen: what the loader has pushed under
+    // them stays.
+    if (threadedLoad)
+        Core::screen().RemoveLayer("Splashes");
+    else
+        Core::screen().Clear();
     if (splashes)
         splashes->AcceptMessage(Message("Release"));
 }
@@ -204,22 +247,35 @@ void MyApplication::RunSplashPass()
     }
     if (services.HasNewControllers())
         services.FlushNewControllers();
-    float dt = frameTimer.GetElapsed();
-    if (dt > 0.1f)
-        dt = 0.1f;
+    // The splashes' fades and holds follow the clock (the frame timer stops
+    // while pictures are uploaded), also while a loader at work under them
+    // keeps the frames apart for a while.
+    float dt = splashTimer.GetElapsed();
+    const float longest = splashLayer ? kLongestLoaderPass : 0.1f;
+    if (dt > longest)
+        dt = longest;
+    splashTimer.Reset();
     frameTimer.Reset();
 
     // The preload script's uploads wait for this thread, and script calls
     // made here while the preload script runs wait to be run.
     services.DrainUploads();
     Core::RunDeferredLuaCalls();
-    services.UpdateScreen(dt);
+    if (splashLayer) {
+        splashLayer->Update(dt);
+        services.DeliverMessages();
+    } else {
+        services.UpdateScreen(dt);
+    }
 
     if (window) {
         renderDevice.BeginScene();
         renderDevice.SetViewport(0, 0, logicalWidth, logicalHeight);
         renderDevice.Begin2D();
-        services.DrawScreen();
+        if (splashLayer)
+            splashLayer->Draw();
+        else
+            services.DrawScreen();
         renderDevice.End2D();
         renderDevice.EndScene();
         renderDevice.Present();
@@ -227,7 +283,11 @@ void MyApplication::RunSplashPass()
     if (services.HasNewControllers())
         services.FlushNewControllers();
 
-    const float work = frameTimer.GetElapsed();
+    // A loader at work waits for the end of the pass: the pass does not wait
+    // for the frame rate's cap.
+    if (Core::LoaderGate::LoaderAtWork())
+        return;
+    const float work = splashTimer.GetElapsed();
     const float frame = 1.0f / static_cast<float>(kSplashFramesPerSecond);
     if (work < frame)
         Core::counterSource().Sleep(static_cast<int>((frame - work) * 1000.0f));

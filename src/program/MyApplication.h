@@ -5,12 +5,14 @@
 #pragma once
 
 #include "app/Application.h"
+#include "app/Input.h"
 
 #include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
+class Layer;
 class RanchResourceFactory;
 
 namespace GUI {
@@ -38,8 +40,9 @@ public:
     void RegisterTypes() override;
     void OnFullScreenToggle(bool fullScreen) override;
     // "Splashes.xml" and "gui.lua", the preload script "Preload_Start.lua"
-    // on a thread of its own, and the splash loop until the last splash has
-    // faded and the preload script has run.
+    // on a thread of its own (loading on a thread: on the loader, which goes
+    // on with the game's scripts under the splashes), and the splash loop
+    // until the last splash has faded and the preload script has run.
     void ShowSplashes() override;
     // Pushes the layer "LoadScreen".
     void ShowLoadScreen() override;
@@ -64,14 +67,34 @@ public:
     bool loadStream = false;
 
     // The preload thread's work: runs "Preload_Start.lua", then raises the
-    // flag.
+    // flag (Run on a loader that holds the gate already).
     struct ThreadPreloadLoader
     {
         std::atomic<bool>* done;
         void operator()() const;
+        void Run() const;
     };
 
 private:
+    // Input while the splashes show over the layers the loader pushes: to
+    // the splashes' layer alone.
+    class SplashInput : public Core::InputTarget
+    {
+    public:
+        SplashInput(::Layer* layer, Core::InputTarget* previous) : layer(layer), previous(previous) {}
+        Core::InputTarget* Previous() const { return previous; }
+        void MouseMove(const IPoint& point) override;
+        void MouseDown(const IPoint& point) override;
+        void MouseUp(const IPoint& point) override;
+        void MouseDoubleClick(const IPoint& point) override;
+        void MouseWheel(int steps) override;
+        void KeyPress(int key) override;
+
+    private:
+        ::Layer* layer;
+        Core::InputTarget* previous;
+    };
+
     // One pass of the splash loop without a window message: controllers,
     // uploads and deferred script calls, the screen's update and one frame.
     void RunSplashPass();
@@ -82,6 +105,11 @@ private:
     std::string pauseText;
     bool pauseTextRead = false;
     std::atomic<bool> preloadDone{true};
+    // While the game loads under the splashes: their layer, the only one
+    // updated and drawn.
+    ::Layer* splashLayer = nullptr;
+    // The splash passes' clock (the frame timer leaves out upload time).
+    Timer splashTimer;
     // "OnGameLoaded" was called.
     bool loadedReported = false;
     std::unique_ptr<RanchResourceFactory> ranchFactory;
