@@ -1,8 +1,10 @@
 // The main menu's animated title in its resting state, offscreen: the
 // shipped settings (leaf grids, the title's shine, the premium badge on its
-// cords) updated and drawn, against drawing the same layer pictures plainly
-// once each in the same run. Pictures are solid stand-ins of the shipped
-// sizes.
+// cords) updated and drawn, against drawing the same pictures plainly in the
+// same run: each layer picture once where the layer rests, the badge where
+// it hangs and each cord as a plain picture as wide and as long as the
+// cord's. Pictures are solid stand-ins of the shipped sizes. Both sides'
+// fragments are counted (GL counts the fragments shaded) and printed.
 //
 //   bench_main_menu_logo [frames]    (default 240 frames)
 #include "BenchMain.h"
@@ -15,6 +17,7 @@
 #include "core/Log.h"
 #include "core/Message.h"
 #include "platform/GlWindow.h"
+#include "render/Draw2D.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 
@@ -58,6 +61,23 @@ double TimeFrame(Update update, Draw draw)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// The fragments one frame's drawing shades (-1 where GL cannot count).
+template <typename Draw>
+long long CountFragments(Draw draw)
+{
+    Platform::GlDevice& gl = renderDevice.GetDevice();
+    renderDevice.BeginScene();
+    renderDevice.Begin2D();
+    gl.BeginFragmentCount();
+    draw();
+    const uint64_t count = gl.EndFragmentCount();
+    renderDevice.End2D();
+    renderDevice.EndScene();
+    const long long fragments = gl.FragmentCount(count, true);
+    renderDevice.Present();
+    return fragments;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -93,25 +113,60 @@ HM_BENCH(main_menu_logo)
     MainMenuLogo logo;
     logo.LoadSettingsText(settings, "MainMenuLogo_Settings.xml");
     logo.AcceptMessage(Message("SetNormal"));
-    std::vector<Render::Texture*> layerPictures;
+    // At rest (the appear and the badge's drop over) before anything is
+    // counted or timed.
+    for (int f = 0; f < 600; ++f)
+        logo.Update(1.0f / 60.0f);
+
+    // The reference: each picture drawn once, unturned and unscaled, where
+    // it rests; a cord from the badge up to the board as a plain quad of its
+    // width.
+    struct Plain {
+        Render::Texture* picture;
+        FPoint at;
+        float width, height;   // 0: the picture's own size
+    };
+    std::vector<Plain> plain;
     for (const auto& layer : logo.layers)
         if (layer->texture)
-            layerPictures.push_back(layer->texture);
+            plain.push_back({layer->texture,
+                             FPoint(float(logo.position.x + layer->x), float(logo.position.y + layer->y)), 0.0f, 0.0f});
+    if (logo.badge)
+        plain.push_back({logo.badge, logo.BadgeToScreen(logo.centreOffset), 0.0f, 0.0f});
+    const struct {
+        Render::Texture* picture;
+        FPoint anchor;
+        float width, top;
+    } cords[2] = {{logo.leftCord, FPoint(-150.0f, -1.0f), 15.0f, 764.0f},
+                  {logo.rightCord, FPoint(134.0f, 13.0f), 18.0f, 765.0f}};
+    for (const auto& cord : cords)
+        if (cord.picture) {
+            const FPoint a = logo.BadgeToScreen(cord.anchor);
+            plain.push_back({cord.picture, a, cord.width, cord.top - a.y});
+        }
+    auto drawPlain = [&] {
+        for (const Plain& p : plain) {
+            if (p.width == 0.0f) {
+                p.picture->DrawAtF(p.at);
+            } else {
+                p.picture->Bind(0, 0);
+                DrawFloatRectUV(p.at.x, p.at.y, p.width, p.height, 0.0f, 1.0f, 0.0f, 1.0f);
+            }
+        }
+    };
+    const long long logoFragments = CountFragments([&] { logo.Draw(); });
+    const long long plainFragments = CountFragments(drawPlain);
 
     // The two frames take turns, so that the machine's load weighs on each
     // alike; medians leave the odd slow frame out.
     std::vector<double> reference, frame;
     for (int f = 0; f < frames; ++f) {
-        reference.push_back(TimeFrame([] {},
-                                      [&] {
-                                          for (Render::Texture* t : layerPictures)
-                                              t->DrawAtF(FPoint(232.0f, 470.0f));
-                                      }));
+        reference.push_back(TimeFrame([] {}, drawPlain));
         frame.push_back(TimeFrame([&] { logo.Update(1.0f / 60.0f); }, [&] { logo.Draw(); }));
     }
     const double r = Median(reference), f = Median(frame);
-    std::printf("reference: %.3f ms (%zu plain layer pictures)\n", r, layerPictures.size());
-    std::printf("logo: %.3f ms update and draw per frame (median)\n", f);
+    std::printf("reference: %.3f ms (%zu plain pictures, %lld fragments)\n", r, plain.size(), plainFragments);
+    std::printf("logo: %.3f ms update and draw per frame (median, %lld fragments)\n", f, logoFragments);
     std::printf("frame time ratio to the reference: %.2f\n", f / r);
     return 0;
 }

@@ -1,7 +1,11 @@
 // The manors panel's screenshot of the ranch being left: the shipped ranch
 // scene (content/, every picture a solid stand-in, every purchase made)
 // drawn into a 230 x 172 target, read back and written as a JPEG, as a
-// ratio to one DrawAll of the same scene on the back buffer (waited for).
+// ratio to the same done plainly in the same run: as many plain pictures
+// (a 64 x 64 texture) as the scene draws, together shading as many
+// fragments as the scene's drawing into the target, drawn into a target of
+// the same size, read back and written as a JPEG alike. Both sides'
+// fragments are counted (GL counts the fragments shaded) and printed.
 //
 //   bench_manors_screenshot [shots]   (default 40; medians are reported)
 #include "BenchMain.h"
@@ -16,10 +20,15 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "platform/GlWindow.h"
+#include "render/Draw2D.h"
 #include "render/RenderDevice.h"
+#include "render/RenderTarget.h"
+
+#include "RawGl.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,10 +65,42 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void Wait()
+// The plain side: `pictures` squares of the texture with sides of `side`
+// pixels, drawn into a target of the screenshot's size, read back and
+// written as a JPEG.
+bool PlainShot(unsigned texture, long pictures, int side, int width, int height, const std::string& path)
 {
-    std::vector<uint8_t> pixel;
-    renderDevice.GetDevice().ReadBackBuffer(0, 0, 1, 1, pixel);
+    Platform::GlDevice& gl = renderDevice.GetDevice();
+    const int roomX = std::max(width - side, 1), roomY = std::max(height - side, 1);
+    Render::Target* target = Render::CreateTarget(width, height);
+    if (!target)
+        return false;
+    Render::BeginRenderToTarget(target, Color(255, 0, 0, 255));
+    gl.SetTexture(0, texture);
+    for (long i = 0; i < pictures; ++i)
+        DrawIRect(IRect(int((i * 37) % roomX), int((i * 53) % roomY), side, side));
+    Render::EndRenderToTarget();
+    const bool saved = target->SaveJpeg(path, 80);
+    Render::DeleteTarget(target);
+    return saved;
+}
+
+// The fragments shaded and pictures drawn by `draw` in one frame.
+template <typename Draw>
+void Count(Draw draw, long long& fragments, long& pictures)
+{
+    Platform::GlDevice& gl = renderDevice.GetDevice();
+    renderDevice.BeginScene();
+    renderDevice.Begin2D();
+    const long before = gl.DrawCalls();
+    gl.BeginFragmentCount();
+    draw();
+    const uint64_t count = gl.EndFragmentCount();
+    pictures = gl.DrawCalls() - before;
+    renderDevice.End2D();
+    renderDevice.EndScene();
+    fragments = gl.FragmentCount(count, true);
+    renderDevice.Present();
 }
 
 } // namespace
@@ -101,16 +142,50 @@ HM_BENCH(manors_screenshot)
         MyManorsPanel panel("MyManors", nullptr);
         panel.SetScreenshotSize(230, 172);
 
-        std::vector<double> draws, saves;
+        // The screenshot's fragments and pictures; its own drawing into the
+        // target is the part counted (the target's clear shades nothing).
+        long long sceneFragments = 0;
+        long scenePictures = 0;
+        Count([&] { result |= panel.SaveScreenshot(garden) ? 0 : 1; }, sceneFragments, scenePictures);
+        // bench_draw_quads' picture: 64 x 64 with a soft alpha edge.
+        std::vector<uint32_t> pixels(64 * 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint32_t a = (x == 0 || y == 0 || x == 63 || y == 63) ? 0x80 : 0xFF;
+                pixels[size_t(y * 64 + x)] = (a << 24) | uint32_t((x * 4) << 16) | uint32_t((y * 4) << 8) | 0x40;
+            }
+        const unsigned texture = renderDevice.GetDevice().CreateTextureBGRA(64, 64, pixels.data(), true);
+        const std::string plainPath = (scratch / "plain.jpg").string();
+        // GL counts small pictures' fragments by whole blocks of pixels: the
+        // squares' side is the one whose count comes nearest the scene's.
+        long long plainFragments = -1;
+        long plainPictures = 0;
+        int side = 1;
+        for (int s = 1; s <= 172; ++s) {
+            long long fragments = 0;
+            long pictures = 0;
+            Count([&] { result |= PlainShot(texture, scenePictures, s, 230, 172, plainPath) ? 0 : 1; }, fragments,
+                  pictures);
+            if (plainFragments < 0 || std::llabs(fragments - sceneFragments) < std::llabs(plainFragments - sceneFragments)) {
+                plainFragments = fragments;
+                plainPictures = pictures;
+                side = s;
+            }
+            if (fragments >= sceneFragments)
+                break;
+        }
+
+        std::vector<double> plains, saves;
         for (int i = 0; i < shots; ++i) {
             Clock::time_point start = Clock::now();
             renderDevice.BeginScene();
             renderDevice.Begin2D();
-            garden.DrawAll();
+            bench::EngineStates();
+            if (!PlainShot(texture, scenePictures, side, 230, 172, plainPath))
+                result = 1;
             renderDevice.End2D();
             renderDevice.EndScene();
-            Wait();
-            draws.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            plains.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
 
             start = Clock::now();
             renderDevice.BeginScene();
@@ -121,10 +196,12 @@ HM_BENCH(manors_screenshot)
             renderDevice.EndScene();
             saves.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
-        const double draw = Median(draws), save = Median(saves);
-        std::printf("manors screenshot, %d shots (ms, medians)\n  DrawAll on the back buffer %8.3f\n"
-                    "  screenshot (target, read, JPEG) %8.3f  x%.2f\n",
-                    shots, draw, save, save / draw);
+        renderDevice.GetDevice().DeleteTexture(texture);
+        const double plain = Median(plains), save = Median(saves);
+        std::printf("manors screenshot, %d shots (ms, medians)\n"
+                    "  plain: %ld pictures of %d x %d, %lld fragments, into a 230 x 172 target, read, JPEG %8.3f\n"
+                    "  screenshot: %ld pictures, %lld fragments (target, read, JPEG) %8.3f  x%.2f\n",
+                    shots, plainPictures, side, side, plainFragments, plain, scenePictures, sceneFragments, save, save / plain);
     }
     std::filesystem::remove_all(scratch);
     return result;
