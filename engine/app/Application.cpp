@@ -200,13 +200,11 @@ void Application::Start(bool loadOnThread)
         return;
 
     if (loadOnThread) {
-        {
-            // The loader may be at work already (under the splashes).
-            MainTurn turn;
+        // A loader at work under the splashes has shown the load screen.
+        if (!loader.joinable()) {
             ShowLoadScreen();
-        }
-        if (!loader.joinable())
             StartLoader(nullptr);
+        }
     } else {
         ShowLoadScreen();
         LoadScripts();
@@ -228,8 +226,13 @@ void Application::ThreadResourceLoader(const std::function<void()>& first)
 {
     {
         Core::LoaderWork work;
-        if (first)
+        // Under the splashes: the preload, then the load screen goes under
+        // them on the screen, as the scripts expect it there.
+        if (first) {
             first();
+            if (!stopLoading)
+                ShowLoadScreen();
+        }
         SeedRandom(StartSeed());
         if (!stopLoading)
             LoadScripts();

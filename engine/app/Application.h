@@ -119,9 +119,10 @@ public:
 
 protected:
     // Starts the loader thread (with threadedLoad, once): `first` (may be
-    // empty) runs on it, then the scripts (LoadScripts) and FinishLoading.
-    // A ShowSplashes that starts it has the game load under the splashes;
-    // otherwise Start starts it once they are over. The screen, the layers
+    // empty) runs on it, then ShowLoadScreen (after a `first`), the scripts
+    // (LoadScripts) and FinishLoading. A ShowSplashes that starts it has the
+    // game load under the splashes; otherwise Start shows the load screen
+    // and starts it once they are over. The screen, the layers
     // and the resources are the loader's between two frames' turns from then
     // on (see LoaderGate).
     void StartLoader(std::function<void()> first);

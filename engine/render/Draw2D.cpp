@@ -327,6 +327,11 @@ void DrawGlintCells(const TextureArea& area, int columns, int rows, float b, flo
             const float x0 = X1 + (X2 - X1) * fx0, x1 = X1 + (X2 - X1) * fx1;
             const float y0 = Y1 + (Y2 - Y1) * fy0, y1 = Y1 + (Y2 - Y1) * fy1;
             const int k = i + j;
+            // A cell the glint has not reached (or has left) adds nothing.
+            if (GlintAlpha(k, columns, rows, b, c, maxAlpha) == 0 &&
+                GlintAlpha(k + 1, columns, rows, b, c, maxAlpha) == 0 &&
+                GlintAlpha(k + 2, columns, rows, b, c, maxAlpha) == 0)
+                continue;
             auto corner = [&](int m) {
                 return Color(color.red, color.green, color.blue, GlintAlpha(m, columns, rows, b, c, maxAlpha));
             };

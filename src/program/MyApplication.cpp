@@ -222,8 +222,8 @@ void MyApplication::ShowSplashes()
         input.reset();
     }
     splashLayer = nullptr;
-    // Only the splashes leave the screen: what the loader has pushed under
-    // them stays.
+    // Only the splashes leave the screen: the load screen and what the
+    // loader has pushed stay.
     if (threadedLoad)
         Core::screen().RemoveLayer("Splashes");
     else
