@@ -55,6 +55,11 @@ int RunPng(PngJob& job, ImageInfo* info, const std::string& label)
     png_set_read_fn(job.png, &job.src, PngReadMemory);
     png_set_sig_bytes(job.png, 8);
     png_set_user_limits(job.png, 65535, 65535);
+#ifdef PNG_IGNORE_ADLER32
+    // Every chunk's own checksum is still checked: the second sum over the
+    // decompressed data only costs time.
+    png_set_option(job.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(job.png, job.info);
     int bitDepth = 0, colorType = 0;
     png_get_IHDR(job.png, job.info, &job.width, &job.height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
