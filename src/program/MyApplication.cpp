@@ -40,7 +40,7 @@ const int kSplashFramesPerSecond = 100;
 
 // The longest time a splash pass counts while the game loads under the
 // splashes (longer: the machine stood still).
-const float kLongestLoaderPass = 2.0f;
+const float kLongestLoaderPass = 5.0f;
 
 // The widget of a loaded layer, or null (logged) when the layer is loaded
 // without that widget. A layer that is not loaded answers null quietly.
