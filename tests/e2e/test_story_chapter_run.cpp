@@ -283,12 +283,18 @@ TEST_F(StoryChapterRun, Iter1History2)
     for (const auto& [x, y, item] : {std::tuple{448, 482, "QuestKey"}, std::tuple{311, 422, "QuestHorseshoe"},
                                      std::tuple{828, 481, "QuestBucket"}})
         feed.Click(x, y).Wait(std::string("Iter1Quest: PersMessage ") + item).Pass(300);
-    feed.QuestEnding("Iter1Quest", "Iter1History2");
+    // The tree's photo, closed, brings four tutorial windows about the
+    // shop; the first one's skip button ends them all, and Play answers
+    // again.
+    feed.Wait("Iter1Quest: FinishQuest").Pass(240).Click(512, 384);
+    feed.Wait("Tutorial window EndQuestIter1History21 opens").Wait("AfterHistory Iter1History2").Pass(120);
+    feed.Click(512, 743).Pass(120);
+    feed.Click(890, 50).Wait("The board of Match3 Level").Pass(10);
     Play(1, feed.Quit(),
          {"StartLetter Letter1", "AfterLetterFunc", "Upload group: ISpyCh1", "The hidden-object level is won",
           "StartRanchISpy Bee", "RanchISpyLogic OnEmptyItems", "StartRanchISpy Bug2", "RanchISpyLogic OnEmptyItems",
           "GetNewspaper RanchFoto", "AfterHistory RanchFoto", "StartQuest Iter1History2", "Iter1Quest: FinishQuest",
-          "AfterHistory Iter1History2"},
+          "Tutorial window EndQuestIter1History21 opens", "AfterHistory Iter1History2", "The board of Match3 Level"},
          -1, progress);
     if (HasFatalFailure())
         return;
@@ -301,6 +307,7 @@ TEST_F(StoryChapterRun, Iter1History2)
     for (const char* flag : {"FirstISpyWon", "RanchISpyDoneBee", "RanchISpyDoneBug2"})
         EXPECT_TRUE(Flag(flag)) << flag << "\n" << profile;
     EXPECT_EQ(Entry(profile, "GardenLevelNumber"), 4) << profile;
+    EXPECT_EQ(log.find("Tutorial window EndQuestIter1History22"), std::string::npos) << "the skip ends the chain";
 }
 
 // The ranch hand's call about the bridge; the bridge quest: the bucket by
