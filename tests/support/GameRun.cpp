@@ -118,10 +118,15 @@ std::string FrameLogSummary(const std::filesystem::path& frameLog)
 {
     std::vector<double> waits;
     long loading = 0;
+    // The log's last line before the longest wait (where it happened).
+    std::string note, longestNote;
+    double longest = -1.0;
     std::istringstream lines(ReadText(frameLog));
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("#", 0) == 0)
+        if (line.rfind("# ", 0) == 0) {
+            note = line.substr(2);
             continue;
+        }
         std::istringstream fields(line);
         long frame = 0, pictures = 0;
         long long fragments = 0, textures = 0;
@@ -131,6 +136,10 @@ std::string FrameLogSummary(const std::filesystem::path& frameLog)
             continue;
         waits.push_back(seen);
         loading += loaded != 0;
+        if (seen > longest) {
+            longest = seen;
+            longestNote = note;
+        }
     }
     if (waits.empty())
         return "";
@@ -145,7 +154,7 @@ std::string FrameLogSummary(const std::filesystem::path& frameLog)
                   "%zu frames (%ld while loading): a frame's wait median %.1f ms, p99 %.1f ms, "
                   "%ld over 50 ms, longest %.0f ms",
                   waits.size(), loading, at(0.5), at(0.99), over, waits.back());
-    return text;
+    return std::string(text) + (longestNote.empty() ? "" : " after \"" + longestNote.substr(0, 80) + "\"");
 }
 
 void ShippedGameTest::SetUp()

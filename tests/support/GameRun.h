@@ -66,8 +66,8 @@ bool WaitForText(pid_t pid, const std::filesystem::path& file, const std::string
 // A short account of a frame log (HM_FRAME_LOG; see platform/InputFeed.h)
 // for a test's output: how many frames, how many drawn while the game
 // loaded, and what the player waited for a frame (median, 99th percentile,
-// the frames over 50 ms and the longest wait). "" when the file holds no
-// frame.
+// the frames over 50 ms and the longest wait, with the log's last line
+// before it). "" when the file holds no frame.
 std::string FrameLogSummary(const std::filesystem::path& frameLog);
 
 // A fixture that plays the shipped game (content/) in a real window on a
