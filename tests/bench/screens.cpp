@@ -373,6 +373,9 @@ HM_BENCH(screens)
     std::vector<std::vector<double>> seen(screens);
     const int moves = int(sizeof kMoves / sizeof kMoves[0]);
     std::vector<std::vector<double>> moveSeen(moves), moveTimes(moves);
+    // A move's frames, and those drawn while the game loaded (the others
+    // are 1/60 s of game time each: the fades and animations it plays).
+    std::vector<long> moveFrames(moves, 0), moveLoading(moves, 0);
     for (int round = 0; round < rounds; ++round) {
         for (int run = 0; run < 3; ++run) {
             std::string log;
@@ -421,9 +424,12 @@ HM_BENCH(screens)
                 }
                 // Counting fragments slows a frame: those frames are left out
                 // of the waits, not of the duration.
-                for (size_t i = first; i <= last; ++i)
+                for (size_t i = first; i <= last; ++i) {
                     if (frames[i].fragments < 0)
                         moveSeen[m].push_back(frames[i].seen);
+                    ++moveFrames[m];
+                    moveLoading[m] += frames[i].loading ? 1 : 0;
+                }
                 moveTimes[m].push_back(frames[last].at - (first > 0 ? frames[first - 1].at : 0.0));
             }
         }
@@ -457,9 +463,10 @@ HM_BENCH(screens)
     for (int s = 0; s < screens; ++s)
         std::printf("%-36s %s\n", kScreens[s].name, WaitFigures(seen[s]).c_str());
     for (int m = 0; m < moves; ++m)
-        std::printf("%-36s %s; the move takes %.0f ms (longest %.0f)\n", kMoves[m].name,
-                    WaitFigures(moveSeen[m]).c_str(), Median(moveTimes[m]),
-                    *std::max_element(moveTimes[m].begin(), moveTimes[m].end()));
+        std::printf("%-36s %s; the move takes %.0f ms (longest %.0f), %.1f frames a run, %.1f of them loading\n",
+                    kMoves[m].name, WaitFigures(moveSeen[m]).c_str(), Median(moveTimes[m]),
+                    *std::max_element(moveTimes[m].begin(), moveTimes[m].end()), double(moveFrames[m]) / rounds,
+                    double(moveLoading[m]) / rounds);
     renderDevice.GetDevice().DeleteTexture(texture);
     return 0;
 }
