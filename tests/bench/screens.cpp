@@ -89,8 +89,8 @@ const char* const kStatisticsFeed = "66 down 512 300\n67 up 512 300\n"
                                     "590 move 890 50\n592 down 890 50\n594 up 890 50\n"
                                     "1000 type q\n1450 shot SHOT\n"
                                     "1460 move 512 204\n1462 down 512 204\n1464 up 512 204\n"
-                                    "1700 move 60 713\n1702 down 60 713\n1704 up 60 713\n"
-                                    "1800 quit\n";
+                                    "1600 move 60 713\n1602 down 60 713\n1604 up 60 713\n"
+                                    "1640 quit\n";
 
 const Screen kScreens[] = {
     {"main menu over the ranch", 0, 120, 299, "GetState 3"},
@@ -118,7 +118,7 @@ const Move kMoves[] = {
     {"shop's Play to the match-3 board", 0, 2104, "Start Match3 Level"},
     {"level's end to the statistics", 2, 1000, "Match3Statistic: the screen shows a total of "},
     {"statistics back to the shop", 2, 1464, "GardenFade: the ranch is open"},
-    {"shop into the trophy room", 2, 1704, "TrophyRoom: the room opens"},
+    {"shop into the trophy room", 2, 1604, "TrophyRoom: the room opens"},
 };
 
 std::string ReadText(const fs::path& path)
