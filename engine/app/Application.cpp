@@ -6,6 +6,7 @@
 #include "app/LoadScreen.h"
 #include "core/LoaderGate.h"
 #include "core/Log.h"
+#include "core/LogLineWatch.h"
 #include "core/LuaBridge.h"
 #include "app/MainLoop.h"
 #include "core/Random.h"
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,13 +41,18 @@ namespace {
 
 // The frame log of an unattended run (HM_FRAME_LOG beside an input feed):
 // each frame's working time and pictures, and every fourth frame's
-// fragments, for the frame benchmarks. A counted frame's line waits until GL
-// has counted its fragments (two frames later); the lines after it wait too.
+// fragments, for the frame benchmarks; the frames drawn while the game
+// loads as well, with how long the player waited for each frame, and the
+// log's lines between the frames (where a screen or a move begins). A
+// counted frame's line waits until GL has counted its fragments (two frames
+// later); the lines after it wait too.
 struct FrameLog
 {
     FILE* file = nullptr;
+    uint64_t opened = 0;     // counter when the log was opened
     uint64_t start = 0;      // counter at the start of the frame's work
     uint64_t slept = 0;      // counter ticks of the frame cap's sleep in it
+    uint64_t lastEnd = 0;    // counter at the end of the frame before (its sleep included)
     long drawsBefore = 0;
     struct Line
     {
@@ -54,8 +61,24 @@ struct FrameLog
         long pictures;
         uint64_t count;   // the device's fragment count, 0 none
         long long textureBytes;
+        bool loading;
+        double seen;      // ms since the end of the frame before, the cap's sleep left out
+        double at;        // ms since the log was opened, at the frame's end
+        std::vector<std::string> notes;   // the log's lines written before the frame's end
     };
     std::deque<Line> waiting;
+    // The log's lines not yet given to a frame (written on any thread).
+    std::mutex notesLock;
+    std::vector<std::string> notes;
+    LogLineWatch previousWatch = nullptr;
+
+    std::vector<std::string> TakeNotes()
+    {
+        std::lock_guard<std::mutex> guard(notesLock);
+        std::vector<std::string> taken;
+        taken.swap(notes);
+        return taken;
+    }
 
     // Writes the lines whose fragments are counted (all of them when `all`).
     void Write(Platform::GlDevice& device, bool all)
@@ -68,8 +91,10 @@ struct FrameLog
                 if (fragments < 0 && !all && waiting.size() < 4)
                     break;   // not counted yet
             }
-            std::fprintf(file, "%ld %.3f %ld %lld %lld\n", line.frame, line.ms, line.pictures, fragments,
-                         line.textureBytes);
+            for (const std::string& note : line.notes)
+                std::fprintf(file, "# %s\n", note.c_str());
+            std::fprintf(file, "%ld %.3f %ld %lld %lld %d %.3f %.3f\n", line.frame, line.ms, line.pictures,
+                         fragments, line.textureBytes, line.loading ? 1 : 0, line.seen, line.at);
             waiting.pop_front();
         }
     }
@@ -79,6 +104,28 @@ FrameLog& frameLog()
 {
     static FrameLog log;
     return log;
+}
+
+double CounterMs(uint64_t ticks)
+{
+    return 1000.0 * double(ticks) / double(Platform::CounterFrequency());
+}
+
+// Keeps each line the log writes for the frame log (on one line), then
+// passes it on to the watch that was set before.
+void NoteLogLine(const std::string& text)
+{
+    FrameLog& log = frameLog();
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    {
+        std::lock_guard<std::mutex> guard(log.notesLock);
+        log.notes.push_back(std::move(line));
+    }
+    if (log.previousWatch)
+        log.previousWatch(text);
 }
 
 // Whether a fed run's random numbers have started again since its last
@@ -331,9 +378,15 @@ void Application::Run()
             });
             const char* logName = std::getenv("HM_FRAME_LOG");
             if (logName && *logName && Platform::InputFeedRunning() && !frameLog().file) {
-                frameLog().file = std::fopen(logName, "a");
-                if (!frameLog().file)
+                FrameLog& log = frameLog();
+                log.file = std::fopen(logName, "a");
+                if (!log.file) {
                     appLog.LogError(std::string("The frame log ") + logName + " could not be opened");
+                } else {
+                    log.opened = log.lastEnd = Platform::CounterNow();
+                    log.previousWatch = GetLogLineWatch();
+                    SetLogLineWatch(&NoteLogLine);
+                }
             }
         }
     }
@@ -370,6 +423,8 @@ void Application::Run()
         }
         loader.join();
     }
+    if (frameLog().file && GetLogLineWatch() == &NoteLogLine)
+        SetLogLineWatch(frameLog().previousWatch);
     Platform::StopInputFeed();
     if (FILE* file = frameLog().file) {
         frameLog().Write(renderDevice.GetDevice(), true);
@@ -435,7 +490,7 @@ bool Application::RunFramePass()
     frameTimer.Reset();
 
     FrameLog& log = frameLog();
-    const bool logged = log.file && loaded;
+    const bool logged = log.file != nullptr;
     if (logged) {
         log.start = Platform::CounterNow();
         log.slept = 0;
@@ -454,7 +509,7 @@ bool Application::RunFramePass()
         services.FlushNewControllers();
     // Every fourth frame counts its fragments; counting slows GL down, so
     // the benchmarks time the others.
-    const bool counted = logged && Platform::FeedFrame() % 4 == 0;
+    const bool counted = logged && loaded && Platform::FeedFrame() % 4 == 0;
     if (counted)
         renderDevice.GetDevice().BeginFragmentCount();
     DrawFrame();
@@ -462,9 +517,12 @@ bool Application::RunFramePass()
     if (logged) {
         Platform::GlDevice& device = renderDevice.GetDevice();
         const uint64_t count = counted ? device.EndFragmentCount() : 0;
-        const uint64_t ticks = Platform::CounterNow() - log.start - log.slept;
-        log.waiting.push_back({Platform::FeedFrame(), 1000.0 * double(ticks) / double(Platform::CounterFrequency()),
-                               device.DrawCalls() - log.drawsBefore, count, Render::TextureUploader::LoadedBytes()});
+        const uint64_t end = Platform::CounterNow();
+        log.waiting.push_back({Platform::FeedFrame(), CounterMs(end - log.start - log.slept),
+                               device.DrawCalls() - log.drawsBefore, count, Render::TextureUploader::LoadedBytes(),
+                               !loaded, CounterMs(end - log.lastEnd - log.slept), CounterMs(end - log.slept - log.opened),
+                               log.TakeNotes()});
+        log.lastEnd = end;
         log.Write(device, false);
     }
     if (services.HasNewControllers())

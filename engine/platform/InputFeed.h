@@ -34,12 +34,17 @@
 //                       line must come after the one the wait before met.
 // Frames count from the first frame after loading (0).
 // When HM_FRAME_LOG names a file as well, the program appends one line a
-// frame to it, "FRAME MILLISECONDS PICTURES FRAGMENTS TEXTURES": the
-// frame's update and drawing time (the frame cap's sleep left out), the
-// pictures it asked to draw, every fourth frame the fragments GL shaded for
-// them (-1 on the other frames and where GL cannot count them; counting
-// slows the frame), and the bytes of the textures loaded at the frame; the
-// frame benchmarks read it. Points are logical
+// frame to it, "FRAME MILLISECONDS PICTURES FRAGMENTS TEXTURES LOADING SEEN
+// AT": the frame's update and drawing time (the frame cap's sleep left
+// out), the pictures it asked to draw, every fourth frame after loading the
+// fragments GL shaded for them (-1 on the other frames and where GL cannot
+// count them; counting slows the frame), the bytes of the textures loaded
+// at the frame, 1 when the frame was drawn while the game loads (its FRAME
+// stands still) and 0 otherwise, the milliseconds from the end of the frame
+// before to the end of this one (what the player waited for it; the cap's
+// sleep left out) and the milliseconds from the log's opening to the end of
+// the frame. Before a frame's line come the lines the log wrote since the
+// frame before, each as "# TEXT". The frame benchmarks read it. Points are logical
 // screen coordinates, y growing upwards; the program's own mapping turns
 // them into window pixels. While a feed runs every frame after loading
 // stands for a fixed 1/60 s of game time; the frames drawn while the game

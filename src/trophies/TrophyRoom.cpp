@@ -480,6 +480,7 @@ void TrophyRoom::DevKey(int key)
 void TrophyRoom::AcceptMessage(const Message& message)
 {
     if (message.is("Start Trophy Room")) {
+        appLog.Write("TrophyRoom: the room opens", "Gray");
         ShowNewTrophies();
         if (backButton)
             backButton->MouseMove(IPoint(-10, -10), nullptr);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -216,7 +217,10 @@ protected:
     void Play(int number, const std::string& feed, const std::vector<std::string>& order, int paid = 0,
               const std::string& progress = "")
     {
+        frameLog = home / "frames.txt";
         ASSERT_EQ(RunOn(ChapterStartProfile(number, progress), feed), 0) << ReadText(home / "stderr.txt");
+        // What the player waited for the frames, for the record only.
+        std::printf("[ frames   ] %s\n", e2erun::FrameLogSummary(frameLog).c_str());
         log = ReadText(userFolder / "log.htm");
         EXPECT_EQ(Complaints(), "");
         size_t at = log.find("Cash " + std::to_string(kCash));

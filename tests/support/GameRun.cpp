@@ -1,6 +1,9 @@
 #include "GameRun.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 #include <sstream>
@@ -111,6 +114,49 @@ bool WaitForText(pid_t pid, const std::filesystem::path& file, const std::string
     }
 }
 
+std::string FrameLogSummary(const std::filesystem::path& frameLog)
+{
+    std::vector<double> waits;
+    long loading = 0;
+    // The log's last line before the longest wait (where it happened).
+    std::string note, longestNote;
+    double longest = -1.0;
+    std::istringstream lines(ReadText(frameLog));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("# ", 0) == 0) {
+            note = line.substr(2);
+            continue;
+        }
+        std::istringstream fields(line);
+        long frame = 0, pictures = 0;
+        long long fragments = 0, textures = 0;
+        int loaded = 0;
+        double ms = 0.0, seen = 0.0;
+        if (!(fields >> frame >> ms >> pictures >> fragments >> textures >> loaded >> seen))
+            continue;
+        waits.push_back(seen);
+        loading += loaded != 0;
+        if (seen > longest) {
+            longest = seen;
+            longestNote = note;
+        }
+    }
+    if (waits.empty())
+        return "";
+    std::sort(waits.begin(), waits.end());
+    const auto at = [&waits](double share) {
+        const std::size_t rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(waits.size())));
+        return waits[std::min(std::max<std::size_t>(rank, 1), waits.size()) - 1];
+    };
+    const long over = static_cast<long>(waits.end() - std::upper_bound(waits.begin(), waits.end(), 50.0));
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%zu frames (%ld while loading): a frame's wait median %.1f ms, p99 %.1f ms, "
+                  "%ld over 50 ms, longest %.0f ms",
+                  waits.size(), loading, at(0.5), at(0.99), over, waits.back());
+    return std::string(text) + (longestNote.empty() ? "" : " after \"" + longestNote.substr(0, 80) + "\"");
+}
+
 void ShippedGameTest::SetUp()
 {
     home = MakeHome(prefix);
@@ -152,6 +198,8 @@ int ShippedGameTest::RunOn(const std::string& profile, const std::string& feed)
     WriteText(home / "feed.txt", pastLoadScreen ? PastLoadScreen(feed) : feed);
     std::vector<std::string> env = RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
     env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
+    if (!frameLog.empty())
+        env.push_back("HM_FRAME_LOG=" + frameLog.string());
     return RunGame(pid, runFolder, env, home / "stderr.txt");
 }
 

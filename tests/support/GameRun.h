@@ -63,6 +63,13 @@ void EndProgram(pid_t pid);
 bool WaitForText(pid_t pid, const std::filesystem::path& file, const std::string& text,
                  int seconds = kDeadlineSeconds);
 
+// A short account of a frame log (HM_FRAME_LOG; see platform/InputFeed.h)
+// for a test's output: how many frames, how many drawn while the game
+// loaded, and what the player waited for a frame (median, 99th percentile,
+// the frames over 50 ms and the longest wait, with the log's last line
+// before it). "" when the file holds no frame.
+std::string FrameLogSummary(const std::filesystem::path& frameLog);
+
 // A fixture that plays the shipped game (content/) in a real window on a
 // private X display: each test has a fresh home ("/tmp/<prefix>XXXXXX")
 // with a run folder whose settings read content/, and the game's user
@@ -87,6 +94,9 @@ protected:
     // RunOn plays the feed past the load screen; a test of the load screen
     // itself clears it.
     bool pastLoadScreen = true;
+    // When set, RunOn has the game keep its frame log as this file (the
+    // home's "frames.txt", say).
+    std::filesystem::path frameLog;
 
 private:
     std::string prefix;
