@@ -81,6 +81,9 @@ std::size_t WaitsMet()
 
 constexpr std::size_t kMaxWaitText = 200;
 constexpr long kWaitNoticeFrames = 3600;
+// A wait still unmet after this many frames (two minutes of game time) will
+// not be met: the feed says so as an error and ends the run.
+constexpr long kWaitGiveUpFrames = 2 * kWaitNoticeFrames;
 
 struct FeedState
 {
@@ -392,9 +395,18 @@ void FeedInputFrame()
                 // the log says now and then what it waits for.
                 if (++state.held % kWaitNoticeFrames == 0) {
                     g_feedNotice = true;
-                    appLog.WriteBlack("Input feed: frame " + std::to_string(state.frame) + " still waits for \"" +
-                                      state.events[state.next].text + "\" (" + std::to_string(state.held) +
-                                      " frames)");
+                    const std::string what = "Input feed: frame " + std::to_string(state.frame) + " waited for \"" +
+                                             state.events[state.next].text + "\" " + std::to_string(state.held) +
+                                             " frames";
+                    if (state.held >= kWaitGiveUpFrames) {
+                        appLog.LogError(what + "; it gives up and ends the run");
+                        FeedEvent quit;
+                        quit.kind = FeedEvent::Quit;
+                        PushEvent(quit, state.toWindow);
+                        state.next = state.events.size();
+                    } else {
+                        appLog.WriteBlack(what + " and still waits");
+                    }
                     g_feedNotice = false;
                 }
                 return;

@@ -32,6 +32,8 @@
 //                       are not counted, so the lines after it come that
 //                       many frames after the state the line reports. The
 //                       line must come after the one the wait before met.
+//                       A wait held two minutes of frames (7200) is given
+//                       up: an error line names it and the window closes.
 // Frames count from the first frame after loading (0).
 // When HM_FRAME_LOG names a file as well, the program appends one line a
 // frame to it, "FRAME MILLISECONDS PICTURES FRAGMENTS TEXTURES LOADING SEEN

@@ -268,29 +268,42 @@ TEST_F(InputFeed, AWaitHoldsItsFrameUntilTheLogWritesItsTextAfterTheWaitBefore)
     EXPECT_EQ(Platform::TakeFeedShot(), "a.ppm");
 }
 
-// A wait the log never meets holds the run; the log says now and then
-// what it waits for, and that line of its own does not meet the wait.
-TEST_F(InputFeed, AWaitNeverMetIsNamedInTheLogWithoutMeetingItself)
+// A wait the log never meets holds the run; the log says after a minute of
+// frames what it waits for, and that line of its own does not meet the
+// wait. After two minutes the feed gives up: an error line names the wait
+// and the window is closed, and the feed's later lines never run.
+TEST_F(InputFeed, AWaitNeverMetIsNamedAndEndsTheRunAfterTwoMinutesOfFrames)
 {
     const std::string file = ::testing::TempDir() + "hm_feed_wait_" + std::to_string(::getpid()) + ".htm";
     const std::string previous = appLog.GetPath();
     appLog.Open(file, true);
     Platform::StartInputFeedFromText("1 wait Tom hunts\n2 shot a.ppm\n", nullptr);
-    for (int i = 0; i < 2 * 3600 + 2; ++i)
+    auto logText = [&file] {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    for (int i = 0; i < 3600 + 2; ++i)
         Platform::FeedInputFrame();
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text = logText();
+    EXPECT_NE(text.find("waited for \"Tom hunts\" 3600 frames and still waits"), std::string::npos) << text;
+    EXPECT_TRUE(Drain().empty());
+    // The notice did not meet the wait; a line of the game's would have.
+    EXPECT_EQ(Platform::FeedFrame(), 0);
+    for (int i = 0; i < 3600; ++i)
+        Platform::FeedInputFrame();
+    text = logText();
+    EXPECT_NE(text.find("7200 frames; it gives up and ends the run"), std::string::npos) << text;
+    const std::vector<WindowMessage> queued = Drain();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].type, WindowMessageType::Close);
+    appLog.WriteBlack("Tom hunts");
+    for (int i = 0; i < 3; ++i)
+        Platform::FeedInputFrame();
     appLog.Open(previous, false);
     std::remove(file.c_str());
-    EXPECT_EQ(Platform::FeedFrame(), 0);
-    EXPECT_NE(text.str().find("still waits for"), std::string::npos);
-    EXPECT_NE(text.str().find("Tom hunts"), std::string::npos);
-    EXPECT_NE(text.str().find("(7200 frames)"), std::string::npos);
-    appLog.WriteBlack("Tom hunts");
-    Platform::FeedInputFrame();
-    Platform::FeedInputFrame();
-    EXPECT_EQ(Platform::TakeFeedShot(), "a.ppm");
+    EXPECT_EQ(Platform::TakeFeedShot(), "");
 }
 
 // A program's own watch on the log outlives a feed that stops or starts
