@@ -80,7 +80,7 @@ if(NOT EXISTS "${HM_SUITE_LIST}" OR "${HM_SUITE_EXE}" IS_NEWER_THAN "${HM_SUITE_
         # longest first by the timings of earlier runs; a fresh build has
         # those of tests/ctest_costs.txt (tools/test.sh), since a cost set
         # here would override them.
-        string(APPEND _text "set_tests_properties([==[${_name}]==] PROPERTIES LABELS ${HM_SUITE_LABEL} TIMEOUT 1800)\n")
+        string(APPEND _text "set_tests_properties([==[${_name}]==] PROPERTIES LABELS ${HM_SUITE_LABEL} TIMEOUT 2700)\n")
       endif()
     endif()
   endforeach()

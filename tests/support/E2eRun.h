@@ -200,9 +200,11 @@ inline std::string GameProgram()
 // How long a test waits for a started program to end or to log a line.
 // Only a hung run reaches it: a whole game run draws its frames with software
 // GL and takes minutes on a busy machine, so no wait is sized to a run's
-// length (the longest, 5,000 frames of the trophy room, passed 600 s on 8
-// cores under a load of 35). CTest's own limit for one entry is 1800 s.
-constexpr int kDeadlineSeconds = 1200;
+// length (the first chapter's run took over 1,200 s beside other runs and
+// builds on 8 cores). A feed's wait that is never
+// met ends the run itself after two minutes of frames. CTest's own limit for
+// one entry is 2700 s.
+constexpr int kDeadlineSeconds = 2400;
 
 // A private X display (Xvfb, 1280 x 800 at 24 bits, no TCP) on which a
 // started program opens a real window as on a desktop, with the window and
