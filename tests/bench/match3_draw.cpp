@@ -76,12 +76,14 @@ HM_BENCH(match3_draw)
     Core::resourceManager.LoadResourceFile("match3/resources.xml");
     Core::resourceManager.UploadGroup("Match3");
 
-    // The content's board settings and effect files beside the bench level.
+    // The content's board settings, effect files and pictures beside the bench
+    // level.
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("hm_bench_match3_draw_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     for (const char* file : {"match3setting.xml", "Binuses_GUI.xml", "FlyPieceEffect.xml", "StartLevelEffect.xml"})
         std::filesystem::copy_file(content / file, folder / file);
+    std::filesystem::create_directory_symlink(content / "match3", folder / "match3");   // the pictures' files
     std::filesystem::current_path(folder);
     std::ofstream("match3Levels.xml") << Level();
 
