@@ -6,6 +6,7 @@
 #include "match3/Match3Tutorial.h"
 
 #include "core/Convert.h"
+#include "core/File.h"
 #include "core/IResourceManager.h"
 #include "core/LuaBridge.h"
 #include "core/Xml.h"
@@ -20,7 +21,6 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 
@@ -158,15 +158,16 @@ namespace {
 // false when it cannot be read or has another size than the mask.
 bool MarkDrawnTexels(const Render::Texture& picture, FrameSetSettings& s)
 {
-    const std::string& file = picture.path;
-    std::string ending = file.size() < 4 ? std::string() : file.substr(file.size() - 4);
-    std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (ending != ".png")
+    // Only where the picture is that PNG file, decoded into a block of its
+    // own (the shared image buffer is left alone).
+    std::string file = picture.path, alphaFile;
+    if (file.empty() || !FileExists(file) || FindImageFile(file, alphaFile) != IMAGE_PNG)
         return false;
     PixelStore store;
     ImageBuffer image;
     image.decodeInto = &store;
-    if (!LoadImageFile(file, image) || image.bytesPerPixel != 4 || image.width <= 0 || image.height <= 0)
+    if (!LoadImageFile(file, image) || image.fileType != IMAGE_PNG || image.bytesPerPixel != 4 || image.width <= 0 ||
+        image.height <= 0 || store.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
         return false;
     if (s.drawnTexels.empty()) {
         s.texelsWidth = image.width;
