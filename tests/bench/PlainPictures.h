@@ -34,27 +34,21 @@ template <class Draw>
 FrameCount CountFrame(Draw draw)
 {
     Platform::GlDevice& gl = renderDevice.GetDevice();
-    GLuint query = 0;
-    glGenQueries(1, &query);
     renderDevice.BeginScene();
     renderDevice.Begin2D();
     gl.ResetDrawCalls();
-    gl.FlushBatch();
-    glBeginQuery(GL_SAMPLES_PASSED, query);
-    gl.BeginFragmentCount();
-    draw();
-    gl.FlushBatch();
-    const uint64_t number = gl.EndFragmentCount();
-    glEndQuery(GL_SAMPLES_PASSED);
+    uint64_t number = 0;
     FrameCount count;
+    count.samples = CountSamples([&] {
+        gl.BeginFragmentCount();
+        draw();
+        gl.FlushBatch();
+        number = gl.EndFragmentCount();
+    });
     count.pictures = gl.DrawCalls();
     renderDevice.End2D();
     renderDevice.EndScene();
-    GLuint64 samples = 0;
-    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &samples);
-    count.samples = static_cast<long long>(samples);
     count.fragments = number ? gl.FragmentCount(number, true) : -1;
-    glDeleteQueries(1, &query);
     renderDevice.Present();
     return count;
 }
