@@ -6,6 +6,7 @@
 #include "match3/Match3Tutorial.h"
 
 #include "core/Convert.h"
+#include "core/File.h"
 #include "core/IResourceManager.h"
 #include "core/LuaBridge.h"
 #include "core/Xml.h"
@@ -13,12 +14,15 @@
 #include "gui/Layer.h"
 #include "render/Draw2D.h"
 #include "render/Font.h"
+#include "render/Image.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -148,6 +152,59 @@ void Match3Clock::Draw()
 
 // ---- frame pieces ---------------------------------------------------------------------------
 
+namespace {
+
+// Marks the texels of a PNG picture that are not clear (alpha above 0);
+// false when it cannot be read or has another size than the mask.
+bool MarkDrawnTexels(const Render::Texture& picture, FrameSetSettings& s)
+{
+    // Only where the picture is that PNG file, decoded into a block of its
+    // own (the shared image buffer is left alone).
+    std::string file = picture.path, alphaFile;
+    if (file.empty() || !FileExists(file) || FindImageFile(file, alphaFile) != IMAGE_PNG)
+        return false;
+    PixelStore store;
+    ImageBuffer image;
+    image.decodeInto = &store;
+    if (!LoadImageFile(file, image) || image.fileType != IMAGE_PNG || image.bytesPerPixel != 4 || image.width <= 0 ||
+        image.height <= 0 || store.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
+        return false;
+    if (s.drawnTexels.empty()) {
+        s.texelsWidth = image.width;
+        s.texelsHeight = image.height;
+        s.drawnTexels.assign(static_cast<size_t>(image.width) * static_cast<size_t>(image.height), 0);
+    } else if (s.texelsWidth != image.width || s.texelsHeight != image.height) {
+        return false;
+    }
+    // Rows bottom first, as the texture holds them.
+    const uint8_t* texel = store.data();
+    for (uint8_t& drawn : s.drawnTexels) {
+        drawn |= texel[3] != 0 ? 1 : 0;
+        texel += 4;
+    }
+    return true;
+}
+
+bool Whole(float v)
+{
+    return std::floor(v) == v && std::fabs(v) < 1e6f;
+}
+
+} // namespace
+
+void FadeRect::FindDrawnTexels(int frameSet)
+{
+    FrameSetSettings& s = Settings(frameSet);
+    s.drawnTexels.clear();
+    s.texelsWidth = s.texelsHeight = 0;
+    for (Render::Texture* picture : {s.texture, s.shadeTexture})
+        if (picture && !MarkDrawnTexels(*picture, s)) {
+            s.drawnTexels.clear();
+            s.texelsWidth = s.texelsHeight = 0;
+            return;
+        }
+}
+
 FrameSetSettings& FadeRect::Settings(int frameSet)
 {
     static FrameSetSettings sets[2];
@@ -170,6 +227,7 @@ void FadeRect::LoadSettings(const TiXmlElement* element, int frameSet)
             s.shadeTexture = Core::resourceManager.GetTexture(std::string("#") + id);
     s.hx = Match3Field::GetCellWidth() / 2;
     s.hy = Match3Field::GetCellHeight() / 2;
+    FindDrawnTexels(frameSet);
     if (const TiXmlElement* time = element->FirstChildElement("time")) {
         ReadFloatAttribute(time, "appearance", s.appearance);
         ReadFloatAttribute(time, "disappearance", s.disappearance);
@@ -264,7 +322,86 @@ FadeRect& FadeRect::Build(const IPoint& p, bool flag0, bool flag1, bool flag2, b
     }
     uv = FRect(tw > 0.0f ? window.xStart / tw : 0.0f, tw > 0.0f ? window.xEnd / tw : 0.0f,
                th > 0.0f ? window.yStart / th : 0.0f, th > 0.0f ? window.yEnd / th : 0.0f);
+    drawnRect = rect;
+    drawnUV = uv;
+    if (tw > 0.0f && th > 0.0f)
+        TrimClearEdges(window);
     return *this;
+}
+
+void FadeRect::TrimClearEdges(const FRect& window)
+{
+    const FrameSetSettings& st = Settings(frameSet);
+    if (st.drawnTexels.empty() || !st.texture)
+        return;
+    // An axis shown at the picture's own size, on whole pixels and texels:
+    // pixel k there shows texel k of the window alone.
+    auto exact = [](float p0, float p1, float t0, float t1) {
+        return Whole(p0) && Whole(p1) && Whole(t0) && Whole(t1) && p1 - p0 == t1 - t0 && p1 > p0;
+    };
+    const bool alongX = exact(rect.xStart, rect.xEnd, window.xStart, window.xEnd);
+    const bool alongY = exact(rect.yStart, rect.yEnd, window.yStart, window.yEnd);
+    if (!alongX && !alongY)
+        return;
+    // The texels a run of pixels may sample: on an exact axis its own; on
+    // another one the whole window and a texel beyond each side (filtering).
+    auto reach = [](bool isExact, float t0, float t1, int& first, int& last) {
+        if (isExact) {
+            first = static_cast<int>(t0);
+            last = static_cast<int>(t1) - 1;
+        } else {
+            first = static_cast<int>(std::floor(std::min(t0, t1))) - 1;
+            last = static_cast<int>(std::ceil(std::max(t0, t1)));
+        }
+    };
+    auto drawn = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= st.texelsWidth || y >= st.texelsHeight)
+            return true;   // not known: kept
+        return st.drawnTexels[static_cast<size_t>(y) * static_cast<size_t>(st.texelsWidth) +
+                              static_cast<size_t>(x)] != 0;
+    };
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    reach(alongX, window.xStart, window.xEnd, x0, x1);
+    reach(alongY, window.yStart, window.yEnd, y0, y1);
+    auto anyDrawn = [&](int ax0, int ax1, int ay0, int ay1) {
+        for (int y = ay0; y <= ay1; ++y)
+            for (int x = ax0; x <= ax1; ++x)
+                if (drawn(x, y))
+                    return true;
+        return false;
+    };
+    if (alongY) {
+        while (y0 <= y1 && !anyDrawn(x0, x1, y0, y0))
+            ++y0;
+        while (y1 >= y0 && !anyDrawn(x0, x1, y1, y1))
+            --y1;
+    }
+    if (alongX && y0 <= y1) {
+        while (x0 <= x1 && !anyDrawn(x0, x0, y0, y1))
+            ++x0;
+        while (x1 >= x0 && !anyDrawn(x1, x1, y0, y1))
+            --x1;
+    }
+    if (y0 > y1 || x0 > x1) {
+        drawnRect = FRect();   // nothing to draw
+        return;
+    }
+    const IRect size = st.texture->GetTextureRect();
+    const float tw = static_cast<float>(size.width), th = static_cast<float>(size.height);
+    FRect w = window;
+    if (alongX) {
+        drawnRect.xStart = rect.xStart + (static_cast<float>(x0) - window.xStart);
+        drawnRect.xEnd = rect.xStart + (static_cast<float>(x1 + 1) - window.xStart);
+        w.xStart = static_cast<float>(x0);
+        w.xEnd = static_cast<float>(x1 + 1);
+    }
+    if (alongY) {
+        drawnRect.yStart = rect.yStart + (static_cast<float>(y0) - window.yStart);
+        drawnRect.yEnd = rect.yStart + (static_cast<float>(y1 + 1) - window.yStart);
+        w.yStart = static_cast<float>(y0);
+        w.yEnd = static_cast<float>(y1 + 1);
+    }
+    drawnUV = FRect(w.xStart / tw, w.xEnd / tw, w.yStart / th, w.yEnd / th);
 }
 
 void FadeRect::Update(float dt)
@@ -303,8 +440,10 @@ void FadeRect::BindShadeTexture() const
 
 void FadeRect::DrawQuad() const
 {
-    FRect r = rect;
-    FRect t = uv;
+    if (drawnRect.xEnd <= drawnRect.xStart || drawnRect.yEnd <= drawnRect.yStart)
+        return;
+    FRect r = drawnRect;
+    FRect t = drawnUV;
     renderDevice.AdjustBoundTextureUV(r, t);
     DrawFRectUV(r, t);
 }

@@ -18,7 +18,9 @@
 #include "core/Types.h"
 #include "gui/Widget.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class TiXmlElement;
 namespace Render {
@@ -74,6 +76,10 @@ struct FrameSetSettings
     int hx = 0, hy = 0;  // half the cell size
     float appearance = 0.0f;
     float disappearance = 0.0f;
+    // Which texels of the set's pictures (the frame and its shade) are not
+    // clear in one of them, in the texture's rows; empty when not known.
+    std::vector<uint8_t> drawnTexels;
+    int texelsWidth = 0, texelsHeight = 0;
 };
 
 class FadeRect
@@ -88,6 +94,10 @@ public:
     // must be known by then.
     static void LoadSettings(const TiXmlElement* element, int frameSet);
     static FrameSetSettings& Settings(int frameSet);
+    // Reads which texels of the set's pictures are not clear, from their
+    // files (LoadSettings does it); pieces built later leave out their clear
+    // rows and columns.
+    static void FindDrawnTexels(int frameSet);
 
     // The piece for the lattice point p between the cells (i − 1, j − 1),
     // (i, j − 1), (i − 1, j) and (i, j); each flag tells whether that cell
@@ -111,4 +121,11 @@ public:
 
 private:
     void DrawQuad() const;
+    // The part of the piece that draws anything: rows and columns shown at
+    // the picture's own size whose texels are clear in every picture of the
+    // set leave the target as it is, and are left out.
+    void TrimClearEdges(const FRect& window);
+
+    FRect drawnRect;
+    FRect drawnUV;
 };

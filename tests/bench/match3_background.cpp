@@ -1,10 +1,13 @@
 // One match-3 background of 200 sprites of every simple and swaying kind,
 // updated and drawn offscreen: milliseconds per frame for the update and the
-// drawing, draw calls per frame, and the drawing's time as a ratio to 200
-// plain 64 x 64 pictures drawn in the same run.
+// drawing, pictures and GL draw calls per frame, and the drawing's time as a
+// ratio to as many plain pictures drawing as many pixels (both counted by GL
+// and printed), drawn in the same run, frame by frame in turns with the
+// background's; the medians are taken.
 //
 //   bench_match3_background [frames]    (default 120 frames)
 #include "BenchMain.h"
+#include "PlainPictures.h"
 
 #include "match3/background/BackGroundWidget.h"
 #include "base/SoundCueTable.h"
@@ -76,58 +79,18 @@ const char* const kSettings =
     "<Key x=\"500\" y=\"260\" Height=\"14\"/><Key x=\"1024\" y=\"210\" Height=\"10\"/></Keys>"
     "<ColorsMin r=\"200\" g=\"250\" b=\"150\"/><ColorsMax r=\"250\" g=\"220\" b=\"150\"/></Strip></Strips></S>";
 
-struct Timing {
-    double update = 0.0;
-    double draw = 0.0;
-    long calls = 0;
-};
-
-template <typename Update, typename Draw>
-Timing Run(int frames, Update update, Draw draw)
-{
-    Platform::GlDevice& gl = renderDevice.GetDevice();
-    std::vector<uint8_t> pixel;
-    Timing t;
-    for (int f = 0; f < frames; ++f) {
-        const auto a = std::chrono::steady_clock::now();
-        update();
-        const auto b = std::chrono::steady_clock::now();
-        renderDevice.BeginScene();
-        renderDevice.Begin2D();
-        gl.ResetDrawCalls();
-        draw();
-        t.calls += gl.DrawCalls();
-        renderDevice.End2D();
-        renderDevice.EndScene();
-        gl.ReadBackBuffer(0, 0, 1, 1, pixel);   // waits for the frame
-        const auto c = std::chrono::steady_clock::now();
-        renderDevice.Present();
-        t.update += std::chrono::duration<double, std::milli>(b - a).count();
-        t.draw += std::chrono::duration<double, std::milli>(c - b).count();
-    }
-    t.update /= frames;
-    t.draw /= frames;
-    t.calls /= frames;
-    return t;
-}
-
 } // namespace
 
 HM_BENCH(match3_background)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     appLog.Open("/dev/null", false);
     Platform::GlWindow window;
-    if (!window.Open("match-3 background", 1024, 768, true)) {
-        std::fprintf(stderr, "%s\n", window.LastError().c_str());
+    if (!bench::OpenDevice(window, "match-3 background"))
         return 1;
-    }
-    renderDevice.SetLogicalSize(1024, 768);
-    renderDevice.Create(1024, 768, &window);
 
     controlstest::PictureShelf shelf;
-    Render::Texture* a = shelf.Add("a", controlstest::Solid(64, 64, Color(200, 120, 40)));
+    shelf.Add("a", controlstest::Solid(64, 64, Color(200, 120, 40)));
     shelf.Add("b", controlstest::MakePicture(32, 64, [](int x, int y) {
                   return (x + y) % 7 == 0 ? Color(0, 0, 0, 0) : Color(60, 180, 60);
               }));
@@ -148,27 +111,50 @@ HM_BENCH(match3_background)
     widget.AcceptMessage(Message("FirstStartLayer"));
     std::printf("%zu sprites on the background\n", widget.CurrentObjects().size());
 
-    const Timing reference = Run(
-        frames, [] {},
-        [&] {
-            for (int i = 0; i < kSprites; ++i)
-                a->DrawAtF(FPoint(float((i * 37) % 960), float((i * 53) % 700)));
-        });
     IPoint mouse(0, 0);
-    const Timing background = Run(
-        frames,
-        [&] {
-            mouse = IPoint((mouse.x + 13) % 1024, (mouse.y + 7) % 768);
-            widget.MouseMove(mouse);
-            widget.Update(1.0f / 60.0f);
-        },
-        [&] { widget.Draw(); });
+    auto update = [&] {
+        mouse = IPoint((mouse.x + 13) % 1024, (mouse.y + 7) % 768);
+        widget.MouseMove(mouse);
+        widget.Update(1.0f / 60.0f);
+    };
+    auto drawBackground = [&] {
+        bench::EngineStates();
+        widget.Draw();
+    };
+    for (int i = 0; i < 5; ++i) {
+        update();
+        bench::TimeFrame(drawBackground);
+    }
+    update();
+    const bench::FrameCount background = bench::CountFrame(drawBackground);
+    long glCalls = 0;
+    {
+        Platform::GlDevice& gl = renderDevice.GetDevice();
+        gl.ResetDrawCalls();
+        bench::TimeFrame(drawBackground);
+        glCalls = gl.GlDrawCalls();
+    }
+    bench::PlainPictures plain;
+    plain.Cover(background.pictures, background.samples);
+    auto drawReference = [&] { plain.Draw(); };
+    const bench::FrameCount reference = bench::CountFrame(drawReference);
 
-    std::printf("reference: %.3f ms draw, %ld draw calls per frame (%d plain pictures)\n", reference.draw,
-                reference.calls, kSprites);
-    std::printf("background: %.3f ms update, %.3f ms draw, %ld draw calls per frame\n", background.update,
-                background.draw, background.calls);
-    std::printf("draw time ratio to the reference: %.2f\n", background.draw / reference.draw);
+    std::vector<double> updateMs, backgroundMs, referenceMs;
+    for (int f = 0; f < frames; ++f) {
+        const auto a = std::chrono::steady_clock::now();
+        update();
+        updateMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+        backgroundMs.push_back(bench::TimeFrame(drawBackground));
+        referenceMs.push_back(bench::TimeFrame(drawReference));
+    }
+    const double backgroundFrame = bench::Median(backgroundMs), referenceFrame = bench::Median(referenceMs);
+
+    std::printf("background: %.3f ms update, %.3f ms draw, %ld pictures, %ld GL draw calls per frame\n",
+                bench::Median(updateMs), backgroundFrame, background.pictures, glCalls);
+    std::printf("reference: %.3f ms draw, %ld plain pictures\n", referenceFrame, reference.pictures);
+    std::printf("pixels drawn per frame: background %lld, reference %lld (fragments shaded: %lld, %lld)\n",
+                background.samples, reference.samples, background.fragments, reference.fragments);
+    std::printf("draw time ratio to the reference: %.2f\n", backgroundFrame / referenceFrame);
     SetCueSounds(nullptr);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(folder);

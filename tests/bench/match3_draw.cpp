@@ -1,12 +1,14 @@
 // A full 14 x 12 match-3 board drawn offscreen with the content's pictures:
 // boxes and aces over chips, golden cells with their borders, the outer
 // frame with its glow running, and 50 board effects (chips blown away, bees,
-// explosion counts). Prints milliseconds and draw calls per frame, and the
-// board's drawing time as a ratio to 500 plain 45 x 45 pictures drawn in the
-// same run.
+// explosion counts). Prints milliseconds, pictures and GL draw calls per
+// frame, and the board's drawing time as a ratio to as many plain pictures
+// drawing as many pixels (both counted by GL and printed), drawn in the
+// same run, frame by frame in turns with the board's; the medians are taken.
 //
 //   bench_match3_draw [frames]    (default 120 frames)
 #include "BenchMain.h"
+#include "PlainPictures.h"
 
 #include "match3/Chip.h"
 #include "base/GameSounds.h"
@@ -32,7 +34,6 @@
 namespace {
 
 const int kEffects = 50;
-const int kPictures = 500;
 
 class Silence : public GameSounds
 {
@@ -57,52 +58,16 @@ std::string Level()
     return level + "</Level></Levels>";
 }
 
-struct Timing {
-    double draw = 0.0;
-    long calls = 0;
-};
-
-template <typename Update, typename Draw>
-Timing Run(int frames, Update update, Draw draw)
-{
-    Platform::GlDevice& gl = renderDevice.GetDevice();
-    std::vector<uint8_t> pixel;
-    Timing t;
-    for (int f = 0; f < frames; ++f) {
-        update();
-        const auto a = std::chrono::steady_clock::now();
-        renderDevice.BeginScene();
-        renderDevice.Begin2D();
-        gl.ResetDrawCalls();
-        draw();
-        t.calls += gl.DrawCalls();
-        renderDevice.End2D();
-        renderDevice.EndScene();
-        gl.ReadBackBuffer(0, 0, 1, 1, pixel);  // waits for the frame
-        const auto b = std::chrono::steady_clock::now();
-        renderDevice.Present();
-        t.draw += std::chrono::duration<double, std::milli>(b - a).count();
-    }
-    t.draw /= frames;
-    t.calls /= frames;
-    return t;
-}
-
 } // namespace
 
 HM_BENCH(match3_draw)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     appLog.Open("/dev/null", false);
     Platform::GlWindow window;
-    if (!window.Open("match-3 board", 1024, 768, true)) {
-        std::fprintf(stderr, "%s\n", window.LastError().c_str());
+    if (!bench::OpenDevice(window, "match-3 board"))
         return 1;
-    }
-    renderDevice.SetLogicalSize(1024, 768);
-    renderDevice.Create(1024, 768, &window);
     Silence silence;
     SetGameSounds(&silence);
 
@@ -111,12 +76,14 @@ HM_BENCH(match3_draw)
     Core::resourceManager.LoadResourceFile("match3/resources.xml");
     Core::resourceManager.UploadGroup("Match3");
 
-    // The content's board settings and effect files beside the bench level.
+    // The content's board settings, effect files and pictures beside the bench
+    // level.
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("hm_bench_match3_draw_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     for (const char* file : {"match3setting.xml", "Binuses_GUI.xml", "FlyPieceEffect.xml", "StartLevelEffect.xml"})
         std::filesystem::copy_file(content / file, folder / file);
+    std::filesystem::create_directory_symlink(content / "match3", folder / "match3");   // the pictures' files
     std::filesystem::current_path(folder);
     std::ofstream("match3Levels.xml") << Level();
 
@@ -154,30 +121,50 @@ HM_BENCH(match3_draw)
         };
         topUp();
 
-        Render::Texture* piece = Core::resourceManager.GetTexture("golden_piece");
-        const Timing reference = Run(
-            frames, [] {},
-            [&] {
-                piece->Bind();
-                for (int i = 0; i < kPictures; ++i)
-                    piece->DrawAtF(FPoint(float((i * 37) % 960), float((i * 53) % 700)));
-            });
-        const Timing board = Run(
-            frames,
-            [&] {
-                field.effects.Update(1.0f / 60.0f);
-                field.glowTarget.Update(1.0f / 60.0f);
-                topUp();
-            },
-            [&] { field.Draw(); });
+        auto update = [&] {
+            field.effects.Update(1.0f / 60.0f);
+            field.glowTarget.Update(1.0f / 60.0f);
+            topUp();
+        };
+        auto drawBoard = [&] {
+            bench::EngineStates();
+            field.Draw();
+        };
+        for (int i = 0; i < 5; ++i) {   // the glow's capture, the textures' first use
+            update();
+            bench::TimeFrame(drawBoard);
+        }
+        update();
+        const bench::FrameCount board = bench::CountFrame(drawBoard);
+        long glCalls = 0;
+        {
+            Platform::GlDevice& gl = renderDevice.GetDevice();
+            gl.ResetDrawCalls();
+            bench::TimeFrame(drawBoard);
+            glCalls = gl.GlDrawCalls();
+        }
+        bench::PlainPictures plain;
+        plain.Cover(board.pictures, board.samples);
+        auto drawReference = [&] { plain.Draw(); };
+        const bench::FrameCount reference = bench::CountFrame(drawReference);
+
+        std::vector<double> boardMs, referenceMs;
+        for (int f = 0; f < frames; ++f) {
+            update();
+            boardMs.push_back(bench::TimeFrame(drawBoard));
+            referenceMs.push_back(bench::TimeFrame(drawReference));
+        }
+        const double boardFrame = bench::Median(boardMs), referenceFrame = bench::Median(referenceMs);
 
         std::printf("%zu effects, glow %s, %zu golden and %zu covered border pieces\n", field.effects.Size(),
                     field.glowTarget.running ? "running" : "off", field.goldenFrameRects.size(),
                     field.coveredFrameRects.size());
-        std::printf("reference: %.3f ms draw, %ld draw calls per frame (%d plain pictures)\n", reference.draw,
-                    reference.calls, kPictures);
-        std::printf("board: %.3f ms draw, %ld draw calls per frame\n", board.draw, board.calls);
-        std::printf("draw time ratio to the reference: %.2f\n", board.draw / reference.draw);
+        std::printf("board: %.3f ms draw, %ld pictures, %ld GL draw calls per frame\n", boardFrame, board.pictures,
+                    glCalls);
+        std::printf("reference: %.3f ms draw, %ld plain pictures\n", referenceFrame, reference.pictures);
+        std::printf("pixels drawn per frame: board %lld, reference %lld (fragments shaded: %lld, %lld)\n",
+                    board.samples, reference.samples, board.fragments, reference.fragments);
+        std::printf("draw time ratio to the reference: %.2f\n", boardFrame / referenceFrame);
     }
     SetGameSounds(nullptr);
     std::filesystem::current_path("/");

@@ -1,10 +1,12 @@
 // The board's pieces as drawn, offscreen with the real GL path and the
-// content's own pictures: a chip, a cell's flip and the shine crest.
+// content's own pictures: a chip, a cell's flip, the shine crest and the
+// frame pieces.
 #include "Match3TestSupport.h"
 #include "ContentFolder.h"
 
 #include "match3/CompleteLevelEffect.h"
 #include "../core/FilesTestUtil.h"
+#include "../render/ImageTestUtil.h"
 
 #include "../render/RenderFixture.h"
 
@@ -14,6 +16,7 @@
 #include "render/Texture.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <unistd.h>
 
@@ -216,6 +219,89 @@ TEST_F(BoardPixels, ALevelCompleteSpriteIsDrawnCentredScaledAndTinted)
     renderDevice.BeginScene();
     effect.Draw();
     EXPECT_TRUE(Dark(rtest::PixelRgba(centre.x, centre.y)));
+}
+
+// Every piece of a frame set, drawn as the board draws it (clear rows and
+// columns left out), shows the very pixels its whole quad shows, in the
+// frame's picture and in its shade, over a coloured ground.
+void ExpectPiecesDrawTheirWholeQuads(int set)
+{
+    SCOPED_TRACE("set " + std::to_string(set));
+    ASSERT_FALSE(FadeRect::Settings(set).drawnTexels.empty());
+    Platform::GlDevice& gl = renderDevice.GetDevice();
+    const IPoint point(300, 300);
+    auto shot = [&](auto draw) {
+        gl.Clear(Platform::ClearTarget | Platform::ClearZBuffer, 0xFF305070, 1.0f);
+        draw();
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(gl.ReadBackBuffer(point.x - 80, point.y - 80, 160, 160, pixels));
+        return pixels;
+    };
+    const std::vector<uint8_t> ground = shot([] {});
+    for (int code = 1; code < 15; ++code) {
+        if (code == 6 || code == 9)
+            continue;   // no piece
+        SCOPED_TRACE("code " + std::to_string(code));
+        FadeRect piece(set);
+        piece.Build(point, (code & 8) != 0, (code & 4) != 0, (code & 2) != 0, (code & 1) != 0);
+        piece.SetState(FadeRect::Shown);
+        for (bool shade : {false, true}) {
+            if (shade && !FadeRect::Settings(set).shadeTexture)
+                continue;
+            auto bind = [&] { shade ? piece.BindShadeTexture() : piece.BindTexture(); };
+            const std::vector<uint8_t> whole = shot([&] {
+                bind();
+                FRect r = piece.GetRect(), t = piece.uv;
+                renderDevice.AdjustBoundTextureUV(r, t);
+                DrawFRectUV(r, t);
+            });
+            const std::vector<uint8_t> drawn = shot([&] {
+                bind();
+                piece.Draw();
+            });
+            EXPECT_NE(whole, ground);   // the piece shows something
+            EXPECT_EQ(drawn, whole);
+        }
+    }
+}
+
+TEST_F(BoardPixels, FramePiecesDrawWhatTheirWholeQuadsDraw)
+{
+    {
+        testsupport::ContentFolder contentFolder;
+        ASSERT_TRUE(contentFolder.Enter());
+        TiXmlDocument settings;
+        ASSERT_TRUE(settings.LoadFile("match3setting.xml"));
+        const TiXmlElement* match3 = settings.RootElement()->FirstChildElement("match3");
+        ASSERT_NE(match3, nullptr);
+        FadeRect::LoadSettings(match3->FirstChildElement("scope"), FadeRect::Scope);
+        FadeRect::LoadSettings(match3->FirstChildElement("grassScope"), FadeRect::GrassScope);
+        ASSERT_TRUE(contentFolder.Leave());
+    }
+    ExpectPiecesDrawTheirWholeQuads(FadeRect::Scope);
+    ExpectPiecesDrawTheirWholeQuads(FadeRect::GrassScope);
+
+    // A picture whose bands of clear rows and columns lie unevenly, so that
+    // rows or columns taken the wrong way round would show.
+    filestest::ScratchFolder folder;
+    imgtest::PngSpec png;
+    png.width = 256;
+    png.height = 128;
+    for (int y = 0; y < 128; ++y)   // top row first
+        for (int x = 0; x < 256; ++x) {
+            const bool drawn = y % 23 < 6 && x % 19 > 12;
+            png.rows.insert(png.rows.end(), {uint8_t(x), uint8_t(y * 2), 200, uint8_t(drawn ? 40 + y : 0)});
+        }
+    const std::string file = (folder.path / "uneven.png").string();
+    imgtest::WriteBytes(file, imgtest::MakePng(png));
+    Render::Texture picture(file, false, 1);
+    picture.path = file;
+    picture.Upload();
+    FrameSetSettings& s = FadeRect::Settings(FadeRect::GrassScope);
+    s.texture = &picture;
+    FadeRect::FindDrawnTexels(FadeRect::GrassScope);
+    ExpectPiecesDrawTheirWholeQuads(FadeRect::GrassScope);
+    s.texture = nullptr;
 }
 
 } // namespace
