@@ -295,6 +295,9 @@ void MyApplication::RunSplashPass()
 
 void MyApplication::ShowLoadScreen()
 {
+    // The layer's push runs its script handler: the script lock is taken
+    // before the screen's, on the loader thread as everywhere else.
+    Core::LuaLock lock;
     if (!Core::guiManager().HasLayer("LoadScreen")) {
         appLog.LogError("There is no layer \"LoadScreen\" to show while the game loads");
         return;
