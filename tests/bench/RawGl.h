@@ -4,7 +4,9 @@
 #pragma once
 
 #include "platform/GlWindow.h"
+#include "render/Draw2D.h"
 #include "render/RenderDevice.h"
+#include "render/TextureUpload.h"
 #include "render/VertexBuffer.h"
 
 #include <GL/gl.h>
@@ -160,6 +162,49 @@ inline void ReportSamples(const char* what, long long engine, long long referenc
 {
     std::printf("%-30s samples: engine %lld, reference %lld (%.3f)\n", what, engine, reference,
                 reference > 0 ? double(engine) / double(reference) : 0.0);
+}
+
+// A nearly clear pixel drawn untextured: a frame that starts with it never
+// copies its opaque upright pictures in place of drawing them, so that the
+// fragment count sees every picture's pixels.
+inline void FaintPixel()
+{
+    Render::TextureUploader::SetTexturing(false);
+    PushColor(Color(0, 0, 0, 1));
+    DrawIRect(IRect(0, 0, 1, 1));
+    PopColor();
+    Render::TextureUploader::SetTexturing(true);
+}
+
+// One frame drawn by `draw` (scene, 2D, presented): the fragments it shades
+// by the device's count (-1 where GL cannot count) and the pictures it asks
+// for; with `faintPixelFirst` the frame starts with a faint pixel (not
+// counted among the pictures).
+struct FrameFragments {
+    long long fragments = -1;
+    long pictures = 0;
+};
+
+template <class Draw>
+FrameFragments CountFrameFragments(Draw draw, bool faintPixelFirst = false)
+{
+    Platform::GlDevice& gl = renderDevice.GetDevice();
+    renderDevice.BeginScene();
+    renderDevice.Begin2D();
+    gl.BeginFragmentCount();
+    if (faintPixelFirst)
+        FaintPixel();
+    const long before = gl.DrawCalls();
+    draw();
+    renderDevice.End2D();
+    FrameFragments counted;
+    counted.pictures = gl.DrawCalls() - before;
+    const uint64_t number = gl.EndFragmentCount();
+    renderDevice.EndScene();
+    if (number)
+        counted.fragments = gl.FragmentCount(number, true);
+    renderDevice.Present();
+    return counted;
 }
 
 inline double Median(std::vector<double> v)

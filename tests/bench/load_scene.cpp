@@ -13,6 +13,7 @@
 //
 //   bench_load_scene [frames]    (default 120 frames)
 #include "BenchMain.h"
+#include "RawGl.h"
 
 #include "frontend/LSGridWithMoving.h"
 #include "frontend/LSPlane.h"
@@ -120,36 +121,12 @@ Frame TimeFrame(Update update, Draw draw)
 // its pictures. A faint pixel drawn first keeps the device from copying
 // opaque pictures (copies shade no fragments GL could count): every
 // picture's pixels are counted.
-struct Count {
-    long long fragments = -1;
-    long pictures = 0;
-};
-
-void FaintPixel()
-{
-    Render::TextureUploader::SetTexturing(false);
-    PushColor(Color(0, 0, 0, 1));
-    DrawIRect(IRect(0, 0, 1, 1));
-    PopColor();
-    Render::TextureUploader::SetTexturing(true);
-}
+using Count = bench::FrameFragments;
 
 template <typename Draw>
 Count CountFrame(Draw draw)
 {
-    Platform::GlDevice& gl = renderDevice.GetDevice();
-    renderDevice.BeginScene();
-    renderDevice.Begin2D();
-    gl.BeginFragmentCount();
-    FaintPixel();
-    const long before = gl.DrawCalls();
-    draw();
-    renderDevice.End2D();
-    const long pictures = gl.DrawCalls() - before;
-    const uint64_t number = gl.EndFragmentCount();
-    renderDevice.EndScene();
-    renderDevice.Present();
-    return Count{number ? gl.FragmentCount(number, true) : -1, pictures};
+    return bench::CountFrameFragments(draw, true);
 }
 
 // bench_screens' plain picture: 64 x 64 with a soft alpha edge.

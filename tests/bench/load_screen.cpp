@@ -8,6 +8,7 @@
 //
 //   bench_load_screen [frames]    (default 120 frames)
 #include "BenchMain.h"
+#include "RawGl.h"
 
 #include "frontend/Meadow.h"
 
@@ -56,21 +57,7 @@ double TimeFrame(Work work)
 template <typename Work>
 long long CountFrame(Work work)
 {
-    Platform::GlDevice& gl = renderDevice.GetDevice();
-    renderDevice.BeginScene();
-    renderDevice.Begin2D();
-    gl.BeginFragmentCount();
-    Render::TextureUploader::SetTexturing(false);
-    PushColor(Color(0, 0, 0, 1));
-    DrawIRect(IRect(0, 0, 1, 1));
-    PopColor();
-    Render::TextureUploader::SetTexturing(true);
-    work();
-    renderDevice.End2D();
-    const uint64_t count = gl.EndFragmentCount();
-    renderDevice.EndScene();
-    renderDevice.Present();
-    return count ? gl.FragmentCount(count, true) : -1;
+    return bench::CountFrameFragments(work, true).fragments;
 }
 
 double Median(std::vector<double> values)

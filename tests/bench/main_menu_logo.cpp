@@ -8,6 +8,7 @@
 //
 //   bench_main_menu_logo [frames]    (default 240 frames)
 #include "BenchMain.h"
+#include "RawGl.h"
 
 #include "frontend/MainMenuLogo.h"
 
@@ -65,17 +66,7 @@ double TimeFrame(Update update, Draw draw)
 template <typename Draw>
 long long CountFragments(Draw draw)
 {
-    Platform::GlDevice& gl = renderDevice.GetDevice();
-    renderDevice.BeginScene();
-    renderDevice.Begin2D();
-    gl.BeginFragmentCount();
-    draw();
-    const uint64_t count = gl.EndFragmentCount();
-    renderDevice.End2D();
-    renderDevice.EndScene();
-    const long long fragments = gl.FragmentCount(count, true);
-    renderDevice.Present();
-    return fragments;
+    return bench::CountFrameFragments(draw).fragments;
 }
 
 double Median(std::vector<double> values)

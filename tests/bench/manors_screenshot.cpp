@@ -89,18 +89,9 @@ bool PlainShot(unsigned texture, long pictures, int side, int width, int height,
 template <typename Draw>
 void Count(Draw draw, long long& fragments, long& pictures)
 {
-    Platform::GlDevice& gl = renderDevice.GetDevice();
-    renderDevice.BeginScene();
-    renderDevice.Begin2D();
-    const long before = gl.DrawCalls();
-    gl.BeginFragmentCount();
-    draw();
-    const uint64_t count = gl.EndFragmentCount();
-    pictures = gl.DrawCalls() - before;
-    renderDevice.End2D();
-    renderDevice.EndScene();
-    fragments = gl.FragmentCount(count, true);
-    renderDevice.Present();
+    const bench::FrameFragments counted = bench::CountFrameFragments(draw);
+    fragments = counted.fragments;
+    pictures = counted.pictures;
 }
 
 } // namespace
