@@ -840,6 +840,11 @@ def turned_coin(squeeze, light, dark, ring):
     return pixel
 
 
+def price_coin(x, y):
+    # The coin before a price in the shop's tool-tips, facing the player.
+    return turned_coin(1.0, (255, 232, 110), (200, 150, 30), (180, 130, 20))(x + 5, y + 5)
+
+
 def coin_frame(frame):
     # A gold coin turning about its upright axis.
     return turned_coin(abs(math.cos(frame * math.pi / 8)), (255, 232, 110), (200, 150, 30), (180, 130, 20))
@@ -2329,8 +2334,7 @@ def shop_pictures(root):
     write_png(os.path.join(out, "shadow_slot.png"), 98, 78, slot_shadow(110))
     write_png(os.path.join(out, "shadow_design_slot.png"), 98, 78, slot_shadow(90))
     write_png(os.path.join(out, "slot_tick.png"), 96, 76, slot_tick)
-    write_png(os.path.join(out, "tooltip_money.png"), 100, 30, plate(100, 30, 10, (255, 240, 170), (236, 190, 80),
-                                                                    (160, 110, 30), 2))
+    write_png(os.path.join(out, "tooltip_money.png"), 34, 34, price_coin)
     write_png(os.path.join(out, "logo.png"), 360, 150, plate(360, 150, 40, (250, 226, 150), (214, 150, 70),
                                                              (110, 60, 20), 6))
     boards = {"shop_board": (430, 96), "design_board": (482, 104), "left_board": (200, 110),

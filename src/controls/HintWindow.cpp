@@ -107,7 +107,7 @@ int HintWindow::TextHeight() const
 
 void HintWindow::Layout()
 {
-    width = padLeft + padRight + TextWidth();
+    width = std::max(padLeft + padRight + TextWidth(), minWidth);
     if (width <= borderLeft + borderRight)
         width = borderLeft + borderRight + 1;
 }

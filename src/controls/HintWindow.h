@@ -93,6 +93,7 @@ public:
     int borderLeft = 0, borderRight = 0, borderBottom = 0, borderTop = 0;
     int padLeft = 0, padRight = 0, padBottom = 0, padTop = 0;
     int extraBottom = 0;   // extra height under the text; owners write it
+    int minWidth = 0;      // the box is at least this wide; owners write it
     Placement placement = Top;
     float pointerFraction = 0.5f;
     bool floating = false;

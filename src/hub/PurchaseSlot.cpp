@@ -61,6 +61,9 @@ void DrawBlackShadow(Render::Texture* texture, const IPoint& at)
     PopColor();
 }
 
+const Color kPriceInk(74, 52, 24);
+const Color kNoMoneyInk(176, 36, 24);
+
 } // namespace
 
 void DrawNoMoneyPhase(float flash, const std::string& noMoneyText, const IPoint& anchor, int raise, float alpha,
@@ -86,7 +89,9 @@ void DrawNoMoneyPhase(float flash, const std::string& noMoneyText, const IPoint&
     scale += 0.03f * std::sin(kPi * (p - 6.0f));
     SetCurrentFont("NoMoney");
     PushAlpha(alpha * a);
+    PushColor(kNoMoneyInk);
     PrintTextAt(float(anchor.x), float(anchor.y + raise), noMoneyText, scale, 2, true);
+    PopColor();
     PopAlpha();
 }
 
@@ -112,6 +117,9 @@ PurchaseSlot::PurchaseSlot(const SlotIcons& icons, MoneyCounter& moneyCounter, R
     const SlotIconsPurchase* row = index >= 0 && index < slotIcons.GetPurchaseCount() ? &slotIcons.purchases[index]
                                                                                       : nullptr;
     priceText = row ? row->GetPriceRange(design) : std::string();
+    // The box holds the price under its text, however short the text.
+    toolTip->minWidth = CoinPriceWidth(moneyPlate, priceText);
+    toolTip->Layout();
     if (design)
         lock.LoadTextures();
 }
@@ -324,12 +332,29 @@ void PurchaseSlot::Draw(int pass)
     renderDevice.PopMatrix();
 }
 
+void DrawCoinPrice(bool affordable, Render::Texture* coin, const std::string& text)
+{
+    const char* font = affordable ? "BigMoney" : "NoMoney";
+    SetCurrentFont(font);
+    const int textWidth = GetCurrentStringWidth(text);
+    const int coinWidth = coin ? coin->imageWidth : 0;
+    if (coin) {
+        coin->Draw(IPoint(-(coinWidth + textWidth) / 2, kPriceCoinY));
+        SetCurrentFont(font);
+    }
+    PushColor(affordable ? kPriceInk : kNoMoneyInk);
+    PrintText((coinWidth - textWidth) / 2 - 4, kPriceTextY, text, 1.0f, 0, false);
+    PopColor();
+}
+
+int CoinPriceWidth(Render::Texture* coin, const std::string& text)
+{
+    return (coin ? coin->imageWidth : 0) + GetStringWidth(text, "BigMoney") + 24;
+}
+
 void PurchaseSlot::DrawPrice()
 {
-    SetCurrentFont(money.GetMoney() < price ? "NoMoney" : "BigMoney");
-    if (moneyPlate)
-        moneyPlate->Draw(IPoint(x - moneyPlate->imageWidth / 2, y + 86));
-    PrintText(x, y + 90, priceText, 1.0f, 2, false);
+    DrawCoinPrice(money.GetMoney() >= price, moneyPlate, priceText);
 }
 
 void PurchaseSlot::DrawNoMoney()
@@ -339,18 +364,25 @@ void PurchaseSlot::DrawNoMoney()
     const float a = toolTip->GetAppearFraction();
     if (a <= 0.0f)
         return;
+    // The tool-tip stands over the slot, and the price in the band under its
+    // text, centred on the box as drawn (the screen's edges may move it).
+    renderDevice.PushMatrix();
+    renderDevice.Translate(Vector3(float(x) + shift, float(y), 0.0f));
     toolTip->Draw();
+    const IRect& box = toolTip->drawnRect;
+    renderDevice.Translate(Vector3(float(box.x + box.width / 2), float(box.y + 5), 0.0f));
     if (flash > 0.0f) {
-        DrawNoMoneyPhase(flash, noMoneyText, IPoint(x, y), 90, a, [this](float alpha) {
+        DrawNoMoneyPhase(flash, noMoneyText, IPoint(0, 0), kPriceTextY, a, [this](float alpha) {
             PushAlpha(alpha);
             DrawPrice();
             PopAlpha();
         });
-        return;
+    } else {
+        PushAlpha(a);
+        DrawPrice();
+        PopAlpha();
     }
-    PushAlpha(a);
-    DrawPrice();
-    PopAlpha();
+    renderDevice.PopMatrix();
 }
 
 void PurchaseSlot::ApplyShift()

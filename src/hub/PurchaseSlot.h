@@ -28,6 +28,18 @@ class Texture;
 void DrawNoMoneyPhase(float flash, const std::string& noMoneyText, const IPoint& anchor, int raise, float alpha,
                       const std::function<void(float)>& drawPrice);
 
+// A price as the shop's tool-tips show it, in the band each keeps free under
+// its text: the coin "#TooltipMoney", then the amount, the two centred on
+// x 0, the coin at y kPriceCoinY and the text at kPriceTextY; in dark ink on
+// the tool-tip's paper, red in the font "NoMoney" when the money does not
+// reach it. The font is chosen after the coin is drawn: a text is drawn with
+// the texture bound last.
+const int kPriceCoinY = 16;
+const int kPriceTextY = 20;
+void DrawCoinPrice(bool affordable, Render::Texture* coin, const std::string& text);
+// The width a tool-tip needs for such a price, margins included.
+int CoinPriceWidth(Render::Texture* coin, const std::string& text);
+
 class PurchaseSlot
 {
 public:

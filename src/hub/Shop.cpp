@@ -41,11 +41,6 @@ namespace {
 
 const int kKeyShift = 16;
 
-// The market tool-tip's price, above the lower edge of the box: its plate and
-// its text sit in the band the tool-tip keeps free under its text.
-const int kPricePlateY = 16;
-const int kPriceTextY = 20;
-
 const std::size_t kMaxSettingsSize = 1 << 20;
 
 std::string LocalText(const std::string& id)
@@ -939,17 +934,12 @@ void Shop::DrawDesignHighlight()
 
 void Shop::DrawPrice()
 {
-    SetCurrentFont(money.GetMoney() < activePrice ? "NoMoney" : "BigMoney");
-    const int plateWidth = tooltipMoneyTexture ? tooltipMoneyTexture->imageWidth : 0;
     if (activePrice < 0) {
-        PrintText(7, kPriceTextY, LocalText("AlreadyBuy"), 1.0f, 0, false);
+        // The style on the ranch now: its word in the price's place.
+        DrawCoinPrice(true, nullptr, LocalText("AlreadyBuy"));
         return;
     }
-    const std::string text = "$" + std::to_string(activePrice);
-    const int textWidth = GetCurrentStringWidth(text);
-    if (tooltipMoneyTexture)
-        tooltipMoneyTexture->Draw(IPoint(-(plateWidth + textWidth) / 2, kPricePlateY));
-    PrintText((plateWidth - textWidth) / 2 - 4, kPriceTextY, text, 1.0f, 0, false);
+    DrawCoinPrice(money.GetMoney() >= activePrice, tooltipMoneyTexture, "$" + std::to_string(activePrice));
 }
 
 void Shop::DrawMarketHint()

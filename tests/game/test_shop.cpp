@@ -8,6 +8,7 @@
 #include "base/GameGlobals.h"
 #include "ranch/Garden.h"
 #include "HubTestSupport.h"
+#include "../render/TextTestUtil.h"
 
 #include "GameTestSupport.h"
 #include "base/LuaCalls.h"
@@ -25,6 +26,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
@@ -536,6 +538,50 @@ TEST_F(ShopTest, TheDesignHelpShowsTheSecondSlotsIconOnItsPlate)
     const rtest::Rgba pixel = rtest::PixelRgba(centre.x, centre.y);
     EXPECT_GT(pixel.b, 150) << pixel.r << " " << pixel.g << " " << pixel.b;
     EXPECT_LT(pixel.r, 60);
+}
+
+// A shop slot's price reads in its tool-tip over the slot: the coin, then the
+// amount in ink drawn with the font's glyphs, not with the coin's picture
+// (the texture drawn just before the text).
+TEST_F(ShopTest, ASlotsPriceReadsInItsToolTipOverTheSlot)
+{
+    std::filesystem::create_directories("font");
+    UnloadAllFonts();
+    texttest::LoadTestFont("BigMoney");
+    texttest::LoadTestFont("NoMoney");
+    shelf.Add("TooltipMoney", Solid(20, 20, Color(0, 0, 255)));
+    Make(Settings());
+    const FPoint at = shop->shopPanel->GetPosition("");
+    PurchaseSlot& slot = *shop->shopSlots[0];
+    shop->MouseMove(IPoint(169 + int(at.x), 45 + int(at.y)));
+    ASSERT_TRUE(slot.hovered);
+    Run(1.0f);
+    ASSERT_GT(slot.toolTip->GetAppearFraction(), 0.99f);
+    renderDevice.BeginScene();
+    shop->DrawShopPanel();
+
+    // The box, in the slot's coordinates, stands over the slot.
+    const IRect& box = slot.toolTip->drawnRect;
+    EXPECT_LE(box.x, 0);
+    EXPECT_GE(box.x + box.width, 0);
+    const std::string price = "$10 - $30";
+    ASSERT_EQ(slot.priceText, price);
+    const int textWidth = GetStringWidth(price, "BigMoney");
+    EXPECT_GE(box.width, 20 + textWidth);
+    // The amount follows the coin, in the band under the text.
+    const int centre = int(at.x) + slot.x + box.x + box.width / 2;
+    const int band = int(at.y) + slot.y + box.y + 5;
+    const int textLeft = centre + (20 - textWidth) / 2 + 1;
+    int ink = 0, blue = 0;
+    for (int x = textLeft; x < textLeft + textWidth - 6; ++x)
+        for (int y = band + 10; y < band + 40; ++y) {
+            const rtest::Rgba c = rtest::PixelRgba(x, y);
+            ink += c.r > 55 && c.r < 95 && c.g > 35 && c.g < 70 && c.b < 45;
+            blue += c.b > 150 && c.r < 60;
+        }
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(blue, 0);
+    UnloadAllFonts();
 }
 
 TEST_F(ShopTest, LockedDesignSlotSwingsItsLock)
