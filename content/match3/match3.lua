@@ -172,7 +172,7 @@ function Match3LayerMessage(message)
 		-- settles a won one; the level's number stays, so the next level is
 		-- this one again.
 		if match3StatisticLayer then
-			ShowMatch3Statistic()
+			ShowMatch3Statistic(true)
 		else
 			Match3Screen():AcceptMessage(Message("restart level"))
 		end

@@ -21,8 +21,11 @@ end
 local statisticStarted = {}
 
 -- "Show statistic" from the board: the layer comes up and counts the level.
-function ShowMatch3Statistic()
+-- The title says whether the level was won or its time ran out.
+function ShowMatch3Statistic(timedOut)
 	local name = StatisticLayerName()
+	GUI:getLayer(name):getWidget("CaptionText"):AcceptMessage(
+		Message("SetText", timedOut and "StatCaptionTimeOut" or "StatCaption"))
 	Screen:pushLayer(name)
 	local statistic = StatisticWidget()
 	if not statisticStarted[name] then

@@ -140,4 +140,36 @@ TEST_F(ScriptFunctions, TestStoriesAnswerEveryKindInTurn)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// The statistics screen's title says how the level ended: a won level's
+// screen is titled as won, one whose time ran out says so (the shipped
+// match-3 scripts, over a stand-in screen that notes what they send).
+TEST_F(ScriptFunctions, TheStatisticsTitleSaysWhetherTheLevelWasWonOrItsTimeRanOut)
+{
+    const std::string content = std::string(HM_SOURCE_DIR) + "/content/match3/";
+    RunLuaFile(content + "match3.lua");
+    RunLuaFile(content + "statistics_layer.lua");
+    RunLuaString(R"(
+        sent = {}
+        local function widget(name)
+            return { AcceptMessage = function(_, m) table.insert(sent, name .. ":" .. (m:is("SetText") and "SetText" or "other") .. ":" .. m:getData()) end }
+        end
+        local layer = { getWidget = function(_, name) return widget(name) end }
+        GUI = { getLayer = function() return layer end }
+        Screen = { pushLayer = function() end }
+        function Titles()
+            local t = {}
+            for _, s in ipairs(sent) do
+                if s:find("^CaptionText:") then table.insert(t, s) end
+            end
+            sent = {}
+            return table.concat(t, " ")
+        end
+    )");
+    RunLuaString("Match3LayerMessage(Message('TimeOutPush'))");
+    EXPECT_EQ(Eval("result = Titles()"), "CaptionText:SetText:StatCaptionTimeOut");
+    RunLuaString("Match3LayerMessage(Message('Show statistic'))");
+    EXPECT_EQ(Eval("result = Titles()"), "CaptionText:SetText:StatCaption");
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].caption << ": " << boxes.boxes[0].text;
+}
+
 } // namespace
