@@ -98,6 +98,11 @@ click 230 477 361; shot 290 design_strip
 click 300 904 722; shot 370 help
 echo "400 quit")"
 
+# The shop with a slot's tool-tip and its price (the third slot's, for sale
+# on the shipped ranch), the mouse resting on it.
+play "$(past_load; click 70 160 470; echo "150 move 622 44"; echo "152 move 624 46"; shot 230 shop_price
+echo "250 quit")"
+
 # entry SCOPE NAME TYPE VALUE: sets a value of the profile, the player's
 # (SCOPE player) or the game's (SCOPE game), adding it when it is missing.
 entry() {
