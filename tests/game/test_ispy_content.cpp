@@ -62,6 +62,8 @@ TEST_F(ISpyContent, TheFirstSceneHasItsPicturesThingsToFindShadowAndRays)
     EXPECT_FALSE(Item("apple")->HitTest(Item("apple")->position + IPoint(19, 19))); // a clear corner
     EXPECT_EQ(Item("bottle_shade")->shadowOwner, "bottle");
     EXPECT_EQ(Item("bow")->parent.get(), Item("bottle"));
+    // The bottle's bow goes with the bottle, as its shadow does.
+    EXPECT_EQ(Item("bow")->shadowOwner, "bottle");
     auto* rays = dynamic_cast<ISpyLightRays*>(Item("sunlight"));
     ASSERT_NE(rays, nullptr);
     EXPECT_NE(rays->rayTexture, nullptr);
