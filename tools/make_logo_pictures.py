@@ -154,14 +154,16 @@ def zoomed_eye():
 
 
 def badge_picture():
-    pic = Picture(220, 90)
+    # 300 wide: the cords hang from its two ends (150 left of its centre and
+    # 134 right of it, a little higher).
+    pic = Picture(300, 90)
     for y in range(90):
-        for x in range(220):
-            if ((x - 110) / 110.0) ** 2 + ((y - 45) / 45.0) ** 2 <= 1.0:
-                edge = ((x - 110) / 102.0) ** 2 + ((y - 45) / 38.0) ** 2 > 1.0
+        for x in range(300):
+            if ((x - 150) / 150.0) ** 2 + ((y - 45) / 45.0) ** 2 <= 1.0:
+                edge = ((x - 150) / 142.0) ** 2 + ((y - 45) / 38.0) ** 2 > 1.0
                 pic.set(x, y, (150, 30, 40, 255) if edge else (200, 50, 60, 255))
-    text(pic, "COLLECTOR", 42, 48, 3, (255, 230, 150, 255))
-    text(pic, "EDITION", 60, 20, 3, (255, 230, 150, 255))
+    text(pic, "COLLECTOR", 82, 48, 3, (255, 230, 150, 255))
+    text(pic, "EDITION", 100, 20, 3, (255, 230, 150, 255))
     return pic
 
 

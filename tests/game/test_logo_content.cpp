@@ -67,6 +67,13 @@ TEST_F(LogoContent, TheTitleRestsOnItsBoardWithThePremiumBadgeBelow)
     const rtest::Rgba badge = rtest::PixelRgba(686, 660);
     EXPECT_GT(badge.r, 150);
     EXPECT_LT(badge.g, 100);
+    // The cords hang from the badge's two ends: the badge lies just under
+    // the foot of each (a little inside it), not the board or the sky.
+    for (const IPoint foot : {IPoint(686 - 150 + 8, 660 - 1 - 6), IPoint(686 + 134 - 8, 660 + 13 - 6)}) {
+        const rtest::Rgba c = rtest::PixelRgba(foot.x, foot.y);
+        EXPECT_GT(c.r, 120) << foot.x;
+        EXPECT_LT(c.g, 60) << foot.x;
+    }
 }
 
 TEST_F(LogoContent, ThePremiumBadgeCoversNoLetterOfTheTitle)
