@@ -86,6 +86,14 @@ TEST_F(ISpyContent, TheSceneIsDrawnAndAFoundItemFliesToItsLine)
     const rtest::Rgba apple = rtest::PixelRgba(640, 300);
     EXPECT_GT(apple.r, 150);
     EXPECT_LT(apple.g, 120);
+    // The bow on the bottle's neck.
+    int bow = 0;
+    for (int x = 540; x < 580; ++x)
+        for (int y = 160; y < 200; ++y) {
+            const rtest::Rgba c = rtest::PixelRgba(x, y);
+            bow += c.r > 150 && c.g < 90;
+        }
+    EXPECT_GT(bow, 40);
     EXPECT_NE(rtest::Pixel(5, 5), 0xFF000000u);       // the room, drawn at twice its size
     EXPECT_NE(rtest::Pixel(1018, 762), 0xFF000000u);
 
