@@ -872,9 +872,37 @@ def match3_pictures(root):
     match3_coin_sheet(out)
 
 
+# The words on the banner of a won level, in a 5 x 7 pixel font drawn 4
+# times as large: one string per row of a letter, top row first.
+BANNER_WORDS = "WELL DONE!"
+BANNER_GLYPHS = {
+    "W": ["10001", "10001", "10001", "10101", "10101", "11011", "10001"],
+    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
+    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "!": ["00100", "00100", "00100", "00100", "00100", "00000", "00100"],
+    " ": ["00000"] * 7,
+}
+BANNER_SCALE = 4
+BANNER_LEFT = (400 - (6 * len(BANNER_WORDS) - 1) * BANNER_SCALE) // 2
+BANNER_TOP = 55 - 7 * BANNER_SCALE // 2
+
+
+def banner_letter(x, y):
+    """Whether (x, y) of the banner lies on a letter of its words."""
+    col, row = (x - BANNER_LEFT) // BANNER_SCALE, (y - BANNER_TOP) // BANNER_SCALE
+    if x < BANNER_LEFT or y < BANNER_TOP or row >= 7 or col >= 6 * len(BANNER_WORDS):
+        return False
+    glyph, c = BANNER_GLYPHS[BANNER_WORDS[col // 6]], col % 6
+    return c < 5 and glyph[row][c] == "1"
+
+
 def ribbon(x, y):
     # The banner of a won level: a red ribbon with folded, notched ends and a
-    # golden border, a row of golden beads along its middle.
+    # golden border, its words in gold along its middle between two golden
+    # beads.
     w, h = 400, 110
     body = 60 <= x < w - 60 and 20 <= y < h - 20
     end = (x < 70 or x >= w - 70) and 34 <= y < h - 6
@@ -891,7 +919,11 @@ def ribbon(x, y):
     if rim:
         return bytes(mix((255, 220, 100), (200, 150, 30), (y % 6) / 5.0)) + b"\xff"
     c = mix((226, 50, 50), (170, 24, 34), (y - 26) / 58.0)
-    bead = math.hypot((x - 60) % 28 - 14, y - h / 2.0)
+    if banner_letter(x, y):
+        return bytes(mix((255, 240, 160), (230, 170, 40), (y - BANNER_TOP) / 28.0)) + b"\xff"
+    if banner_letter(x - 2, y - 2):
+        return bytes(mix(c, (90, 10, 16), 0.7)) + b"\xff"  # the letters' shadow
+    bead = min(math.hypot(x - 66, y - h / 2.0), math.hypot(x - (w - 67), y - h / 2.0))
     if bead < 6:
         c = mix((255, 236, 150), (214, 160, 30), bead / 6.0)
     return bytes(c) + b"\xff"
