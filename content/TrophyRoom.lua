@@ -25,13 +25,12 @@ function GetNameTrophyById(id)
 	return TrophyNames[id]
 end
 
--- In the game: the trophies' pictures, sounds and tool-tips, the
--- morphers that turn their big pictures into the shelf pictures, and the
--- room's candle flame.
+-- In the game: the trophies' pictures and sounds, the morphers that turn
+-- their big pictures into the shelf pictures, and the room's candle flame.
+-- Their names and tool-tips are read by start.lua, after their font.
 if GameStart then
 	LoadResource("trophies/resources.xml")
 	LoadResource("trophies/trophy_textures.xml")
-	LoadText("trophies/trophy_names.xml")
 	morphMap:Load("MorphersDB.xml")
 	LoadEffects("TrophyRoomEffects.xml")
 end

@@ -108,7 +108,10 @@ if GameStart then
 	LoadEffects("periphery/CreditsEffects.xml")
 	GUI:LoadLayers("periphery/credits_layer.xml")
 	GUI:LoadLayers("hub/shop_layer.xml")
-	-- The trophy room (its pictures and morphers come with TrophyRoom.lua).
+	-- The trophy room (its pictures and morphers come with TrophyRoom.lua),
+	-- with the trophies' names and tool-tips, measured in ButtonNormal
+	-- (widgets/resources.xml).
+	LoadText("trophies/trophy_names.xml")
 	GUI:LoadLayers("trophies/layers.xml")
 	-- The premium screens' pictures; the back button's looks serve the
 	-- cross-promotion panel of every edition too.

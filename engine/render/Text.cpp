@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -279,6 +281,27 @@ TextSize TWord::GetSize() const
     return size;
 }
 
+namespace {
+
+// A text laid out before its font is loaded keeps its 0 by 0 size when the
+// font comes (a box sized by it stays too small, a centred text stands off
+// its place): the content loads a text table before the fonts it names.
+// Said once per font.
+void NoteTextBeforeFont(const std::string& font, const std::string& text)
+{
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!said.insert(font).second)
+            return;
+    }
+    appLog.WriteBlack("Text: \"" + text + "\" is laid out before its font " + font +
+                      " is loaded; it measures 0 by 0");
+}
+
+} // namespace
+
 void TWord::Measure()
 {
     if (IsFontLoaded(style.font)) {
@@ -289,6 +312,8 @@ void TWord::Measure()
         SetExtraSpaceWidth(saved);
         height = FloorToInt(double(style.yScale) * font->height + style.shift);
     } else {
+        if (!text.empty())
+            NoteTextBeforeFont(style.font, text);
         width = 0;
         height = 0;
     }

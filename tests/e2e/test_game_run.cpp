@@ -397,6 +397,8 @@ TEST_F(GameRun, ShippedContentShowsItsFirstLayerWithoutErrors)
         EXPECT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0) << Errors();
         ASSERT_TRUE(loaded) << Log();
         EXPECT_NE(Log().find(c.firstLayerFile), std::string::npos) << Log();
+        // Every text is read after the font it is measured in.
+        EXPECT_EQ(Log().find("is laid out before its font"), std::string::npos) << Log();
         EXPECT_EQ(Complaints(), "");
     }
 }

@@ -197,6 +197,22 @@ TEST_F(MarkupTest, RunsBecomeWordsInTheirStyles)
     EXPECT_EQ(scaled.GetSize().height, 23);
 }
 
+// A text laid out before its font is loaded measures 0 by 0 and keeps that
+// size; the log says so once per font, so that content that reads a text
+// table before its fonts is seen.
+TEST_F(MarkupTest, ATextLaidOutBeforeItsFontIsNotedOncePerFont)
+{
+    TText early("font=LateFontOfTheNote", "Early");
+    TText again("font=LateFontOfTheNote", "Again");
+    EXPECT_EQ(early.GetSize().width, 0);
+    texttest::LoadTestFont("LateFontOfTheNote");
+    EXPECT_EQ(early.GetSize().width, 0);
+    TText late("font=LateFontOfTheNote", "Late");
+    EXPECT_EQ(late.GetSize().width, 21);
+    EXPECT_EQ(folder.Count("Text: \"Early\" is laid out before its font LateFontOfTheNote is loaded"), 1);
+    EXPECT_EQ(folder.Count("is laid out before its font"), 1);
+}
+
 TEST_F(MarkupTest, LineBreaking)
 {
     struct Case {
