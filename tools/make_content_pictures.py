@@ -872,19 +872,27 @@ def match3_pictures(root):
     match3_coin_sheet(out)
 
 
-# The words on the banner of a won level, in a 5 x 7 pixel font drawn 4
-# times as large: one string per row of a letter, top row first.
-BANNER_WORDS = "WELL DONE!"
-BANNER_GLYPHS = {
-    "W": ["10001", "10001", "10001", "10101", "10101", "11011", "10001"],
+# 5 x 7 letters of the lettered pictures (the banner of a won level, the
+# maker's name): one string per row, top row first.
+LETTERS = {
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
     "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
     "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
-    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
-    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
     "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "V": ["10001", "10001", "10001", "10001", "10001", "01010", "00100"],
+    "W": ["10001", "10001", "10001", "10101", "10101", "11011", "10001"],
     "!": ["00100", "00100", "00100", "00100", "00100", "00000", "00100"],
     " ": ["00000"] * 7,
 }
+
+# The words on the banner of a won level, in those letters drawn 4 times as
+# large.
+BANNER_WORDS = "WELL DONE!"
 BANNER_SCALE = 4
 BANNER_LEFT = (400 - (6 * len(BANNER_WORDS) - 1) * BANNER_SCALE) // 2
 BANNER_TOP = 55 - 7 * BANNER_SCALE // 2
@@ -895,7 +903,7 @@ def banner_letter(x, y):
     col, row = (x - BANNER_LEFT) // BANNER_SCALE, (y - BANNER_TOP) // BANNER_SCALE
     if x < BANNER_LEFT or y < BANNER_TOP or row >= 7 or col >= 6 * len(BANNER_WORDS):
         return False
-    glyph, c = BANNER_GLYPHS[BANNER_WORDS[col // 6]], col % 6
+    glyph, c = LETTERS[BANNER_WORDS[col // 6]], col % 6
     return c < 5 and glyph[row][c] == "1"
 
 
@@ -1653,18 +1661,6 @@ def ranch_logo(x, y):
     return (150, 200, 240, 255)
 
 
-# 5 x 7 letters of the maker's name.
-MAKER_LETTERS = {
-    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
-    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
-    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
-    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
-    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
-    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
-    "V": ["10001", "10001", "10001", "10001", "10001", "01010", "00100"],
-}
-
-
 def maker_logo():
     """The screensaver's plaque at the lower right: the maker's name in ink
     on parchment, underlined."""
@@ -1677,7 +1673,7 @@ def maker_logo():
         u, v = x - left, y - top
         if 0 <= v < 7 * scale and 0 <= u < len(word) * 6 * scale:
             k, i, j = u // (6 * scale), (u // scale) % 6, v // scale
-            if i < 5 and MAKER_LETTERS[word[k]][j][i] == "1":
+            if i < 5 and LETTERS[word[k]][j][i] == "1":
                 return bytes(INK) + b"\xff"
         if top + 7 * scale + 5 <= y < top + 7 * scale + 8 and left <= x < width - left:
             return bytes(INK) + b"\xff"
