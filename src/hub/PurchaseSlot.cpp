@@ -335,13 +335,11 @@ void PurchaseSlot::Draw(int pass)
 void DrawCoinPrice(bool affordable, Render::Texture* coin, const std::string& text)
 {
     const char* font = affordable ? "BigMoney" : "NoMoney";
-    SetCurrentFont(font);
-    const int textWidth = GetCurrentStringWidth(text);
+    const int textWidth = GetStringWidth(text, font);
     const int coinWidth = coin ? coin->imageWidth : 0;
-    if (coin) {
+    if (coin)
         coin->Draw(IPoint(-(coinWidth + textWidth) / 2, kPriceCoinY));
-        SetCurrentFont(font);
-    }
+    SetCurrentFont(font);
     PushColor(affordable ? kPriceInk : kNoMoneyInk);
     PrintText((coinWidth - textWidth) / 2 - 4, kPriceTextY, text, 1.0f, 0, false);
     PopColor();
