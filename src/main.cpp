@@ -61,6 +61,10 @@ int RunGame(int argc, char** argv)
     // 7, 8. The log, then the player data.
     appLog.Open(userFolder + "log.htm", settings.clearLog);
     notes.WriteToLog();
+    // The edition is known before the player data is read: the premium
+    // edition's ranch (its purchases) is read only in that edition, and
+    // read later it would be lost with the next save.
+    gameInfo.SetPremiumMode(settings.premium);
     gameInfo.Load();
 
     // 9 - 13. What the settings and the command line decide.
@@ -77,7 +81,6 @@ int RunGame(int argc, char** argv)
         gameInfo.SetScreenSaverMode(true);
         splashCount = 0;
     }
-    gameInfo.SetPremiumMode(settings.premium);
     gameInfo.SetMoreButton(settings.moreButton);
     PrepareCrashDump();
 

@@ -97,11 +97,7 @@ TEST_F(BirdsGuideRun, BirdsMoveAtTheirPerches)
 
 TEST_F(BirdsGuideRun, GuideOpensFromTheQuestHubAndItsBackButtonLeadsBack)
 {
-    std::string settings = ReadText(runFolder / "Settings.xml");
-    const size_t at = settings.find("premium=\"false\"");
-    ASSERT_NE(at, std::string::npos) << settings;
-    settings.replace(at, 15, "premium=\"true\"");
-    e2erun::WriteText(runFolder / "Settings.xml", settings);
+    UsePremiumEdition();
     const fs::path guide = home / "guide.ppm", back = home / "back.ppm";
     // Play enters the stored quest; the guide panel's button (959, 540)
     // slides in with the quest's panels; the back button (120 x 60) is

@@ -31,11 +31,7 @@ protected:
     void SetUp() override
     {
         ShippedGameTest::SetUp();
-        std::string settings = ReadText(runFolder / "Settings.xml");
-        const size_t at = settings.find("premium=\"false\"");
-        ASSERT_NE(at, std::string::npos) << settings;
-        settings.replace(at, 15, "premium=\"true\"");
-        e2erun::WriteText(runFolder / "Settings.xml", settings);
+        UsePremiumEdition();
     }
 
     // The first-iteration profile with bonus level 1 open ({1, 0, 0}).

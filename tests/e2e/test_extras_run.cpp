@@ -37,11 +37,7 @@ protected:
     void SetUp() override
     {
         ShippedGameTest::SetUp();
-        std::string settings = ReadText(runFolder / "Settings.xml");
-        const size_t at = settings.find("premium=\"false\"");
-        ASSERT_NE(at, std::string::npos) << settings;
-        settings.replace(at, 15, "premium=\"true\"");
-        e2erun::WriteText(runFolder / "Settings.xml", settings);
+        UsePremiumEdition();
         // The opener's stand-in: one line per call, its argument count and
         // its arguments.
         const fs::path bin = home / "bin";

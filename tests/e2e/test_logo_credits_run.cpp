@@ -44,14 +44,6 @@ class LogoCreditsRun : public e2erun::ShippedGameTest
 protected:
     LogoCreditsRun() : ShippedGameTest("hm_e2e_logo_") {}
 
-    void Premium()
-    {
-        std::string settings = ReadText(runFolder / "Settings.xml");
-        const std::string off = "premium=\"false\"";
-        settings.replace(settings.find(off), off.size(), "premium=\"true\"");
-        e2erun::WriteText(runFolder / "Settings.xml", settings);
-    }
-
     // The feed's frames count from the load screen's going (a click at
     // frame 66, the menu in front from frame 69).
     int Run(const std::string& feed)
@@ -80,7 +72,7 @@ TEST_F(LogoCreditsRun, TheTitleDropsInAndSettles)
 
 TEST_F(LogoCreditsRun, AStrokeAcrossThePremiumBadgeSetsItSwinging)
 {
-    Premium();
+    UsePremiumEdition();
     // The badge (220 x 90 about (686, 660)) has dropped by 4 s; three
     // strokes to the right across it, each from outside, then two shots.
     std::string feed;

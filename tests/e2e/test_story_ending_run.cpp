@@ -66,11 +66,11 @@ class StoryEndingRun : public e2erun::ShippedGameTest
 {
 protected:
     StoryEndingRun() : ShippedGameTest("hm_e2e_ending_") {}
+
+    void PlayTheEnding(bool premium = false);
 };
 
-} // namespace
-
-TEST_F(StoryEndingRun, TheLastPurchaseBringsTheNewspaperThenTheFireworksAndThePlayerPlaysOn)
+void StoryEndingRun::PlayTheEnding(bool premium)
 {
     // The newspaper waits 4.7 s before it swings in; each phrase of the
     // last words takes a click after its first second.
@@ -79,7 +79,7 @@ TEST_F(StoryEndingRun, TheLastPurchaseBringsTheNewspaperThenTheFireworksAndThePl
                              Click(1800, 512, 384) + "1810 wait Story: mult EndOfGameNewsPaper\n" +
                              Click(1900, 512, 384) + Click(2000, 512, 384) + Click(2100, 512, 384) +
                              "2110 wait Automatic upload group: Manors\n" + "2200 key 27\n2300 quit\n";
-    ASSERT_EQ(RunOn(EndingProfile(), feed), 0) << ReadText(home / "stderr.txt");
+    ASSERT_EQ(RunOn(premium ? e2erun::WithPremiumRanch(EndingProfile()) : EndingProfile(), feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = ReadText(userFolder / "log.htm");
     EXPECT_EQ(Complaints(), "");
 
@@ -103,4 +103,28 @@ TEST_F(StoryEndingRun, TheLastPurchaseBringsTheNewspaperThenTheFireworksAndThePl
     EXPECT_GT(paid, 0) << profile;
     EXPECT_EQ(Entry(profile, "Cash"), 500 + paid) << profile;
     EXPECT_NE(profile.find("<GardenProgress value=\"11111111111111111111\""), std::string::npos) << profile;
+    if (premium) {
+        EXPECT_NE(profile.find("<GardenPremiumProgress value=\"11111111111111111111\""), std::string::npos)
+            << profile;
+        // The premium ranch's lanterns were read and are written back.
+        const size_t lanterns = profile.find("<NewPremiumPurchase name=\"Lantern\">");
+        ASSERT_NE(lanterns, std::string::npos) << profile;
+        const std::string list = profile.substr(lanterns, profile.find("</NewPremiumPurchase>", lanterns) - lanterns);
+        EXPECT_NE(list.find("<Object progress=\"1\" num=\"1\""), std::string::npos) << list;
+    }
+}
+
+} // namespace
+
+TEST_F(StoryEndingRun, TheLastPurchaseBringsTheNewspaperThenTheFireworksAndThePlayerPlaysOn)
+{
+    PlayTheEnding();
+}
+
+// The premium edition: its own ranch (every purchase bought there too) and
+// its manors panel.
+TEST_F(StoryEndingRun, InThePremiumEditionTheEndingComesTheSameWay)
+{
+    UsePremiumEdition();
+    PlayTheEnding(true);
 }

@@ -68,6 +68,37 @@ std::string FirstIterationProfile(int cash, const std::string& entries, const st
            "  <ActivePlayer name=\"Player\" />\n</root>\n";
 }
 
+std::string WithPremiumRanch(const std::string& profile)
+{
+    std::string out;
+    size_t from = 0;
+    const std::string purchaseOpen = "<NewPurchase ", purchaseClose = "</NewPurchase>";
+    const std::string progressOpen = "<GardenProgress ";
+    while (true) {
+        const size_t purchase = profile.find(purchaseOpen, from);
+        const size_t progress = profile.find(progressOpen, from);
+        const size_t at = std::min(purchase, progress);
+        if (at == std::string::npos)
+            break;
+        const bool isPurchase = at == purchase;
+        const size_t end = isPurchase ? profile.find(purchaseClose, at) : profile.find("/>", at);
+        if (end == std::string::npos)
+            break;
+        const size_t after = end + (isPurchase ? purchaseClose.size() : 2);
+        std::string element = profile.substr(at, after - at);
+        out += profile.substr(from, after - from);
+        if (isPurchase) {
+            element.replace(0, purchaseOpen.size(), "<NewPremiumPurchase ");
+            element.replace(element.size() - purchaseClose.size(), purchaseClose.size(), "</NewPremiumPurchase>");
+        } else {
+            element.replace(0, progressOpen.size(), "<GardenPremiumProgress ");
+        }
+        out += element;
+        from = after;
+    }
+    return out + profile.substr(from);
+}
+
 int RunGame(pid_t& pid, const std::filesystem::path& runFolder, std::vector<std::string> env,
             const std::filesystem::path& errors, int seconds)
 {
@@ -166,6 +197,16 @@ void ShippedGameTest::SetUp()
     std::filesystem::create_directories(runFolder);
     ASSERT_NE(display.Name(), "") << display.Problem();
     WriteSettings(runFolder, std::filesystem::path(HM_SOURCE_DIR) / "content");
+}
+
+void ShippedGameTest::UsePremiumEdition()
+{
+    std::string settings = ReadText(runFolder / "Settings.xml");
+    const std::string standard = "premium=\"false\"";
+    const size_t at = settings.find(standard);
+    ASSERT_NE(at, std::string::npos) << settings;
+    settings.replace(at, standard.size(), "premium=\"true\"");
+    WriteText(runFolder / "Settings.xml", settings);
 }
 
 void ShippedGameTest::TearDown()

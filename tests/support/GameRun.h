@@ -37,6 +37,10 @@ std::string ProfileEntry(const std::string& name, const std::string& type, const
 std::string FirstIterationProfile(int cash, const std::string& entries = "",
                                   const std::string& progress = "00000000000000000000");
 
+// The profile with each ranch's purchases and progress also as the premium
+// edition's ranch (which the premium edition reads instead).
+std::string WithPremiumRanch(const std::string& profile);
+
 // The game's load screen stays until it is clicked once its bar is full
 // (at most a second of fed frames after loading): the feed with that click
 // (frames 66 and 67) before its own lines, whose frames move on by `shift`.
@@ -81,6 +85,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The run's settings switched to the premium edition (extras, bonus
+    // levels, the quest guide, its own ranch and manors).
+    void UsePremiumEdition();
     // Writes the profile and the feed (frames of 1/60 s) and runs the game
     // until it quits; its exit code. The feed is played past the load
     // screen (PastLoadScreen).
