@@ -365,7 +365,8 @@ bool ISpyBoxChild::HitTest(const IPoint& point)
     ISpyBox* box = Box();
     if (!box)
         return false;
-    if (box->GetShadePoint(FPoint(), false).z > 0.95f || IsFound())
+    // The test run's "win" takes an item still shut in its box as well.
+    if (alwaysHit || box->GetShadePoint(FPoint(), false).z > 0.95f || IsFound())
         return ISpyPurchase::HitTest(point);
     return false;
 }
@@ -417,7 +418,7 @@ void ISpyBoxAnimNewChild::DrawTexture()
 
 bool ISpyBoxAnimNewChild::HitTest(const IPoint& point)
 {
-    if (revealAlpha > 0.8f || IsFound())
+    if (alwaysHit || revealAlpha > 0.8f || IsFound())
         return ISpyPurchase::HitTest(point);
     return false;
 }

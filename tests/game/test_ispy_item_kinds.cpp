@@ -472,6 +472,28 @@ TEST_F(ISpyBoxes, ItemsWithoutDyGetTheirOwnRevealShift)
     EXPECT_EQ(As<ISpyBoxChild>("c").revealShift, Vector3(2.0f, 4.0f, 0.0f));
 }
 
+// A test run's "win" finds the wanted items one by one as clicks would;
+// an item still shut in a drawer or behind a door is taken all the same,
+// or the level could never be won that way.
+TEST_F(ISpyBoxes, TheFeedsWinTakesAnItemStillShutInItsBox)
+{
+    LoadDrawer();
+    Screen().wanted = {"ring"};
+    ASSERT_FALSE(As<ISpyBoxChild>("ring").HitTest(IPoint(100, 100)));
+    EXPECT_EQ(field.FindOneWanted({}), "ring");
+    EXPECT_EQ(As<ISpyPurchase>("ring").state, ISpyPurchase::Lifting);
+
+    Load("<objects>" + Typed("shown", "BoxAnimNew", 100, 100, "parentID='hidden' offset_x='10'", "Open") +
+         Typed("hidden", "BoxAnimNew", 100, 100, "first='no'", "Closed") +
+         Typed("inside", "BoxAnimNewChild", 100, 100, "parentID='hidden' offset_x='8'", "Box", "name='In'") +
+         "</objects>");
+    Screen().wanted = {"inside"};
+    field.Update(0.01f);
+    ASSERT_FALSE(As<ISpyBoxAnimNewChild>("inside").HitTest(IPoint(100, 100)));
+    EXPECT_EQ(field.FindOneWanted({}), "inside");
+    EXPECT_EQ(As<ISpyPurchase>("inside").state, ISpyPurchase::Lifting);
+}
+
 TEST_F(ISpyBoxes, BoxesLackingTheirPicturesAndItemsLackingABoxAreLoggedAndInert)
 {
     Load("<objects>" + Typed("lost", "BoxChild", 300, 300, "", "Box", "name='Lost'") +
