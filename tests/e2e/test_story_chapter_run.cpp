@@ -218,7 +218,9 @@ protected:
               const std::string& progress = "")
     {
         frameLog = home / "frames.txt";
-        ASSERT_EQ(RunOn(ChapterStartProfile(number, progress), feed), 0) << ReadText(home / "stderr.txt");
+        const std::string start = ChapterStartProfile(number, progress);
+        ASSERT_EQ(RunOn(premium ? e2erun::WithPremiumRanch(start) : start, feed), 0)
+            << ReadText(home / "stderr.txt");
         // What the player waited for the frames, for the record only.
         std::printf("[ frames   ] %s\n", e2erun::FrameLogSummary(frameLog).c_str());
         log = ReadText(userFolder / "log.htm");
@@ -234,6 +236,8 @@ protected:
         // what the chapter's won levels paid.
         const std::string bought = progress.empty() ? ChapterStartProgress(number) : progress;
         EXPECT_NE(profile.find("<GardenProgress value=\"" + bought + "\""), std::string::npos) << profile;
+        if (premium)
+            EXPECT_NE(profile.find("<GardenPremiumProgress value=\"" + bought + "\""), std::string::npos) << profile;
         EXPECT_EQ(profile.find("SavedQuest"), std::string::npos) << profile;
         EXPECT_EQ(profile.find("name=\"StartPlayQuest\" type=\"string\" value=\"I"), std::string::npos) << profile;
         if (paid >= 0)
@@ -256,6 +260,29 @@ protected:
     }
 
     std::string log, profile;
+    // The premium edition, its ranch the same as the standard one's.
+    bool premium = false;
+
+    // The chapters, each from its start profile.
+    void Chapter1();
+    void Chapter2();
+    void Chapter3();
+    void Chapter4();
+    void Chapter5();
+};
+
+// The same chapters in the premium edition: its own ranch (the animals, the
+// kennel, the hives and the hammock stand elsewhere), its quest guide and
+// its extras in the shop.
+class PremiumStoryChapterRun : public StoryChapterRun
+{
+protected:
+    void SetUp() override
+    {
+        StoryChapterRun::SetUp();
+        UsePremiumEdition();
+        premium = true;
+    }
 };
 
 // Play in the menu; the shop's panels are in after a second.
@@ -266,15 +293,13 @@ Feed Start()
     return feed;
 }
 
-} // namespace
-
 // The first letter after the first won level; after the second the barn's
 // hidden-object level, and back from it the ranch's first search; the
 // second search and the ranch's photo in the paper after the next two;
 // then the tidy-up quest (four won levels): the key, the horseshoe it
 // shows and the bucket, and the big tree's photo. The level before the
 // quest is left with Escape. The ranch is a new player's.
-TEST_F(StoryChapterRun, Iter1History2)
+void StoryChapterRun::Chapter1()
 {
     const std::string progress = NewPlayerProgress();
     ASSERT_EQ(progress.size(), 20u) << "content/GameInfo.xml has no ranch progress";
@@ -317,7 +342,7 @@ TEST_F(StoryChapterRun, Iter1History2)
 // The ranch hand's call about the bridge; the bridge quest: the bucket by
 // the barns, then the horseshoe it shows, and the bridge's photo; the
 // teacher's letter; the attic's hidden-object level.
-TEST_F(StoryChapterRun, Iter2History1)
+void StoryChapterRun::Chapter2()
 {
     Feed feed = Start();
     feed.FirstLevelAndBack().Phone("Iter2History2");
@@ -337,7 +362,7 @@ TEST_F(StoryChapterRun, Iter2History1)
 // The animated scene; the market-cart quest: the key, then the basket it
 // shows, and its newspaper page; the market keeper's letter; the
 // workshop's hidden-object level.
-TEST_F(StoryChapterRun, Iter3History1)
+void StoryChapterRun::Chapter3()
 {
     Feed feed = Start();
     feed.FirstLevelAndBack().Scene("Iter3History2");
@@ -361,23 +386,35 @@ TEST_F(StoryChapterRun, Iter3History1)
 // rests where the log says it sat down (the smoke's point is 23 right of and
 // 20 below the bee). A click can reach two bees at once: the first takes the
 // fourth and the second bee.
-TEST_F(StoryChapterRun, Iter4History1)
+void StoryChapterRun::Chapter4()
 {
     Feed feed = Start();
     feed.FirstLevelAndBack().Letter("Iter4History2");
     feed.LevelAndBack().Wait("StartQuest Iter4History1").Pass(120);
     feed.Find("Iter4Quest", 748, 392, "QuestSmoker").Click(364, 46);
-    feed.Wait("QuestBee4 rests at (374, 421)").Wait("QuestBee3 rests at (412, 400)").Click(397, 401)
-        .Wait("QuestBee4 is chased off").Click(435, 380).Wait("QuestBee3 is chased off");
-    feed.Wait("QuestBee5 rests at (407, 439)").Click(430, 419).Wait("QuestBee5 is chased off");
-    feed.Wait("QuestBee1 rests at (304, 410)").Click(327, 390);
+    if (!premium) {
+        feed.Wait("QuestBee4 rests at (374, 421)").Wait("QuestBee3 rests at (412, 400)").Click(397, 401)
+            .Wait("QuestBee4 is chased off").Click(435, 380).Wait("QuestBee3 is chased off");
+        feed.Wait("QuestBee5 rests at (407, 439)").Click(430, 419).Wait("QuestBee5 is chased off");
+        feed.Wait("QuestBee1 rests at (304, 410)").Click(327, 390);
+    } else {
+        // The premium ranch draws its random numbers otherwise: its bees
+        // rest elsewhere, and the click on the second also takes the fifth.
+        for (const auto& [bee, x, y] : {std::tuple{"QuestBee3", 422, 405}, std::tuple{"QuestBee2", 366, 417},
+                                        std::tuple{"QuestBee1", 318, 406}, std::tuple{"QuestBee4", 339, 429}}) {
+            const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            feed.Wait(std::string(bee) + " rests at " + at).Click(x + 23, y - 20);
+            feed.Wait(std::string(bee) + " is chased off");
+        }
+    }
     feed.QuestEnding("Iter4Quest", "Iter4History1");
     feed.LevelAndBack().Phone("Iter4History3");
     feed.LevelAndBack().Letter("Iter4History4");
     feed.LevelAndBack().Newspaper("Iter4History5");
     Play(4, feed.Quit(),
          {"StartLetter Iter4History2", "AfterLetterFunc", "StartQuest Iter4History1",
-          "QuestBee3 is chased off; 2 still sit", "QuestBee1 is chased off; 0 still sit",
+          premium ? "QuestBee2 is chased off; 3 still sit" : "QuestBee3 is chased off; 2 still sit",
+          premium ? "QuestBee4 is chased off; 0 still sit" : "QuestBee1 is chased off; 0 still sit",
           "Iter4Quest: used QuestSmoker", "Iter4Quest: FinishQuest", "AfterHistory Iter4History1",
           "StartPhone Iter4History3", "AfterHistory Iter4History3", "StartLetter Iter4History4", "AfterLetterFunc",
           "GetNewspaper Iter4History5", "AfterHistory Iter4History5"});
@@ -387,7 +424,7 @@ TEST_F(StoryChapterRun, Iter4History1)
 // The call about the big tree; its quest: the bucket, the key it shows,
 // the horseshoe the key shows, and its newspaper page; the animated scene;
 // the valley's letter.
-TEST_F(StoryChapterRun, Iter5History1)
+void StoryChapterRun::Chapter5()
 {
     Feed feed = Start();
     feed.FirstLevelAndBack().Phone("Iter5History2");
@@ -404,3 +441,16 @@ TEST_F(StoryChapterRun, Iter5History1)
     ExpectTold({"Iter5History2", "Iter5History1", "AfterQuest5", "Iter5History3", "Iter5History4"});
 }
 
+} // namespace
+
+TEST_F(StoryChapterRun, Iter1History2) { Chapter1(); }
+TEST_F(StoryChapterRun, Iter2History1) { Chapter2(); }
+TEST_F(StoryChapterRun, Iter3History1) { Chapter3(); }
+TEST_F(StoryChapterRun, Iter4History1) { Chapter4(); }
+TEST_F(StoryChapterRun, Iter5History1) { Chapter5(); }
+
+TEST_F(PremiumStoryChapterRun, Iter1History2) { Chapter1(); }
+TEST_F(PremiumStoryChapterRun, Iter2History1) { Chapter2(); }
+TEST_F(PremiumStoryChapterRun, Iter3History1) { Chapter3(); }
+TEST_F(PremiumStoryChapterRun, Iter4History1) { Chapter4(); }
+TEST_F(PremiumStoryChapterRun, Iter5History1) { Chapter5(); }
