@@ -89,8 +89,19 @@ def board(w, h, wood):
 
 
 def light(w, h):
+    # A glow along the board's edge that thins towards the middle, so the
+    # symbol still reads while the board is lit.
     pic = Picture(w, h)
-    rounded(pic, 0, 0, w - 1, h - 1, 12, (255, 250, 210, 255))
+    r = 12
+    for y in range(h):
+        for x in range(w):
+            cx = min(x - r, (w - 1 - r) - x, 0)
+            cy = min(y - r, (h - 1 - r) - y, 0)
+            if cx * cx + cy * cy > r * r:
+                continue
+            edge = min(x, y, w - 1 - x, h - 1 - y)
+            alpha = 255 if edge <= 3 else max(40, 255 - (edge - 3) * 15)
+            pic.blend(x, y, (255, 250, 210, alpha))
     return pic
 
 
