@@ -509,10 +509,12 @@ bool Application::RunFramePass()
         services.FlushNewControllers();
     // Every fourth frame counts its fragments; counting slows GL down, so
     // the benchmarks time the others.
-    const bool counted = logged && loaded && Platform::FeedFrame() % 4 == 0;
+    const bool drawn = !(fed && loaded) || Platform::FeedFrameDrawn();
+    const bool counted = drawn && logged && loaded && Platform::FeedFrame() % 4 == 0;
     if (counted)
         renderDevice.GetDevice().BeginFragmentCount();
-    DrawFrame();
+    if (drawn)
+        DrawFrame();
     ++frameCount;
     if (logged) {
         Platform::GlDevice& device = renderDevice.GetDevice();

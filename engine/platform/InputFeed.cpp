@@ -93,6 +93,8 @@ struct FeedState
     std::size_t waitsPassed = 0;
     long frame = 0;
     long held = 0;   // frames the current wait line has held
+    long ticks = 0;  // every frame fed, waiting ones too
+    long drawEvery = 1;
     FeedPointMapper toWindow;
     std::string shot;
 };
@@ -350,6 +352,14 @@ bool StartInputFeed(FeedPointMapper toWindow)
     }
     text.resize(static_cast<std::size_t>(file.gcount()));
     StartInputFeedFromText(text, std::move(toWindow));
+    if (const char* every = std::getenv("HM_FEED_DRAW_EVERY")) {
+        char* end = nullptr;
+        const long n = std::strtol(every, &end, 10);
+        if (end != every && *end == '\0' && n >= 1 && n <= 60)
+            State().drawEvery = n;
+        else
+            appLog.LogError(std::string("Input feed: HM_FEED_DRAW_EVERY is not a number from 1 to 60: ") + every);
+    }
     appLog.WriteBlack("Input feed: " + std::to_string(State().events.size()) + " events from " + path);
     return true;
 }
@@ -387,6 +397,7 @@ void FeedInputFrame()
     FeedState& state = State();
     if (!state.running)
         return;
+    ++state.ticks;
     while (state.next < state.events.size() && state.events[state.next].frame <= state.frame) {
         if (state.events[state.next].kind == FeedEvent::Wait) {
             // Until the log has written the line, this frame number stays.
@@ -431,6 +442,12 @@ long FeedFrame()
 {
     const FeedState& state = State();
     return state.running ? state.frame - 1 : -1;
+}
+
+bool FeedFrameDrawn()
+{
+    const FeedState& state = State();
+    return !state.running || state.drawEvery <= 1 || !state.shot.empty() || state.ticks % state.drawEvery == 1 % state.drawEvery;
 }
 
 std::string TakeFeedShot()

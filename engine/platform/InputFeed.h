@@ -98,6 +98,14 @@ void FeedInputFrame();
 // The number of the frame counted last (0 for the first frame after
 // loading; it stays while a wait line waits); -1 while no feed runs.
 long FeedFrame();
+// Whether the frame fed last is drawn. Every frame is, unless the
+// environment variable HM_FEED_DRAW_EVERY holds N from 2 to 60: then only
+// the first of every N frames fed (waiting ones counted) and every frame
+// with a shot, so that long test runs spend less time drawing frames
+// nobody looks at. Such a run repeats itself too; but a line the log
+// writes while a frame is drawn comes a few frames later, so a wait for it
+// is met later than with every frame drawn.
+bool FeedFrameDrawn();
 // The file a "shot" line of the current frame names, once; "" otherwise.
 std::string TakeFeedShot();
 

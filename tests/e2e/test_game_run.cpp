@@ -881,12 +881,12 @@ TEST_F(GameRun, AsAPlayerStartsItTheMenuFollowsTheSplashesAndPlayLeadsToALevel)
 }
 
 // The ranch's butterflies fly over the ranch behind the hub's menu: of
-// pairs of frames half a second apart, taken as the log has a butterfly take
-// off, some differ in pixels of the butterflies' wing colours (a wing moves
-// or flaps). Where they fly depends on the random numbers drawn before, so
-// one may take off behind the menu's panels: four pairs leave little chance
-// that every one does (the butterflies rest long after their first flights,
-// so more would make a long run).
+// frames half a second apart, taken from the moment the log has a butterfly
+// take off, some differ in pixels of the butterflies' wing colours (a wing
+// moves or flaps). Where they fly depends on the random numbers drawn
+// before, so one may take off and fly for a while behind the menu's panels:
+// four flights followed for two seconds each leave little chance that every
+// one stays hidden.
 TEST_F(GameRun, ButterfliesFlyOverTheRanch)
 {
     settings["path"] = std::string(HM_SOURCE_DIR) + "/content";
@@ -895,13 +895,17 @@ TEST_F(GameRun, ButterfliesFlyOverTheRanch)
     UseRealWindow();
     std::string feed;
     std::vector<std::pair<fs::path, fs::path>> pairs;
-    for (int n = 0, frame = 70; n < 4; ++n, frame += 31) {
-        pairs.emplace_back(home / ("a" + std::to_string(n) + ".ppm"), home / ("b" + std::to_string(n) + ".ppm"));
-        feed += std::to_string(frame) + " wait Butterfly: Butterfly takes off\n" + std::to_string(frame) + " shot " +
-                pairs.back().first.string() + "\n" + std::to_string(frame + 30) + " shot " +
-                pairs.back().second.string() + "\n";
+    int frame = 70;
+    for (int flight = 0; flight < 4; ++flight, frame += 1) {
+        feed += std::to_string(frame) + " wait Butterfly: Butterfly takes off\n";
+        for (int n = 0; n < 4; ++n, frame += 30) {
+            const std::string name = std::to_string(flight) + "_" + std::to_string(n);
+            pairs.emplace_back(home / ("a" + name + ".ppm"), home / ("b" + name + ".ppm"));
+            feed += std::to_string(frame) + " shot " + pairs.back().first.string() + "\n" +
+                    std::to_string(frame + 30) + " shot " + pairs.back().second.string() + "\n";
+        }
     }
-    Feed(feed + "194 quit\n");
+    Feed(feed + std::to_string(frame + 1) + " quit\n");
     ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     EXPECT_EQ(Complaints(), "");
     // The four looks' forewing, hindwing and spot colours.

@@ -384,28 +384,24 @@ void StoryChapterRun::Chapter3()
 // his thanks; the trading house in the newspaper.
 // The bees crawl and hop about the flowerbed; each is clicked while it
 // rests where the log says it sat down (the smoke's point is 23 right of and
-// 20 below the bee). A click can reach two bees at once: the first takes the
-// fourth and the second bee.
+// 20 below the bee). A click can reach more than one bee.
 void StoryChapterRun::Chapter4()
 {
     Feed feed = Start();
     feed.FirstLevelAndBack().Letter("Iter4History2");
     feed.LevelAndBack().Wait("StartQuest Iter4History1").Pass(120);
     feed.Find("Iter4Quest", 748, 392, "QuestSmoker").Click(364, 46);
-    if (!premium) {
-        feed.Wait("QuestBee4 rests at (374, 421)").Wait("QuestBee3 rests at (412, 400)").Click(397, 401)
-            .Wait("QuestBee4 is chased off").Click(435, 380).Wait("QuestBee3 is chased off");
-        feed.Wait("QuestBee5 rests at (407, 439)").Click(430, 419).Wait("QuestBee5 is chased off");
-        feed.Wait("QuestBee1 rests at (304, 410)").Click(327, 390);
-    } else {
-        // The premium ranch draws its random numbers otherwise: its bees
-        // rest elsewhere, and the click on the second also takes the fifth.
-        for (const auto& [bee, x, y] : {std::tuple{"QuestBee3", 422, 405}, std::tuple{"QuestBee2", 366, 417},
-                                        std::tuple{"QuestBee1", 318, 406}, std::tuple{"QuestBee4", 339, 429}}) {
-            const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-            feed.Wait(std::string(bee) + " rests at " + at).Click(x + 23, y - 20);
-            feed.Wait(std::string(bee) + " is chased off");
-        }
+    // The premium ranch draws its random numbers otherwise: its bees rest
+    // elsewhere. In both a click takes two or three bees at once.
+    using Rest = std::tuple<const char*, int, int>;
+    const std::vector<Rest> standardRests = {Rest{"QuestBee1", 326, 396}, Rest{"QuestBee5", 412, 432},
+                                             Rest{"QuestBee2", 383, 403}, Rest{"QuestBee4", 373, 413}};
+    const std::vector<Rest> premiumRests = {Rest{"QuestBee4", 345, 424}, Rest{"QuestBee5", 403, 440},
+                                            Rest{"QuestBee3", 395, 388}};
+    for (const auto& [bee, x, y] : premium ? premiumRests : standardRests) {
+        const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        feed.Wait(std::string(bee) + " rests at " + at).Click(x + 23, y - 20);
+        feed.Wait(std::string(bee) + " is chased off");
     }
     feed.QuestEnding("Iter4Quest", "Iter4History1");
     feed.LevelAndBack().Phone("Iter4History3");
@@ -414,7 +410,7 @@ void StoryChapterRun::Chapter4()
     Play(4, feed.Quit(),
          {"StartLetter Iter4History2", "AfterLetterFunc", "StartQuest Iter4History1",
           premium ? "QuestBee2 is chased off; 3 still sit" : "QuestBee3 is chased off; 2 still sit",
-          premium ? "QuestBee4 is chased off; 0 still sit" : "QuestBee1 is chased off; 0 still sit",
+          premium ? "QuestBee3 is chased off; 0 still sit" : "QuestBee4 is chased off; 0 still sit",
           "Iter4Quest: used QuestSmoker", "Iter4Quest: FinishQuest", "AfterHistory Iter4History1",
           "StartPhone Iter4History3", "AfterHistory Iter4History3", "StartLetter Iter4History4", "AfterLetterFunc",
           "GetNewspaper Iter4History5", "AfterHistory Iter4History5"});

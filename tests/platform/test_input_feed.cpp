@@ -362,6 +362,64 @@ TEST_F(InputFeed, TheVariableTurnsTheFeedOnAndAnUnreadableFileLeavesItOff)
     EXPECT_FALSE(Platform::StartInputFeed(nullptr));
 }
 
+// HM_FEED_DRAW_EVERY=N draws the first of every N frames fed, waiting
+// frames counted, and every frame with a shot; without it, or with a value
+// it cannot use (logged), every frame is drawn.
+TEST_F(InputFeed, OnlyEveryNthFrameAndTheShotsAreDrawnWhenTheVariableAsksForIt)
+{
+    char name[] = "/tmp/hm_feed_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(name) << "2 shot a.ppm\n4 wait the gate opens\n";
+    setenv("HM_INPUT_FEED", name, 1);
+    const std::string logFile = ::testing::TempDir() + "hm_feed_draw_" + std::to_string(::getpid()) + ".htm";
+    const std::string previous = appLog.GetPath();
+    auto logged = [&logFile] {
+        std::ifstream in(logFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str().find("HM_FEED_DRAW_EVERY is not a number from 1 to 60") != std::string::npos;
+    };
+    struct Case
+    {
+        const char* every;   // nullptr: unset
+        std::string drawn;   // frame by frame, '+' drawn
+        bool error;
+    };
+    const Case cases[] = {
+        {nullptr, "++++++++++", false},
+        {"1", "++++++++++", false},
+        // Frames 0 1 2 3 4 4 4 4 4 5: the shot in frame 2, then the wait holds
+        // frame 4 and its frames count on.
+        {"4", "+-+-+---+-", false},
+        {"3", "+-++--+--+", false},
+        {"0", "++++++++++", true},
+        {"4x", "++++++++++", true},
+    };
+    for (const Case& c : cases) {
+        if (c.every)
+            setenv("HM_FEED_DRAW_EVERY", c.every, 1);
+        else
+            unsetenv("HM_FEED_DRAW_EVERY");
+        appLog.Open(logFile, true);
+        ASSERT_TRUE(Platform::StartInputFeed(nullptr));
+        EXPECT_EQ(logged(), c.error) << (c.every ? c.every : "unset");
+        std::string drawn;
+        for (int i = 0; i < 10; ++i) {
+            Platform::FeedInputFrame();
+            drawn += Platform::FeedFrameDrawn() ? '+' : '-';
+            Platform::TakeFeedShot();
+        }
+        EXPECT_EQ(drawn, c.drawn) << (c.every ? c.every : "unset");
+        Platform::StopInputFeed();
+    }
+    unsetenv("HM_FEED_DRAW_EVERY");
+    appLog.Open(previous, false);
+    std::remove(logFile.c_str());
+    std::remove(name);
+}
+
 TEST_F(InputFeed, PicturesAreWrittenTopRowFirst)
 {
     // Two rows, bottom row red, top row blue, as the back buffer is read.
