@@ -206,6 +206,7 @@ void PushEvent(const FeedEvent& event, const FeedPointMapper& toWindow)
     }
     case FeedEvent::Shot:
     case FeedEvent::Test:
+    case FeedEvent::Wait:
         break;
     }
 }

@@ -236,9 +236,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     luabind::globals(L)["person"] = static_cast<PeopleParent*>(&person);
     person.onMessage = [&person](const Message& m) { person.PeopleParent::AcceptMessage(m); };
     GardenObject leyka("Leyka"), vedro("Vedro");
-    person.usableObjects["Leyka"] = UsableObject{IPoint(300, 400), 2, &leyka, false};
-    person.usableObjects["Vedro"] = UsableObject{IPoint(500, 200), 6, &vedro, false};
-    person.usableObjects["Ghost"] = UsableObject{IPoint(10, 10), 7, nullptr, false};
+    person.usableObjects["Leyka"] = UsableObject{IPoint(300, 400), 2, &leyka, false, {}, {}, {}, {}, {}};
+    person.usableObjects["Vedro"] = UsableObject{IPoint(500, 200), 6, &vedro, false, {}, {}, {}, {}, {}};
+    person.usableObjects["Ghost"] = UsableObject{IPoint(10, 10), 7, nullptr, false, {}, {}, {}, {}, {}};
     person.phrasePacks["FuzzPack"] = {"FuzzText", "NoSuchText", "FuzzLong"};
     PhraseAction walk;
     walk.position = IPoint(100, 100);

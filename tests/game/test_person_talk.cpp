@@ -625,9 +625,9 @@ class PersonMessages : public PersonTalk
 protected:
     PersonMessages()
     {
-        person.usableObjects["Leyka"] = UsableObject{IPoint(300, 400), 2, &can, false};
-        person.usableObjects["Vedro"] = UsableObject{IPoint(500, 200), 6, &bucket, false};
-        person.usableObjects["Ghost"] = UsableObject{IPoint(10, 10), 1, nullptr, false};
+        person.usableObjects["Leyka"] = UsableObject{IPoint(300, 400), 2, &can, false, {}, {}, {}, {}, {}};
+        person.usableObjects["Vedro"] = UsableObject{IPoint(500, 200), 6, &bucket, false, {}, {}, {}, {}, {}};
+        person.usableObjects["Ghost"] = UsableObject{IPoint(10, 10), 1, nullptr, false, {}, {}, {}, {}, {}};
     }
     RecordingObject can{"Leyka"};
     RecordingObject bucket{"Vedro"};
@@ -773,7 +773,7 @@ TEST_F(PersonMessages, RanchAndHubMessagesArePassedOnOrDroppedWithOneLine)
 TEST_F(PersonBehaviour, AScriptDrivesAPersonThroughEveryMethod)
 {
     RecordingObject can("Leyka");
-    person.usableObjects["Leyka"] = UsableObject{IPoint(300, 400), 2, &can, false};
+    person.usableObjects["Leyka"] = UsableObject{IPoint(300, 400), 2, &can, false, {}, {}, {}, {}, {}};
     person.ReadCommonSettings(std::string(HM_SOURCE_DIR) + "/content/Linda_Settings.xml");
     RunLuaString(ReadFile(std::string(HM_TEST_DATA) + "/persons/all_methods.lua"));
     RunLuaString("DriveAllMethods()");

@@ -221,7 +221,8 @@ TEST_F(RanchISpyTest, ALevelWithoutItsPartsIsReportedAndPlaysWithDefaults)
     RanchISpyScaleCurve.Clear();
     RanchISpyGame& g = Game("Bare");
     ASSERT_EQ(g.items.size(), 1u);
-    EXPECT_EQ(typeid(*g.items[0]), typeid(RanchISpyItem)) << "no type: a plain picture";
+    const RanchISpyItem& bare = *g.items[0];
+    EXPECT_EQ(typeid(bare), typeid(RanchISpyItem)) << "no type: a plain picture";
     EXPECT_FLOAT_EQ(g.items[0]->curveScale, 1.0f) << "no scale keys: 1";
     EXPECT_FLOAT_EQ(g.items[0]->size, 1.0f);
     EXPECT_EQ(g.gardenProgress, "");
