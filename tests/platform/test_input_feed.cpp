@@ -390,8 +390,8 @@ TEST_F(InputFeed, OnlyEveryNthFrameAndTheShotsAreDrawnWhenTheVariableAsksForIt)
     const Case cases[] = {
         {nullptr, "++++++++++", false},
         {"1", "++++++++++", false},
-        // Frames 0 1 2 3 4 4 4 4 4 5: the shot in frame 2, then the wait holds
-        // frame 4 and its frames count on.
+        // Frames 0 1 2 3, then 4 six times over: the shot in frame 2, then
+        // the wait holds frame 4 and the frames it holds count on.
         {"4", "+-+-+---+-", false},
         {"3", "+-++--+--+", false},
         {"0", "++++++++++", true},
