@@ -23,6 +23,15 @@ using Platform::FeedEvent;
 using Platform::WindowMessage;
 using Platform::WindowMessageType;
 
+// A file's whole text ("" when it cannot be read).
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 class InputFeed : public ::testing::Test
 {
 protected:
@@ -278,12 +287,7 @@ TEST_F(InputFeed, AWaitNeverMetIsNamedAndEndsTheRunAfterTwoMinutesOfFrames)
     const std::string previous = appLog.GetPath();
     appLog.Open(file, true);
     Platform::StartInputFeedFromText("1 wait Tom hunts\n2 shot a.ppm\n", nullptr);
-    auto logText = [&file] {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
+    auto logText = [&file] { return FileText(file); };
     for (int i = 0; i < 3600 + 2; ++i)
         Platform::FeedInputFrame();
     std::string text = logText();
@@ -376,10 +380,7 @@ TEST_F(InputFeed, OnlyEveryNthFrameAndTheShotsAreDrawnWhenTheVariableAsksForIt)
     const std::string logFile = ::testing::TempDir() + "hm_feed_draw_" + std::to_string(::getpid()) + ".htm";
     const std::string previous = appLog.GetPath();
     auto logged = [&logFile] {
-        std::ifstream in(logFile);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str().find("HM_FEED_DRAW_EVERY is not a number from 1 to 60") != std::string::npos;
+        return FileText(logFile).find("HM_FEED_DRAW_EVERY is not a number from 1 to 60") != std::string::npos;
     };
     struct Case
     {
