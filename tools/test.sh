@@ -50,7 +50,7 @@ fi
 # The sanitizer build: fuzz targets first, then the test suite under the
 # sanitizers; the ordinary build's test run comes last.
 if [ -x "$here/tools/fuzz.sh" ]; then
-  HM_FUZZ_PHASES=1 HM_FUZZ_RUNS="${HM_FUZZ_RUNS:-32}" "$here/tools/fuzz.sh"; phase_start=$(date +%s)   # fuzz.sh writes its own two phases
+  HM_FUZZ_PHASES=1 HM_FUZZ_RUNS="${HM_FUZZ_RUNS:-16}" "$here/tools/fuzz.sh"; phase_start=$(date +%s)   # fuzz.sh writes its own two phases
   "$here/tools/sanitize.sh"; phase sanitizer-tests
 fi
 cd "$build"

@@ -186,7 +186,13 @@ local modeButtons = { Eye = "StartEyeMode", Design = "StartDesignMode", Back = "
 -- Every other message is the hub's.
 function ShopLayerMessage(message)
 	if message:is("Layer", "Init") then
-		StartHub()
+		-- Back under a level after the album (match3/match3.lua), the hub
+		-- stays as it was.
+		if hubComesBackUnderLevel then
+			hubComesBackUnderLevel = false
+		else
+			StartHub()
+		end
 	elseif message:is("Layer", "Deinit") then
 		return
 	elseif message:is("Escape") then

@@ -58,12 +58,59 @@ local function Match3Screen()
 	return GUI:getLayer("Match3"):getWidget("Match3")
 end
 
+-- The groups of the screens that come back after the album: the ranch, the
+-- hub over it and the level's own.
+local function ScreenGroupsAfterAlbum()
+	local groups = { "Garden", "Ranch", "Game", "Shop", "Hub", "Match3", "Controls" }
+	if match3BackGroundLayer then
+		groups[#groups + 1] = "Match3BackGround"
+	end
+	return groups
+end
+
+-- Runs on the album's worker while its page shows: the pictures of the
+-- ranch, the hub and the level, so that the album's bar counts them.
+function LoadMatch3Screen()
+	for _, group in ipairs(ScreenGroupsAfterAlbum()) do
+		UploadResourceGroup(group)
+	end
+end
+
+-- The album is gone: the ranch and the hub are back (without starting
+-- again), and the level comes over them.
+function Match3AfterAlbum()
+	Log_WriteMessage("Album: the level comes over the ranch")
+	OpenMatch3Level(true)
+end
+
+-- From the hub over the ranch a level comes through the album: a page of
+-- the ranch's photos shows while the level's pictures load, and the ranch
+-- and the hub come back under the level, as they were.
+local function OpenMatch3ThroughAlbum()
+	Log_WriteMessage("Album: from the ranch to a level")
+	hubComesBackUnderLevel = true
+	local p = VariableSet()
+	p:setString("Layer1", "Garden")
+	p:setString("Layer2", "Shop")
+	if match3BackGroundLayer then
+		p:setString("Layer3", "Match3BackGround")
+	end
+	p:setString("CrossHandler", "LoadMatch3Screen")
+	p:setString("OnPushLayers", "Match3AfterAlbum")
+	kernel:addController(controlFactory:Create("RanchCrossFade", p))
+end
+
 -- Shows the match-3 screen; the first time it makes the board and opens the
--- level the profile names.
-function OpenMatch3Level()
+-- level the profile names. From the hub over the ranch the album comes
+-- first (`afterAlbum` is set once it has gone and the background is back).
+function OpenMatch3Level(afterAlbum)
+	if not afterAlbum and hubOverRanch and Screen:getMainLayerName() == "Shop" then
+		OpenMatch3ThroughAlbum()
+		return
+	end
 	-- The animated background lies under the board where its layer is loaded
 	-- (background/background.lua).
-	if match3BackGroundLayer then
+	if match3BackGroundLayer and not afterAlbum then
 		Screen:pushLayer("Match3BackGround")
 	end
 	Screen:pushLayer("Match3")

@@ -95,6 +95,7 @@ struct FeedState
     long held = 0;   // frames the current wait line has held
     long ticks = 0;  // every frame fed, waiting ones too
     long drawEvery = 1;
+    bool pointerFed = false;  // this frame fed a pointer move or button
     FeedPointMapper toWindow;
     std::string shot;
 };
@@ -399,6 +400,7 @@ void FeedInputFrame()
     if (!state.running)
         return;
     ++state.ticks;
+    state.pointerFed = false;
     while (state.next < state.events.size() && state.events[state.next].frame <= state.frame) {
         if (state.events[state.next].kind == FeedEvent::Wait) {
             // Until the log has written the line, this frame number stays.
@@ -433,8 +435,12 @@ void FeedInputFrame()
             state.shot = event.file;
         else if (event.kind == FeedEvent::Test)
             RunTestAction(event.text);
-        else
+        else {
+            // What lies under the pointer is found while a frame is drawn.
+            if (event.kind == FeedEvent::Move || event.kind == FeedEvent::Down || event.kind == FeedEvent::Up)
+                state.pointerFed = true;
             PushEvent(event, state.toWindow);
+        }
     }
     ++state.frame;
 }
@@ -448,7 +454,8 @@ long FeedFrame()
 bool FeedFrameDrawn()
 {
     const FeedState& state = State();
-    return !state.running || state.drawEvery <= 1 || !state.shot.empty() || state.ticks % state.drawEvery == 1 % state.drawEvery;
+    return !state.running || state.drawEvery <= 1 || !state.shot.empty() || state.pointerFed ||
+           state.ticks % state.drawEvery == 1 % state.drawEvery;
 }
 
 std::string TakeFeedShot()

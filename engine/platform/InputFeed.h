@@ -100,8 +100,9 @@ void FeedInputFrame();
 long FeedFrame();
 // Whether the frame fed last is drawn. Every frame is, unless the
 // environment variable HM_FEED_DRAW_EVERY holds N from 2 to 60: then only
-// the first of every N frames fed (waiting ones counted) and every frame
-// with a shot, so that long test runs spend less time drawing frames
+// the first of every N frames fed (waiting ones counted), every frame
+// with a shot and every frame that feeds a pointer move or button (what
+// lies under the pointer is found while a frame is drawn), so that long test runs spend less time drawing frames
 // nobody looks at. Such a run repeats itself too; but a line the log
 // writes while a frame is drawn comes a few frames later, so a wait for it
 // is met later than with every frame drawn.

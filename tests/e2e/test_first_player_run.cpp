@@ -29,6 +29,7 @@ using e2erun::ReadText;
 // back in the shop from frame 1550 on, where the first letter's bird comes.
 const char* const kFirstLevel = "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
                                 "200 move 890 50\n202 down 890 50\n204 up 890 50\n"
+                                "206 wait Album: the level comes over the ranch\n"
                                 "500 test win\n"
                                 "1450 move 512 204\n1452 down 512 204\n1454 up 512 204\n";
 

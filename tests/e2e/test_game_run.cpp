@@ -672,7 +672,8 @@ std::string SavedBoard(const std::string& profile)
 // Play in the hub's main menu, then Play in its shop: frames at 60 per
 // second of game time, the panels slide in 0.4 s.
 const char* const kPlayTwice = "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
-                               "160 move 890 50\n162 down 890 50\n164 up 890 50\n";
+                               "160 move 890 50\n162 down 890 50\n164 up 890 50\n"
+                               "166 wait Album: the level comes over the ranch\n";
 
 TEST_F(GameRun, AMatch3LevelLeftByQuittingIsSavedAndResumed)
 {

@@ -75,7 +75,7 @@ protected:
 TEST_F(ISpyFromStory, TheStoryStartsAHiddenObjectLevelThatIsWonAndTheShopComesBack)
 {
     const fs::path dialogue = home / "dialogue.ppm", level = home / "level.ppm", shop = home / "shop.ppm";
-    const std::string feed = Click(70, 160, 470) + Click(150, 890, 50) + "330 key 27\n420 shot " +
+    const std::string feed = Click(70, 160, 470) + Click(150, 890, 50) + "156 wait Album: the level comes over the ranch\n330 key 27\n420 shot " +
                              dialogue.string() + "\n" + Click(440, 512, 300) + Click(520, 512, 300) + "640 shot " +
                              level.string() + "\n" + Click(650, 512, 345) + "700 test win\n1300 shot " +
                              shop.string() + "\n1320 quit\n";

@@ -102,7 +102,8 @@ const char* const kStoreSlot = "150 move 722 48\n152 down 722 48\n154 up 722 48\
 TEST_F(MainRoad, WithoutTheMoneyTheStoreStaysShutAndPlayStartsALevel)
 {
     const std::string feed = std::string(kToTheShop) + kStoreSlot +
-                             "200 move 890 50\n202 down 890 50\n204 up 890 50\n300 quit\n";
+                             "200 move 890 50\n202 down 890 50\n204 up 890 50\n"
+                             "206 wait Start Match3 Level\n210 quit\n";
     ASSERT_EQ(Run(150, feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log();
     // Play in the menu (3), then Play in the shop (1): the slot left the
@@ -112,6 +113,43 @@ TEST_F(MainRoad, WithoutTheMoneyTheStoreStaysShutAndPlayStartsALevel)
     EXPECT_NE(log.find("Start Match3 Level"), std::string::npos) << log;
     EXPECT_EQ(Complaints(), "");
     EXPECT_EQ(SavedProgress(), "00000000000000000000");
+}
+
+// Play in the shop: the album's page of the ranch's photos shows while the
+// level loads (its cream page and the bar's green strip), the level comes
+// over the ranch, and Escape in the level brings the shop back, not the
+// main menu. The album learns how long the move took. The feed's frames
+// stand still while the page loads: the shot comes once it has.
+TEST_F(MainRoad, PlayInTheShopShowsTheAlbumAndEscapeLeadsBackToTheShop)
+{
+    const fs::path album = home / "album.ppm";
+    const std::string feed = std::string(kToTheShop) + "200 move 890 50\n202 down 890 50\n204 up 890 50\n" +
+                             "206 wait Album: from the ranch to a level\n320 shot " + album.string() + "\n" +
+                             "322 wait Album: the level comes over the ranch\n460 key 27\n560 quit\n";
+    ASSERT_EQ(Run(150, feed), 0) << ReadText(home / "stderr.txt");
+    const std::string log = Log();
+    EXPECT_EQ(Complaints(), "");
+    // Play in the menu (3), Play in the shop (1), back from the level (1).
+    EXPECT_EQ(Values(log, "GetState"), (std::vector<int>{3, 1, 1})) << log;
+    EXPECT_LT(log.find("Album: from the ranch to a level"), log.find("Start Match3 Level")) << log;
+
+    const Picture page = ReadPicture(album);
+    ASSERT_EQ(page.width, 1024);
+    auto near = [](long colour, long expected) {
+        for (int shift : {0, 8, 16})
+            if (colour < 0 || std::abs(int((colour >> shift) & 255) - int((expected >> shift) & 255)) > 12)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(near(page.At(700, 400), 0xECE0C4)) << std::hex << page.At(700, 400);
+    const long strip = page.At(318, 122);
+    EXPECT_GT((strip >> 8) & 255, 150) << std::hex << strip;
+    EXPECT_LT(strip >> 16, 120) << std::hex << strip;
+
+    const std::string profile = Profile();
+    const size_t learnt = profile.find("name=\"Album_LoadMatch3Screen\"");
+    ASSERT_NE(learnt, std::string::npos) << profile;
+    EXPECT_GT(std::atof(profile.c_str() + profile.find("value=\"", learnt) + 7), 0.0) << profile;
 }
 
 // Every swap of two neighbouring cells on the first level's board (7 x 6
@@ -157,6 +195,7 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
     const fs::path start = home / "start.ppm", before = home / "before.ppm", after = home / "after.ppm";
     const std::string feed = std::string(kToTheShop) + "140 shot " + start.string() + "\n" + kStoreSlot +
                              "200 move 890 50\n202 down 890 50\n204 up 890 50\n" +
+                             "206 wait Album: the level comes over the ranch\n" +
                              // The board has dealt its chips after about 4 s.
                              EverySwap(460) +
                              // The swaps end at frame 886, the clock near
@@ -250,7 +289,7 @@ TEST_F(MainRoad, AfterTheFirstLevelALetterFliesInOpensAndCloses)
 {
     const fs::path landed = home / "landed.ppm", open = home / "open.ppm", closed = home / "closed.ppm";
     const std::string feed = std::string(kToTheShop) + "200 move 890 50\n202 down 890 50\n204 up 890 50\n" +
-                             EverySwap(460) + "1640 move 512 204\n1642 down 512 204\n1644 up 512 204\n" +
+                             "206 wait Album: the level comes over the ranch\n" + EverySwap(460) + "1640 move 512 204\n1642 down 512 204\n1644 up 512 204\n" +
                              // Back in the shop about frame 1650; landed by
                              // frame 1850.
                              "1900 shot " + landed.string() + "\n" +

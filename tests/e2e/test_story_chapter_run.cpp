@@ -69,7 +69,7 @@ public:
     }
     Feed& LevelAndBack()
     {
-        return Click(890, 50).Wait("Automatic upload group: Match3").Pass(60).Key(27);
+        return Click(890, 50).Wait("Album: the level comes over the ranch").Pass(60).Key(27);
     }
     // Play in the shop, the dealt level won, and the statistics screen's
     // button once its counting is over.
@@ -392,12 +392,12 @@ void StoryChapterRun::Chapter4()
     feed.LevelAndBack().Wait("StartQuest Iter4History1").Pass(120);
     feed.Find("Iter4Quest", 748, 392, "QuestSmoker").Click(364, 46);
     // The premium ranch draws its random numbers otherwise: its bees rest
-    // elsewhere. In both a click takes two or three bees at once.
+    // elsewhere. A click can take more than one bee.
     using Rest = std::tuple<const char*, int, int>;
-    const std::vector<Rest> standardRests = {Rest{"QuestBee1", 326, 396}, Rest{"QuestBee5", 412, 432},
-                                             Rest{"QuestBee2", 383, 403}, Rest{"QuestBee4", 373, 413}};
-    const std::vector<Rest> premiumRests = {Rest{"QuestBee4", 345, 424}, Rest{"QuestBee5", 403, 440},
-                                            Rest{"QuestBee3", 395, 388}};
+    const std::vector<Rest> standardRests = {Rest{"QuestBee5", 392, 428}, Rest{"QuestBee1", 302, 399},
+                                             Rest{"QuestBee4", 333, 426}};
+    const std::vector<Rest> premiumRests = {Rest{"QuestBee4", 352, 437}, Rest{"QuestBee1", 334, 414},
+                                            Rest{"QuestBee3", 389, 407}};
     for (const auto& [bee, x, y] : premium ? premiumRests : standardRests) {
         const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
         feed.Wait(std::string(bee) + " rests at " + at).Click(x + 23, y - 20);
@@ -409,7 +409,7 @@ void StoryChapterRun::Chapter4()
     feed.LevelAndBack().Newspaper("Iter4History5");
     Play(4, feed.Quit(),
          {"StartLetter Iter4History2", "AfterLetterFunc", "StartQuest Iter4History1",
-          premium ? "QuestBee2 is chased off; 3 still sit" : "QuestBee3 is chased off; 2 still sit",
+          premium ? "QuestBee4 is chased off; 3 still sit" : "QuestBee5 is chased off; 2 still sit",
           premium ? "QuestBee3 is chased off; 0 still sit" : "QuestBee4 is chased off; 0 still sit",
           "Iter4Quest: used QuestSmoker", "Iter4Quest: FinishQuest", "AfterHistory Iter4History1",
           "StartPhone Iter4History3", "AfterHistory Iter4History3", "StartLetter Iter4History4", "AfterLetterFunc",

@@ -74,7 +74,7 @@ void StoryEndingRun::PlayTheEnding(bool premium)
 {
     // The newspaper waits 4.7 s before it swings in; each phrase of the
     // last words takes a click after its first second.
-    const std::string feed = Click(70, 160, 470) + Click(150, 890, 50) + "400 test win\n" +
+    const std::string feed = Click(70, 160, 470) + Click(150, 890, 50) + "156 wait Album: the level comes over the ranch\n400 test win\n" +
                              Click(1370, 512, 204) + "1380 wait GetNewspaper EndOfGameNews\n" +
                              Click(1800, 512, 384) + "1810 wait Story: mult EndOfGameNewsPaper\n" +
                              Click(1900, 512, 384) + Click(2000, 512, 384) + Click(2100, 512, 384) +

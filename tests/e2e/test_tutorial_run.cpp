@@ -34,10 +34,12 @@ std::string ProfileText(bool pageRead)
     return profile;
 }
 
-// Play in the menu, Play in the shop (the level's board has dealt after
-// about 4 s), Escape back to the shop at frame 500.
+// Play in the menu, Play in the shop, the album until the level comes (the
+// level's board has dealt after about 4 s), Escape back to the shop at
+// frame 500.
 const char* const kToALevelAndBack = "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
                                      "200 move 890 50\n202 down 890 50\n204 up 890 50\n"
+                                     "206 wait Album: the level comes over the ranch\n"
                                      "500 key 27\n";
 
 class TutorialRun : public e2erun::ShippedGameTest

@@ -367,15 +367,16 @@ TEST_F(InputFeed, TheVariableTurnsTheFeedOnAndAnUnreadableFileLeavesItOff)
 }
 
 // HM_FEED_DRAW_EVERY=N draws the first of every N frames fed, waiting
-// frames counted, and every frame with a shot; without it, or with a value
-// it cannot use (logged), every frame is drawn.
+// frames counted, every frame with a shot and every frame that moves the
+// pointer; without it, or with a value it cannot use (logged), every frame
+// is drawn.
 TEST_F(InputFeed, OnlyEveryNthFrameAndTheShotsAreDrawnWhenTheVariableAsksForIt)
 {
     char name[] = "/tmp/hm_feed_XXXXXX";
     const int fd = mkstemp(name);
     ASSERT_GE(fd, 0);
     close(fd);
-    std::ofstream(name) << "2 shot a.ppm\n4 wait the gate opens\n";
+    std::ofstream(name) << "1 move 10 10\n2 shot a.ppm\n4 wait the gate opens\n";
     setenv("HM_INPUT_FEED", name, 1);
     const std::string logFile = ::testing::TempDir() + "hm_feed_draw_" + std::to_string(::getpid()) + ".htm";
     const std::string previous = appLog.GetPath();
@@ -391,10 +392,11 @@ TEST_F(InputFeed, OnlyEveryNthFrameAndTheShotsAreDrawnWhenTheVariableAsksForIt)
     const Case cases[] = {
         {nullptr, "++++++++++", false},
         {"1", "++++++++++", false},
-        // Frames 0 1 2 3, then 4 six times over: the shot in frame 2, then
-        // the wait holds frame 4 and the frames it holds count on.
-        {"4", "+-+-+---+-", false},
-        {"3", "+-++--+--+", false},
+        // Frames 0 1 2 3, then 4 six times over: the move in frame 1, the
+        // shot in frame 2, then the wait holds frame 4 and the frames it
+        // holds count on.
+        {"4", "+++-+---+-", false},
+        {"3", "++++--+--+", false},
         {"0", "++++++++++", true},
         {"4x", "++++++++++", true},
     };

@@ -302,11 +302,11 @@ inline std::vector<std::string> RealWindowEnvironment(const std::filesystem::pat
     }
     env.push_back("DISPLAY=" + display);
     env.push_back("HM_MESSAGE_BOX_FILE=" + boxes.string());
-    // A fed run draws one frame in four (and every frame it shoots): most
-    // of a long run's time went into drawing frames nobody looks at.
+    // A fed run draws one frame in sixteen (and every frame it shoots):
+    // most of a long run's time went into drawing frames nobody looks at.
     // HM_E2E_DRAW_EVERY=1 draws them all.
     const char* every = std::getenv("HM_E2E_DRAW_EVERY");
-    env.push_back(std::string("HM_FEED_DRAW_EVERY=") + (every && *every ? every : "4"));
+    env.push_back(std::string("HM_FEED_DRAW_EVERY=") + (every && *every ? every : "16"));
     return env;
 }
 
