@@ -71,8 +71,9 @@ play() {   # play FEED: one run of the game with the feed, on the profile as it 
 past_load() { echo "66 down 512 300"; echo "67 up 512 300"; }
 
 # The first run, a new player: the load screen, the main menu, the trophy
-# room, options and credits, the shop and its eye view, the first match-3
-# level, its statistics, and the letter back in the shop.
+# room, options and credits, the shop and its eye view, the album on the
+# way to the first match-3 level, the level, its statistics, and the letter
+# back in the shop.
 play "$(shot 30 load_screen; past_load
 shot 140 main_menu
 click 150 864 415; shot 330 trophy_room; echo "340 key 27"
@@ -82,11 +83,12 @@ click 720 512 384; click 800 140 58
 click 880 160 470; shot 980 shop
 click 990 972 722; shot 1050 ranch
 click 1060 512 600
-click 1120 890 50; echo "1130 wait The board of Match3 Level"; shot 1240 match3_level
-echo "1250 test win"; shot 1950 statistics
-click 2200 512 204; shot 2440 shop_after_level
-click 2500 950 678; shot 2640 letter
-echo "2700 quit")"
+click 1120 890 50; echo "1126 wait Album: from the ranch to a level"; shot 1240 album_to_level
+echo "1242 wait The board of Match3 Level"; shot 1350 match3_level
+echo "1360 test win"; shot 2060 statistics
+click 2310 512 204; shot 2550 shop_after_level
+click 2610 950 678; shot 2750 letter
+echo "2810 quit")"
 
 profile="$user/GameInfo.xml"
 [ -f "$profile" ] || { echo "the first run saved no profile" >&2; exit 1; }
