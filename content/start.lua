@@ -122,6 +122,12 @@ if GameStart then
 		LoadEffects("Premium/BonusEffects.xml")
 		GUI:LoadLayers("BonuseWidget_GUI.xml")
 	end
+	-- The ranch and the hub show for the whole game: their pictures stay
+	-- loaded when a screen change clears their layers for a while (the
+	-- album on the way to a level), rather than being read again.
+	for _, group in ipairs({ "Garden", "Ranch", "Game", "Shop", "Hub", "Controls" }) do
+		UploadResourceGroup(group)
+	end
 	OpenHub()
 	-- The load screen stays over the hub until the player clicks.
 	RaiseLoadScreen()

@@ -59,7 +59,8 @@ local function Match3Screen()
 end
 
 -- The groups of the screens that come back after the album: the ranch, the
--- hub over it and the level's own.
+-- hub over it (loaded for the whole game by start.lua: these cost nothing)
+-- and the level's own.
 local function ScreenGroupsAfterAlbum()
 	local groups = { "Garden", "Ranch", "Game", "Shop", "Hub", "Match3", "Controls" }
 	if match3BackGroundLayer then

@@ -30,6 +30,7 @@ struct Gate
     unsigned long turns = 0;
     std::chrono::steady_clock::time_point resumed; // the loader's last start or return
     bool suspended = false; // the loader waits in Yield for the frame to end
+    int loadersWaiting = 0; // threads in BeginLoaderWork, not yet at work
     std::atomic<bool> mainWaiting{false};
 };
 
@@ -106,12 +107,18 @@ void LoaderGate::BeginLoaderWork()
     {
         std::unique_lock<std::mutex> lock(g.mutex);
         // Another loader at work (the start-up load, a screen change's
-        // loading script) finishes first.
+        // loading script) finishes first. A frame that ends meanwhile does
+        // not start the next one before this loader has the gate
+        // (BeginMainTurn): frames that follow one another without a pause
+        // would keep it out for good.
+        ++g.loadersWaiting;
         g.changed.wait(lock, [&g] { return g.owner == Owner::None && g.loader == std::thread::id(); });
+        --g.loadersWaiting;
         g.owner = Owner::Loader;
         g.loader = std::this_thread::get_id();
         g.resumed = std::chrono::steady_clock::now();
     }
+    g.changed.notify_all();
     SetHook(true);
 }
 
@@ -156,6 +163,8 @@ void LoaderGate::BeginMainTurn()
 {
     Gate& g = TheGate();
     std::unique_lock<std::mutex> lock(g.mutex);
+    // A loader about to start takes the gate first.
+    g.changed.wait(lock, [&g] { return g.loadersWaiting == 0 || g.owner != Owner::None; });
     if (g.owner == Owner::Loader) {
         OnMainThreadFunction onMainThread = nullptr;
         DrainFunction drain = nullptr;
@@ -187,6 +196,13 @@ void LoaderGate::EndMainTurn()
             g.owner = g.suspended ? Owner::Loader : Owner::None;
     }
     g.changed.notify_all();
+}
+
+bool LoaderGate::LoaderWaiting()
+{
+    Gate& g = TheGate();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    return g.loadersWaiting > 0;
 }
 
 bool LoaderGate::LoaderAtWork()

@@ -42,10 +42,12 @@ public:
 
     // ---- the main thread's side ----
     // Waits until no loader works (running queued uploads meanwhile), then
-    // holds the gate for one frame.
+    // holds the gate for one frame. A loader waiting to start goes first.
     static void BeginMainTurn();
     static void EndMainTurn();
 
+    // Whether a thread waits in BeginLoaderWork for the gate.
+    static bool LoaderWaiting();
     // Whether a loader is at work (between BeginLoaderWork and
     // EndLoaderWork).
     static bool LoaderAtWork();

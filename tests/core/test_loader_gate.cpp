@@ -246,3 +246,22 @@ TEST(LoaderGate, AFrameRunsOnlyWhereNoEngineFunctionIsHalfWayThrough)
         Core::CloseLuaState();
     }
 }
+
+// A loader that starts while frames follow one another without a pause gets
+// the gate at the end of the frame that runs: the next frame waits for it.
+TEST(LoaderGate, ALoaderAboutToStartIsNotKeptOutByTheFramesThatFollow)
+{
+    std::atomic<bool> worked{false};
+    LoaderGate::BeginMainTurn();
+    std::thread loader([&] {
+        Core::LoaderWork work;
+        worked = true;
+    });
+    ASSERT_TRUE(WaitFor([] { return LoaderGate::LoaderWaiting(); }));
+    LoaderGate::EndMainTurn();
+    LoaderGate::BeginMainTurn();
+    EXPECT_TRUE(worked.load());
+    LoaderGate::EndMainTurn();
+    loader.join();
+    EXPECT_FALSE(LoaderGate::LoaderWaiting());
+}

@@ -118,7 +118,8 @@ TEST_F(MainRoad, WithoutTheMoneyTheStoreStaysShutAndPlayStartsALevel)
 // Play in the shop: the album's page of the ranch's photos shows while the
 // level loads (its cream page and the bar's green strip), the level comes
 // over the ranch, and Escape in the level brings the shop back, not the
-// main menu. The album learns how long the move took. The feed's frames
+// main menu. The ranch's pictures are not read again, and the album learns
+// how long the move took. The feed's frames
 // stand still while the page loads: the shot comes once it has.
 TEST_F(MainRoad, PlayInTheShopShowsTheAlbumAndEscapeLeadsBackToTheShop)
 {
@@ -132,6 +133,9 @@ TEST_F(MainRoad, PlayInTheShopShowsTheAlbumAndEscapeLeadsBackToTheShop)
     // Play in the menu (3), Play in the shop (1), back from the level (1).
     EXPECT_EQ(Values(log, "GetState"), (std::vector<int>{3, 1, 1})) << log;
     EXPECT_LT(log.find("Album: from the ranch to a level"), log.find("Start Match3 Level")) << log;
+    // The ranch's and the hub's pictures stay loaded while the album shows.
+    for (const char* group : {"Garden", "Ranch", "Shop", "Hub"})
+        EXPECT_EQ(log.find(std::string("release group: ") + group), std::string::npos) << group << "\n" << log;
 
     const Picture page = ReadPicture(album);
     ASSERT_EQ(page.width, 1024);
