@@ -509,7 +509,11 @@ bool Application::RunFramePass()
         services.FlushNewControllers();
     // Every fourth frame counts its fragments; counting slows GL down, so
     // the benchmarks time the others.
-    const bool drawn = !(fed && loaded) || Platform::FeedFrameDrawn();
+    bool drawn = true;
+    if (fed && loaded)
+        drawn = Platform::FeedFrameDrawn();
+    else if (fed && loading)
+        drawn = Platform::FeedLoadingFrameDrawn();
     const bool counted = drawn && logged && loaded && Platform::FeedFrame() % 4 == 0;
     if (counted)
         renderDevice.GetDevice().BeginFragmentCount();

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/LoaderGate.h"
 #include "core/Log.h"
 #include "app/ResourceFactory.h"
 #include "core/ResourceHooks.h"
@@ -40,14 +41,24 @@ bool HasAttribute(TiXmlElement* element, const char* name)
 
 // Calls `read` for each child element of the given name (every child element
 // when the name is null), in document order, with one loading step after each.
+// A section read under the manager's lock (`held`) lets it go for the step
+// when the step may hand over to a waiting frame (a loader's script read the
+// description itself): every entry is registered whole before it.
 template <class Read>
-void ForEachEntry(TiXmlElement* section, const char* entryName, Read read)
+void ForEachEntry(TiXmlElement* section, const char* entryName, Read read,
+                  std::unique_lock<ResourceLock>* held = nullptr)
 {
     for (TiXmlElement* entry = section->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
         if (entryName && entry->ValueStr() != entryName)
             continue;
         read(entry);
-        AdvanceLoadStep();
+        if (held && LoaderGate::CanHandOverHere(1)) {
+            held->unlock();
+            AdvanceLoadStep();
+            held->lock();
+        } else {
+            AdvanceLoadStep();
+        }
     }
 }
 
@@ -95,12 +106,15 @@ void ReadResourceSection(ResourceManagerImpl& manager, TiXmlElement* section)
 
 void ReadFontsSection(ResourceManagerImpl& manager, TiXmlElement* section)
 {
-    Guard guard(manager.lock);
+    std::unique_lock<ResourceLock> guard(manager.lock);
     // An entry without "name" registers nothing, not even an alias.
-    ForEachEntry(section, "font", [](TiXmlElement* entry) {
-        if (entry->Attribute("name"))
-            ReadFontElement(entry);
-    });
+    ForEachEntry(
+        section, "font",
+        [](TiXmlElement* entry) {
+            if (entry->Attribute("name"))
+                ReadFontElement(entry);
+        },
+        &guard);
 }
 
 void ReadSheetsSection(ResourceManagerImpl& manager, TiXmlElement* section)
@@ -115,7 +129,7 @@ void ReadSheetsSection(ResourceManagerImpl& manager, TiXmlElement* section)
 
 void ReadTexturesSection(ResourceManagerImpl& manager, TiXmlElement* section, bool textures2D)
 {
-    Guard guard(manager.lock);
+    std::unique_lock<ResourceLock> guard(manager.lock);
     bool sectionUpload = true;
     ReadBoolAttribute(section, "upload", sectionUpload);
     const std::string sectionGroup = AttributeOr(section, "group", "Common");
@@ -157,12 +171,12 @@ void ReadTexturesSection(ResourceManagerImpl& manager, TiXmlElement* section, bo
         ResourceEntry<Render::Texture>* registered = manager.RegisterTexture(id, texture, path, group);
         if (upload)
             manager.UploadTextureEntry(*registered);
-    });
+    }, &guard);
 }
 
 void ReadVolumeTexturesSection(ResourceManagerImpl& manager, TiXmlElement* section)
 {
-    Guard guard(manager.lock);
+    std::unique_lock<ResourceLock> guard(manager.lock);
     bool sectionUpload = true;
     ReadBoolAttribute(section, "upload", sectionUpload);
     const std::string sectionGroup = AttributeOr(section, "group", "Common");
@@ -189,7 +203,7 @@ void ReadVolumeTexturesSection(ResourceManagerImpl& manager, TiXmlElement* secti
         }
         if (upload)
             manager.UploadVolumeTextureEntry(*manager.volumeTextures.Find(id));
-    });
+    }, &guard);
 }
 
 void ReadAnimationsSection(ResourceManagerImpl& manager, TiXmlElement* section)

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
+#include "core/LoaderGate.h"
 #include "core/Log.h"
 #include "app/ResourceDescription.h"
 #include "app/ResourceFactory.h"
@@ -96,6 +98,17 @@ void UploadGroupOf(ResourceTable<T>& table, const std::string& group)
     for (auto& item : table.entries)
         if (item.second.group == group)
             UploadEntry(item.second);
+}
+
+// The ids of the group's entries that are not uploaded, in id order.
+template <class T>
+std::vector<std::string> IdsToUpload(const ResourceTable<T>& table, const std::string& group)
+{
+    std::vector<std::string> ids;
+    for (const auto& item : table.entries)
+        if (item.second.group == group && !item.second.uploaded)
+            ids.push_back(item.first);
+    return ids;
 }
 
 template <class T>
@@ -346,6 +359,10 @@ void ResourceManagerImpl::LoadTexture(const std::string& id, const std::string& 
 
 void ResourceManagerImpl::UploadGroup(const std::string& group)
 {
+    if (LoaderGate::CanHandOverHere()) {
+        UploadGroupInSteps(group);
+        return;
+    }
     Guard guard(lock);
     {
         UploadTimePause pause;
@@ -356,6 +373,54 @@ void ResourceManagerImpl::UploadGroup(const std::string& group)
         UploadGroupOf(streamingAnimations, group);
         UploadGroupOf(modelAnimations, group);
         UploadGroupOf(shaders, group);
+        MM::Manager::Instance()->UploadGroup(group);
+        MarkGroupUploaded(textures, group);
+        MarkGroupUploaded(volumeTextures, group);
+        MarkGroupUploaded(streamingAnimations, group);
+        MarkGroupUploaded(modelAnimations, group);
+        MarkGroupUploaded(shaders, group);
+        factory->EndGroupUpload();
+    }
+    appLog.WriteBlack("Upload group: " + group);
+}
+
+// On a loader thread whose script asked for the group: one entry at a time,
+// under the lock, and a waiting frame runs between two entries. A group of
+// sprite-sheet animations takes a second or more to decode; the load screen
+// goes on meanwhile. What a frame may see between two steps is what it saw
+// before the group's upload began, as no screen shows the group yet; an entry
+// that a frame uploads meanwhile itself is skipped.
+void ResourceManagerImpl::UploadGroupInSteps(const std::string& group)
+{
+    ResourceFactory* factory = GetResourceFactory();
+    std::vector<std::string> textureIds, volumeIds, streamingIds, modelIds, shaderIds;
+    {
+        Guard guard(lock);
+        factory->BeginGroupUpload(group);
+        textureIds = IdsToUpload(textures, group);
+        volumeIds = IdsToUpload(volumeTextures, group);
+        streamingIds = IdsToUpload(streamingAnimations, group);
+        modelIds = IdsToUpload(modelAnimations, group);
+        shaderIds = IdsToUpload(shaders, group);
+    }
+    auto steps = [this](auto& table, const std::vector<std::string>& ids) {
+        for (const std::string& id : ids) {
+            {
+                Guard guard(lock);
+                UploadTimePause pause;
+                UploadById(table, id);
+            }
+            LoaderGate::Yield();
+        }
+    };
+    steps(textures, textureIds);
+    steps(volumeTextures, volumeIds);
+    steps(streamingAnimations, streamingIds);
+    steps(modelAnimations, modelIds);
+    steps(shaders, shaderIds);
+    {
+        Guard guard(lock);
+        UploadTimePause pause;
         MM::Manager::Instance()->UploadGroup(group);
         MarkGroupUploaded(textures, group);
         MarkGroupUploaded(volumeTextures, group);

@@ -156,6 +156,8 @@ public:
     void UploadShaderEntry(ResourceEntry<Render::ShaderProgram>& entry);
 
 private:
+    void UploadGroupInSteps(const std::string& group);
+
     ResourceManagerImpl(const ResourceManagerImpl&) = delete;
     ResourceManagerImpl& operator=(const ResourceManagerImpl&) = delete;
 };

@@ -5,6 +5,7 @@
 #include "core/ResourceHooks.h"
 #include "core/ScriptStack.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,6 +30,9 @@ struct Gate
     std::thread::id loader;
     unsigned long turns = 0;
     std::chrono::steady_clock::time_point resumed; // the loader's last start or return
+    std::chrono::steady_clock::time_point turnBegan; // the main thread's turn in progress
+    std::chrono::steady_clock::duration recentTurns[4] = {}; // the main thread's last turns
+    unsigned nextTurn = 0;
     bool suspended = false; // the loader waits in Yield for the frame to end
     int loadersWaiting = 0; // threads in BeginLoaderWork, not yet at work
     std::atomic<bool> mainWaiting{false};
@@ -40,9 +44,24 @@ Gate& TheGate()
     return *gate;
 }
 
-// The loader works at least this long between two frames (the load screen
-// runs at up to 30 frames a second meanwhile).
-constexpr std::chrono::milliseconds kLoaderSlice(33);
+// Between two frames the loader works for what is left of the time a player
+// may wait for a frame once a frame's own time is taken out: at least the
+// shortest slice, so that loading goes on beside slow frames, and at most
+// the longest.
+constexpr std::chrono::milliseconds kFrameWait(40);
+constexpr std::chrono::milliseconds kShortestSlice(8);
+constexpr std::chrono::milliseconds kLongestSlice(33);
+
+// A frame's length is taken as the longest of the main thread's last few
+// turns (a turn that only handles a message is short).
+std::chrono::steady_clock::duration LoaderSlice(const Gate& g)
+{
+    std::chrono::steady_clock::duration frame{};
+    for (const auto& turn : g.recentTurns)
+        frame = std::max(frame, turn);
+    return std::min<std::chrono::steady_clock::duration>(
+        std::max<std::chrono::steady_clock::duration>(kFrameWait - frame, kShortestSlice), kLongestSlice);
+}
 
 // Script steps between two looks at a waiting frame.
 constexpr int kHookInstructions = 4000;
@@ -56,7 +75,7 @@ void HandOver()
         return;
     std::unique_lock<std::mutex> lock(g.mutex);
     if (g.owner != Owner::Loader || g.loader != std::this_thread::get_id() ||
-        std::chrono::steady_clock::now() - g.resumed < kLoaderSlice)
+        std::chrono::steady_clock::now() - g.resumed < LoaderSlice(g))
         return;
     // The waiting frame gets the gate; its end hands it straight back.
     g.owner = Owner::Main;
@@ -67,8 +86,13 @@ void HandOver()
     g.resumed = std::chrono::steady_clock::now();
 }
 
+// Engine functions on the calling thread's stack that stand at a step of
+// their own (ScriptsAtAStep).
+thread_local int t_callsAtAStep = 0;
+
 // Whether the loader's script stands at a step where a frame may run: no
-// deeper than `engineCalls` calls of the engine's own functions. A function
+// deeper than `engineCalls` calls of the engine's own functions, besides
+// those that stand at a step of their own. A function
 // the script called may be half-way through a list, a map or an object that
 // the frames update and draw (a layer being read, the ranch being set up);
 // a script it runs in turn, and anything that script calls, finish before a
@@ -82,7 +106,7 @@ bool AtAStep(lua_State* L, int engineCalls)
         return false;
     if (!L)
         L = GetLuaState();
-    return !L || EngineCallsOnStack(L) <= engineCalls;
+    return !L || EngineCallsOnStack(L) <= engineCalls + t_callsAtAStep;
 }
 
 // Every few thousand script instructions: only at the script's own level.
@@ -142,6 +166,9 @@ thread_local int t_loadCalls = 0;
 LoadCall::LoadCall() { ++t_loadCalls; }
 LoadCall::~LoadCall() { --t_loadCalls; }
 
+ScriptsAtAStep::ScriptsAtAStep() { ++t_callsAtAStep; }
+ScriptsAtAStep::~ScriptsAtAStep() { --t_callsAtAStep; }
+
 void LoaderGate::Yield()
 {
     // A load step comes from the engine's loading code: it may hand over
@@ -151,6 +178,15 @@ void LoaderGate::Yield()
     // updates and draws.
     if (t_loadCalls > 0 && FrameWaiting() && AtAStep(nullptr, 1))
         HandOver();
+}
+
+bool LoaderGate::CanHandOverHere(int ownLocks)
+{
+    if (t_loadCalls <= 0 || ResourceLocksHeld() != ownLocks || !AtAStep(nullptr, 1))
+        return false;
+    Gate& g = TheGate();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    return g.owner == Owner::Loader && g.loader == std::this_thread::get_id();
 }
 
 bool LoaderGate::FrameWaiting()
@@ -184,6 +220,7 @@ void LoaderGate::BeginMainTurn()
         g.mainWaiting.store(false, std::memory_order_release);
     }
     g.owner = Owner::Main;
+    g.turnBegan = std::chrono::steady_clock::now();
 }
 
 void LoaderGate::EndMainTurn()
@@ -192,6 +229,7 @@ void LoaderGate::EndMainTurn()
     {
         std::lock_guard<std::mutex> lock(g.mutex);
         ++g.turns;
+        g.recentTurns[g.nextTurn++ % 4] = std::chrono::steady_clock::now() - g.turnBegan;
         if (g.owner == Owner::Main)
             g.owner = g.suspended ? Owner::Loader : Owner::None;
     }

@@ -37,6 +37,11 @@ public:
     // a person, an effect or a layer that another engine function is
     // building), or with no frame waiting, returns at once.
     static void Yield();
+    // Whether Yield may hand over on the calling thread once it lets go of
+    // the `ownLocks` resource locks it holds: it is the loader at work, holds
+    // no other resource lock and stands inside a loading function its script
+    // called itself.
+    static bool CanHandOverHere(int ownLocks = 0);
     // Whether a frame waits for the loader to hand over.
     static bool FrameWaiting();
 
@@ -85,6 +90,20 @@ public:
     ~LoadCall();
     LoadCall(const LoadCall&) = delete;
     LoadCall& operator=(const LoadCall&) = delete;
+};
+
+// Marks, for its lifetime on the calling thread, a place inside an engine
+// function the script called where that function holds nothing half-way (a
+// layer file's includes, which run before any of its layers is built): the
+// scripts it runs there stand at the script's own level as far as the
+// loader's hand-overs go.
+class ScriptsAtAStep
+{
+public:
+    ScriptsAtAStep();
+    ~ScriptsAtAStep();
+    ScriptsAtAStep(const ScriptsAtAStep&) = delete;
+    ScriptsAtAStep& operator=(const ScriptsAtAStep&) = delete;
 };
 
 // The loader's work for the lifetime of the object.

@@ -4,6 +4,7 @@
 #include "gui/ScreenImpl.h"
 #include "gui/XmlRead.h"
 #include "core/IResourceManager.h"
+#include "core/LoaderGate.h"
 
 #include "core/Xml.h"
 
@@ -49,10 +50,15 @@ void GUIManager::Read(const std::string& path, bool reload)
 		return;
 	}
 
-	// All includes run before any layer is built, wherever they stand.
-	for (TiXmlElement* inc = root->FirstChildElement("include"); inc != nullptr;
-	     inc = inc->NextSiblingElement("include")) {
-		GUI::services().RunLuaFile(GUI::XmlText(inc));
+	// All includes run before any layer is built, wherever they stand. Until
+	// then nothing of the file is built: a frame waiting on a loader may run
+	// between the steps of those scripts.
+	{
+		Core::ScriptsAtAStep atAStep;
+		for (TiXmlElement* inc = root->FirstChildElement("include"); inc != nullptr;
+		     inc = inc->NextSiblingElement("include")) {
+			GUI::services().RunLuaFile(GUI::XmlText(inc));
+		}
 	}
 
 	for (TiXmlElement* el = root->FirstChildElement("Layer"); el != nullptr;

@@ -94,6 +94,7 @@ struct FeedState
     long frame = 0;
     long held = 0;   // frames the current wait line has held
     long ticks = 0;  // every frame fed, waiting ones too
+    long loadingTicks = 0;  // frames of the loading at start
     long drawEvery = 1;
     bool pointerFed = false;  // this frame fed a pointer move or button
     FeedPointMapper toWindow;
@@ -456,6 +457,12 @@ bool FeedFrameDrawn()
     const FeedState& state = State();
     return !state.running || state.drawEvery <= 1 || !state.shot.empty() || state.pointerFed ||
            state.ticks % state.drawEvery == 1 % state.drawEvery;
+}
+
+bool FeedLoadingFrameDrawn()
+{
+    FeedState& state = State();
+    return !state.running || state.drawEvery <= 1 || state.loadingTicks++ % state.drawEvery == 0;
 }
 
 std::string TakeFeedShot()

@@ -107,6 +107,11 @@ long FeedFrame();
 // writes while a frame is drawn comes a few frames later, so a wait for it
 // is met later than with every frame drawn.
 bool FeedFrameDrawn();
+// Whether a frame of the loading at start (before the feed counts frames)
+// is drawn: every one is, unless HM_FEED_DRAW_EVERY holds N from 2 to 60:
+// then the first of every N. A frame not drawn takes little of the
+// loader's time, so such a run loads sooner.
+bool FeedLoadingFrameDrawn();
 // The file a "shot" line of the current frame names, once; "" otherwise.
 std::string TakeFeedShot();
 

@@ -422,11 +422,12 @@ HM_BENCH(screens)
                     std::fprintf(stderr, "the run did not make the move %s\n", kMoves[m].name);
                     return 1;
                 }
-                // Counting fragments slows a frame: those frames are left out
-                // of the waits, not of the duration.
+                // Every frame counts here, those whose fragments were counted
+                // too (the count slows a frame by a few milliseconds): a move's
+                // long waits come where it loads, and the frame that ends a
+                // load may be one of them.
                 for (size_t i = first; i <= last; ++i) {
-                    if (frames[i].fragments < 0)
-                        moveSeen[m].push_back(frames[i].seen);
+                    moveSeen[m].push_back(frames[i].seen);
                     ++moveFrames[m];
                     moveLoading[m] += frames[i].loading ? 1 : 0;
                 }

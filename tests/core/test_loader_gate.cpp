@@ -51,6 +51,16 @@ int EngineCall(lua_State* L)
     return 0;
 }
 
+// The same, for an engine function that runs the script where it holds
+// nothing half-way (a layer file's includes).
+int CallAtAStep(lua_State* L)
+{
+    Core::ScriptsAtAStep atAStep;
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 0);
+    return 0;
+}
+
 // Returns once a frame waits for its turn and the loader's slice of work is
 // over, so that the next step where the loader may hand over lets it run.
 int WaitForFrame(lua_State*)
@@ -213,11 +223,18 @@ TEST(LoaderGate, AFrameRunsOnlyWhereNoEngineFunctionIsHalfWayThrough)
          "engine_call(function() wait_for_frame() ran = load_step() end)", false},
         {"a load step of an engine function that is no loading function", "wait_for_frame() ran = engine_step()",
          false},
+        {"a script an engine function runs at a step of its own",
+         "call_at_a_step(function() wait_for_frame() for i = 1, 400000 do end ran = frame_ran() end)", true},
+        {"a load step under an engine function's script at a step of its own",
+         "call_at_a_step(function() wait_for_frame() ran = load_step() end)", true},
+        {"a load step under an engine function inside one at a step of its own",
+         "call_at_a_step(function() engine_call(function() wait_for_frame() ran = load_step() end) end)", false},
     };
     for (const Case& c : cases) {
         lua_State* L = Core::OpenLuaState();
         lua_register(L, "frame_ran", &FrameRan);
         lua_register(L, "engine_call", &EngineCall);
+        lua_register(L, "call_at_a_step", &CallAtAStep);
         lua_register(L, "wait_for_frame", &WaitForFrame);
         lua_register(L, "load_step", &LoadStep);
         lua_register(L, "engine_step", &EngineStep);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/ResourceManager.h"
+#include "core/LoaderGate.h"
 #include "render/Texture.h"
 #include "resource_test_support.h"
 
@@ -403,4 +404,72 @@ TEST(ResMgrThreads, MainThreadRunsQueuedUploadsWhileWaitingForTheLock)
     EXPECT_EQ(hooks.factory.CountOf("release t7"), rounds);
     EXPECT_FALSE(hooks.factory.overlapped);
     EXPECT_EQ(Render::UploadQueue::Instance().Pending(), 0u);
+}
+
+namespace {
+
+// Records uploads and the frame; the first upload lasts until a frame waits
+// for its turn and the loader's slice of work is over.
+class SteppingFactory : public ResourceFactory
+{
+public:
+    void UploadTexture(Render::Texture* texture) override
+    {
+        if (calls.empty()) {
+            while (!Core::LoaderGate::FrameWaiting())
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Record("upload " + texture->name);
+    }
+    void Record(const std::string& call)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        calls.push_back(call);
+    }
+    std::vector<std::string> Calls()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return calls;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+TEST(ResMgrThreads, AFrameRunsBetweenTheEntriesOfAGroupTheLoadersScriptUploads)
+{
+    DataFolder folder;
+    Hooks hooks;
+    SteppingFactory factory;
+    SetResourceFactory(&factory);
+    ResourceManagerImpl rm;
+    for (int i = 0; i < 3; ++i)
+        rm.LoadTexture("t" + std::to_string(i), "Ranch", "button.png", false);
+
+    std::atomic<bool> started{false};
+    std::thread loader([&] {
+        Core::LoaderWork work;
+        started = true;
+        Core::LoadCall call;
+        rm.UploadGroup("Ranch");
+    });
+    while (!started)
+        std::this_thread::yield();
+    {
+        Core::MainTurn turn;
+        factory.Record("frame");
+    }
+    loader.join();
+    SetResourceFactory(&hooks.factory);
+
+    EXPECT_EQ(factory.Calls(), (std::vector<std::string>{"upload t0", "frame", "upload t1", "upload t2"}));
+    EXPECT_EQ(rm.textures.Count("Ranch"), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Uploaded(rm, "t" + std::to_string(i)));
+    EXPECT_EQ(DataFolder::Occurrences(folder.Log(), "Upload group: Ranch"), 1);
+    EXPECT_EQ(hooks.clock.pauses, hooks.clock.resumes);
 }

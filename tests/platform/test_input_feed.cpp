@@ -388,17 +388,18 @@ TEST_F(InputFeed, OnlyEveryNthFrameAndTheShotsAreDrawnWhenTheVariableAsksForIt)
         const char* every;   // nullptr: unset
         std::string drawn;   // frame by frame, '+' drawn
         bool error;
+        std::string loading; // the frames of the loading before them
     };
     const Case cases[] = {
-        {nullptr, "++++++++++", false},
-        {"1", "++++++++++", false},
+        {nullptr, "++++++++++", false, "++++++"},
+        {"1", "++++++++++", false, "++++++"},
         // Frames 0 1 2 3, then 4 six times over: the move in frame 1, the
         // shot in frame 2, then the wait holds frame 4 and the frames it
         // holds count on.
-        {"4", "+++-+---+-", false},
-        {"3", "++++--+--+", false},
-        {"0", "++++++++++", true},
-        {"4x", "++++++++++", true},
+        {"4", "+++-+---+-", false, "+---+-"},
+        {"3", "++++--+--+", false, "+--+--"},
+        {"0", "++++++++++", true, "++++++"},
+        {"4x", "++++++++++", true, "++++++"},
     };
     for (const Case& c : cases) {
         if (c.every)
@@ -408,6 +409,10 @@ TEST_F(InputFeed, OnlyEveryNthFrameAndTheShotsAreDrawnWhenTheVariableAsksForIt)
         appLog.Open(logFile, true);
         ASSERT_TRUE(Platform::StartInputFeed(nullptr));
         EXPECT_EQ(logged(), c.error) << (c.every ? c.every : "unset");
+        std::string loading;
+        for (int i = 0; i < 6; ++i)
+            loading += Platform::FeedLoadingFrameDrawn() ? '+' : '-';
+        EXPECT_EQ(loading, c.loading) << (c.every ? c.every : "unset");
         std::string drawn;
         for (int i = 0; i < 10; ++i) {
             Platform::FeedInputFrame();
