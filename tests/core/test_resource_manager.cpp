@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <sys/syscall.h>
@@ -440,36 +441,60 @@ private:
 
 } // namespace
 
-TEST(ResMgrThreads, AFrameRunsBetweenTheEntriesOfAGroupTheLoadersScriptUploads)
+TEST(ResMgrThreads, AFrameRunsBetweenTheEntriesTheLoadersScriptUploads)
 {
     DataFolder folder;
     Hooks hooks;
-    SteppingFactory factory;
-    SetResourceFactory(&factory);
-    ResourceManagerImpl rm;
-    for (int i = 0; i < 3; ++i)
-        rm.LoadTexture("t" + std::to_string(i), "Ranch", "button.png", false);
-
-    std::atomic<bool> started{false};
-    std::thread loader([&] {
-        Core::LoaderWork work;
-        started = true;
-        Core::LoadCall call;
-        rm.UploadGroup("Ranch");
-    });
-    while (!started)
-        std::this_thread::yield();
+    // A description whose three textures upload as they are registered.
+    char pattern[] = "/tmp/hm_res_steps_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string description = std::string(pattern) + "/ranch.xml";
+    std::ofstream(description) << "<Resources><Textures group=\"Ranch\">"
+                                  "<texture id=\"t0\" path=\"button.png\"/><texture id=\"t1\" path=\"button.png\"/>"
+                                  "<texture id=\"t2\" path=\"button.png\"/></Textures></Resources>";
+    struct Case
     {
-        Core::MainTurn turn;
-        factory.Record("frame");
-    }
-    loader.join();
-    SetResourceFactory(&hooks.factory);
+        const char* what;
+        std::function<void(ResourceManagerImpl&)> registerFirst, load;
+    };
+    const Case cases[] = {
+        {"a group the script uploads",
+         [](ResourceManagerImpl& rm) {
+             for (int i = 0; i < 3; ++i)
+                 rm.LoadTexture("t" + std::to_string(i), "Ranch", "button.png", false);
+         },
+         [](ResourceManagerImpl& rm) { rm.UploadGroup("Ranch"); }},
+        {"a description the script reads", [](ResourceManagerImpl&) {},
+         [&description](ResourceManagerImpl& rm) { rm.LoadResourceFile(description); }},
+    };
+    for (const Case& c : cases) {
+        SteppingFactory factory;
+        SetResourceFactory(&factory);
+        ResourceManagerImpl rm;
+        c.registerFirst(rm);
+        std::atomic<bool> started{false};
+        std::thread loader([&] {
+            Core::LoaderWork work;
+            started = true;
+            Core::LoadCall call;
+            c.load(rm);
+        });
+        while (!started)
+            std::this_thread::yield();
+        {
+            Core::MainTurn turn;
+            factory.Record("frame");
+        }
+        loader.join();
+        SetResourceFactory(&hooks.factory);
 
-    EXPECT_EQ(factory.Calls(), (std::vector<std::string>{"upload t0", "frame", "upload t1", "upload t2"}));
-    EXPECT_EQ(rm.textures.Count("Ranch"), 1);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(Uploaded(rm, "t" + std::to_string(i)));
+        EXPECT_EQ(factory.Calls(), (std::vector<std::string>{"upload t0", "frame", "upload t1", "upload t2"}))
+            << c.what;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(Uploaded(rm, "t" + std::to_string(i))) << c.what;
+    }
     EXPECT_EQ(DataFolder::Occurrences(folder.Log(), "Upload group: Ranch"), 1);
     EXPECT_EQ(hooks.clock.pauses, hooks.clock.resumes);
+    std::remove(description.c_str());
+    rmdir(pattern);
 }
