@@ -617,6 +617,37 @@ TEST_F(PlaneTest, TheBannerIsDrawnBehindThePlane)
     EXPECT_EQ(renderDevice.GetStackDepth(), 1u);
 }
 
+// The banner's picture stays in its target while the plane flies one way:
+// it is drawn again when the plane turns, and for the next flight's target.
+TEST_F(PlaneTest, TheBannerPictureIsDrawnAgainOnlyWhenThePlaneTurnsOrFliesAgain)
+{
+    shelf.Add("plane_flag", Solid(64, 24, Color(220, 20, 20)));
+    filestest::WriteFile("Fon_ObjectsSettings.xml",
+                         "<S><Plane><FlagInfo flagStaticZone='0'><Harmonic amplitude='0' frequency='1'/></FlagInfo>"
+                         "</Plane></S>");
+    std::vector<PlaneTrajectory> paths = Trajectories(
+        "<Trajectory flag='1' speed='100'><Point x='1000' y='400'/><Point x='0' y='400'/>"
+        "<Point x='1000' y='400'/></Trajectory>");
+    TestXml element("<object type='M3BackPlane' delay='0'/>");
+    M3BackPlane plane(element.Root(), &paths);
+    Platform::GlDevice& device = renderDevice.GetDevice();
+    // The draws one update asks of the device.
+    auto drawsOf = [&](float dt) {
+        const auto before = device.DrawCalls();
+        plane.Update(dt);
+        return device.DrawCalls() - before;
+    };
+    EXPECT_GT(drawsOf(plane.duration / 4.0f - plane.time), 0L) << "the flight's first picture";
+    ASSERT_TRUE(plane.movingLeft);
+    EXPECT_EQ(drawsOf(0.1f), 0L) << "the same way: the picture stays";
+    EXPECT_EQ(drawsOf(0.1f), 0L);
+    EXPECT_GT(drawsOf(plane.duration / 2.0f), 0L) << "the plane turned";
+    ASSERT_FALSE(plane.movingLeft);
+    EXPECT_EQ(drawsOf(0.1f), 0L);
+    plane.StartFlight();
+    EXPECT_GT(drawsOf(plane.duration / 4.0f - plane.time), 0L) << "the next flight's new target";
+}
+
 // ---- the widget -----------------------------------------------------------------------------------
 
 class TestBackground : public BackGroundWidget

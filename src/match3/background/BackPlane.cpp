@@ -125,6 +125,7 @@ void M3BackPlane::StartFlight()
     if (banner)
         banner->Release();
     banner.reset(new RenderTargetHolder(bannerWidth, bannerHeight));
+    bannerPictureDrawn = false;
 }
 
 void M3BackPlane::PanAndVolume(float x, float& pan, float& volume)
@@ -174,7 +175,8 @@ void M3BackPlane::Update(float dt)
     }
     if (ParticleEffect* effect = Effect())
         effect->SetPosition(position);
-    if (current->banner)
+    if (current->banner &&
+        (!bannerPictureDrawn || bannerPictureLeft != movingLeft || !banner || banner->NeedsRedraw()))
         DrawBannerPicture();
 }
 
@@ -213,6 +215,8 @@ void M3BackPlane::DrawBannerPicture()
         banner->target->ScaleToTexture(high);
     }
     bannerMesh.SetRect(IRect(0, 0, bannerWidth, bannerHeight), low.x, high.x, low.y, high.y);
+    bannerPictureDrawn = banner->IsValid();
+    bannerPictureLeft = movingLeft;
 }
 
 int M3BackPlane::StillColumns(int width) const

@@ -93,6 +93,11 @@ public:
     float angle = 0.0f;
     bool movingLeft = false;
     int soundId = -1;
+    // The banner target holds the picture of this flight, drawn for this
+    // direction: it is drawn again only when the plane turns or the target
+    // lost it.
+    bool bannerPictureDrawn = false;
+    bool bannerPictureLeft = false;
 
 private:
     void ReadFlagInfo();
