@@ -8,7 +8,8 @@
 //     as many pixels as it writes (both counted: draws asked of the device,
 //     samples by an occlusion query; both sides' samples are printed), and
 //     the banner's share of the frame (the same frame with a plane that
-//     tows none).
+//     tows none). The three frames take turns after a first run of each;
+//     each figure is their median.
 //
 //   bench_background_creatures [frames]    (default 120 frames)
 #include "BenchMain.h"
@@ -28,6 +29,7 @@
 
 #include <rapidxml.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -106,53 +108,68 @@ protected:
     std::string GardenProgress() const override { return "00000000100000000000"; }
 };
 
-// A run of frames: milliseconds a frame, and the samples written and the
-// pictures drawn (draws asked of the device) a frame.
-struct Frames
+// One frame: milliseconds (waiting for the sample count waits for the
+// frame), the samples written and the pictures drawn (draws asked of the
+// device).
+struct Frame
 {
     double ms = 0.0;
-    double samples = 0.0;
-    double pictures = 0.0;
-};
-
-template <typename Frame>
-Frames FrameTime(int frames, Frame frame)
-{
-    Platform::GlDevice& gl = renderDevice.GetDevice();
     long long samples = 0;
     long pictures = 0;
+};
+
+template <typename Draw>
+Frame OneFrame(Draw draw)
+{
+    Platform::GlDevice& gl = renderDevice.GetDevice();
+    Frame f;
+    gl.ResetDrawCalls();
     const auto a = Clock::now();
-    for (int f = 0; f < frames; ++f) {
-        gl.ResetDrawCalls();
-        // Waiting for the count waits for the frame.
-        samples += bench::CountSamples([&] {
-            renderDevice.BeginScene();
-            renderDevice.Begin2D();
-            frame();
-            renderDevice.End2D();
-            renderDevice.EndScene();
-        });
-        pictures += gl.DrawCalls();
-        renderDevice.Present();
-    }
-    return Frames{Ms(a, Clock::now()) / frames, double(samples) / frames, double(pictures) / frames};
+    f.samples = bench::CountSamples([&] {
+        renderDevice.BeginScene();
+        renderDevice.Begin2D();
+        draw();
+        renderDevice.End2D();
+        renderDevice.EndScene();
+    });
+    f.ms = Ms(a, Clock::now());
+    f.pictures = gl.DrawCalls();
+    renderDevice.Present();
+    return f;
 }
 
-Frames CreatureFrames(int frames, bool banner)
+double Median(std::vector<double> values)
 {
-    std::ofstream("Fon_ObjectsSettings.xml") << Settings(banner);
-    std::ofstream("Fon_Objects.xml") << kObjects;
-    Background widget;
-    widget.LoadObjects();
-    widget.SetLevel(0);
-    IPoint mouse(0, 0);
-    return FrameTime(frames, [&] {
-        mouse = IPoint((mouse.x + 13) % 1024, (mouse.y + 7) % 768);
-        widget.MouseMove(mouse);
-        widget.Update(1.0f / 60.0f);
-        widget.Draw();
-    });
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
+
+// The level's creatures, with or without the plane's banner, updated and
+// drawn a frame at a time.
+class Creatures
+{
+public:
+    explicit Creatures(bool banner)
+    {
+        std::ofstream("Fon_ObjectsSettings.xml") << Settings(banner);
+        std::ofstream("Fon_Objects.xml") << kObjects;
+        widget.LoadObjects();
+        widget.SetLevel(0);
+    }
+    Frame Next()
+    {
+        return OneFrame([&] {
+            mouse = IPoint((mouse.x + 13) % 1024, (mouse.y + 7) % 768);
+            widget.MouseMove(mouse);
+            widget.Update(1.0f / 60.0f);
+            widget.Draw();
+        });
+    }
+
+private:
+    Background widget;
+    IPoint mouse{0, 0};
+};
 
 } // namespace
 
@@ -194,23 +211,43 @@ HM_BENCH(background_creatures)
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
 
-    const Frames withBanner = CreatureFrames(frames, true);
-    const Frames withoutBanner = CreatureFrames(frames, false);
-    // As many plain square pictures of the 64 x 64 texture as the frame
-    // draws, of the side that makes them cover as many pixels.
-    const int pictures = std::max(1, int(std::lround(withBanner.pictures)));
-    const int side = std::min(std::max(int(std::lround(std::sqrt(withBanner.samples / pictures))), 1), 768);
-    const Frames reference = FrameTime(frames, [&] {
-        a->Bind();
-        for (int i = 0; i < pictures; ++i)
-            DrawIRect(IRect((i * 37) % std::max(1024 - side, 1), (i * 53) % std::max(768 - side, 1), side, side));
-    });
-    bench::ReportSamples("creatures", (long long)withBanner.samples, (long long)reference.samples);
-    std::printf("reference: %.3f ms per frame (%d plain %d x %d pictures)\n", reference.ms, pictures, side, side);
-    std::printf("creatures: %.3f ms per frame; ratio to the reference %.2f\n", withBanner.ms,
-                withBanner.ms / reference.ms);
-    std::printf("banner share of the frame: %.0f%% (%.3f ms without it)\n",
-                100.0 * (withBanner.ms - withoutBanner.ms) / withBanner.ms, withoutBanner.ms);
+    Creatures withBanner(true);
+    Creatures withoutBanner(false);
+    // A first run counts what a frame draws (and lets the driver build its
+    // states): as many plain square pictures of the 64 x 64 texture as the
+    // frame draws, of the side that makes them cover as many pixels.
+    double samples = 0.0, pictures = 0.0;
+    for (int f = 0; f < frames; ++f) {
+        const Frame frame = withBanner.Next();
+        samples += double(frame.samples) / frames;
+        pictures += double(frame.pictures) / frames;
+        withoutBanner.Next();
+    }
+    const int count = std::max(1, int(std::lround(pictures)));
+    const int side = std::min(std::max(int(std::lround(std::sqrt(samples / count))), 1), 768);
+    auto reference = [&] {
+        return OneFrame([&] {
+            a->Bind();
+            for (int i = 0; i < count; ++i)
+                DrawIRect(IRect((i * 37) % std::max(1024 - side, 1), (i * 53) % std::max(768 - side, 1), side, side));
+        });
+    };
+    long long referenceSamples = 0;
+    for (int f = 0; f < 10; ++f)
+        referenceSamples = reference().samples;
+    // The three frames take turns, so that the machine's load weighs on each
+    // alike; medians leave the odd slow frame out.
+    std::vector<double> banner, noBanner, plain;
+    for (int f = 0; f < frames; ++f) {
+        banner.push_back(withBanner.Next().ms);
+        noBanner.push_back(withoutBanner.Next().ms);
+        plain.push_back(reference().ms);
+    }
+    const double b = Median(banner), n = Median(noBanner), r = Median(plain);
+    bench::ReportSamples("creatures", (long long)samples, referenceSamples);
+    std::printf("reference: %.3f ms per frame (%d plain %d x %d pictures; medians)\n", r, count, side, side);
+    std::printf("creatures: %.3f ms per frame; ratio to the reference %.2f\n", b, b / r);
+    std::printf("banner share of the frame: %.0f%% (%.3f ms without it)\n", 100.0 * (b - n) / b, n);
     SetCueSounds(nullptr);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(folder);

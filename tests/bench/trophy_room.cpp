@@ -3,8 +3,9 @@
 // animated background, updated and drawn offscreen frame after frame,
 // against the same pictures drawn with plain Texture::Draw (each picture
 // the room took, and the 21 shelf pictures, once a frame). Every picture
-// is a small solid one. Prints microseconds and draw calls per frame of
-// both and the room's time as a ratio to the reference.
+// is a small solid one. The two frames take turns; prints the median
+// microseconds and the draw calls per frame of both and the room's time as a
+// ratio to the reference.
 //
 //   bench_trophy_room [frames]    (default 3000)
 #include "BenchMain.h"
@@ -49,25 +50,29 @@ public:
     std::vector<Render::Texture*> handedOut;
 };
 
+// One frame in microseconds, to the end of its drawing (a read of one pixel
+// waits for it); `calls` its draw calls.
 template <typename Frame>
-double Run(int frames, Frame frame, long& callsPerFrame)
+double TimeFrame(Frame frame, long& calls)
 {
     Platform::GlDevice& gl = renderDevice.GetDevice();
-    long calls = 0;
     const auto start = std::chrono::steady_clock::now();
-    for (int f = 0; f < frames; ++f) {
-        renderDevice.BeginScene();
-        renderDevice.Begin2D();
-        gl.ResetDrawCalls();
-        frame(f);
-        calls += gl.DrawCalls();
-        renderDevice.End2D();
-        renderDevice.EndScene();
-    }
+    renderDevice.BeginScene();
+    renderDevice.Begin2D();
+    gl.ResetDrawCalls();
+    frame();
+    calls = gl.DrawCalls();
+    renderDevice.End2D();
+    renderDevice.EndScene();
     std::vector<uint8_t> pixel;
-    gl.ReadBackBuffer(0, 0, 1, 1, pixel);  // waits for the last frame
-    callsPerFrame = calls / frames;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e6 / frames;
+    gl.ReadBackBuffer(0, 0, 1, 1, pixel);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 } // namespace
@@ -121,23 +126,32 @@ HM_BENCH(trophy_room)
     };
 
     std::vector<Render::Texture*> pictures = shelf.handedOut;
-    auto drawReference = [&](int) {
+    auto drawReference = [&] {
         int i = 0;
         for (Render::Texture* picture : pictures) {
             picture->Draw(IPoint(40 + (i * 53) % 900, 40 + (i * 97) % 650));
             ++i;
         }
     };
-    long referenceCalls = 0;
-    Run(std::min(frames, 100), drawReference, referenceCalls);  // warms the driver up
-    const double reference = Run(frames, drawReference, referenceCalls);
-
-    long roomCalls = 0;
-    const double roomTime = Run(frames, [&](int) {
+    auto drawRoom = [&] {
         keepThreeInFlight();
         room.Update(1.0f / 60.0f);
         room.Draw();
-    }, roomCalls);
+    };
+    long referenceCalls = 0, roomCalls = 0;
+    // The driver builds its states for both first; then the two frames take
+    // turns, so that the machine's load weighs on each alike, and medians
+    // leave the odd slow frame out.
+    for (int f = 0; f < std::min(frames, 100); ++f) {
+        TimeFrame(drawReference, referenceCalls);
+        TimeFrame(drawRoom, roomCalls);
+    }
+    std::vector<double> referenceTimes, roomTimes;
+    for (int f = 0; f < frames; ++f) {
+        referenceTimes.push_back(TimeFrame(drawReference, referenceCalls));
+        roomTimes.push_back(TimeFrame(drawRoom, roomCalls));
+    }
+    const double reference = Median(referenceTimes), roomTime = Median(roomTimes);
 
     std::printf("reference %zu pictures:   %8.1f us per frame, %ld draw calls per frame\n", pictures.size(),
                 reference, referenceCalls);
