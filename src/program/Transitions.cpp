@@ -13,6 +13,7 @@
 #include "gui/Layer.h"
 #include "gui/ScreenImpl.h"
 #include "gui/Widget.h"
+#include "render/Image.h"
 #include "render/UploadQueue.h"
 
 #include <chrono>
@@ -490,6 +491,10 @@ void RanchCrossFade::Update(float dt)
         if (sideLoading) {
             sideLoading = false;
             Core::LoaderGate::EndSideLoad();
+            // The worker is done: what decoding the level's pictures took
+            // and left free goes back to the system, as after the load at
+            // start.
+            ReleaseImageWorkMemory();
         }
         countdown -= dt;
         if (countdown <= 0.0f) {

@@ -16,6 +16,7 @@
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
 #include "gui/ScreenImpl.h"
+#include "render/Image.h"
 #include "gui/Widget.h"
 
 #include <boost/variant/get.hpp>
@@ -362,7 +363,13 @@ TEST_F(Transitions, RanchCrossFadeKeepsTheAlbumTwoSecondsAfterTheLoadingBegins)
     EXPECT_EQ("Album_OnCross", page->Progress().key);
     EXPECT_TRUE(page->Progress().finishing);
 
-    int steps = 0;
+    // The first step that sees the worker done gives the decoder's work
+    // memory back: its pages read as zeros again.
+    uint8_t* work = SharedImageBuffer() + (1 << 20);
+    *work = 7;
+    fade.Update(0.125f);
+    EXPECT_EQ(0, *work);
+    int steps = 1;
     while (fade.GetState() == 3 && steps < 100) {
         fade.Update(0.125f);
         ++steps;
