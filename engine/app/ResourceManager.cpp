@@ -373,15 +373,21 @@ void ResourceManagerImpl::UploadGroup(const std::string& group)
         UploadGroupOf(streamingAnimations, group);
         UploadGroupOf(modelAnimations, group);
         UploadGroupOf(shaders, group);
-        MM::Manager::Instance()->UploadGroup(group);
-        MarkGroupUploaded(textures, group);
-        MarkGroupUploaded(volumeTextures, group);
-        MarkGroupUploaded(streamingAnimations, group);
-        MarkGroupUploaded(modelAnimations, group);
-        MarkGroupUploaded(shaders, group);
-        factory->EndGroupUpload();
+        FinishGroupUpload(group);
     }
     appLog.WriteBlack("Upload group: " + group);
+}
+
+// The group's sounds, and its counts; the end of the factory's group upload.
+void ResourceManagerImpl::FinishGroupUpload(const std::string& group)
+{
+    MM::Manager::Instance()->UploadGroup(group);
+    MarkGroupUploaded(textures, group);
+    MarkGroupUploaded(volumeTextures, group);
+    MarkGroupUploaded(streamingAnimations, group);
+    MarkGroupUploaded(modelAnimations, group);
+    MarkGroupUploaded(shaders, group);
+    GetResourceFactory()->EndGroupUpload();
 }
 
 // On a loader thread whose script asked for the group: one entry at a time,
@@ -392,11 +398,10 @@ void ResourceManagerImpl::UploadGroup(const std::string& group)
 // that a frame uploads meanwhile itself is skipped.
 void ResourceManagerImpl::UploadGroupInSteps(const std::string& group)
 {
-    ResourceFactory* factory = GetResourceFactory();
     std::vector<std::string> textureIds, volumeIds, streamingIds, modelIds, shaderIds;
     {
         Guard guard(lock);
-        factory->BeginGroupUpload(group);
+        GetResourceFactory()->BeginGroupUpload(group);
         textureIds = IdsToUpload(textures, group);
         volumeIds = IdsToUpload(volumeTextures, group);
         streamingIds = IdsToUpload(streamingAnimations, group);
@@ -421,13 +426,7 @@ void ResourceManagerImpl::UploadGroupInSteps(const std::string& group)
     {
         Guard guard(lock);
         UploadTimePause pause;
-        MM::Manager::Instance()->UploadGroup(group);
-        MarkGroupUploaded(textures, group);
-        MarkGroupUploaded(volumeTextures, group);
-        MarkGroupUploaded(streamingAnimations, group);
-        MarkGroupUploaded(modelAnimations, group);
-        MarkGroupUploaded(shaders, group);
-        factory->EndGroupUpload();
+        FinishGroupUpload(group);
     }
     appLog.WriteBlack("Upload group: " + group);
 }

@@ -157,6 +157,7 @@ public:
 
 private:
     void UploadGroupInSteps(const std::string& group);
+    void FinishGroupUpload(const std::string& group);
 
     ResourceManagerImpl(const ResourceManagerImpl&) = delete;
     ResourceManagerImpl& operator=(const ResourceManagerImpl&) = delete;
