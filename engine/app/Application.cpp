@@ -446,6 +446,11 @@ bool Application::RunFramePass()
         window->switchPending = false;
     }
     services.DrainUploads();
+    // A driven feed that waits for its test's next chunk runs no frame.
+    if (Platform::InputFeedRunning() && !loading && !Core::LoaderGate::SideLoadAtWork() && Platform::FeedHolds()) {
+        counterSource().Sleep(1);
+        return false;
+    }
     services.DeliverMessages();
     if (services.HasNewControllers())
         services.FlushNewControllers();

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace Platform {
 
@@ -72,6 +73,18 @@ void ResetWaits(std::vector<std::string> texts)
     waits.met = 0;
 }
 
+// The waits of a driven feed's next chunk, after those of the chunks before.
+void AddWaits(const std::vector<std::string>& texts)
+{
+    if (texts.empty())
+        return;
+    if (GetLogLineWatch() != &WatchLogLine)
+        SetLogLineWatch(&WatchLogLine);
+    FeedWaits& waits = Waits();
+    std::lock_guard<std::mutex> guard(waits.mutex);
+    waits.texts.insert(waits.texts.end(), texts.begin(), texts.end());
+}
+
 std::size_t WaitsMet()
 {
     FeedWaits& waits = Waits();
@@ -99,6 +112,13 @@ struct FeedState
     bool pointerFed = false;  // this frame fed a pointer move or button
     FeedPointMapper toWindow;
     std::string shot;
+    // A driven feed: the folder its chunks come into, the number of the
+    // chunk played last, and whether its end was logged.
+    std::string chunkFolder;
+    long chunk = 0;
+    bool chunkEndLogged = false;
+    // The argument of the test action that runs.
+    std::string testArgument;
 };
 
 FeedState& State()
@@ -209,6 +229,7 @@ void PushEvent(const FeedEvent& event, const FeedPointMapper& toWindow)
     case FeedEvent::Shot:
     case FeedEvent::Test:
     case FeedEvent::Wait:
+    case FeedEvent::Pass:
         break;
     }
 }
@@ -221,14 +242,18 @@ std::map<std::string, FeedTestAction>& TestActions()
     return *actions;
 }
 
-void RunTestAction(const std::string& word)
+void RunTestAction(const std::string& line)
 {
+    // "WORD" or "WORD ARGUMENT".
+    const std::size_t space = line.find(' ');
+    const std::string word = line.substr(0, space);
+    State().testArgument = space == std::string::npos ? std::string() : line.substr(space + 1);
     auto it = TestActions().find(word);
     if (it == TestActions().end() || !it->second) {
         appLog.LogError("Input feed: no test action \"" + word + "\" on this screen");
         return;
     }
-    appLog.WriteBlack("Input feed: test action " + word);
+    appLog.WriteBlack("Input feed: test action " + line);
     FeedTestAction action = it->second;   // the action may unregister itself
     action();
 }
@@ -271,7 +296,8 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
         } kinds[] = {{"move", FeedEvent::Move},   {"down", FeedEvent::Down},       {"up", FeedEvent::Up},
                      {"rdown", FeedEvent::RightDown}, {"rup", FeedEvent::RightUp}, {"wheel", FeedEvent::Wheel},
                      {"key", FeedEvent::Key},     {"type", FeedEvent::Type},   {"hold", FeedEvent::Hold},   {"release", FeedEvent::Release},   {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit},
-                     {"test", FeedEvent::Test},   {"wait", FeedEvent::Wait}};
+                     {"test", FeedEvent::Test},   {"wait", FeedEvent::Wait},
+                     {"pass", FeedEvent::Pass}};
         bool known = false;
         for (const auto& k : kinds)
             if (what == k.word) {
@@ -304,11 +330,20 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
                  std::all_of(event.text.begin(), event.text.end(), [](char c) { return c > ' ' && c < 127; });
             break;
         case FeedEvent::Quit:
+        case FeedEvent::Pass:
             break;
-        case FeedEvent::Test:
+        case FeedEvent::Test: {
+            // A word, and maybe one argument after it.
+            std::string argument;
             ok = static_cast<bool>(in >> event.text) && event.text.size() < 32 &&
                  std::all_of(event.text.begin(), event.text.end(), [](char c) { return c > ' ' && c < 127; });
+            if (ok && (in >> argument)) {
+                ok = argument.size() <= kMaxWaitText &&
+                     std::all_of(argument.begin(), argument.end(), [](char c) { return c > ' ' && c < 127; });
+                event.text += " " + argument;
+            }
             break;
+        }
         case FeedEvent::Wait: {
             // The rest of the line, spaces inside it kept.
             std::getline(in >> std::ws, event.text);
@@ -336,25 +371,79 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
     return events;
 }
 
+namespace {
+
+// A feed file's text, at most kMaxFeedBytes; false (logged) when it cannot
+// be read or is larger.
+bool ReadFeedText(const std::string& path, std::string& text)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        appLog.LogError("Input feed: cannot read " + path);
+        return false;
+    }
+    text.assign(kMaxFeedBytes + 1, '\0');
+    file.read(&text[0], static_cast<std::streamsize>(text.size()));
+    if (static_cast<std::size_t>(file.gcount()) > kMaxFeedBytes) {
+        appLog.LogError("Input feed: " + path + " is larger than 1 MB");
+        return false;
+    }
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    return true;
+}
+
+// The file of a driven feed's chunk `number`.
+std::string ChunkPath(const std::string& folder, long number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06ld.feed", number);
+    return folder + name;
+}
+
+// Takes the driven feed's next chunk when its file is there: its events
+// follow, their frames counted from the frame to come.
+bool TakeNextChunk(FeedState& state)
+{
+    const std::string path = ChunkPath(state.chunkFolder, state.chunk + 1);
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    ++state.chunk;
+    state.chunkEndLogged = false;
+    std::string text;
+    if (!ReadFeedText(path, text))
+        return true;   // logged; the chunk counts as played
+    std::vector<std::string> errors;
+    std::vector<FeedEvent> events = ParseInputFeed(text, &errors);
+    for (const std::string& error : errors)
+        appLog.LogError("Input feed: chunk " + std::to_string(state.chunk) + ": " + error);
+    std::vector<std::string> waits;
+    for (FeedEvent& event : events) {
+        event.frame += state.frame;
+        if (event.kind == FeedEvent::Wait)
+            waits.push_back(event.text);
+    }
+    AddWaits(waits);
+    state.events.insert(state.events.end(), events.begin(), events.end());
+    return true;
+}
+
+} // namespace
+
 bool StartInputFeed(FeedPointMapper toWindow)
 {
     StopInputFeed();
     const char* path = std::getenv("HM_INPUT_FEED");
     if (!path || !*path)
         return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        appLog.LogError(std::string("Input feed: cannot read ") + path);
+    struct stat info;
+    const bool driven = stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+    std::string text;
+    if (!driven && !ReadFeedText(path, text))
         return false;
-    }
-    std::string text(kMaxFeedBytes + 1, '\0');
-    file.read(&text[0], static_cast<std::streamsize>(text.size()));
-    if (static_cast<std::size_t>(file.gcount()) > kMaxFeedBytes) {
-        appLog.LogError(std::string("Input feed: ") + path + " is larger than 1 MB");
-        return false;
-    }
-    text.resize(static_cast<std::size_t>(file.gcount()));
     StartInputFeedFromText(text, std::move(toWindow));
+    if (driven)
+        State().chunkFolder = path;
     if (const char* every = std::getenv("HM_FEED_DRAW_EVERY")) {
         char* end = nullptr;
         const long n = std::strtol(every, &end, 10);
@@ -363,8 +452,72 @@ bool StartInputFeed(FeedPointMapper toWindow)
         else
             appLog.LogError(std::string("Input feed: HM_FEED_DRAW_EVERY is not a number from 1 to 60: ") + every);
     }
-    appLog.WriteBlack("Input feed: " + std::to_string(State().events.size()) + " events from " + path);
+    if (driven)
+        appLog.WriteBlack(std::string("Input feed: chunks from ") + path);
+    else
+        appLog.WriteBlack("Input feed: " + std::to_string(State().events.size()) + " events from " + path);
     return true;
+}
+
+bool FeedHolds()
+{
+    FeedState& state = State();
+    if (!state.running || state.chunkFolder.empty() || state.next < state.events.size())
+        return false;
+    if (!state.chunkEndLogged) {
+        state.chunkEndLogged = true;
+        g_feedNotice = true;
+        appLog.WriteBlack("Input feed: chunk " + std::to_string(state.chunk) + " played at frame " +
+                          std::to_string(state.frame));
+        g_feedNotice = false;
+    }
+    return !TakeNextChunk(state);
+}
+
+void FeedClickAt(int x, int y)
+{
+    FeedEvent move, down, up;
+    move.kind = FeedEvent::Move;
+    down.kind = FeedEvent::Down;
+    up.kind = FeedEvent::Up;
+    move.x = down.x = up.x = x;
+    move.y = down.y = up.y = y;
+    InsertFeedEvents({{0, move}, {2, down}, {4, up}});
+}
+
+void FeedDrag(int fromX, int fromY, int toX, int toY)
+{
+    FeedEvent events[4];
+    events[0].kind = FeedEvent::Move;
+    events[1].kind = FeedEvent::Down;
+    events[2].kind = FeedEvent::Move;
+    events[3].kind = FeedEvent::Up;
+    for (int i = 0; i < 4; ++i) {
+        events[i].x = i < 2 ? fromX : toX;
+        events[i].y = i < 2 ? fromY : toY;
+    }
+    InsertFeedEvents({{0, events[0]}, {2, events[1]}, {6, events[2]}, {8, events[3]}});
+}
+
+void InsertFeedEvents(const std::vector<std::pair<long, FeedEvent>>& events)
+{
+    FeedState& state = State();
+    if (!state.running)
+        return;
+    for (const auto& [after, event] : events) {
+        FeedEvent e = event;
+        e.frame = state.frame + after;
+        // After the events of its frame that are there already.
+        const auto at = std::upper_bound(state.events.begin() + static_cast<std::ptrdiff_t>(state.next),
+                                         state.events.end(), e.frame,
+                                         [](long frame, const FeedEvent& other) { return frame < other.frame; });
+        state.events.insert(at, e);
+    }
+}
+
+const std::string& FeedTestArgument()
+{
+    return State().testArgument;
 }
 
 void StartInputFeedFromText(const std::string& text, FeedPointMapper toWindow)
@@ -435,7 +588,7 @@ void FeedInputFrame()
         if (event.kind == FeedEvent::Shot)
             state.shot = event.file;
         else if (event.kind == FeedEvent::Test)
-            RunTestAction(event.text);
+            RunTestAction(std::string(event.text));   // the action may add events
         else {
             // What lies under the pointer is found while a frame is drawn.
             if (event.kind == FeedEvent::Move || event.kind == FeedEvent::Down || event.kind == FeedEvent::Up)

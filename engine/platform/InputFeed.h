@@ -22,10 +22,13 @@
 //                       character, for example)
 //   150 shot FILE       the picture of this frame is saved (binary PPM)
 //   200 quit            the window is closed
-//   210 test WORD       the test action registered under WORD runs (a
-//                       level is won, say); only a feed can ask for it,
-//                       never a key or a click. An action nobody registered
-//                       is logged as an error.
+//   210 test WORD [ARG] the test action registered under WORD runs (a
+//                       level is won, say), with the argument ARG if one
+//                       is given (FeedTestArgument); only a feed can ask
+//                       for it, never a key or a click. An action nobody
+//                       registered is logged as an error.
+//   220 pass            nothing happens: a chunk of a driven feed (below)
+//                       lasts at least to this frame.
 //   300 wait TEXT       the feed waits at this frame number until the log
 //                       writes a line (not an error) holding TEXT, the rest
 //                       of the line; the frames the game runs meanwhile
@@ -35,6 +38,16 @@
 //                       A wait held two minutes of frames (7200) is given
 //                       up: an error line names it and the window closes.
 // Frames count from the first frame after loading (0).
+//
+// A driven feed: when HM_INPUT_FEED names a folder, a test program plays
+// the game step by step, deciding each step on what the log has written.
+// The folder receives the feed in chunks, files "000001.feed",
+// "000002.feed", ... (each written whole, under another name first and then
+// renamed). A chunk's frame numbers count from the frame at which it is
+// taken. Once a chunk's events are all played the log writes "Input feed:
+// chunk N played at frame F", and the game holds, running no frame and
+// moving no game time, until the next chunk is there: the run repeats
+// itself however long the test takes to decide.
 // When HM_FRAME_LOG names a file as well, the program appends one line a
 // frame to it, "FRAME MILLISECONDS PICTURES FRAGMENTS TEXTURES LOADING SEEN
 // AT": the frame's update and drawing time (the frame cap's sleep left
@@ -60,19 +73,20 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace Platform {
 
 struct FeedEvent
 {
-    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Key, Type, Hold, Release, Shot, Quit, Test, Wait };
+    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Key, Type, Hold, Release, Shot, Quit, Test, Wait, Pass };
     long frame = 0;
     Kind kind = Move;
     int x = 0, y = 0;   // Move, Down, Up, RightDown, RightUp
     int notches = 0;    // Wheel
     int key = 0;        // Key, Hold, Release: virtual-key code
     std::string file;   // Shot
-    std::string text;   // Type; Test: the action's word; Wait: the awaited text
+    std::string text;   // Type; Test: the action's word (and " ARG"); Wait: the awaited text
 };
 
 // The events of feed text in frame order (lines of one frame keep their
@@ -95,6 +109,9 @@ constexpr float kFeedFrameTime = 1.0f / 60.0f;
 // Called once at the start of every frame after loading: pushes the events
 // of this frame into the event queue and counts the frame.
 void FeedInputFrame();
+// Whether a driven feed has played its chunks and the next is not there
+// yet: the frame is not run. Takes the next chunk when it has come.
+bool FeedHolds();
 // The number of the frame counted last (0 for the first frame after
 // loading; it stays while a wait line waits); -1 while no feed runs.
 long FeedFrame();
@@ -121,6 +138,19 @@ std::string TakeFeedShot();
 using FeedTestAction = std::function<void()>;
 void RegisterFeedTestAction(const std::string& word, FeedTestAction action);
 void UnregisterFeedTestAction(const std::string& word);
+// The argument of the test line whose action runs ("" without one).
+const std::string& FeedTestArgument();
+
+// Input that a test action feeds as the mouse would make it, at logical
+// points, from the frame that runs: a click (the move, the press two
+// frames later, the release two after) and a drag (press at the first
+// point, release at the second). The game's own hit tests decide what it
+// reaches. Nothing happens while no feed runs.
+void FeedClickAt(int x, int y);
+void FeedDrag(int fromX, int fromY, int toX, int toY);
+// Events to play the given number of frames after the frame that runs (their frames
+// are set from that).
+void InsertFeedEvents(const std::vector<std::pair<long, FeedEvent>>& events);
 
 // Writes a binary PPM from RGBA rows given bottom row first (as the back
 // buffer is read); false when the file cannot be written.

@@ -10,10 +10,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -225,10 +227,11 @@ TEST_F(InputFeed, TypedTextComesAsCharacters)
 TEST_F(InputFeed, ATestLineRunsTheActionRegisteredForItsWordInItsFrame)
 {
     std::vector<std::string> errors;
-    const auto events = Platform::ParseInputFeed("4 test win\n4 test\n4 test a b\n", &errors);
-    ASSERT_EQ(events.size(), 1u);
+    const auto events = Platform::ParseInputFeed("4 test win\n4 test\n4 test a b c\n4 test take Key\n", &errors);
+    ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, FeedEvent::Test);
     EXPECT_EQ(events[0].text, "win");
+    EXPECT_EQ(events[1].text, "take Key");
     EXPECT_EQ(errors.size(), 2u);
 
     int wins = 0;
@@ -245,6 +248,83 @@ TEST_F(InputFeed, ATestLineRunsTheActionRegisteredForItsWordInItsFrame)
     Platform::FeedInputFrame();   // nobody offers "win" any more: logged, nothing runs
     EXPECT_EQ(wins, 1);
     EXPECT_TRUE(Drain().empty());   // no window message comes of it
+}
+
+TEST_F(InputFeed, AnActionClicksAndDragsAsTheMouseDoesFromItsFrameOnAndReadsItsArgument)
+{
+    std::string argument;
+    Platform::RegisterFeedTestAction("press", [&argument] {
+        argument = Platform::FeedTestArgument();
+        Platform::FeedClickAt(10, 20);
+        Platform::FeedDrag(1, 2, 3, 4);
+    });
+    Platform::StartInputFeedFromText("1 test press there\n3 key 27\n", nullptr);
+    std::vector<std::vector<WindowMessage>> frames;
+    for (int frame = 0; frame < 11; ++frame) {
+        Platform::FeedInputFrame();
+        frames.push_back(Drain());
+    }
+    Platform::UnregisterFeedTestAction("press");
+    EXPECT_EQ(argument, "there");
+    // The mouse's messages of a frame, as (type, x, y).
+    using T = WindowMessageType;
+    auto mouse = [&frames](int frame) {
+        std::vector<std::tuple<T, int, int>> out;
+        for (const WindowMessage& m : frames[frame])
+            if (m.type == T::MouseMove || m.type == T::LeftDown || m.type == T::LeftUp)
+                out.emplace_back(m.type, m.x, m.y);
+        return out;
+    };
+    using M = std::vector<std::tuple<T, int, int>>;
+    // Both moves in the action's frame; the click's press two frames on,
+    // beside the key of that frame, then the drag's; the releases at their
+    // points.
+    EXPECT_EQ(mouse(1), (M{{T::MouseMove, 10, 20}, {T::MouseMove, 1, 2}}));
+    EXPECT_EQ(frames[3].front().type, T::KeyDown);
+    EXPECT_EQ(mouse(3), (M{{T::MouseMove, 10, 20}, {T::LeftDown, 10, 20}, {T::MouseMove, 1, 2}, {T::LeftDown, 1, 2}}));
+    EXPECT_EQ(mouse(5), (M{{T::MouseMove, 10, 20}, {T::LeftUp, 10, 20}}));
+    EXPECT_EQ(mouse(7), (M{{T::MouseMove, 3, 4}}));
+    EXPECT_EQ(mouse(9), (M{{T::MouseMove, 3, 4}, {T::LeftUp, 3, 4}}));
+    EXPECT_TRUE(mouse(2).empty() && mouse(4).empty() && mouse(10).empty());
+}
+
+TEST_F(InputFeed, ADrivenFeedPlaysItsChunksFromTheFrameEachComesAndHoldsBetweenThem)
+{
+    char folder[] = "/tmp/hm_feed_chunksXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    setenv("HM_INPUT_FEED", folder, 1);
+    ASSERT_TRUE(Platform::StartInputFeed(nullptr));
+    auto write = [&dir](int number, const std::string& text) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%06d.feed", number);
+        std::ofstream(dir + "/part") << text;
+        std::rename((dir + "/part").c_str(), (dir + name).c_str());
+    };
+    // Nothing to play yet: the game holds at frame 0.
+    EXPECT_TRUE(Platform::FeedHolds());
+    EXPECT_TRUE(Platform::FeedHolds());
+    write(1, "0 move 1 1\n2 pass\n");
+    EXPECT_FALSE(Platform::FeedHolds());
+    int ran = 0;
+    for (; !Platform::FeedHolds() && ran < 10; ++ran)
+        Platform::FeedInputFrame();
+    EXPECT_EQ(ran, 3);   // frames 0, 1 and 2
+    EXPECT_EQ(Drain().size(), 1u);
+    // The next chunk's frames count from the frame it is taken at (3); its
+    // wait holds it until the log writes the text.
+    write(2, "1 wait ready\n1 down 5 5\n");
+    EXPECT_FALSE(Platform::FeedHolds());
+    for (int i = 0; i < 4; ++i)
+        Platform::FeedInputFrame();
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_FALSE(Platform::FeedHolds());
+    appLog.WriteBlack("the board is ready");
+    Platform::FeedInputFrame();
+    EXPECT_EQ(Platform::FeedFrame(), 4);
+    EXPECT_EQ(Drain().size(), 2u);   // the move to the press's point and the press
+    EXPECT_TRUE(Platform::FeedHolds());
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(InputFeed, AWaitHoldsItsFrameUntilTheLogWritesItsTextAfterTheWaitBefore)
