@@ -174,6 +174,9 @@ function StartRanch()
 	if kind == "ispy" then
 		local hub = HubInShop()
 		if hub then
+			if Log_WriteMessage then
+				Log_WriteMessage("Story: ispy " .. name)
+			end
 			gameInfo:setLocalString("CurISpyLevelName", name)
 			hub:AcceptMessage(Message("StartISpyDialog"))
 		end

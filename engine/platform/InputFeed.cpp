@@ -119,6 +119,9 @@ struct FeedState
     bool chunkEndLogged = false;
     // The argument of the test action that runs.
     std::string testArgument;
+    // Events a test action fed, with the frame (counted as `ticks`: a wait
+    // does not hold them) each comes in.
+    std::vector<std::pair<long, FeedEvent>> fed;
 };
 
 FeedState& State()
@@ -232,6 +235,20 @@ void PushEvent(const FeedEvent& event, const FeedPointMapper& toWindow)
     case FeedEvent::Pass:
         break;
     }
+}
+
+// The events test actions fed whose frame has come, in their order.
+void PushFedEvents(FeedState& state)
+{
+    std::size_t taken = 0;
+    while (taken < state.fed.size() && state.fed[taken].first <= state.ticks) {
+        const FeedEvent& event = state.fed[taken].second;
+        if (event.kind == FeedEvent::Move || event.kind == FeedEvent::Down || event.kind == FeedEvent::Up)
+            state.pointerFed = true;
+        PushEvent(event, state.toWindow);
+        ++taken;
+    }
+    state.fed.erase(state.fed.begin(), state.fed.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
 std::map<std::string, FeedTestAction>& TestActions()
@@ -462,7 +479,7 @@ bool StartInputFeed(FeedPointMapper toWindow)
 bool FeedHolds()
 {
     FeedState& state = State();
-    if (!state.running || state.chunkFolder.empty() || state.next < state.events.size())
+    if (!state.running || state.chunkFolder.empty() || state.next < state.events.size() || !state.fed.empty())
         return false;
     if (!state.chunkEndLogged) {
         state.chunkEndLogged = true;
@@ -505,13 +522,11 @@ void InsertFeedEvents(const std::vector<std::pair<long, FeedEvent>>& events)
     if (!state.running)
         return;
     for (const auto& [after, event] : events) {
-        FeedEvent e = event;
-        e.frame = state.frame + after;
         // After the events of its frame that are there already.
-        const auto at = std::upper_bound(state.events.begin() + static_cast<std::ptrdiff_t>(state.next),
-                                         state.events.end(), e.frame,
-                                         [](long frame, const FeedEvent& other) { return frame < other.frame; });
-        state.events.insert(at, e);
+        const long tick = state.ticks + after;
+        const auto at = std::upper_bound(state.fed.begin(), state.fed.end(), tick,
+                                         [](long t, const std::pair<long, FeedEvent>& other) { return t < other.first; });
+        state.fed.insert(at, {tick, event});
     }
 }
 
@@ -577,6 +592,7 @@ void FeedInputFrame()
                     }
                     g_feedNotice = false;
                 }
+                PushFedEvents(state);
                 return;
             }
             state.held = 0;
@@ -596,6 +612,7 @@ void FeedInputFrame()
             PushEvent(event, state.toWindow);
         }
     }
+    PushFedEvents(state);
     ++state.frame;
 }
 

@@ -18,6 +18,7 @@
 #include "gui/Layer.h"
 #include "gui/ScreenImpl.h"
 #include "gui/WidgetFactory.h"
+#include "platform/InputFeed.h"
 #include "render/Draw2D.h"
 #include "render/Font.h"
 #include "render/RenderDevice.h"
@@ -81,6 +82,9 @@ int AnswerInt(VariableSet& answer, const std::string& name, int fallback)
     }
 }
 
+// The shop that offers the feed's "slots".
+const Shop* feedShop = nullptr;
+
 } // namespace
 
 Shop::Shop(const std::string& name, TiXmlElement*) : GUI::Widget(name)
@@ -102,9 +106,37 @@ Shop::Shop(const std::string& name, TiXmlElement*) : GUI::Widget(name)
     levelTypeSelector.Load("LevelSelectorSettings.xml", IPoint(512, 384));
     LoadSettings();
     logo.LoadSettings();
+    // A fed test run asks where the shop draws what a player reads before a
+    // purchase: the mode, each shown slot's middle, price and whether it is
+    // for sale, and in buy mode each variant cell's middle.
+    feedShop = this;
+    Platform::RegisterFeedTestAction("slots", [this] { LogSlotsForFeed(); });
 }
 
-Shop::~Shop() = default;
+Shop::~Shop()
+{
+    if (feedShop == this) {
+        feedShop = nullptr;
+        Platform::UnregisterFeedTestAction("slots");
+    }
+}
+
+void Shop::LogSlotsForFeed() const
+{
+    appLog.WriteBlack("Input feed: the shop is in mode " + std::to_string(mode) + " with $" +
+                      std::to_string(gameInfo.getLocalInt("Cash", 0)));
+    const FPoint at = shopPanel ? shopPanel->GetPosition("") : FPoint(0.0f, 0.0f);
+    for (int k = 0; k < 4; ++k)
+        if (const PurchaseSlot* slot = ShownShopSlot(k))
+            appLog.WriteBlack("Input feed: slot " + std::to_string(k) + " at (" + std::to_string(int(at.x) + slot->x) +
+                              ", " + std::to_string(int(at.y) + slot->y) + ") costs " + std::to_string(slot->price) +
+                              (slot->forSale && !slot->bare ? " for sale" : " not for sale"));
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const IRect& r = cells[k]->hitRect;
+        appLog.WriteBlack("Input feed: variant " + std::to_string(k) + " at (" + std::to_string(r.x + r.width / 2) +
+                          ", " + std::to_string(r.y + r.height / 2) + ")");
+    }
+}
 
 Render::Texture* Shop::LoadTexture(const std::string& name)
 {

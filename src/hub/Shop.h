@@ -231,6 +231,8 @@ public:
     void DrawMarketHint();
     // Shop slot `firstShopSlot` + i, or null outside the slots.
     PurchaseSlot* ShownShopSlot(int i) const;
+    // The feed's "slots": the mode, the shown slots and the variant cells.
+    void LogSlotsForFeed() const;
     // The price of shop slot i; unaffordable (the largest int) when there is none.
     int ShopSlotPrice(int i) const;
     // The vegetable-bed tutorial has something to show: its hint unseen,

@@ -198,6 +198,15 @@ public:
     // ---- falling, refill, moves, reshuffle ----------------------------------------------------
     void DropChips(bool& landed);
     bool HasPossibleMove();
+    // The swaps that make a match now, in board order (no random number is
+    // drawn), the cells of each as asked for the swap; without any, the
+    // bonus chips and coins a click sets off (both cells the same).
+    std::vector<Swap> PossibleSwaps();
+    // The swap a player aiming at the level's goal makes: one whose match
+    // takes a golden cell, else the lowest; false when there is none.
+    bool PlayerSwap(Swap& swap);
+    // The screen point of a cell's centre (ScreenToCell's cell there).
+    IPoint CellScreenCentre(const IPoint& cell) const { return BoardOrigin() + CellCentre(cell); }
     void Reshuffle();
     void ClearBoard();
 

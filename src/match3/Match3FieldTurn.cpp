@@ -1143,7 +1143,18 @@ bool Match3Field::HasPossibleMove()
             return false;
     if (tutorialStep == "FirstMatch32")
         return true;
-    std::vector<std::pair<IPoint, IPoint>> pairs;
+    const std::vector<Swap> pairs = PossibleSwaps();
+    if (pairs.empty())
+        return false;
+    const Swap& pick = pairs[static_cast<std::size_t>(DrawIndex(static_cast<int>(pairs.size())))];
+    hintCells[0] = pick.a;
+    hintCells[1] = pick.b;
+    return true;
+}
+
+std::vector<Match3Field::Swap> Match3Field::PossibleSwaps()
+{
+    std::vector<Swap> pairs;
     auto tryPair = [&](const IPoint& a, const IPoint& b) {
         Cell* ca = GetCell(a);
         Cell* cb = GetCell(b);
@@ -1151,7 +1162,7 @@ bool Match3Field::HasPossibleMove()
             return;
         std::swap(ca->chip, cb->chip);
         if (FindMatchAt(a, false) || FindMatchAt(b, false))
-            pairs.emplace_back(a, b);
+            pairs.push_back({a, b});
         std::swap(ca->chip, cb->chip);
     };
     for (int column = 1; column < columns; ++column)
@@ -1165,15 +1176,44 @@ bool Match3Field::HasPossibleMove()
             for (int column = 0; column < columns; ++column) {
                 const Cell* cell = GetCell(column, row);
                 if (!cell->HasBox() && (IsBonusChip(cell->chip) || cell->chip->IsCoin()))
-                    pairs.emplace_back(IPoint(column, row), IPoint(column, row));
+                    pairs.push_back({IPoint(column, row), IPoint(column, row)});
             }
+    return pairs;
+}
+
+bool Match3Field::PlayerSwap(Swap& swap)
+{
+    const std::vector<Swap> pairs = PossibleSwaps();
     if (pairs.empty())
         return false;
-    const auto& pick = pairs[static_cast<std::size_t>(DrawIndex(static_cast<int>(pairs.size())))];
-    hintCells[0] = pick.first;
-    hintCells[1] = pick.second;
+    // The golden cells each swap's match would take; then the lowest row.
+    int bestGolden = -1, bestRow = rows;
+    const std::vector<IPoint> keptGroup = matchGroup;
+    for (const Swap& pair : pairs) {
+        int golden = 0;
+        Cell* ca = GetCell(pair.a);
+        Cell* cb = GetCell(pair.b);
+        if (pair.a != pair.b) {
+            std::swap(ca->chip, cb->chip);
+            for (const IPoint& at : {pair.a, pair.b}) {
+                matchGroup.clear();
+                if (FindMatchAt(at, true))
+                    for (const IPoint& cell : matchGroup)
+                        golden += GetCell(cell)->IsGolden() ? 1 : 0;
+            }
+            std::swap(ca->chip, cb->chip);
+        }
+        const int row = std::min(pair.a.y, pair.b.y);
+        if (golden > bestGolden || (golden == bestGolden && row < bestRow)) {
+            bestGolden = golden;
+            bestRow = row;
+            swap = pair;
+        }
+    }
+    matchGroup = keptGroup;
     return true;
 }
+
 
 void Match3Field::Reshuffle()
 {

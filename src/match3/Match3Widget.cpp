@@ -126,6 +126,7 @@ Match3Widget::Match3Widget(const std::string& name, TiXmlElement* element) : GUI
 Match3Widget::~Match3Widget()
 {
     Platform::UnregisterFeedTestAction("win");
+    Platform::UnregisterFeedTestAction("play");
     if (levelRunning && !bonusLevel && field)
         SaveLevelState();
     DestroyLevelParts();
@@ -280,6 +281,8 @@ void Match3Widget::Update(float dt)
         customers->Update(dt);
     if (field)
         field->Update(dt);
+    if (feedPlays)
+        FeedPlayerStep(dt);
 
     if (customerTimer >= 0.0f) {
         customerTimer -= dt;
@@ -329,6 +332,60 @@ void Match3Widget::BeginLoadedLevel(float clockTime, float levelTime)
         else
             lastCellDead = true;
     });
+    // A fed test run plays the level by the mouse: each time the board
+    // waits for a move, the swap a player aiming at the goal would see is
+    // made by a press on one chip and a release on the other (the board's
+    // own input decides), until the level ends.
+    feedPlays = false;
+    Platform::RegisterFeedTestAction("play", [this] {
+        if (!levelRunning || !field) {
+            appLog.WriteBlack("No match-3 level runs to play");
+            return;
+        }
+        feedPlays = true;
+        feedPause = 0.0f;
+    });
+}
+
+void Match3Widget::FeedPlayerStep(float dt)
+{
+    if (!levelRunning || !field) {
+        feedPlays = false;
+        return;
+    }
+    feedPause -= dt;
+    // The board takes a move while a tutorial window shows (the move closes
+    // it), but not in the window's first second.
+    const Match3Tutorial* tutorial = Match3Tutorial::Instance();
+    if (feedPause > 0.0f || field->state != 2 || field->stopped || field->fading || field->hidden ||
+        (fieldLocked && !TutorialActive()) || helpMode || (!tutorialStep.empty() && tutorialStep != "FirstMatch32") ||
+        (tutorial && tutorial->IsCurrentStepDue()))
+        return;
+    Match3Field::Swap swap;
+    if (!field->PlayerSwap(swap))
+        return;
+    const IPoint from = field->CellScreenCentre(swap.a), to = field->CellScreenCentre(swap.b);
+    const IPoint selected = field->selectedCell;
+    feedPause = 0.5f;
+    if (selected != IPoint(-1, -1)) {
+        // A chip stays picked (a press whose drag the board did not take):
+        // a click on a neighbour swaps it, a click on it lets it go.
+        if (selected == swap.a || selected == swap.b) {
+            const IPoint other = field->CellScreenCentre(selected == swap.a ? swap.b : swap.a);
+            appLog.WriteBlack("Input feed: the player swaps the picked chip with a click");
+            Platform::FeedClickAt(other.x, other.y);
+        } else {
+            const IPoint at = field->CellScreenCentre(selected);
+            Platform::FeedClickAt(at.x, at.y);
+        }
+        return;
+    }
+    appLog.WriteBlack("Input feed: the player swaps (" + std::to_string(swap.a.x) + ", " + std::to_string(swap.a.y) +
+                      ") and (" + std::to_string(swap.b.x) + ", " + std::to_string(swap.b.y) + ")");
+    if (swap.a == swap.b)
+        Platform::FeedClickAt(from.x, from.y);
+    else
+        Platform::FeedDrag(from.x, from.y, to.x, to.y);
 }
 
 void Match3Widget::StartLevel()
@@ -484,6 +541,8 @@ void Match3Widget::EndLevel(bool timeOut)
     if (!field || !customers)
         return;
     Platform::UnregisterFeedTestAction("win");
+    Platform::UnregisterFeedTestAction("play");
+    feedPlays = false;
     gameInfo.ShowHint("FirstMatch34");
     customerTimer = 1.0f;
     field->StartLevelEndEffect(timeOut);

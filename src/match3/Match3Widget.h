@@ -74,8 +74,14 @@ public:
     bool lastCellDead = false;
     bool lastCustomersServed = false;
     bool timeOver = false;
+    // A fed test run's player (the feed's test action "play"): swaps as a
+    // player does, by the mouse, whenever the board waits for a move.
+    bool feedPlays = false;
+    float feedPause = 0.0f;
 
 private:
+    // The next swap of the fed player, when the board waits for one.
+    void FeedPlayerStep(float dt);
     bool TutorialActive() const;
     // The developer key; true when its handling ends there.
     bool DeveloperKey(int key);

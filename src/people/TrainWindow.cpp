@@ -302,6 +302,15 @@ void TrainWindow::Init(float speakingTime)
         face->Start(useSpeak, speechPause, speakingTime);
     if (ring && ring->NeedsUpload())
         Core::resourceManager.UploadGroup("Tutorial");
+    // Unattended runs read where the window's buttons stand.
+    std::string buttonsText;
+    if (hasOk)
+        buttonsText += " OK at (" + std::to_string(okPos.x) + ", " + std::to_string(okPos.y) + ")";
+    if (skipButton)
+        buttonsText += " skip at (" + std::to_string(skipPos.x) + ", " + std::to_string(skipPos.y) + ")";
+    if (continueWithoutButton)
+        buttonsText += " a click goes on";
+    appLog.WriteBlack("Tutorial window buttons:" + (buttonsText.empty() ? std::string(" none") : buttonsText));
 }
 
 GUI::Widget* TrainWindow::ScreenWidget() const

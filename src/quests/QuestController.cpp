@@ -26,6 +26,7 @@
 #include "gui/Layer.h"
 #include "gui/ParticleEffect.h"
 #include "gui/Widget.h"
+#include "platform/InputFeed.h"
 #include "render/Font.h"
 #include "render/RenderDevice.h"
 
@@ -197,12 +198,51 @@ void QuestEffectQueue::Draw() { container.Draw(); }
 
 // ---- life ---------------------------------------------------------------------------------------------
 
-QuestController::QuestController() { DoClear(); }
+namespace {
+// The controller that offers the feed's "quest".
+const QuestController* feedQuests = nullptr;
+} // namespace
+
+QuestController::QuestController()
+{
+    DoClear();
+    // A fed test run asks where the quest's items a player can take are
+    // drawn: a point on each shown item's picture, nearest its middle.
+    feedQuests = this;
+    Platform::RegisterFeedTestAction("quest", [this] { LogItemsForFeed(); });
+}
 
 QuestController::~QuestController()
 {
+    if (feedQuests == this) {
+        feedQuests = nullptr;
+        Platform::UnregisterFeedTestAction("quest");
+    }
     effects.Clear();
     DeleteItems();
+}
+
+void QuestController::LogItemsForFeed() const
+{
+    appLog.WriteBlack("Input feed: the quest " + questName + " has " + std::to_string(items.size()) + " items");
+    for (QuestItem* item : items) {
+        if (!item->IsShown() || item->IsTaken())
+            continue;
+        const IRect r = item->GetRect();
+        const IPoint middle(r.x + r.width / 2, r.y + r.height / 2);
+        IPoint best(-1, -1);
+        long bestDistance = -1;
+        for (int y = r.y; y < r.y + r.height; y += 2)
+            for (int x = r.x; x < r.x + r.width; x += 2) {
+                const long d = long(x - middle.x) * (x - middle.x) + long(y - middle.y) * (y - middle.y);
+                if ((bestDistance < 0 || d < bestDistance) && item->HitTestPixel(IPoint(x, y))) {
+                    bestDistance = d;
+                    best = IPoint(x, y);
+                }
+            }
+        appLog.WriteBlack("Input feed: quest item " + item->GetName() + " (" + item->GetTypeName() + ") at (" +
+                          std::to_string(best.x) + ", " + std::to_string(best.y) + ")");
+    }
 }
 
 QuestItem* QuestController::Item(int i) const

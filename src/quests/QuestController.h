@@ -126,6 +126,8 @@ public:
 
     // ---- the items ----------------------------------------------------------------
     int ItemCount() const { return static_cast<int>(items.size()); }
+    // The feed's "quest": each shown item not yet taken and a point on it.
+    void LogItemsForFeed() const;
     QuestItem* Item(int i) const;
     QuestItem* FindItem(const std::string& name) const;
 
