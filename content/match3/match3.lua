@@ -119,8 +119,11 @@ function OpenMatch3Level(afterAlbum)
 		match3Opened = true
 		Match3Screen():AcceptMessage(Message("FirstStartLayer"))
 		Match3Screen():AcceptMessage(Message("start level"))
-	elseif match3NextLevelWaits then
-		-- The last level ended on its statistics screen: the next one.
+	else
+		-- The last level ended on its statistics screen, or it was left
+		-- half-way and waits in the profile (it is taken up where it was
+		-- left), or a bonus level was played on the board: the board starts
+		-- the level the profile names.
 		match3NextLevelWaits = false
 		Match3Screen():AcceptMessage(Message("start next level"))
 	end

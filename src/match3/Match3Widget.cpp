@@ -318,6 +318,11 @@ void Match3Widget::BeginLoadedLevel(float clockTime, float levelTime)
     lastCellDead = false;
     lastCustomersServed = false;
     levelRunning = true;
+    RegisterFeedActions();
+}
+
+void Match3Widget::RegisterFeedActions()
+{
     // A fed test run wins the level as a player does: the board's last
     // golden cell cleared, or a collector level's last customer served; the
     // next update ends the level, and the statistics screen and its money
@@ -471,6 +476,8 @@ void Match3Widget::ContinueSavedLevel()
     lastCustomersServed = false;
     levelRunning = true;
     AcceptMessage(Message("UnlockField"));
+    appLog.WriteBlack("The board of Match3 Level " + std::to_string(id) + " is laid out as it was left");
+    RegisterFeedActions();
 }
 
 void Match3Widget::StartBonusLevel()
@@ -543,6 +550,10 @@ void Match3Widget::EndLevel(bool timeOut)
     Platform::UnregisterFeedTestAction("win");
     Platform::UnregisterFeedTestAction("play");
     feedPlays = false;
+    // A level left half-way and taken up again is over now, won or lost:
+    // the next Play brings the next level, not this one once more.
+    if (!bonusLevel)
+        gameInfo.SetSavedLevel(nullptr);
     gameInfo.ShowHint("FirstMatch34");
     customerTimer = 1.0f;
     field->StartLevelEndEffect(timeOut);

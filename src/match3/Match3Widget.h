@@ -82,6 +82,8 @@ public:
 private:
     // The next swap of the fed player, when the board waits for one.
     void FeedPlayerStep(float dt);
+    // The feed's "win" and "play" for the level that starts.
+    void RegisterFeedActions();
     bool TutorialActive() const;
     // The developer key; true when its handling ends there.
     bool DeveloperKey(int key);

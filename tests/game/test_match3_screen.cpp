@@ -459,6 +459,18 @@ TEST_F(Screen, ASavedLevelResumesOrMakesWayForANewOne)
     EXPECT_FALSE(screen->levelRunning);
     ASSERT_NE(gameInfo.GetSavedLevel(), nullptr);
     EXPECT_NE(gameInfo.GetSavedLevel()->FirstChildElement("Level"), nullptr);
+
+    // Taken up again and ended, won or lost, the level is not kept: the
+    // next start is a level of its own, never this one once more.
+    for (const bool timeOut : {false, true}) {
+        screen->AcceptMessage(Message("SaveLevel"));
+        screen->AcceptMessage(Message("start next level"));
+        ASSERT_TRUE(screen->levelRunning) << timeOut;
+        EXPECT_NE(log.Text().find("is laid out as it was left"), std::string::npos);
+        screen->EndLevel(timeOut);
+        EXPECT_EQ(gameInfo.GetSavedLevel(), nullptr) << timeOut;
+        EXPECT_EQ(gameInfo.GetSavedLevelType(), "") << timeOut;
+    }
 }
 
 TEST_F(Screen, TutorialStepsDecideWhatRunsAndQueriesAreAnswered)

@@ -250,7 +250,7 @@ TEST_F(InputFeed, ATestLineRunsTheActionRegisteredForItsWordInItsFrame)
     EXPECT_TRUE(Drain().empty());   // no window message comes of it
 }
 
-TEST_F(InputFeed, AnActionClicksAndDragsAsTheMouseDoesFromItsFrameOnAndReadsItsArgument)
+TEST_F(InputFeed, AnActionClicksAndDragsAsTheMouseDoesFromItsFrameOnEvenWhileAWaitHoldsAndReadsItsArgument)
 {
     std::string argument;
     Platform::RegisterFeedTestAction("press", [&argument] {
@@ -258,7 +258,8 @@ TEST_F(InputFeed, AnActionClicksAndDragsAsTheMouseDoesFromItsFrameOnAndReadsItsA
         Platform::FeedClickAt(10, 20);
         Platform::FeedDrag(1, 2, 3, 4);
     });
-    Platform::StartInputFeedFromText("1 test press there\n3 key 27\n", nullptr);
+    // A wait that holds the feed's own frames does not hold the action's.
+    Platform::StartInputFeedFromText("1 test press there\n2 wait what never comes\n3 key 27\n", nullptr);
     std::vector<std::vector<WindowMessage>> frames;
     for (int frame = 0; frame < 11; ++frame) {
         Platform::FeedInputFrame();
@@ -277,10 +278,11 @@ TEST_F(InputFeed, AnActionClicksAndDragsAsTheMouseDoesFromItsFrameOnAndReadsItsA
     };
     using M = std::vector<std::tuple<T, int, int>>;
     // Both moves in the action's frame; the click's press two frames on,
-    // beside the key of that frame, then the drag's; the releases at their
-    // points.
+    // then the drag's; the releases at their points; the key waits.
     EXPECT_EQ(mouse(1), (M{{T::MouseMove, 10, 20}, {T::MouseMove, 1, 2}}));
-    EXPECT_EQ(frames[3].front().type, T::KeyDown);
+    for (const auto& frame : frames)
+        for (const WindowMessage& m : frame)
+            EXPECT_NE(m.type, T::KeyDown);
     EXPECT_EQ(mouse(3), (M{{T::MouseMove, 10, 20}, {T::LeftDown, 10, 20}, {T::MouseMove, 1, 2}, {T::LeftDown, 1, 2}}));
     EXPECT_EQ(mouse(5), (M{{T::MouseMove, 10, 20}, {T::LeftUp, 10, 20}}));
     EXPECT_EQ(mouse(7), (M{{T::MouseMove, 3, 4}}));
