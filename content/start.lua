@@ -108,6 +108,7 @@ if GameStart then
 	LoadEffects("periphery/CreditsEffects.xml")
 	GUI:LoadLayers("periphery/credits_layer.xml")
 	GUI:LoadLayers("hub/shop_layer.xml")
+	GUI:LoadLayers("hub/menu_layer.xml")
 	-- The trophy room (its pictures and morphers come with TrophyRoom.lua),
 	-- with the trophies' names and tool-tips, measured in ButtonNormal
 	-- (widgets/resources.xml).

@@ -1300,6 +1300,9 @@ def hub_pictures(root):
     out = os.path.join(root, "hub")
     write_png(os.path.join(out, "options_board.png"), 320, 220, plate(320, 220, 18, (196, 150, 96), (150, 104, 60),
                                                                        (92, 60, 30), 5))
+    # The in-game menu's board: a title and three buttons one above another.
+    write_png(os.path.join(out, "menu_board.png"), 340, 300, plate(340, 300, 22, (196, 150, 96), (150, 104, 60),
+                                                                   (92, 60, 30), 5))
     write_png(os.path.join(out, "caption_board.png"), 260, 100, plate(260, 100, 20, PARCHMENT_TOP,
                                                                        PARCHMENT_BOTTOM, INK, 4))
     for side in ("left", "right"):
@@ -2366,7 +2369,7 @@ def shop_pictures(root):
     write_png(os.path.join(out, "logo.png"), 360, 150, plate(360, 150, 40, (250, 226, 150), (214, 150, 70),
                                                              (110, 60, 20), 6))
     boards = {"shop_board": (430, 96), "design_board": (482, 104), "left_board": (200, 110),
-              "right_board": (150, 100), "menu_board": (150, 72), "trophy_board": (100, 90),
+              "right_board": (150, 100), "menu_board": (218, 72), "trophy_board": (100, 90),
               "menu_left": (240, 320), "menu_right": (240, 200), "users_board": (300, 90), "skip_board": (110, 80)}
     for name, (w, h) in boards.items():
         write_png(os.path.join(out, name + ".png"), w, h, plate(w, h, 16, *WOOD, 4))

@@ -180,10 +180,11 @@ end
 local modeButtons = { Eye = "StartEyeMode", Design = "StartDesignMode", Back = "BackButtonPress" }
 
 -- Play: from the main menu to the ranch shop, from the shop to the next
--- level. Options opens the options layer, Exit closes the game. Escape
--- leaves the hub and the ranch under it, the ranch saved; with nothing
--- under them (the game without its developer layers) the game closes.
--- Every other message is the hub's.
+-- level. Options opens the options layer, Exit closes the game. The menu
+-- button and Escape open the in-game menu over the shop, a quest or the
+-- ranch's search; in the main menu Escape leaves the hub and the ranch
+-- under it, the ranch saved; with nothing under them (the game without its
+-- developer layers) the game closes. Every other message is the hub's.
 function ShopLayerMessage(message)
 	if message:is("Layer", "Init") then
 		-- Back under a level after the album (match3/match3.lua), the hub
@@ -195,9 +196,20 @@ function ShopLayerMessage(message)
 		end
 	elseif message:is("Layer", "Deinit") then
 		return
+	elseif message:is("Escape") and HubState() ~= 3 then
+		-- Over the ranch shop, a quest or the ranch's search Escape opens
+		-- the in-game menu (hub/menu.lua); while a story, a purchase or a
+		-- screen change runs it waits.
+		if OpenGameMenu and GameMenuAllowed() then
+			OpenGameMenu("hub")
+		end
+	elseif message:is("GameMenu", "press") then
+		if OpenGameMenu and GameMenuAllowed() then
+			OpenGameMenu("hub")
+		end
 	elseif message:is("Escape") then
-		-- The ranch under the hub keeps its progress in the profile before
-		-- both go.
+		-- In the main menu Escape leaves: the ranch under the hub keeps its
+		-- progress in the profile before both go.
 		local garden = hubOverRanch and RanchScene and RanchScene("Garden")
 		if garden then
 			garden:AcceptMessage(Message("SaveGarden"))

@@ -43,12 +43,28 @@ local function LeaveISpy(finished)
 	end
 end
 
--- The menu button and Escape leave the level; a won level ("end level",
+-- The in-game menu's ways out (hub/menu.lua): back to the ranch, or to the
+-- hub's main menu; the level is kept for the next visit either way.
+function LeaveISpyForRanch()
+	LeaveISpy()
+end
+
+function LeaveISpyForMainMenu()
+	ISpyScreen():AcceptMessage(Message("SaveLevel"))
+	Screen:RemoveLayer("ISpyField")
+end
+
+-- The menu button and Escape open the in-game menu (hub/menu.lua) over the
+-- level, or leave it where that menu is not read; a won level ("end level",
 -- five seconds after its last find) tells the story (history.lua) and
 -- leaves.
 function ISpyLayerMessage(message)
 	if message:is("MenuButton", "press") or message:is("Escape") then
-		LeaveISpy()
+		if OpenGameMenu and Screen:isLayerOnScreen("Shop") then
+			OpenGameMenu("ispy")
+		else
+			LeaveISpy()
+		end
 	elseif message:is("HelpButton", "press") then
 		-- The help button pauses the level until it is pressed again.
 		ispyHelp = not ispyHelp

@@ -11,24 +11,31 @@
 
 #include <tinyxml.h>
 
+#include <vector>
+
 namespace {
 
 const char* const kTutorialFile = "Tutorial_GUI.xml";
 const std::size_t kMaxTutorialFileSize = 4 * 1024 * 1024;
 const int kMaxTutorialFileDepth = 64;
 
-// The first widget of these names that the layer holds.
-GUI::Widget* FirstWidgetOf(Layer* layer, std::initializer_list<const char*> names)
+} // namespace
+
+GUI::Widget* ScreenWidgetUnder(std::initializer_list<const char*> names, Layer** layer)
 {
-    if (!layer)
-        return nullptr;
-    for (const char* name : names)
-        if (GUI::Widget* widget = layer->getWidget(name))
-            return widget;
+    const std::vector<Layer*>& stack = Core::screen().GetStack();
+    for (std::size_t k = stack.size(); k-- > 0;) {
+        if (!stack[k])
+            continue;
+        for (const char* name : names)
+            if (GUI::Widget* widget = stack[k]->getWidget(name)) {
+                if (layer)
+                    *layer = stack[k];
+                return widget;
+            }
+    }
     return nullptr;
 }
-
-} // namespace
 
 GUI::Widget* ShowTrainWindowLayer(const std::string& layerName, const std::string& textId)
 {
@@ -37,7 +44,7 @@ GUI::Widget* ShowTrainWindowLayer(const std::string& layerName, const std::strin
         appLog.LogError("ShowTrainWindowLayer: no layer \"" + layerName + "\"");
         return nullptr;
     }
-    if (GUI::Widget* below = FirstWidgetOf(Core::screen().GetTopLayer(), {"Shop", "ISpyField", "TrophyRoom"}))
+    if (GUI::Widget* below = ScreenWidgetUnder({"Shop", "ISpyField", "TrophyRoom"}))
         below->AcceptMessage(Message("OnShowWindow"));
     Core::screen().pushLayer(layerName);
     GUI::Widget* window = manager.getLayer(layerName)->getWidget("TrainWindow");
@@ -54,8 +61,7 @@ GUI::Widget* ShowTrainWindowLayer(const std::string& layerName, const std::strin
 
 std::string FindWidgetUnderTrainWindow()
 {
-    GUI::Widget* widget =
-        FirstWidgetOf(Core::screen().GetUnderTopLayer(), {"Shop", "ISpyField", "TrophyRoom", "Match3"});
+    GUI::Widget* widget = ScreenWidgetUnder({"Shop", "ISpyField", "TrophyRoom", "Match3"});
     return widget ? widget->getName() : std::string();
 }
 

@@ -2,22 +2,32 @@
 // shows one text.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+
+class Layer;
 
 namespace GUI {
 class Widget;
 }
 
+// The screen a tutorial window stands over: the first widget of these
+// names on the screen's layers from the top down. A layer that holds none
+// of them (a tutorial's own layer, the ranch's fading picture over the shop)
+// is looked through. Null when no layer holds one; `layer`, when given,
+// receives the layer that holds it.
+GUI::Widget* ScreenWidgetUnder(std::initializer_list<const char*> names, Layer** layer = nullptr);
+
 // Shows the tutorial layer `layerName` with the text `textId`: the screen
-// under it hears "OnShowWindow" (the top layer's widget "Shop", else
-// "ISpyField", else "TrophyRoom"), the layer is pushed and its widget
+// under it hears "OnShowWindow" (its widget "Shop", else "ISpyField", else
+// "TrophyRoom", ScreenWidgetUnder), the layer is pushed and its widget
 // "TrainWindow" gets "SetTextId" (unless the id is empty) and "Init".
 // Answers that widget; null (logged) when the layer is not loaded, null when
 // it has no such widget.
 GUI::Widget* ShowTrainWindowLayer(const std::string& layerName, const std::string& textId);
 
-// The first of "Shop", "ISpyField", "TrophyRoom" and "Match3" that the
-// layer just below the top holds; empty when it holds none of them.
+// The name of the first of "Shop", "ISpyField", "TrophyRoom" and "Match3"
+// under the tutorial window (ScreenWidgetUnder); empty when none is there.
 std::string FindWidgetUnderTrainWindow();
 
 // Reads "Tutorial_GUI.xml" again: each of its layers that is loaded loses

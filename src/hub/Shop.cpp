@@ -124,7 +124,10 @@ Shop::~Shop()
 void Shop::LogSlotsForFeed() const
 {
     appLog.WriteBlack("Input feed: the shop is in mode " + std::to_string(mode) + " with $" +
-                      std::to_string(gameInfo.getLocalInt("Cash", 0)));
+                      std::to_string(gameInfo.getLocalInt("Cash", 0)) + ", its jar shows $" +
+                      std::to_string(money.GetMoney()) + "; fade " + std::to_string(fadeState) + ", tutorial step \"" +
+                      CurrentTrainStep + "\"" + (TrainWindowShown ? " shown" : "") +
+                      (dialogs.IsActive() ? ", a dialogue runs" : ""));
     const FPoint at = shopPanel ? shopPanel->GetPosition("") : FPoint(0.0f, 0.0f);
     for (int k = 0; k < 4; ++k)
         if (const PurchaseSlot* slot = ShownShopSlot(k))
@@ -493,7 +496,9 @@ void Shop::UpdatePanelToolTip(const IPoint& point)
     std::string id;
     if (mode == RanchShop || mode == Design || mode == Quest || mode == RanchISpy) {
         if (menuPanel && menuPanel->GetStateName() == "in") {
-            if (hovered(menuPanel.get(), "Hint"))
+            if (hovered(menuPanel.get(), "GameMenu"))
+                id = "ShopGameMenuToolTip";
+            else if (hovered(menuPanel.get(), "Hint"))
                 id = "ShopHintToolTip";
             else if (hovered(menuPanel.get(), "Eye"))
                 id = "ShopEyeToolTip";

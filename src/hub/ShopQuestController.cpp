@@ -19,6 +19,7 @@
 #include "gui/Layer.h"
 #include "gui/ParticleEffect.h"
 #include "gui/Widget.h"
+#include "platform/InputFeed.h"
 #include "render/Draw2D.h"
 #include "render/Font.h"
 #include "render/RenderDevice.h"
@@ -119,10 +120,31 @@ struct RowWalk {
 
 } // namespace
 
-ShopQuestController::ShopQuestController() = default;
+namespace {
+// The row that offers the feed's "row".
+const ShopQuestController* feedRow = nullptr;
+} // namespace
+
+ShopQuestController::ShopQuestController()
+{
+    // A fed test run asks where the quest's found items lie in the row, for
+    // a player to take one and use it.
+    feedRow = this;
+    Platform::RegisterFeedTestAction("row", [this] {
+        for (const auto& item : items)
+            if (item->IsInPanel())
+                appLog.WriteBlack("Input feed: row item " + item->GetName() + " at (" +
+                                  std::to_string(item->GetPosition().x) + ", " + std::to_string(item->GetPosition().y) +
+                                  ")");
+    });
+}
 
 ShopQuestController::~ShopQuestController()
 {
+    if (feedRow == this) {
+        feedRow = nullptr;
+        Platform::UnregisterFeedTestAction("row");
+    }
     effects.KillAll();
     items.clear();
     retired.clear();

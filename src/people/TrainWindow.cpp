@@ -280,15 +280,16 @@ void TrainWindow::SetArrow(const IPoint& point, const std::string& direction)
 
 void TrainWindow::Init(float speakingTime)
 {
-    Layer* below = Core::screen().GetUnderTopLayer();
-    if (below) {
-        for (const char* name : {"Shop", "ISpyField", "TrophyRoom", "Match3", "BonusWidget", "MyManors"}) {
-            if (below->getWidget(name)) {
-                screenLayer = below->GetName();
-                screenName = name;
-                break;
-            }
-        }
+    // A layer over the screen that holds none of these (the ranch's fading
+    // picture as the shop comes back from a level) is looked through: the
+    // window tells the screen itself when it closes.
+    Layer* below = nullptr;
+    screenLayer.clear();
+    screenName.clear();
+    if (GUI::Widget* screen = ScreenWidgetUnder({"Shop", "ISpyField", "TrophyRoom", "Match3", "BonusWidget", "MyManors"},
+                                                &below)) {
+        screenLayer = below->GetName();
+        screenName = screen->getName();
     }
     closing = false;
     killed = false;

@@ -82,13 +82,20 @@ protected:
         HubTest::TearDown();
     }
     // The screen layer "Screen" with the widget "Shop" under the tutorial
-    // layer "Step", whose window is read from the element's text.
-    TrainWindow* Show(const std::string& element)
+    // layer "Step", whose window is read from the element's text; with
+    // `cover`, a layer of a picture alone lies between them (the ranch's
+    // fading picture as the shop comes back from a level).
+    TrainWindow* Show(const std::string& element, bool cover = false)
     {
         auto* screenLayer = new Layer("Screen");
         screen = new ScreenRecorder("Shop", heard);
         screenLayer->AddWidget(screen);
         Core::guiManager().AddLayer(screenLayer);
+        if (cover) {
+            auto* fade = new Layer("Fade");
+            fade->AddWidget(new GUI::Widget("Picture"));
+            Core::guiManager().AddLayer(fade);
+        }
         TiXmlDocument doc;
         doc.Parse(element.c_str());
         window = static_cast<TrainWindow*>(CreateTrainWindow(doc.RootElement()));
@@ -96,6 +103,8 @@ protected:
         step->AddWidget(window);
         Core::guiManager().AddLayer(step);
         Core::screen().pushLayer("Screen");
+        if (cover)
+            Core::screen().pushLayer("Fade");
         ShowTrainWindowLayer("Step", "");
         heard.clear();
         return window;
@@ -175,6 +184,15 @@ TEST_F(TrainWindowTest, ClosingRunsTheShowBackwardsThenKillMeTellsTheScreen)
 
     window->AcceptMessage(Message("KillMe", "press_q"));
     EXPECT_EQ(heard, std::vector<std::string>{"KillTrainWindow:press_q"});
+}
+
+TEST_F(TrainWindowTest, AWindowShownOverAFadingPictureStillTellsTheScreenBelowIt)
+{
+    // The shop under the picture hears that the window shows and that it
+    // has closed: its tutorial step ends, and its buttons answer again.
+    Show(Element("continue='true' skip='false'"), true);
+    window->AcceptMessage(Message("KillMe", ""));
+    EXPECT_EQ(heard, std::vector<std::string>{"KillTrainWindow:"});
 }
 
 TEST_F(TrainWindowTest, KeysWaitForTheDelayAndEscapePrefersSkipThenOkThenSkipWithoutButton)
