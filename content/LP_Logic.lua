@@ -45,6 +45,9 @@ VurirRound = {
 -- watering can, waters and puts the can back.
 VurirWaters = true
 
+-- The flower bed's object for each style of the purchase (Purchases.xml).
+VurirFlowerbeds = { "FlowerbedP1Mex", "FlowerbedP2Eur", "FlowerbedP3Amer" }
+
 -- Every third turn he does something else, among what he can do now.
 VurirTurn = 0
 
@@ -79,9 +82,12 @@ function Vurir_Logic()
 		lp:Wait(2.0)
 		return
 	end
-	if LP_GetPurchaseProgress("Flowerbed") > 0 and VurirWaters then
+	local bed = VurirFlowerbeds[LP_GetPurchaseProgress("Flowerbed")]
+	if bed and VurirWaters then
 		VurirWaters = false
-		LP_RunWatercan("")
+		-- The bed of the style bought, by name: right after a purchase the
+		-- ranch may not show it yet, and he goes all the same.
+		LP_RunWatercan(bed)
 		lp:Wait(2.0)
 		return
 	end

@@ -173,3 +173,28 @@ TEST_F(ScriptFunctions, TheStatisticsTitleSaysWhetherTheLevelWasWonOrItsTimeRanO
 }
 
 } // namespace
+
+// With a flower bed bought the ranch hand waters the bed of the style
+// bought, named: right after a purchase the ranch may not show it yet, and
+// an unnamed watering would then find no bed on the screen.
+TEST_F(ScriptFunctions, TheRanchHandWatersTheBoughtFlowerBedByName)
+{
+    const std::string watered = Eval(R"(
+        local hand = {}
+        function hand:CanRunBehaviour() return false end
+        function hand:Wait() end
+        function hand:AddTakeAction() end
+        function hand:AddDropAction() end
+        GetPers = function() return hand end
+        LP_WalkTo = function() end
+        LP_GetPurchaseProgress = function(kind) return kind == "Flowerbed" and 2 or 0 end
+        local names = {}
+        LP_RunWatercan = function(name) names[#names + 1] = "[" .. name .. "]" end
+        VurirTurn = 0
+        VurirWaters = true
+        for i = 1, 4 do Vurir_Logic() end
+        result = table.concat(names, " ")
+    )");
+    EXPECT_EQ(watered, "[FlowerbedP2Eur] [FlowerbedP2Eur]");
+    EXPECT_TRUE(boxes.boxes.empty());
+}
