@@ -19,7 +19,8 @@ end
 -- purchase is bought. Each return to the ranch shop tells the first story of
 -- the open chapters, in order, that is not done yet and whose terms hold
 -- ("levels": won levels at least); a story whose terms do not hold yet waits
--- without holding up the ones after it. Kinds: the hub's "letter",
+-- without holding up the ones after it, but a quest waits for every quest
+-- before it, and the rest of its chapter with it. Kinds: the hub's "letter",
 -- "newspaper", "phone", "mult" (an animated scene; "EndOfGameNewsPaper" is
 -- the hub's fireworks at the end), "quest", "ranch_ispy" (a search of the
 -- ranch), and "ispy" (a hidden-object level the characters announce).
@@ -82,12 +83,22 @@ end
 -- name; nil when every open chapter is told.
 function NextStory(p)
 	local levels = p:getLocalInt("GardenLevelNumber", 0)
+	-- The quests share the ranch's things (the bucket, the horseshoe, the
+	-- key): a quest waits until every quest before it is done, and the rest
+	-- of its chapter, which tells what the quest did, waits with it.
+	local questWaits = false
 	for _, chapter in ipairs(StoryChapters) do
 		if ChapterOpen(p, chapter) then
 			for _, story in ipairs(chapter.stories) do
 				local kind, name = story[1], story[2]
-				if not StoryDone(p, kind, name) and levels >= (story.levels or 0) then
-					return kind, name, chapter.name
+				if not StoryDone(p, kind, name) then
+					if kind == "quest" and questWaits then
+						break
+					end
+					if levels >= (story.levels or 0) then
+						return kind, name, chapter.name
+					end
+					questWaits = questWaits or kind == "quest"
 				end
 			end
 		end

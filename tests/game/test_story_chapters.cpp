@@ -77,6 +77,19 @@ TEST_F(StoryChapters, EachProfileGetsTheStoryItsChapterTellsNext)
         {"TellChapters({levels = 9, bought = 7, shown = {Iter2History2 = true, Iter2History1 = true, "
          "Iter2History3 = true}}, 1)",
          "ispy Ch2 Iter2History1"},
+        // The quests use the ranch's things in turn: the bridge's quest
+        // (the bucket, the horseshoe) and the rest of its chapter wait for
+        // the tidy-up quest, whose four won levels are not there yet; the
+        // call before it comes.
+        {"{levels = 3, bought = 4, shown = {Letter1 = true, RanchFoto = true}, flags = "
+         "{FirstISpyWon = true, RanchISpyDoneBee = true, RanchISpyDoneBug2 = true}}",
+         "phone Iter2History2 Iter2History1"},
+        {"{levels = 3, bought = 4, shown = {Letter1 = true, RanchFoto = true, Iter2History2 = true}, flags = "
+         "{FirstISpyWon = true, RanchISpyDoneBee = true, RanchISpyDoneBug2 = true}}",
+         "none"},
+        {"{levels = 4, bought = 4, shown = {Letter1 = true, RanchFoto = true, Iter2History2 = true}, flags = "
+         "{FirstISpyWon = true, RanchISpyDoneBee = true, RanchISpyDoneBug2 = true}}",
+         "quest Iter1History2 Iter1History2"},
         {"TellChapters({levels = 20, bought = 8}, 2)", "mult Iter3History2 Iter3History1"},
         {"TellChapters({levels = 20, bought = 12}, 3)", "letter Iter4History2 Iter4History1"},
         {"TellChapters({levels = 20, bought = 16}, 4)", "phone Iter5History2 Iter5History1"},
