@@ -72,6 +72,7 @@ function Iter1Quest(message)
 		end
 		if task and Iter1AllFound() then
 			Iter1Found = {}
+			Hub():AcceptMessage(Message("Hide Task", "Q1MainTask"))
 			Log_WriteMessage("Iter1Quest: FinishQuest")
 			Ranch():AcceptMessage(Message("FinishQuest"))
 		else
@@ -84,6 +85,7 @@ function Iter1Quest(message)
 	elseif name == "CartLoaded" then
 		-- The cart's last step: the quest is done.
 		Iter1Found = {}
+		Hub():AcceptMessage(Message("Hide Task", "Q1MainTask"))
 		Log_WriteMessage("Iter1Quest: CartLoaded")
 		Log_WriteMessage("Iter1Quest: FinishQuest")
 		Ranch():AcceptMessage(Message("FinishQuest"))
@@ -127,8 +129,9 @@ function SayGoToPointToPers(values)
 end
 
 -- A quest of found items: each found item strikes its task out and the
--- quest is saved; the last one ends the quest.
-local function FindAllQuest(label, tasks)
+-- quest is saved; the last one strikes the quest's own task (`main`) out
+-- too and ends the quest.
+local function FindAllQuest(label, tasks, main)
 	local found = {}
 	return function(message)
 		local values = message:getVariables()
@@ -149,6 +152,7 @@ local function FindAllQuest(label, tasks)
 			end
 			if task and all then
 				found = {}
+				Hub():AcceptMessage(Message("Hide Task", main))
 				Log_WriteMessage(label .. ": FinishQuest")
 				Ranch():AcceptMessage(Message("FinishQuest"))
 			else
@@ -163,7 +167,8 @@ end
 
 -- The bridge (second iteration), the market cart (third) and the big tree
 -- (fifth).
-Iter2Quest = FindAllQuest("Iter2Quest", { QuestBucket = "Q2FindBucket", QuestHorseshoe = "Q2FindHorseshoe" })
-Iter3Quest = FindAllQuest("Iter3Quest", { QuestKey = "Q3FindKey", QuestBasket = "Q3FindBasket" })
+Iter2Quest = FindAllQuest("Iter2Quest", { QuestBucket = "Q2FindBucket", QuestHorseshoe = "Q2FindHorseshoe" },
+	"Q2MainTask")
+Iter3Quest = FindAllQuest("Iter3Quest", { QuestKey = "Q3FindKey", QuestBasket = "Q3FindBasket" }, "Q3MainTask")
 Iter5Quest = FindAllQuest("Iter5Quest",
-	{ QuestBucket = "Q5FindBucket", QuestKey = "Q5FindKey", QuestHorseshoe = "Q5FindHorseshoe" })
+	{ QuestBucket = "Q5FindBucket", QuestKey = "Q5FindKey", QuestHorseshoe = "Q5FindHorseshoe" }, "Q5MainTask")

@@ -198,3 +198,28 @@ TEST_F(ScriptFunctions, TheRanchHandWatersTheBoughtFlowerBedByName)
     EXPECT_EQ(watered, "[FlowerbedP2Eur] [FlowerbedP2Eur]");
     EXPECT_TRUE(boxes.boxes.empty());
 }
+
+// A quest of found items strikes each item's task out as it is found, and
+// the quest's own task with the last one, as the quest ends.
+TEST_F(ScriptFunctions, TheLastFoundItemStrikesTheQuestsOwnTaskOut)
+{
+    const std::string heard = Eval(R"(
+        local said = {}
+        local widget = {}
+        function widget:AcceptMessage(m) said[#said + 1] = m:getPublisher() .. " " .. m:getData() end
+        function widget:QueryState() return Message("") end
+        GUI = { getLayer = function() return { getWidget = function() return widget end } end }
+        local function found(item)
+            local m = Message("PersMessage")
+            m:getVariables():setBool("FoundItem", true)
+            m:getVariables():setString("itemName", item)
+            Iter2Quest(m)
+        end
+        found("QuestBucket")
+        found("QuestHorseshoe")
+        result = table.concat(said, ", ")
+    )");
+    EXPECT_EQ(heard, "Hide Task Q2FindBucket, SaveQuestProgress , SaveQuestProgress , Hide Task Q2FindHorseshoe, "
+                     "Hide Task Q2MainTask, FinishQuest ");
+    EXPECT_TRUE(boxes.boxes.empty());
+}
