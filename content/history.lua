@@ -158,6 +158,7 @@ local function ShowStoryFilm(name)
 		return
 	end
 	storyFilm = name
+	CutSceneStory = name
 	Screen:pushLayer("CutScene")
 end
 

@@ -5,8 +5,12 @@
 
 local time = 0
 local sceneLength = 5
--- The scenes shown one after another, and where their captions stand.
-local scenes = {1, 2, 3, 30}
+-- The scenes shown one after another, and where their captions stand. A
+-- story's scene (cutscene/cutscene.lua sets `CutSceneScenes`) shows its own
+-- captions once and stays on the last; the morning in the valley loops.
+local morning = {1, 2, 3, 30}
+local scenes = morning
+local loops = true
 local captionX, captionY = 400, 348
 
 local function Place(object, x, y)
@@ -23,6 +27,8 @@ end
 
 function AnimationReset()
 	time = 0
+	scenes = CutSceneScenes or morning
+	loops = CutSceneScenes == nil
 	SetIdTextScene(scenes[1], captionX, captionY)
 	SetAlpha(0)
 	Meadow.Actors.layer.isVisible = true
@@ -33,13 +39,16 @@ end
 function AnimationDo(dt)
 	time = time + dt
 	local cycle = sceneLength * #scenes
-	local t = time % cycle
+	local t = loops and time % cycle or math.min(time, cycle - 0.001)
 	local scene = math.floor(t / sceneLength) + 1
 	local inScene = t - (scene - 1) * sceneLength
 
 	-- The caption fades in and out within its scene.
 	SetIdTextScene(scenes[scene], captionX, captionY)
 	local fade = math.min(1, inScene / 0.6, (sceneLength - inScene) / 0.6)
+	if not loops and scene == #scenes then
+		fade = math.min(1, inScene / 0.6)
+	end
 	SetAlpha(math.floor(255 * math.max(0, fade)))
 
 	-- The sun rises along an arc over the whole cycle.
