@@ -187,14 +187,20 @@ void PushEvent(const FeedEvent& event, const FeedPointMapper& toWindow)
         Push(MouseMotion(x, y));
         break;
     case FeedEvent::Down:
+    case FeedEvent::DoubleDown:
     case FeedEvent::Up:
     case FeedEvent::RightDown:
     case FeedEvent::RightUp: {
         // Buttons act where the mouse last moved to: the move comes first.
         Push(MouseMotion(x, y));
-        const bool down = event.kind == FeedEvent::Down || event.kind == FeedEvent::RightDown;
-        const bool left = event.kind == FeedEvent::Down || event.kind == FeedEvent::Up;
-        Push(MouseButton(down, left ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT, x, y));
+        const bool down = event.kind == FeedEvent::Down || event.kind == FeedEvent::DoubleDown ||
+                          event.kind == FeedEvent::RightDown;
+        const bool left = event.kind != FeedEvent::RightDown && event.kind != FeedEvent::RightUp;
+        SDL_Event button = MouseButton(down, left ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT, x, y);
+        // The second press of a double click, as the mouse counts it.
+        if (event.kind == FeedEvent::DoubleDown)
+            button.button.clicks = 2;
+        Push(button);
         break;
     }
     case FeedEvent::Wheel: {
@@ -314,7 +320,7 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
                      {"rdown", FeedEvent::RightDown}, {"rup", FeedEvent::RightUp}, {"wheel", FeedEvent::Wheel},
                      {"key", FeedEvent::Key},     {"type", FeedEvent::Type},   {"hold", FeedEvent::Hold},   {"release", FeedEvent::Release},   {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit},
                      {"test", FeedEvent::Test},   {"wait", FeedEvent::Wait},
-                     {"pass", FeedEvent::Pass}};
+                     {"pass", FeedEvent::Pass},   {"ddown", FeedEvent::DoubleDown}};
         bool known = false;
         for (const auto& k : kinds)
             if (what == k.word) {
@@ -607,7 +613,8 @@ void FeedInputFrame()
             RunTestAction(std::string(event.text));   // the action may add events
         else {
             // What lies under the pointer is found while a frame is drawn.
-            if (event.kind == FeedEvent::Move || event.kind == FeedEvent::Down || event.kind == FeedEvent::Up)
+            if (event.kind == FeedEvent::Move || event.kind == FeedEvent::Down || event.kind == FeedEvent::Up ||
+                event.kind == FeedEvent::DoubleDown)
                 state.pointerFed = true;
             PushEvent(event, state.toWindow);
         }

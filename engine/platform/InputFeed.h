@@ -8,6 +8,8 @@
 //   120 move X Y        the mouse moves to the logical point (X, Y)
 //   121 down X Y        the left button is pressed there (after a move to it)
 //   122 up X Y          and released
+//   124 ddown X Y       the left button is pressed as the second press of a
+//                       double click (after a "down" and an "up" there)
 //   130 rdown X Y       the right button, likewise
 //   131 rup X Y
 //   140 wheel N         the wheel turns N notches (negative: towards the user)
@@ -79,10 +81,10 @@ namespace Platform {
 
 struct FeedEvent
 {
-    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Key, Type, Hold, Release, Shot, Quit, Test, Wait, Pass };
+    enum Kind { Move, Down, Up, RightDown, RightUp, Wheel, Key, Type, Hold, Release, Shot, Quit, Test, Wait, Pass, DoubleDown };
     long frame = 0;
     Kind kind = Move;
-    int x = 0, y = 0;   // Move, Down, Up, RightDown, RightUp
+    int x = 0, y = 0;   // Move, Down, Up, RightDown, RightUp, DoubleDown
     int notches = 0;    // Wheel
     int key = 0;        // Key, Hold, Release: virtual-key code
     std::string file;   // Shot

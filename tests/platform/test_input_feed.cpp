@@ -106,14 +106,14 @@ TEST_F(InputFeed, EventsComeInTheirFrameAtTheMappedPixels)
 {
     // The window shows the logical screen upside down at twice its size.
     Platform::StartInputFeedFromText("0 move 10 20\n2 down 10 20\n2 up 11 21\n3 rdown 1 1\n3 rup 1 1\n"
-                                     "4 wheel 2\n5 quit\n",
+                                     "4 wheel 2\n5 quit\n6 ddown 10 20\n",
                                      [](int x, int y, int& wx, int& wy) {
                                          wx = 2 * x;
                                          wy = 1536 - 2 * y;
                                      });
     ASSERT_TRUE(Platform::InputFeedRunning());
     std::vector<std::vector<WindowMessage>> frames;
-    for (int frame = 0; frame < 6; ++frame) {
+    for (int frame = 0; frame < 7; ++frame) {
         Platform::FeedInputFrame();
         frames.push_back(Drain());
     }
@@ -135,6 +135,9 @@ TEST_F(InputFeed, EventsComeInTheirFrameAtTheMappedPixels)
     EXPECT_EQ(frames[4][0].delta, 240);
     ASSERT_EQ(frames[5].size(), 1u);
     EXPECT_EQ(frames[5][0].type, WindowMessageType::Close);
+    // The second press of a double click comes as the window's double click.
+    ASSERT_EQ(frames[6].size(), 2u);
+    EXPECT_EQ(frames[6][1].type, WindowMessageType::LeftDoubleClick);
 }
 
 TEST_F(InputFeed, KeysArePressedAndReleasedAsTheKeyboardDoes)
