@@ -104,8 +104,9 @@ function OpenManors()
 end
 
 -- A picked ranch or a new farm: the ranch being left keeps its state in
--- the profile, the picked one becomes active and the ranch starts again
--- with it; the cancel button (or the active ranch's slot) just closes.
+-- the profile, the picked one becomes active and the ranch and the shop's
+-- slots start again with it; the cancel button (or the active ranch's slot)
+-- just closes.
 function ManorsLayerMessage(message)
 	local name = message:getPublisher()
 	if name == "StartRanch" or name == "NewFarm" then
@@ -117,6 +118,8 @@ function ManorsLayerMessage(message)
 		if garden then
 			garden:AcceptMessage(Message("InitGarden"))
 		end
+		-- The shop offers what the chosen ranch has still to buy.
+		Hub():AcceptMessage(Message("InitShop"))
 		Log_WriteMessage("The ranch " .. message:getData() .. " is active")
 		Screen:popLayer()
 	elseif message:is("CancelButton", "press") or message:is("Escape") then
