@@ -106,6 +106,9 @@ int RunGame(int argc, char** argv)
         app.showDebugInfo = true;
         app.maxFps = 1000;
         app.Run();
+        // The window is gone: a copy started now waits for this one to
+        // save and end, and then runs.
+        Core::StopRaiseService();
         // Sounds still playing (ambient loops) stop before the resources
         // that hold their buffers are released.
         MM::Manager::Instance()->Stop();

@@ -264,6 +264,12 @@ bool CheckSingleInstance(const std::string& name, const std::string&, const std:
     return false;
 }
 
+void StopRaiseService()
+{
+    if (g_instance)
+        g_instance->StopListening();
+}
+
 void ReleaseSingleInstance()
 {
     g_instance.reset();

@@ -66,5 +66,8 @@ void CenterWindow(void* window);
 bool CheckSingleInstance(const std::string& name, const std::string& className, const std::string& title);
 // Gives the lock up again (at exit; tests).
 void ReleaseSingleInstance();
+// The running copy is closing: a second start no longer asks it to show
+// itself but waits until it has let go (see Platform::SingleInstance).
+void StopRaiseService();
 
 } // namespace Core

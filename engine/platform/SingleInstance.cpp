@@ -68,7 +68,7 @@ SingleInstance::~SingleInstance()
 }
 
 SingleInstance::Result SingleInstance::Acquire(const std::string& folder, const std::string& name,
-                                               std::function<void()> onRaise)
+                                               std::function<void()> onRaise, int waitMs)
 {
     Release();
     MakeFolders(folder);
@@ -79,12 +79,27 @@ SingleInstance::Result SingleInstance::Acquire(const std::string& folder, const 
         return Result::Failed;
     if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;
-        close(lockFd_);
-        lockFd_ = -1;
-        if (!held)
+        if (!held) {
+            close(lockFd_);
+            lockFd_ = -1;
             return Result::Failed;
-        SendRaiseRequest(socketPath_);
-        return Result::Other;
+        }
+        // A running copy answers and shows itself; one that is closing no
+        // longer listens and lets go of the lock once it has saved.
+        bool taken = false;
+        if (!SendRaiseRequest(socketPath_)) {
+            for (int waited = 0; waited < waitMs && !taken; waited += 50) {
+                usleep(50 * 1000);
+                taken = flock(lockFd_, LOCK_EX | LOCK_NB) == 0;
+                if (!taken && SendRaiseRequest(socketPath_))
+                    break;
+            }
+        }
+        if (!taken) {
+            close(lockFd_);
+            lockFd_ = -1;
+            return Result::Other;
+        }
     }
 
     // The lock is ours: a socket file left by a copy that died is stale.
@@ -141,7 +156,7 @@ void SingleInstance::Listen()
     }
 }
 
-void SingleInstance::Release()
+void SingleInstance::StopListening()
 {
     if (listener_.joinable()) {
         char wake = 1;
@@ -161,6 +176,11 @@ void SingleInstance::Release()
         if (!abstract_)
             unlink(socketPath_.c_str());
     }
+}
+
+void SingleInstance::Release()
+{
+    StopListening();
     if (lockFd_ >= 0) {
         close(lockFd_);
         lockFd_ = -1;

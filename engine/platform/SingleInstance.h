@@ -1,7 +1,9 @@
 // One running copy per user: a lock file held with flock for the life of the
 // process, and beside it a Unix socket on which the running copy listens.
 // A second start finds the lock taken, asks the running copy through the
-// socket to show its window, and ends.
+// socket to show its window, and ends. A copy that is closing (it no longer
+// listens, but still saves and lets go) is waited for: the second start then
+// runs as the first.
 #pragma once
 
 #include <functional>
@@ -24,11 +26,17 @@ public:
     // this process holds it and listens on "<folder>/<name>.sock"; each
     // request from a process of the same user calls `onRaise` on the
     // listening thread. Other: another process holds it; it has been asked
-    // to show itself. Failed: the lock file cannot be made (the caller runs
-    // on, as if alone). A socket path too long for a socket address is
-    // replaced by an abstract-namespace name made from it.
+    // to show itself. When the holder does not listen any more (it is
+    // closing), the lock is waited for, up to `waitMs` milliseconds, and
+    // taken when it comes free (First); a holder that neither listens nor
+    // lets go in that time counts as Other. Failed: the lock file cannot be
+    // made (the caller runs on, as if alone). A socket path too long for a
+    // socket address is replaced by an abstract-namespace name made from it.
     Result Acquire(const std::string& folder, const std::string& name,
-                   std::function<void()> onRaise);
+                   std::function<void()> onRaise, int waitMs = 30000);
+
+    // Stops listening; the lock stays held (the copy is closing).
+    void StopListening();
 
     // Stops listening and gives up the lock.
     void Release();

@@ -1,4 +1,5 @@
-// One running copy per user: a second start asks the first to show itself.
+// One running copy per user: a second start asks the first to show itself,
+// and waits for a first that is closing.
 #include "platform/SingleInstance.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +76,47 @@ TEST(InputSingleInstance, SecondStartRaisesTheFirstWhereTheSocketPathIsTooLong)
     const std::string name = "Ranch-EF87148F-A844-4157-911D-701D288E5C31";
     ASSERT_GT(deep.size() + name.size(), 108u);
     ExpectSecondStartRaisesTheFirst(deep, name);
+}
+
+// A start while the first copy is closing (it stopped listening, it still
+// saves) waits until the lock comes free and then runs as the first; a copy
+// that neither answers nor lets go counts as running. (The second start
+// runs on a thread: a forked child would hold the first's lock as well.)
+TEST(InputSingleInstance, AStartWhileTheFirstClosesWaitsForItAndRuns)
+{
+    const std::string folder = TempFolder();
+    ASSERT_FALSE(folder.empty());
+    int raises = 0;
+    Platform::SingleInstance first;
+    ASSERT_EQ(first.Acquire(folder, "Game", [&] { ++raises; }), Platform::SingleInstance::Result::First);
+    first.StopListening();
+
+    // Not given up in a short wait: the first still runs.
+    Platform::SingleInstance early;
+    EXPECT_EQ(early.Acquire(folder, "Game", nullptr, 100), Platform::SingleInstance::Result::Other);
+
+    std::mutex mutex;
+    std::condition_variable signal;
+    bool waiting = false;
+    Platform::SingleInstance::Result result = Platform::SingleInstance::Result::Failed;
+    Platform::SingleInstance second;
+    std::thread start([&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            waiting = true;
+            signal.notify_all();
+        }
+        result = second.Acquire(folder, "Game", nullptr, 60000);
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        signal.wait(lock, [&] { return waiting; });
+    }
+    // The first ends its save and lets go while the second waits.
+    first.Release();
+    start.join();
+    EXPECT_EQ(result, Platform::SingleInstance::Result::First);
+    EXPECT_EQ(raises, 0);
 }
 
 } // namespace
