@@ -81,6 +81,17 @@ if(NOT EXISTS "${HM_SUITE_LIST}" OR "${HM_SUITE_EXE}" IS_NEWER_THAN "${HM_SUITE_
         # those of tests/ctest_costs.txt (tools/test.sh), since a cost set
         # here would override them.
         string(APPEND _text "set_tests_properties([==[${_name}]==] PROPERTIES LABELS ${HM_SUITE_LABEL} TIMEOUT 2700)\n")
+        # The steps of one suite ("Suite.Step2_...") are one run in several
+        # entries: each needs the one before it (it starts from what that
+        # one left) and runs after it.
+        if(CMAKE_MATCH_1 MATCHES "^Step([0-9]+)_")
+          set(_step "${CMAKE_MATCH_1}")
+          string(APPEND _text "set_tests_properties([==[${_name}]==] PROPERTIES FIXTURES_SETUP ${_suite}_Step${_step})\n")
+          if(_step GREATER 1)
+            math(EXPR _before "${_step} - 1")
+            string(APPEND _text "set_tests_properties([==[${_name}]==] PROPERTIES FIXTURES_REQUIRED ${_suite}_Step${_before})\n")
+          endif()
+        endif()
       endif()
     endif()
   endforeach()

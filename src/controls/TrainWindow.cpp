@@ -4,6 +4,8 @@
 
 #include "core/Log.h"
 #include "core/Message.h"
+#include "gui/Button.h"
+#include "gui/SmoothButton.h"
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
 #include "gui/ScreenImpl.h"
@@ -55,6 +57,13 @@ GUI::Widget* ShowTrainWindowLayer(const std::string& layerName, const std::strin
         if (!textId.empty())
             window->AcceptMessage(Message("SetTextId", textId));
         window->AcceptMessage(Message("Init"));
+        // A plain note's window is its OK button (a tutorial window proper
+        // names its buttons itself when it starts).
+        if (dynamic_cast<GUI::SmoothButton*>(window) || dynamic_cast<GUI::Button*>(window)) {
+            const IRect r = window->getHitRect();
+            appLog.WriteBlack("Tutorial window buttons: OK at (" + std::to_string(r.x + r.width / 2) + ", " +
+                              std::to_string(r.y + r.height / 2) + ")");
+        }
     }
     return window;
 }
