@@ -155,17 +155,22 @@ bool StoryPlayer::PlayUntil(const std::function<bool()>& done, int maxLevels)
         if (!Slots(mode, shown, slots, nullptr))
             return false;
         if (mode == 6) {
-            // A quest runs (one a player left, or one the story restarts).
-            const long from = static_cast<long>(game.Lines().size());
-            if (!Play(Chunk().Test("quest")))
-                return false;
+            // A quest runs (one a player left, or one the story restarts);
+            // the ranch names it once it has laid its things out.
             static const std::regex named(R"(the quest (\S+) has)");
-            std::smatch m;
             std::string name;
-            for (std::size_t i = static_cast<std::size_t>(from); i < game.Lines().size() && name.empty(); ++i)
-                if (std::regex_search(game.Lines()[i], m, named))
-                    name = m[1];
-            if (name.empty() || !Quest(name) || !Beats())
+            for (int ask = 0; ask < 10 && name.empty(); ++ask) {
+                const long from = static_cast<long>(game.Lines().size());
+                if (!Play(Chunk().Test("quest", 60)))
+                    return false;
+                std::smatch m;
+                for (std::size_t i = static_cast<std::size_t>(from); i < game.Lines().size() && name.empty(); ++i)
+                    if (std::regex_search(game.Lines()[i], m, named))
+                        name = m[1];
+            }
+            if (name.empty())
+                return Fail("the shop is in a quest that names no quest");
+            if (!Quest(name) || !Beats())
                 return false;
         }
         if (!Level() || !Beats())
