@@ -97,10 +97,31 @@ DrivenGame::~DrivenGame()
     EndProgram(pid);
 }
 
-bool DrivenGame::Start(const std::filesystem::path& homeFolder, const std::filesystem::path& runFolder,
-                       const std::string& display, const std::vector<std::string>& env)
+bool DrivenGame::Restart()
+{
+    // The last session's log is kept beside the new one (Sessions).
+    ++sessions;
+    std::error_code ec;
+    std::filesystem::rename(userFolder / "log.htm", userFolder / ("log.session" + std::to_string(sessions) + ".htm"), ec);
+    return Start(home, runFolder, display, env);
+}
+
+std::vector<std::filesystem::path> DrivenGame::Logs() const
+{
+    std::vector<std::filesystem::path> logs;
+    for (int k = 1; k <= sessions; ++k)
+        logs.push_back(userFolder / ("log.session" + std::to_string(k) + ".htm"));
+    logs.push_back(userFolder / "log.htm");
+    return logs;
+}
+
+bool DrivenGame::Start(const std::filesystem::path& homeFolder, const std::filesystem::path& run,
+                       const std::string& screen, const std::vector<std::string>& extra)
 {
     home = homeFolder;
+    runFolder = run;
+    display = screen;
+    env = extra;
     feedFolder = home / "feed";
     userFolder = e2erun::UserFolder(home);
     std::error_code ec;

@@ -55,6 +55,12 @@ public:
     // (Problem says why).
     bool Start(const std::filesystem::path& home, const std::filesystem::path& runFolder, const std::string& display,
                const std::vector<std::string>& env = {});
+    // Starts the game again as it was started last (after Quit): the
+    // player's next session. Lines() starts again with its log; the last
+    // session's log is kept.
+    bool Restart();
+    // The logs of every session, the last one's last.
+    std::vector<std::filesystem::path> Logs() const;
     // Plays the chunk and waits until the game has played it: the lines the
     // log wrote meanwhile are added to Lines(). False when the game ended or
     // did not finish the chunk before the deadline.
@@ -77,9 +83,12 @@ private:
     void ReadLog();
     bool WaitPlayed(long chunk);
 
-    std::filesystem::path home, feedFolder, userFolder;
+    std::filesystem::path home, feedFolder, userFolder, runFolder;
+    std::string display;
+    std::vector<std::string> env;
     pid_t pid = -1;
     long chunks = 0;
+    int sessions = 0;
     long frame = 0;
     std::size_t logOffset = 0;
     std::string partial;

@@ -21,6 +21,10 @@ constexpr int kSceneBackX = 820, kSceneBackY = 115;
 constexpr int kManorsCancelX = 880, kManorsCancelY = 580;
 constexpr int kMiddleX = 512, kMiddleY = 384;
 constexpr int kDialogueX = 512, kDialogueY = 300;
+// The shop's menu button and the in-game menu's buttons.
+constexpr int kShopMenuX = 836, kShopMenuY = 722;
+constexpr int kGameMenuMainX = 512, kGameMenuMainY = 350;
+constexpr int kGameMenuThirdX = 512, kGameMenuThirdY = 280;
 // The smoke leaves the smoker's picture this far from the pointer.
 constexpr int kSmokeDx = 23, kSmokeDy = -20;
 // A player never has less than the first purchase's price after a level.
@@ -362,6 +366,8 @@ bool StoryPlayer::HiddenObjectLevel(const std::string& name)
         const long refused = game.Find("has no visible point", from);
         if (refused >= 0)
             return Fail(game.Lines()[static_cast<std::size_t>(refused)]);
+        if (interlude && !interlude(*this, "ispy " + name, take + 1))
+            return false;
     }
     return Fail("the hidden-object level " + name + " was not won after 120 clicks on its items");
 }
@@ -387,11 +393,16 @@ bool StoryPlayer::Search(const std::string& name)
 bool StoryPlayer::Quest(const std::string& name)
 {
     waitCursor = std::max(waitCursor, beatCursor);
-    const long start = static_cast<long>(game.Lines().size());
     if (!Run(120))
         return false;
     static const std::regex item(R"(quest item (\S+) \((\S+)\) at \((-?\d+), (-?\d+)\))");
+    int found = 0;
+    long start = static_cast<long>(game.Lines().size());
+    const int questSession = session;
     for (int step = 0;; ++step) {
+        // A session started again in the middle logs from its beginning.
+        if (session != questSession && start > static_cast<long>(game.Lines().size()))
+            start = 0;
         if (game.Find(": FinishQuest", start) >= 0)
             break;
         if (step == 40)
@@ -411,6 +422,9 @@ bool StoryPlayer::Quest(const std::string& name)
         }
         if (x >= 0) {
             if (!Play(Chunk().Click(x, y, 300)))
+                return false;
+            ++found;
+            if (interlude && !interlude(*this, "quest " + name, found))
                 return false;
             continue;
         }
@@ -468,6 +482,72 @@ bool StoryPlayer::UseRow(bool& used)
         if (!Play(Chunk().Click(bee->second.first + kSmokeDx, bee->second.second + kSmokeDy, 60)))
             return false;
     }
+    return true;
+}
+
+bool StoryPlayer::MenuToMainMenuAndBack()
+{
+    waitCursor = static_cast<long>(game.Lines().size());
+    int mode = 0, shown = 0;
+    std::vector<Slot> slots;
+    if (!Play(Chunk().Click(kShopMenuX, kShopMenuY, 30)) || !Wait("The game menu opens over the hub") ||
+        !Play(Chunk().Click(kGameMenuMainX, kGameMenuMainY, 120)) || !Wait("The game menu leads to the main menu") ||
+        !Beats() || !Slots(mode, shown, slots, nullptr))
+        return false;
+    if (mode != 4)
+        return Fail("the in-game menu's main menu left the hub in mode " + std::to_string(mode));
+    return ClickUntil(kMenuPlayX, kMenuPlayY, "GetState 3", 3, 90) && Run(60);
+}
+
+bool StoryPlayer::MenuRestart()
+{
+    waitCursor = static_cast<long>(game.Lines().size());
+    return Play(Chunk().Click(kShopMenuX, kShopMenuY, 30)) && Wait("The game menu opens over the hub") &&
+           Play(Chunk().Click(kGameMenuThirdX, kGameMenuThirdY, 120)) && Wait("The game menu starts it again");
+}
+
+bool StoryPlayer::LevelMenuToMainMenuAndBack()
+{
+    waitCursor = static_cast<long>(game.Lines().size());
+    int mode = 0, shown = 0;
+    std::vector<Slot> slots;
+    if (!Play(Chunk().Key(27, 30)) || !Wait("The game menu opens over the ispy") ||
+        !Play(Chunk().Click(kGameMenuMainX, kGameMenuMainY, 120)) || !Wait("The game menu leads to the main menu") ||
+        !Beats() || !Slots(mode, shown, slots, nullptr))
+        return false;
+    if (mode != 4)
+        return Fail("the level's menu left the hub in mode " + std::to_string(mode));
+    const long from = static_cast<long>(game.Lines().size());
+    return ClickUntil(kMenuPlayX, kMenuPlayY, "GetState 3", 3, 90) && Run(60) && BackIntoLevel();
+}
+
+bool StoryPlayer::BackIntoLevel()
+{
+    const long from = static_cast<long>(game.Lines().size());
+    if (!Play(Chunk().Click(kShopPlayX, kShopPlayY, 120)))
+        return false;
+    waitCursor = from;
+    if (!Wait("Upload group: ISpy"))
+        return false;
+    beatCursor = static_cast<long>(game.Lines().size());
+    return Run(100);
+}
+
+bool StoryPlayer::QuitAndComeBack()
+{
+    const int code = game.Quit();
+    if (code != 0)
+        return Fail("the game ended with exit code " + std::to_string(code));
+    if (!game.Restart())
+        return Fail(game.Problem());
+    beatCursor = waitCursor = 0;
+    const int before = cash;
+    ++session;
+    if (!Begin())
+        return false;
+    if (before != cash)
+        return Fail("the money was $" + std::to_string(before) + " and is $" + std::to_string(cash) +
+                    " after the game started again");
     return true;
 }
 

@@ -67,6 +67,24 @@ public:
     };
     bool Slots(int& mode, int& shownCash, std::vector<Slot>& slots, std::vector<std::pair<int, int>>* variants);
 
+    // What a test has the player do in the middle of things: called after
+    // each thing a quest finds ("quest NAME") and after each thing a
+    // hidden-object level takes ("ispy NAME"), with how many so far; false
+    // fails the run.
+    std::function<bool(StoryPlayer&, const std::string& where, int count)> interlude;
+    // From the shop or a quest: the in-game menu's way to the main menu, and
+    // Play there back to where the player was.
+    bool MenuToMainMenuAndBack();
+    // From a quest or the ranch's search: the in-game menu starts it again.
+    bool MenuRestart();
+    // From a hidden-object level: the in-game menu's way to the main menu,
+    // Play there and in the shop, back into the level.
+    bool LevelMenuToMainMenuAndBack();
+    // Ends the game as a player closes its window, and starts it again: the
+    // next session, from the profile the game saved.
+    bool QuitAndComeBack();
+    // Play in the shop back into the hidden-object level left half-way.
+    bool BackIntoLevel();
 private:
     bool Fail(const std::string& why);
     bool Level();
@@ -91,6 +109,7 @@ private:
     int purchases = 0;
     int cash = -1;
     long beatCursor = 0;
+    int session = 0;
     long waitCursor = 0;
     std::string failure;
     std::string line;   // the beat being answered
