@@ -66,5 +66,9 @@ void CenterWindow(void* window);
 bool CheckSingleInstance(const std::string& name, const std::string& className, const std::string& title);
 // Gives the lock up again (at exit; tests).
 void ReleaseSingleInstance();
+// Why the last check could not take the lock (the guard is then off and the
+// program runs as if alone); "" when it could. `noLockFile` tells whether
+// not even the lock file could be made (the user folder takes no files).
+std::string SingleInstanceProblem(bool& noLockFile);
 
 } // namespace Core

@@ -27,8 +27,13 @@ bool RecordBox(const std::string& caption, const std::string& text)
         return false;
     static std::mutex lock;
     std::lock_guard<std::mutex> guard(lock);
+    // One line a box: the text's own line breaks become spaces.
+    std::string line = caption + ": " + text;
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
     if (std::FILE* out = std::fopen(file, "a")) {
-        std::fprintf(out, "%s: %s\n", caption.c_str(), text.c_str());
+        std::fprintf(out, "%s\n", line.c_str());
         std::fclose(out);
     }
     return true;

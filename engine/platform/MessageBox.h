@@ -10,7 +10,8 @@ namespace Platform {
 // offscreen video driver: errors then only reach the log. When the
 // environment variable HM_MESSAGE_BOX_FILE names a file, every box that
 // would be shown (here or below) is appended to it as a line
-// "caption: text" instead, and the program goes on.
+// "caption: text" (line breaks in it as spaces) instead, and the program
+// goes on.
 void InstallMessageBoxHook(void* window);
 // Back to log-only errors (when the window goes away).
 void RemoveMessageBoxHook();
