@@ -1,7 +1,7 @@
 // The game's start, from its first script to the end of its loading. A
-// file the start cannot do without that cannot be read (a script that does
-// not load or run, a layer or other XML file that is missing or does not
-// parse) stops it: the first such error is told to the player in one box
+// broken file of the game (a script that is missing, does not compile or
+// fails while it runs, a layer or other XML file that does not parse)
+// stops it: the first such error is told to the player in one box
 // that names the file, the line and what is wrong; every later error of
 // the same start, and every box it would have shown, goes to the log only,
 // nothing more is loaded, and the program ends with a failure exit code.

@@ -83,16 +83,10 @@ bool TiXmlDocument::LoadFile(const std::string& name, TiXmlEncoding encoding)
         bool opened = false;
         const bool read = ReadDiskText(name, text, opened);
         if (!opened) {
-            if (Core::StopStart(name, 0, "the file is missing"))
-                appLog.WriteError("File not found", name);
-            else
-                ShowError("File not found", name);
+            ShowError("File not found", name);
             return false;
         }
-        if (!read) {  // an empty file
-            Core::StopStart(name, 0, "the file is empty");
-            return false;
-        }
+        if (!read) return false;  // an empty file
         if (text.empty()) {
             // A file of some length that gave no characters.
             if (!Error()) SetError(TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);

@@ -200,7 +200,8 @@ void MyApplication::ShowSplashes()
     // lasts as long as the preload.
     bool splashRuns = true;
     while (splashRuns || !preloadDone) {
-        splashRuns = splashPhase && splashes != nullptr;
+        // A start stopped by a broken file shows no more splashes.
+        splashRuns = splashPhase && splashes != nullptr && !Core::StartFailed();
         Core::MainTurn turn;
         Platform::WindowMessage message;
         if (Platform::PollMessage(message)) {
