@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "platform/GlWindow.h"
+#include "platform/Termination.h"
 
 #include <SDL.h>
 
@@ -43,6 +44,9 @@ void ShowBox(const std::string& caption, const std::string& text)
 {
     if (RecordBox(caption, text))
         return;
+    // Asked to end (platform/Termination.h): nothing may wait for a click.
+    if (TerminationRequested())
+        return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), g_boxParent);
 }
 
@@ -70,7 +74,7 @@ void ShowStandaloneErrorBox(const std::string& caption, const std::string& text)
         return;
     if (SDL_WasInit(SDL_INIT_VIDEO) && IsOffscreenVideo())
         return;
-    if (RecordBox(caption, text))
+    if (RecordBox(caption, text) || TerminationRequested())
         return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
 }
