@@ -248,7 +248,7 @@ void Application::Start(bool loadOnThread)
     if (!running)
         return;
     if (Core::StartFailed() && !loader.joinable()) {
-        // A file the start cannot do without is broken (the player was
+        // A broken file of the game stopped the start (the player was
         // told): nothing more is loaded, and the program ends.
         running = false;
         return;
