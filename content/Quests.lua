@@ -78,6 +78,7 @@ function Iter1Quest(message)
 		else
 			Ranch():AcceptMessage(Message("SaveQuestProgress"))
 			Hub():AcceptMessage(Message("SaveQuestProgress"))
+			if gameInfo then gameInfo:Save() end
 		end
 	elseif name == "PersMessage" and values:getBool("AcceptChoose") then
 		-- The farmer used an item (or his hands) on an object.
@@ -111,6 +112,7 @@ function Iter4Quest(message)
 		end
 		Ranch():AcceptMessage(Message("SaveQuestProgress"))
 		Hub():AcceptMessage(Message("SaveQuestProgress"))
+		if gameInfo then gameInfo:Save() end
 	elseif name == "PersMessage" and values:getBool("AcceptChoose") then
 		Log_WriteMessage("Iter4Quest: used " .. values:getString("itemName") .. " on " .. values:getString("auraName"))
 		Log_WriteMessage("Iter4Quest: FinishQuest")
@@ -158,6 +160,7 @@ local function FindAllQuest(label, tasks, main)
 			else
 				Ranch():AcceptMessage(Message("SaveQuestProgress"))
 				Hub():AcceptMessage(Message("SaveQuestProgress"))
+				if gameInfo then gameInfo:Save() end
 			end
 		else
 			Log_WriteMessage(label .. ": " .. name)

@@ -33,6 +33,7 @@ function RanchISpyLogic(message)
 		RanchISpyState.finished = true
 		if gameInfo and RanchISpyState.level ~= "" then
 			gameInfo:setLocalBool("RanchISpyDone" .. RanchISpyState.level, true)
+			gameInfo:Save()
 		end
 		TellHub("RanchISpyPanelOut")
 	end

@@ -210,6 +210,7 @@ function AfterISpyLevel()
 	if gameInfo then
 		gameInfo:setLocalBool("FirstISpyWon", true)
 		gameInfo:setLocalBool("ISpyWon" .. gameInfo:getLocalString("CurISpyLevelName", "Ch1"), true)
+		gameInfo:Save()
 	end
 end
 
@@ -265,6 +266,8 @@ end
 -- After the end-of-game newspaper the hub starts again at once, which
 -- brings the fireworks.
 local function AfterStory(name)
+	-- Each story told is a step of the player's progress: it is written.
+	if gameInfo then gameInfo:Save() end
 	if name == "EndOfGameNews" and GUI and Screen and Screen:isLayerOnScreen("Shop") then
 		Hub():AcceptMessage(Message("InitShop"))
 	end

@@ -15,9 +15,12 @@
 #include "core/Convert.h"
 #include "core/DiskFiles.h"
 #include "core/Log.h"
+#include "core/StartFailure.h"
 #include "mm/Manager.h"
 #include "platform/GlProbe.h"
 #include "platform/MessageBox.h"
+#include "platform/Termination.h"
+#include "render/Image.h"
 
 #include <cstdio>
 #include <string>
@@ -42,6 +45,8 @@ int RunGame(int argc, char** argv)
     // 1. One copy per user: a second start shows the first one's window.
     if (Core::CheckSingleInstance(kMutexName, kWindowClass, kApplicationName))
         return 0;
+    bool noLockFile = false;
+    const std::string lockProblem = Core::SingleInstanceProblem(noLockFile);
 
     // 2, 3. The settings, from the folder the program was started in.
     GameSettings settings;
@@ -56,6 +61,10 @@ int RunGame(int argc, char** argv)
     const int templateVersion = ReadPlayerFileVersion("GameInfo.xml", notes);
     userFolder = GetUserDataFolder();
     CreateDirectories(userFolder);
+    // Only the copy that holds the lock may clear away what a write cut
+    // short left: another copy could be writing.
+    if (lockProblem.empty())
+        RemoveInterruptedWrites(userFolder, notes);
     PrepareWorkingCopy("GameInfo.xml", templateVersion, userFolder, notes);
 
     // 7, 8. The log, then the player data.
@@ -66,6 +75,24 @@ int RunGame(int argc, char** argv)
     // read later it would be lost with the next save.
     gameInfo.SetPremiumMode(settings.premium);
     gameInfo.Load();
+    // What went wrong with the player data is told in a box, but never
+    // over the desktop's screensaver.
+    const bool screensaver = IsScreensaverCommandLine(argc, argv);
+    if (!lockProblem.empty()) {
+        appLog.LogError("The user folder " + userFolder + " holds no lock (" + lockProblem +
+                        "): another copy of the game would not be noticed");
+        if (noLockFile && !screensaver)
+            gameInfo.TellSaveProblem(lockProblem);
+    }
+    if (!notes.BoxText().empty() && !screensaver)
+        ShowPlayerNotice(PlayerNotice{notes.BoxCaption(), notes.BoxText()});
+    // Asked to end while a box waited: the player data is saved as it was
+    // read, and nothing more starts.
+    if (Platform::TerminationRequested()) {
+        gameInfo.Save();
+        Core::ReleaseSingleInstance();
+        return 0;
+    }
 
     // 9 - 13. What the settings and the command line decide.
     gameInfo.setGlobalString("SitePath", settings.sitePath);
@@ -76,7 +103,7 @@ int RunGame(int argc, char** argv)
     SetIgnoreSpaces(settings.ignoreSpaces);
     gameInfo.SetTextSpeed(settings.textSpeed);
     splashCount = settings.numOfSplashes;
-    if (IsScreensaverCommandLine(argc, argv)) {
+    if (screensaver) {
         fullScreen = true;
         gameInfo.SetScreenSaverMode(true);
         splashCount = 0;
@@ -90,7 +117,9 @@ int RunGame(int argc, char** argv)
         return 1;
     }
 
-    // 15 - 19. The application.
+    // 15 - 19. The application. The images' facts are the player's
+    // machine's: they are kept in the user folder, never in the game's.
+    SetGfxFileInfoPath(userFolder + "GfxFileInfo.xml");
     Core::cursorOffset = IPoint(-15, 11);
     {
         MyApplication app(nullptr, 1, fullScreen);
@@ -116,7 +145,8 @@ int RunGame(int argc, char** argv)
         MM::Manager::Instance()->Shutdown();
     }
     Core::ReleaseSingleInstance();
-    return 0;
+    // A start stopped by a broken file of the game (told in its box).
+    return Core::StartFailed() ? 1 : 0;
 }
 
 } // namespace
@@ -124,5 +154,6 @@ int RunGame(int argc, char** argv)
 int main(int argc, char** argv)
 {
     InstallCrashDumpHandler();
+    Platform::WatchTerminationSignals();
     return RunGame(argc, argv);
 }

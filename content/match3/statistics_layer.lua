@@ -41,6 +41,8 @@ function Match3StatisticMessage(message)
 		statistic:AcceptMessage(Message("Hide"))
 	elseif message:is("End statistic") then
 		Screen:popLayer()
+		-- The level is settled: the player's progress is written.
+		if gameInfo then gameInfo:Save() end
 		if Match3StatisticClosed then
 			Match3StatisticClosed()
 		else

@@ -275,4 +275,10 @@ void ReleaseSingleInstance()
     g_instance.reset();
 }
 
+std::string SingleInstanceProblem(bool& noLockFile)
+{
+    noLockFile = g_instance && g_instance->NoLockFile();
+    return g_instance ? g_instance->Problem() : std::string();
+}
+
 } // namespace Core

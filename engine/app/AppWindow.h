@@ -69,5 +69,9 @@ void ReleaseSingleInstance();
 // The running copy is closing: a second start no longer asks it to show
 // itself but waits until it has let go (see Platform::SingleInstance).
 void StopRaiseService();
+// Why the last check could not take the lock (the guard is then off and the
+// program runs as if alone); "" when it could. `noLockFile` tells whether
+// not even the lock file could be made (the user folder takes no files).
+std::string SingleInstanceProblem(bool& noLockFile);
 
 } // namespace Core

@@ -11,6 +11,7 @@
 #include "app/MainLoop.h"
 #include "core/Random.h"
 #include "core/RandomReseed.h"
+#include "core/StartFailure.h"
 #include "app/ResourceFactory.h"
 #include "core/ResourceHooks.h"
 #include "app/ResourceManager.h"
@@ -199,6 +200,7 @@ Application::~Application()
 void Application::Start(bool loadOnThread)
 {
     appLog.Write("Application start!", "Green");
+    Core::BeginStart();
     loadingSteps = 0;
     RegisterTypes();
     OpenLuaState();
@@ -245,6 +247,12 @@ void Application::Start(bool loadOnThread)
     splashPhase = false;
     if (!running)
         return;
+    if (Core::StartFailed() && !loader.joinable()) {
+        // A broken file of the game stopped the start (the player was
+        // told): nothing more is loaded, and the program ends.
+        running = false;
+        return;
+    }
 
     if (loadOnThread) {
         // A loader at work under the splashes has shown the load screen.
@@ -342,6 +350,7 @@ void Application::FinishLoading()
     // What decoding the pictures of the load took and left free goes back to
     // the system (the loader holds the turn: no frame decodes meanwhile).
     ReleaseImageWorkMemory();
+    Core::EndStart();
     loading = false;
 }
 
@@ -392,6 +401,11 @@ void Application::Run()
     }
 
     while (keepGoing) {
+        // A start stopped by a broken file ends once the loader has given up.
+        if (Core::StartFailed() && !loading) {
+            running = false;
+            break;
+        }
         keepGoing = running;
         // A threaded load works on what the frames update and draw: one
         // after the other (see LoaderGate).

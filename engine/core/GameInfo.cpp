@@ -152,6 +152,12 @@ void ReadDataElems(const TiXmlElement* parent, DataElemMap& elems)
             appLog.LogError("DataElem without a name skipped");
             continue;
         }
+        const char* type = child->Attribute("type");
+        const char* value = child->Attribute("value");
+        if (type && value && !Core::TextFitsType(type, value))
+            appLog.LogError(std::string("DataElem ") + name + " of type " + type + " holds \"" + value +
+                            "\", which is no " + type + "; it reads as " +
+                            (std::string(type) == "bool" ? "false" : "0"));
         DataElem elem;
         ReadDataElem(child, elem);
         elems[name] = elem;

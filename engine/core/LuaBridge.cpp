@@ -1,4 +1,5 @@
 #include "core/LuaBridge.h"
+#include "core/StartFailure.h"
 #include "core/ScriptStack.h"
 
 #include "core/DiskIndex.h"
@@ -225,6 +226,24 @@ std::string TakeErrorText(lua_State* L)
 }
 
 void Report(const std::string& caption, const std::string& text) { ShowError(caption, text); }
+
+// A script file that does not load or run. During the game's start that
+// stops the start (told once, with the file and line the error names);
+// otherwise it is reported as any script error.
+void ReportFileError(const std::string& caption, const std::string& path, const std::string& error)
+{
+    const std::string text = "File: " + path + "\n" + error;
+    std::string file = path, reason = error;
+    int line = 0;
+    // Lua shortens long names to their end behind "...".
+    if (Core::SplitScriptError(error, file, line, reason) && file.compare(0, 3, "...") == 0 &&
+        path.size() >= file.size() - 3 && path.compare(path.size() - (file.size() - 3), file.size() - 3, file, 3) == 0)
+        file = path;
+    if (Core::StopStart(file, line, reason))
+        appLog.WriteError(caption, text);
+    else
+        Report(caption, text);
+}
 
 // Keeps the stack as high after an operation as before it, whatever the
 // operation left there.
@@ -503,11 +522,11 @@ void RunLuaFile(const std::string& path)
             status = luaL_loadfile(L, diskName.empty() ? path.c_str() : diskName.c_str());
         }
         if (status != LUA_OK) {
-            Report("LUA: Compile error", "File: " + path + "\n" + TakeErrorText(L));
+            ReportFileError("LUA: Compile error", path, TakeErrorText(L));
             return;
         }
         if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
-            Report("LUA: Runtime error", "File: " + path + "\n" + TakeErrorText(L));
+            ReportFileError("LUA: Runtime error", path, TakeErrorText(L));
         }
     });
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+#include <string>
 
 namespace
 {
@@ -60,6 +61,27 @@ namespace Core
             return false;
         value = v;
         return true;
+    }
+
+    bool TextFitsType(const std::string& type, const std::string& text)
+    {
+        const char* start = text.c_str();
+        char* end = nullptr;
+        if (type == "int") {
+            errno = 0;
+            std::strtoll(start, &end, 10);
+        } else if (type == "float") {
+            strtod_l(start, &end, CLocale());
+        } else if (type == "bool") {
+            return text == "0" || text == "1" || text == "true" || text == "false";
+        } else {
+            return true;
+        }
+        if (end == start)
+            return false;
+        while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r')
+            ++end;
+        return *end == '\0';
     }
 
     std::string FormatDouble(const char* format, double value)

@@ -4,6 +4,7 @@
 #include "core/DiskIndex.h"
 #include "core/File.h"
 #include "core/Log.h"
+#include "core/StartFailure.h"
 #include "core/XmlDepth.h"
 
 #include <cstdio>
@@ -38,6 +39,18 @@ bool ReadDiskText(const std::string& name, std::string& text, bool& opened)
     if (pendingCr) text += '\r';
     std::fclose(f);
     return true;
+}
+
+// The number of the text's last line (where a file that ends too early
+// goes wrong).
+int LastLine(const std::string& text)
+{
+    int lines = 1;
+    for (char c : text)
+        lines += c == '\n';
+    if (!text.empty() && text.back() == '\n')
+        --lines;
+    return lines;
 }
 
 }  // namespace
@@ -83,11 +96,20 @@ bool TiXmlDocument::LoadFile(const std::string& name, TiXmlEncoding encoding)
 
     if (!CheckNesting(text.data(), text.size(), name)) {
         SetError(TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        Core::StopStart(name, 0, "its elements are nested too deeply");
         return false;
     }
     Parse(text.c_str(), nullptr, encoding);
     if (Error()) {
-        ShowError("XML", name + ": Error while parsing XML-file");
+        // Where and why, as TinyXML found it.
+        const int line = ErrorRow() > 0 ? ErrorRow() : LastLine(text);
+        const std::string reason = ErrorDesc() ? ErrorDesc() : "not well-formed";
+        const std::string message = name + ": Error while parsing XML-file (line " + std::to_string(line) + ": " +
+                                    reason + ")";
+        if (Core::StopStart(name, line, reason))
+            appLog.WriteError("XML", message);
+        else
+            ShowError("XML", message);
         return false;
     }
     return true;

@@ -457,7 +457,7 @@ int Manager::Play(const std::string& name, bool loop, float volume, bool isTrack
     }
     }
     if (!source) {
-        appLog.LogError("Can't load sample: " + name);
+        appLog.LogError("Can't load sample: " + name + " from \"" + description->path + "\"");
         return -1;
     }
     sample->source.reset(source);

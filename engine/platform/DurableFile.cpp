@@ -93,6 +93,37 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string& er
     return true;
 }
 
+bool MoveToFreeName(const std::string& from, const std::string& to, std::string& taken, std::string& error)
+{
+    // Far more than a player's folder ever holds of one kind.
+    const int kMostNames = 10000;
+    for (int n = 1; n <= kMostNames; ++n) {
+        const std::string name = n == 1 ? to : to + "." + std::to_string(n);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+            SyncFolder(name);
+            taken = name;
+            return true;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS) {
+            error = Reason("cannot rename " + from + " to", name);
+            return false;
+        }
+        // A file system that cannot refuse to replace: the name is tested
+        // first (only this program's one copy names files here).
+        struct stat seen;
+        if (::lstat(name.c_str(), &seen) == 0)
+            continue;
+        if (!ReplaceFile(from, name, error))
+            return false;
+        taken = name;
+        return true;
+    }
+    error = "no free name beside " + to;
+    return false;
+}
+
 bool KeepCopy(const std::string& from, const std::string& to, std::string& error)
 {
     const std::string pending = to + ".new";

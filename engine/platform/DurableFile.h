@@ -21,4 +21,9 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string& er
 // otherwise a synced copy.
 bool KeepCopy(const std::string& from, const std::string& to, std::string& error);
 
+// Gives `from` (a file or a folder) the first name among `to`, `to`.2,
+// `to`.3, ... that nothing has yet, so that nothing kept under one of them
+// before is ever replaced, and flushes the folder. `taken` is the name given.
+bool MoveToFreeName(const std::string& from, const std::string& to, std::string& taken, std::string& error);
+
 } // namespace Platform

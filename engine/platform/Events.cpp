@@ -1,6 +1,7 @@
 #include "platform/Events.h"
 
 #include "core/Convert.h"
+#include "platform/Termination.h"
 
 #include <SDL.h>
 
@@ -16,12 +17,25 @@ namespace {
 std::deque<WindowMessage> g_pending;
 // Written once when events start; read by the thread that posts raises.
 std::atomic<Uint32> g_raiseEvent{(Uint32)-1};
+// A termination request has become a close (an SDL quit event or a message
+// made here); one close is enough.
+std::atomic<bool> g_closePosted{false};
 
 WindowMessage Make(WindowMessageType type)
 {
     WindowMessage m;
     m.type = type;
     return m;
+}
+
+// The close of a termination request that came before the events could
+// carry it.
+bool TakeTermination(WindowMessage& message)
+{
+    if (!TerminationRequested() || g_closePosted.exchange(true))
+        return false;
+    message = Make(WindowMessageType::Close);
+    return true;
 }
 
 void PushChars(const char* utf8)
@@ -203,7 +217,7 @@ bool InitEvents()
 
 bool PollMessage(WindowMessage& message)
 {
-    if (TakePending(message))
+    if (TakePending(message) || TakeTermination(message))
         return true;
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return false;
@@ -218,7 +232,7 @@ bool PollMessage(WindowMessage& message)
 
 bool WaitMessage(WindowMessage& message)
 {
-    if (TakePending(message))
+    if (TakePending(message) || TakeTermination(message))
         return true;
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return false;
@@ -230,6 +244,17 @@ bool WaitMessage(WindowMessage& message)
         if (TakePending(message))
             return true;
     }
+}
+
+void PostCloseRequest()
+{
+    // Until the events start, the first message taken is the close.
+    if (g_raiseEvent == (Uint32)-1 || g_closePosted.exchange(true))
+        return;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
 }
 
 void PostRaiseRequest()

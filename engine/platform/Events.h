@@ -59,6 +59,10 @@ bool WaitMessage(WindowMessage& message);
 
 // Asks the running program to show its window; safe from any thread.
 void PostRaiseRequest();
+// Asks the window's loop to close, as its close box does, from any thread
+// (a termination request, platform/Termination.h). Before the events have
+// started, the first message taken once they have is the close.
+void PostCloseRequest();
 
 // Virtual-key code of an SDL key code (SDL_Keycode); 0 for keys without one.
 int KeyCodeOf(int sdlKey);

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "platform/GlWindow.h"
+#include "platform/Termination.h"
 
 #include <SDL.h>
 
@@ -27,8 +28,13 @@ bool RecordBox(const std::string& caption, const std::string& text)
         return false;
     static std::mutex lock;
     std::lock_guard<std::mutex> guard(lock);
+    // One line a box: the text's own line breaks become spaces.
+    std::string line = caption + ": " + text;
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
     if (std::FILE* out = std::fopen(file, "a")) {
-        std::fprintf(out, "%s: %s\n", caption.c_str(), text.c_str());
+        std::fprintf(out, "%s\n", line.c_str());
         std::fclose(out);
     }
     return true;
@@ -37,6 +43,9 @@ bool RecordBox(const std::string& caption, const std::string& text)
 void ShowBox(const std::string& caption, const std::string& text)
 {
     if (RecordBox(caption, text))
+        return;
+    // Asked to end (platform/Termination.h): nothing may wait for a click.
+    if (TerminationRequested())
         return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), g_boxParent);
 }
@@ -65,7 +74,7 @@ void ShowStandaloneErrorBox(const std::string& caption, const std::string& text)
         return;
     if (SDL_WasInit(SDL_INIT_VIDEO) && IsOffscreenVideo())
         return;
-    if (RecordBox(caption, text))
+    if (RecordBox(caption, text) || TerminationRequested())
         return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
 }

@@ -7,10 +7,12 @@ namespace Platform {
 
 // Routes the log's error boxes to a system message box over the given SDL
 // window (an opaque handle). Does nothing without a window or under the
-// offscreen video driver: errors then only reach the log. When the
+// offscreen video driver: errors then only reach the log, as they do once
+// the program was asked to end (platform/Termination.h). When the
 // environment variable HM_MESSAGE_BOX_FILE names a file, every box that
 // would be shown (here or below) is appended to it as a line
-// "caption: text" instead, and the program goes on.
+// "caption: text" (line breaks in it as spaces) instead, and the program
+// goes on.
 void InstallMessageBoxHook(void* window);
 // Back to log-only errors (when the window goes away).
 void RemoveMessageBoxHook();

@@ -74,14 +74,21 @@ SingleInstance::Result SingleInstance::Acquire(const std::string& folder, const 
     MakeFolders(folder);
     const std::string base = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + name;
     socketPath_ = base + ".sock";
+    problem_.clear();
+    noLockFile_ = false;
     lockFd_ = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd_ < 0)
+    if (lockFd_ < 0) {
+        problem_ = std::string("no lock file can be made there: ") + std::strerror(errno);
+        noLockFile_ = true;
         return Result::Failed;
+    }
     if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
+        const int why = errno;
+        const bool held = why == EWOULDBLOCK;
         if (!held) {
             close(lockFd_);
             lockFd_ = -1;
+            problem_ = std::string("the lock file cannot be locked: ") + std::strerror(why);
             return Result::Failed;
         }
         // A running copy answers and shows itself; one that is closing no

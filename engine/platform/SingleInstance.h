@@ -41,6 +41,11 @@ public:
     // Stops listening and gives up the lock.
     void Release();
 
+    // Why the last Acquire failed ("" after any other result); whether it
+    // failed because no lock file could be made in the folder at all.
+    const std::string& Problem() const { return problem_; }
+    bool NoLockFile() const { return noLockFile_; }
+
 private:
     void Listen();
 
@@ -48,6 +53,8 @@ private:
     int listenFd_ = -1;
     int wakePipe_[2] = {-1, -1};
     std::string socketPath_;
+    std::string problem_;
+    bool noLockFile_ = false;
     bool abstract_ = false;   // the socket has no file (its path was too long)
     std::function<void()> onRaise_;
     std::thread listener_;

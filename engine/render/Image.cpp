@@ -5,11 +5,13 @@
 #include "render/ImageInternal.h"
 
 #include "core/Convert.h"
+#include "core/DiskFiles.h"
 #include "core/DiskIndex.h"
 #include "core/File.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "core/Xml.h"
+#include "platform/DurableFile.h"
 
 #include <tinyxml.h>
 
@@ -390,17 +392,44 @@ int ReadIntText(const char* text)
 
 } // namespace
 
+namespace {
+std::string g_gfxFileInfoPath = "GfxFileInfo.xml";
+} // namespace
+
+void SetGfxFileInfoPath(const std::string& path)
+{
+    g_gfxFileInfoPath = path;
+}
+
+const std::string& GfxFileInfoPath()
+{
+    return g_gfxFileInfoPath;
+}
+
 void LoadGfxFileInfo(const std::string& fileName)
 {
     g_infoCache.clear();
     if (!FileExists(fileName))
         return;
-    Xml::TiXmlDocument doc;
-    if (!doc.LoadFile(fileName))
+    std::string text;
+    File file(fileName);
+    if (file.data) {
+        text.assign(reinterpret_cast<const char*>(file.data), static_cast<std::size_t>(file.size));
+    } else {
+        int size = 0;
+        if (std::unique_ptr<char[]> bytes = ReadWholeFile(fileName, &size))
+            text.assign(bytes.get(), static_cast<std::size_t>(size));
+    }
+    if (!Xml::CheckNesting(text.data(), text.size(), fileName))
         return;
-    TiXmlElement* root = doc.RootElement();
-    if (!root)
+    TiXmlDocument doc;
+    doc.Parse(text.c_str());
+    TiXmlElement* root = doc.Error() ? nullptr : doc.RootElement();
+    if (!root) {
+        ImageDetail::LogError(fileName + " cannot be read (" + (doc.Error() ? doc.ErrorDesc() : "no root element") +
+                              "); the images' facts are read again");
         return;
+    }
     for (TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         ImageInfo info;
         const char* key = e->Attribute("fileName");
@@ -433,9 +462,13 @@ void SaveGfxFileInfo(const std::string& fileName)
         e->SetAttribute("components", info.components);
         root->LinkEndChild(e);
     }
-    FILE* fp = std::fopen(fileName.c_str(), "w");
-    if (!fp)
-        return;
-    doc.Print(fp);
-    std::fclose(fp);
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    const std::string temporary = fileName + ".tmp";
+    std::string error;
+    if (!Platform::WriteFileSynced(temporary, printer.Str(), error) ||
+        !Platform::ReplaceFile(temporary, fileName, error)) {
+        std::remove(temporary.c_str());
+        ImageDetail::LogError(fileName + " not written: " + error);
+    }
 }

@@ -192,8 +192,17 @@ bool SaveJpeg(int width, const std::string& path, int height, int quality);
 using ImageInfoCache = std::map<std::string, ImageInfo>;
 ImageInfoCache& GetImageInfoCache();
 
-// Reads GfxFileInfo.xml (through the file layer) into the cache, which is
-// cleared first. `fileName` is for tests; the game uses the default.
-void LoadGfxFileInfo(const std::string& fileName = "GfxFileInfo.xml");
-// Writes the whole cache to GfxFileInfo.xml in the current folder.
-void SaveGfxFileInfo(const std::string& fileName = "GfxFileInfo.xml");
+// Where the cache's file is kept: "GfxFileInfo.xml" in the current folder
+// unless a program names another place (the game keeps it in the user
+// folder: it belongs to the player's machine, and the game's own folder may
+// be read-only).
+void SetGfxFileInfoPath(const std::string& path);
+const std::string& GfxFileInfoPath();
+
+// Reads the cache's file (through the file layer) into the cache, which is
+// cleared first. A file that cannot be used is logged and ignored: the
+// facts are read from the images again.
+void LoadGfxFileInfo(const std::string& fileName = GfxFileInfoPath());
+// Writes the whole cache to its file, in one step (a crash never leaves
+// half a file).
+void SaveGfxFileInfo(const std::string& fileName = GfxFileInfoPath());

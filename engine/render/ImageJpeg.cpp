@@ -8,13 +8,16 @@
 // a file that needed that marker is reported as truncated and refused.
 #include "render/Image.h"
 #include "render/ImageInternal.h"
+#include "platform/DurableFile.h"
 
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -289,13 +292,13 @@ struct JpegWriteJob {
     bool created = false;
 };
 
-int RunJpegWrite(JpegWriteJob& job, FILE* fp, int width, int height, int quality)
+int RunJpegWrite(JpegWriteJob& job, unsigned char** out, unsigned long* outSize, int width, int height, int quality)
 {
     if (setjmp(job.err.jump))
         return 1;
     jpeg_create_compress(&job.cinfo);
     job.created = true;
-    jpeg_stdio_dest(&job.cinfo, fp);
+    jpeg_mem_dest(&job.cinfo, out, outSize);
     job.cinfo.image_width = JDIMENSION(width);
     job.cinfo.image_height = JDIMENSION(height);
     job.cinfo.input_components = 3;
@@ -327,18 +330,35 @@ bool SaveJpeg(int width, const std::string& path, int height, int quality)
 {
     if (width <= 0 || height <= 0 || std::size_t(width) * std::size_t(height) * 4 > kImageWorkPixels)
         return false;
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    if (!fp)
-        return false;
+    // The picture is made in memory, written beside the old one and only
+    // then given its name: a crash or a full disk never leaves half a
+    // picture under it.
+    unsigned char* compressed = nullptr;
+    unsigned long compressedSize = 0;
     JpegWriteJob job;
     job.row.resize(std::size_t(width) * 3);
     job.cinfo.err = &job.err.pub;
     SetupErrors(job.err);
-    const int failed = RunJpegWrite(job, fp, width, height, quality);
+    const int failed = RunJpegWrite(job, &compressed, &compressedSize, width, height, quality);
     if (job.created)
         jpeg_destroy_compress(&job.cinfo);
-    std::fclose(fp);
-    if (failed)
+    std::string bytes;
+    if (!failed && compressed) {
+        bytes.assign(reinterpret_cast<const char*>(compressed), compressedSize);
+        // After a failure the buffer may have moved on inside the library:
+        // it is left alone then.
+        std::free(compressed);
+    }
+    if (failed || bytes.empty()) {
         ImageDetail::LogError("Could not write JPEG file " + path);
-    return !failed;
+        return false;
+    }
+    const std::string temporary = path + ".tmp";
+    std::string error;
+    if (!Platform::WriteFileSynced(temporary, bytes, error) || !Platform::ReplaceFile(temporary, path, error)) {
+        std::remove(temporary.c_str());
+        ImageDetail::LogError("Could not write JPEG file " + path + ": " + error);
+        return false;
+    }
+    return true;
 }

@@ -14,6 +14,7 @@
 #include "gui/Layer.h"
 #include "gui/Widget.h"
 #include "platform/DurableFile.h"
+#include "platform/MessageBox.h"
 
 #include <tinyxml.h>
 
@@ -317,6 +318,8 @@ void GameInfo::RanchRecord::Load(const TiXmlElement* element, GameInfo& info)
     std::string text;
     if (ReadValueElement(element, "GardenProgress", text, where))
         progress = info.CheckProgress(text, false);
+    premiumRead =
+        element->FirstChildElement("GardenPremiumProgress") || element->FirstChildElement("NewPremiumPurchase");
     if (const TiXmlElement* premiumElement = element->FirstChildElement("GardenPremiumProgress")) {
         if (const char* value = premiumElement->Attribute("value"))
             premiumProgress = info.CheckProgress(value, true);
@@ -331,16 +334,16 @@ void GameInfo::RanchRecord::Load(const TiXmlElement* element, GameInfo& info)
     ReadValueElement(element, "DogName", dogName, where);
     ReadValueElement(element, "RanchName", ranchName, where);
     ReadPurchases(element, "NewPurchase", purchases, id);
+    // The standard edition keeps them too, to write them back as they were.
     premiumPurchases.clear();
-    if (info.PremiumMode())
-        ReadPurchases(element, "NewPremiumPurchase", premiumPurchases, id);
+    ReadPurchases(element, "NewPremiumPurchase", premiumPurchases, id);
 }
 
 void GameInfo::RanchRecord::Save(TiXmlElement* element, bool premium) const
 {
     WritePurchases(element, "NewPurchase", purchases);
     WriteValueElement(element, "GardenProgress", progress);
-    if (premium) {
+    if (premium || premiumRead) {
         WriteValueElement(element, "GardenPremiumProgress", premiumProgress);
         WritePurchases(element, "NewPremiumPurchase", premiumPurchases);
     }
@@ -952,6 +955,35 @@ ProfileFileState InspectProfileFile(const std::string& path, int& version, std::
     return ProfileFileState::Usable;
 }
 
+bool SetDamagedProfileAside(const std::string& path, std::string& kept, std::string& error)
+{
+    return Platform::MoveToFreeName(path, path + ".damaged", kept, error);
+}
+
+PlayerNotice DamagedProfileNotice(const std::string& path, const std::string& problem, const std::string& kept,
+                                  const std::string& error, ProfileRestart restart)
+{
+    PlayerNotice notice;
+    notice.caption = "Saved game damaged";
+    notice.text = "The saved game of your players could not be read: the file\n" + path + "\nis " + problem + ".\n\n";
+    if (!kept.empty())
+        notice.text += "It is kept as\n" + kept + "\n\n";
+    else
+        notice.text += "It could not be set aside (" + error + ") and stays where it is.\n\n";
+    switch (restart) {
+    case ProfileRestart::FromBackup:
+        notice.text += "The game goes on from the last good copy it saved.";
+        break;
+    case ProfileRestart::FromStart:
+        notice.text += "The game starts again from the beginning.";
+        break;
+    case ProfileRestart::AsItWas:
+        notice.text += "The game starts without the players it held.";
+        break;
+    }
+    return notice;
+}
+
 void GameInfo::Load()
 {
     const std::string path = ProfilePath();
@@ -967,10 +999,9 @@ void GameInfo::Load()
     case ProfileState::Damaged:
         break;
     }
-    const std::string damaged = path + ".damaged";
-    std::string error;
-    if (Platform::ReplaceFile(path, damaged, error))
-        LogProfile(path + " is " + problem + "; set aside as " + damaged);
+    std::string kept, error;
+    if (SetDamagedProfileAside(path, kept, error))
+        LogProfile(path + " is " + problem + "; set aside as " + kept);
     else
         LogProfile(path + " is " + problem + "; " + error);
     const std::string backup = path + ".bak";
@@ -1156,6 +1187,7 @@ bool GameInfo::Save()
     std::string error;
     if (!Platform::WriteFileSynced(temporary, printer.Str(), error)) {
         LogProfile("not saved, the old file stays: " + error);
+        TellSaveProblem(error);
         return false;
     }
     // The file about to be replaced becomes the backup, unless it is damaged
@@ -1168,9 +1200,40 @@ bool GameInfo::Save()
     if (!Platform::ReplaceFile(temporary, path, error)) {
         LogProfile("not saved, the old file stays: " + error);
         std::remove(temporary.c_str());
+        TellSaveProblem(error);
         return false;
     }
+    appLog.WriteBlack("GameInfo.xml: saved");
     return true;
+}
+
+void GameInfo::TellSaveProblem(const std::string& reason)
+{
+    if (saveProblemTold)
+        return;
+    saveProblemTold = true;
+    ShowPlayerNotice(SaveProblemNotice(userFolder, reason));
+}
+
+PlayerNotice SaveProblemNotice(const std::string& folder, const std::string& reason)
+{
+    PlayerNotice notice;
+    notice.caption = "Your progress is not saved";
+    notice.text = "The game cannot save your progress in the folder\n" + folder + "\n(" + reason +
+                  ").\n\nThe game goes on and tries again at every step: what you play is kept once a save "
+                  "succeeds. Free some space on the disk, or make the folder writable.";
+    return notice;
+}
+
+void ShowPlayerNotice(const PlayerNotice& notice)
+{
+    if (GetErrorBoxHook()) {
+        ShowError(notice.caption, notice.text);
+        return;
+    }
+    // Before the game's window is up: a box of its own.
+    appLog.WriteError(notice.caption, notice.text);
+    Platform::ShowStandaloneErrorBox(notice.caption, notice.text);
 }
 
 void GameInfo::LoadGardenState()

@@ -80,12 +80,17 @@ public:
         std::string progress = std::string(20, '0');
         std::string premiumProgress = std::string(20, '0');
         PurchaseMap premiumPurchases;
+        // The record was read with the premium edition's items: every save
+        // writes them back, in either edition, so that playing the standard
+        // edition never drops the premium edition's ranch.
+        bool premiumRead = false;
 
         // Reads a "OneRanch" element into a default record; progress texts
-        // pass the check of `info`, premium purchases are read only in the
-        // premium edition. Missing items are logged and keep their defaults.
+        // pass the check of `info`. Missing items are logged and keep their
+        // defaults.
         void Load(const TiXmlElement* element, GameInfo& info);
-        // Fills a "OneRanch" element (premium items only in the premium edition).
+        // Fills a "OneRanch" element; the premium items in the premium
+        // edition and whenever they were read.
         void Save(TiXmlElement* element, bool premium) const;
     };
 
@@ -336,8 +341,12 @@ public:
     void Load();
     // Writes the user folder's "GameInfo.xml" (nothing in screensaver mode);
     // the old file is kept as "GameInfo.xml.bak". False when the file could
-    // not be written, in which case the old one is untouched.
+    // not be written, in which case the old one is untouched: that is
+    // logged each time and told the player once (TellSaveProblem).
     bool Save();
+    // Tells the player, once in the program's run, that the player data
+    // cannot be written into the user folder, and why.
+    void TellSaveProblem(const std::string& reason);
     // The living ranch scene writes its state into the active profile, as
     // Save does first; nothing in screensaver mode. Nothing is written to
     // the file.
@@ -372,6 +381,7 @@ private:
     bool moreButton = false;
     float textSpeed = 1.0f;
     bool bonusLevel = false;
+    bool saveProblemTold = false;
     PlayerPtr activePlayer;
 };
 
@@ -383,3 +393,30 @@ extern GameInfo gameInfo;
 // "GameInfo" element's "version" (0 when it has none).
 enum class ProfileFileState { Missing, Damaged, Usable };
 ProfileFileState InspectProfileFile(const std::string& path, int& version, std::string& problem);
+
+// Sets a damaged player file (or whatever stands in its place) aside under
+// a name of its own: "GameInfo.xml.damaged", then ".damaged.2", and so on,
+// so that a copy kept before is never replaced. `kept` is the name it got;
+// false, with the reason in `error`, when it could not be moved.
+bool SetDamagedProfileAside(const std::string& path, std::string& kept, std::string& error);
+
+// A box that tells the player what went wrong with the player data.
+struct PlayerNotice
+{
+    std::string caption;
+    std::string text;
+};
+// Shows the box over the game's window, or as a box of its own before the
+// window is up (logged either way).
+void ShowPlayerNotice(const PlayerNotice& notice);
+
+// The box of a player file that could not be read: why (`problem`), where
+// it is kept (`kept`; empty when it could not be moved, `error` then says
+// why) and how the game goes on.
+enum class ProfileRestart { FromBackup, FromStart, AsItWas };
+PlayerNotice DamagedProfileNotice(const std::string& path, const std::string& problem, const std::string& kept,
+                                  const std::string& error, ProfileRestart restart);
+
+// The box of player data that cannot be written into the user folder
+// `folder`, and why.
+PlayerNotice SaveProblemNotice(const std::string& folder, const std::string& reason);

@@ -2,6 +2,7 @@
 
 #include "core/Convert.h"
 #include "core/Log.h"
+#include "core/NumberScan.h"
 
 #include <tinyxml.h>
 
@@ -135,6 +136,10 @@ void MyDataStore::Load(const TiXmlElement* element)
             appLog.LogError(std::string("DataElem of a name read before skipped: ") + name);
             continue;
         }
+        if (!Core::TextFitsType(type, value))
+            appLog.LogError(std::string("DataElem ") + name + " of type " + type + " holds \"" + value +
+                            "\", which is no " + type + "; it reads as " +
+                            (std::string(type) == "bool" ? "false" : "0"));
         Entry entry{type, value, {}};
         if (const TiXmlElement* list = elem->FirstChildElement("Vector")) {
             for (const TiXmlElement* item = list->FirstChildElement("value"); item;

@@ -230,12 +230,14 @@ void PrepareWorkingCopy(const std::string& templateFile, int templateVersion, co
         break;
     }
 
-    const std::string damaged = working + ".damaged";
-    if (!Platform::ReplaceFile(working, damaged, error)) {
+    std::string kept;
+    if (!SetDamagedProfileAside(working, kept, error)) {
         notes.Error("GameInfo.xml: " + working + " is " + problem + " and could not be set aside: " + error);
+        const PlayerNotice notice = DamagedProfileNotice(working, problem, "", error, ProfileRestart::AsItWas);
+        notes.Tell(notice.caption, notice.text);
         return;
     }
-    notes.Error("GameInfo.xml: " + working + " is " + problem + "; set aside as " + damaged);
+    notes.Error("GameInfo.xml: " + working + " is " + problem + "; set aside as " + kept);
     const std::string backup = working + ".bak";
     int backupVersion = 0;
     std::string backupProblem;
@@ -243,12 +245,50 @@ void PrepareWorkingCopy(const std::string& templateFile, int templateVersion, co
         backupVersion == templateVersion) {
         if (RestoreBackup(backup, working, error)) {
             notes.Note("GameInfo.xml: the backup " + backup + " becomes the player file");
+            const PlayerNotice notice = DamagedProfileNotice(working, problem, kept, "", ProfileRestart::FromBackup);
+            notes.Tell(notice.caption, notice.text);
             return;
         }
         notes.Error("GameInfo.xml: the backup " + backup + " could not be restored: " + error);
     }
     if (CopyTemplate(templateFile, working, notes))
         notes.Note("GameInfo.xml: the default player file replaces it");
+    const PlayerNotice notice = DamagedProfileNotice(working, problem, kept, "", ProfileRestart::FromStart);
+    notes.Tell(notice.caption, notice.text);
+}
+
+void RemoveInterruptedWrites(const std::string& folder, StartupNotes& notes)
+{
+    namespace fs = std::filesystem;
+    // Deeper than the user folder's own layout (statistics per player).
+    const int kDeepest = 4;
+    std::error_code ec;
+    std::vector<fs::path> leftovers;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (it.depth() >= kDeepest) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError))
+            continue;
+        const std::string name = it->path().filename().string();
+        const auto endsWith = [&name](const char* tail) {
+            const std::size_t n = std::strlen(tail);
+            return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
+        };
+        if (endsWith(".tmp") || endsWith(".new"))
+            leftovers.push_back(it->path());
+    }
+    for (const fs::path& path : leftovers) {
+        std::error_code removeError;
+        if (fs::remove(path, removeError))
+            notes.Note(path.string() + ", left by a write that was cut short, is removed");
+        else
+            notes.Error(path.string() + ", left by a write that was cut short, could not be removed: " +
+                        removeError.message());
+    }
 }
 
 std::string GetUserDataFolder()

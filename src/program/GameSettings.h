@@ -44,6 +44,16 @@ public:
     std::vector<std::string> Texts() const;
     bool Empty() const { return lines.empty(); }
 
+    // What the player is to be told in a box of its own once the log is
+    // open (one box: a later one replaces it).
+    void Tell(const std::string& caption, const std::string& text)
+    {
+        boxCaption = caption;
+        boxText = text;
+    }
+    const std::string& BoxCaption() const { return boxCaption; }
+    const std::string& BoxText() const { return boxText; }
+
 private:
     struct Line
     {
@@ -51,6 +61,7 @@ private:
         std::string text;
     };
     std::vector<Line> lines;
+    std::string boxCaption, boxText;
 };
 
 // A boolean setting: true for exactly "true" or exactly "1".
@@ -76,11 +87,17 @@ int ReadPlayerFileVersion(const std::string& file, StartupNotes& notes);
 //  - a usable one of the same version stays as it is;
 //  - a usable one of another version is kept as "GameInfo.xml.v<N>.bak"
 //    and the template is copied;
-//  - a damaged one is set aside as "GameInfo.xml.damaged"; a usable
-//    "GameInfo.xml.bak" of the template's version becomes the working copy,
-//    otherwise the template is copied.
+//  - a damaged one is set aside under a name of its own
+//    ("GameInfo.xml.damaged", ".damaged.2", ...); a usable "GameInfo.xml.bak"
+//    of the template's version becomes the working copy, otherwise the
+//    template is copied; the player is told (StartupNotes::Tell).
 void PrepareWorkingCopy(const std::string& templateFile, int templateVersion, const std::string& folder,
                         StartupNotes& notes);
+
+// Removes what writes cut short by a crash or a kill left in the user
+// folder and its subfolders: the new files of writes that never took their
+// final name (names ending ".tmp" or ".new"). Each is noted.
+void RemoveInterruptedWrites(const std::string& folder, StartupNotes& notes);
 
 // The machine's data folder for the game, with a trailing "/".
 std::string GetUserDataFolder();

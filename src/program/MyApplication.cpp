@@ -19,6 +19,7 @@
 #include "core/Log.h"
 #include "core/LuaBridge.h"
 #include "core/Message.h"
+#include "core/StartFailure.h"
 #include "gui/GUIManager.h"
 #include "gui/GuiServices.h"
 #include "gui/Layer.h"
@@ -82,7 +83,10 @@ MyApplication::~MyApplication()
     // data; it goes first so that the save below keeps it.
     delete loadScreen;
     loadScreen = nullptr;
-    gameInfo.Save();
+    // A start stopped by a broken file of the game leaves the player data
+    // as it was read: nothing was played.
+    if (!Core::StartFailed())
+        gameInfo.Save();
     gameInfo.GoToSite();
     if (GetResourceFactory() == ranchFactory.get())
         SetResourceFactory(nullptr);
@@ -103,7 +107,7 @@ void MyApplication::Update(float)
 {
     // The first frame after loading, on this thread: the scripts hear that
     // the game is loaded (the load screen's bar then fills).
-    if (!loading && !loadedReported) {
+    if (!loading && !loadedReported && !Core::StartFailed()) {
         loadedReported = true;
         appLog.WriteBlack("The game is loaded");
         if (Core::IsLuaFunction("OnGameLoaded"))
@@ -196,7 +200,8 @@ void MyApplication::ShowSplashes()
     // lasts as long as the preload.
     bool splashRuns = true;
     while (splashRuns || !preloadDone) {
-        splashRuns = splashPhase && splashes != nullptr;
+        // A start stopped by a broken file shows no more splashes.
+        splashRuns = splashPhase && splashes != nullptr && !Core::StartFailed();
         Core::MainTurn turn;
         Platform::WindowMessage message;
         if (Platform::PollMessage(message)) {
@@ -319,7 +324,7 @@ std::vector<std::string> MyApplication::GameScripts(bool screenSaver)
 void MyApplication::LoadScripts()
 {
     for (const std::string& script : GameScripts(gameInfo.IsScreenSaver())) {
-        if (IsLoadingStopped())
+        if (IsLoadingStopped() || Core::StartFailed())
             return;
         RunLuaFile(script);
     }

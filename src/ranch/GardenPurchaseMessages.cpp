@@ -297,6 +297,9 @@ void Garden::BuyActivePurchase(const Message& message)
 
     if (!fromDesign && gameInfo.GetNumberOfPurchase() == 20)
         GrantRanchTrophy();
+    // The money is spent and the purchase stands: a step the player would
+    // not want to make again, so the player data is written at once.
+    gameInfo.Save();
 }
 
 void Garden::ShowBoughtPurchase(const PurchaseRecord& kind, int level)

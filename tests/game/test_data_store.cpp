@@ -1,5 +1,7 @@
 #include "base/MyDataStore.h"
 
+#include "../core/FilesTestUtil.h"
+
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -149,6 +151,36 @@ TEST(DataStore, LoadKeepsTheFirstOfANameAndSkipsIncompleteElements)
     EXPECT_FALSE(store.hasValue("noValue"));
     EXPECT_EQ(store.GetEntries().size(), 2u);
     EXPECT_EQ(store.GetEntries().at("list").elements, (std::vector<std::string>{"x", "y"}));
+}
+
+// A value whose text does not fit its type still reads (as 0, or false), and
+// its text stays; the log names it.
+TEST(DataStore, AValueOfTheWrongTypeIsLoggedWithItsName)
+{
+    filestest::ScratchFolder folder;
+    filestest::LogCapture log;
+    TiXmlDocument doc;
+    doc.Parse(R"(<p>
+        <DataElem name="Cash" type="int" value="lots"/>
+        <DataElem name="Rain" type="float" value="heavy"/>
+        <DataElem name="Hints" type="bool" value="yes"/>
+        <DataElem name="Level" type="int" value=" 12 "/>
+        <DataElem name="Speed" type="float" value="2.5"/>
+        <DataElem name="Sound" type="bool" value="true"/>
+        <DataElem name="Name" type="string" value="lots"/>
+        <DataElem name="List" type="vector" value=""/>
+    </p>)");
+    ASSERT_FALSE(doc.Error());
+    MyDataStore store;
+    store.Load(doc.RootElement());
+    EXPECT_EQ(store.getInt("Cash", 7), 0);
+    EXPECT_EQ(store.getString("Cash", ""), "lots");
+    const std::string text = log.Text();
+    for (const char* name : {"Cash of type int holds \"lots\"", "Rain of type float holds \"heavy\"",
+                             "Hints of type bool holds \"yes\""})
+        EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
+    for (const char* name : {"Level", "Speed", "Sound", "Name", "List"})
+        EXPECT_EQ(text.find(std::string("DataElem ") + name), std::string::npos) << name << "\n" << text;
 }
 
 } // namespace

@@ -238,11 +238,12 @@ TEST_F(WorkingCopy, DamagedOneIsSetAsideAndAGoodBackupOfTheVersionTakesItsPlace)
         const char* what;
         std::string backup;   // "" for none
         std::string result;
+        const char* told;     // how the box says the game goes on
     } cases[] = {
-        {"backup of the version", Profile(5, "Saved"), Profile(5, "Saved")},
-        {"backup of another version", Profile(3, "Old"), Profile(5, "Template")},
-        {"damaged backup", "<root>", Profile(5, "Template")},
-        {"no backup", "", Profile(5, "Template")},
+        {"backup of the version", Profile(5, "Saved"), Profile(5, "Saved"), "last good copy"},
+        {"backup of another version", Profile(3, "Old"), Profile(5, "Template"), "from the beginning"},
+        {"damaged backup", "<root>", Profile(5, "Template"), "from the beginning"},
+        {"no backup", "", Profile(5, "Template"), "from the beginning"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,8 +256,53 @@ TEST_F(WorkingCopy, DamagedOneIsSetAsideAndAGoodBackupOfTheVersionTakesItsPlace)
         EXPECT_EQ(User("GameInfo.xml"), c.result);
         EXPECT_EQ(User("GameInfo.xml.damaged"), "<root><GameInfo version=\"5\"><Players>");
         EXPECT_FALSE(notes.Empty());
+        // The player is told where the damaged file is kept.
+        EXPECT_NE(notes.BoxText().find("user/GameInfo.xml.damaged"), std::string::npos) << notes.BoxText();
+        EXPECT_NE(notes.BoxText().find(c.told), std::string::npos) << notes.BoxText();
         notes = StartupNotes();
     }
+}
+
+// Damaged again and again (a folder in its place among them), each copy is
+// kept under a name of its own and the first is never replaced.
+TEST_F(WorkingCopy, EveryDamagedCopyIsKeptUnderANameOfItsOwn)
+{
+    const std::string first = "<root><GameInfo version=\"5\"><Players><Player name=\"Ann\">";
+    filestest::WriteFile("user/GameInfo.xml", first);
+    Prepare();
+    fs::remove("user/GameInfo.xml");
+    fs::create_directory("user/GameInfo.xml");
+    Prepare();
+    filestest::WriteFile("user/GameInfo.xml", "");
+    Prepare();
+    EXPECT_EQ(User("GameInfo.xml.damaged"), first);
+    EXPECT_TRUE(fs::is_directory("user/GameInfo.xml.damaged.2"));
+    EXPECT_TRUE(fs::exists("user/GameInfo.xml.damaged.3"));
+    EXPECT_EQ(User("GameInfo.xml.damaged.3"), "");
+    EXPECT_NE(notes.BoxText().find("user/GameInfo.xml.damaged.3"), std::string::npos) << notes.BoxText();
+    EXPECT_EQ(User("GameInfo.xml"), Profile(5, "Template"));
+}
+
+// What writes cut short left (new files that never took their names) goes
+// at the next start; everything else stays.
+TEST(InterruptedWrites, TheirNewFilesAreRemovedAndNothingElse)
+{
+    filestest::ScratchFolder folder;
+    for (const char* name : {"user/GameInfo.xml.tmp", "user/GameInfo.xml.bak.new", "user/ScreenShots/Ann/0.jpg.tmp",
+                             "user/Log/0/Match3Stat.ods.new"})
+        filestest::WriteFile(name, "cut");
+    for (const char* name : {"user/GameInfo.xml", "user/GameInfo.xml.bak", "user/GameInfo.xml.damaged",
+                             "user/ScreenShots/Ann/0.jpg", "user/log.htm", "user/Hollowmere.lock"})
+        filestest::WriteFile(name, "kept");
+    StartupNotes notes;
+    RemoveInterruptedWrites("user/", notes);
+    for (const char* name : {"user/GameInfo.xml.tmp", "user/GameInfo.xml.bak.new", "user/ScreenShots/Ann/0.jpg.tmp",
+                             "user/Log/0/Match3Stat.ods.new"})
+        EXPECT_FALSE(fs::exists(name)) << name;
+    for (const char* name : {"user/GameInfo.xml", "user/GameInfo.xml.bak", "user/GameInfo.xml.damaged",
+                             "user/ScreenShots/Ann/0.jpg", "user/log.htm", "user/Hollowmere.lock"})
+        EXPECT_EQ(filestest::ReadText(name), "kept") << name;
+    EXPECT_EQ(notes.Texts().size(), 4u);
 }
 
 TEST_F(WorkingCopy, DefaultWithoutVersionCountsAsZeroAndIsNoted)

@@ -14,6 +14,14 @@ namespace fs = std::filesystem;
 
 using GameInfoFile = gametest::ProfileTest;
 
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 // Everything one profile can hold, on the active profile.
 void FillProfile(GameInfo& info)
 {
@@ -218,7 +226,8 @@ TEST_F(GameInfoFile, ReadingAFile)
     EXPECT_EQ(info.GetRanch("1").premiumProgress, std::string(20, '0'));
     EXPECT_EQ(first.dogName, "Rex");
     EXPECT_EQ(first.purchases.size(), 1u) << "a Hive list starting unbought is not read";
-    EXPECT_TRUE(first.premiumPurchases.empty()) << "premium purchases only in the premium edition";
+    EXPECT_EQ(first.premiumPurchases.at("Beds"), (GameInfo::PurchaseList{{1, 1}}))
+        << "kept to be written back as read";
     info.setActivePlayer("Bob");
     EXPECT_EQ(info.getLocalInt("Cash", 0), 2) << "a later Player replaces an earlier one";
 }
@@ -236,9 +245,32 @@ TEST_F(GameInfoFile, ThePremiumEditionKeepsItsOwnRanchState)
     EXPECT_NE(text.find("<GardenPremiumProgress value=\"22200000000000000000\""), std::string::npos);
     EXPECT_NE(text.find("<NewPremiumPurchase name=\"Beds\">"), std::string::npos);
 
-    info.SetPremiumMode(false);
+}
+
+// One user folder serves both editions: the standard edition writes back
+// the premium ranch it read (and leaves it alone); a ranch that never had
+// one gets none.
+TEST_F(GameInfoFile, TheStandardEditionWritesBackThePremiumRanchAsItWasRead)
+{
+    UseProfileFixture("good.xml");
+    info.Load();
+    info.SetActiveRanch("0");
+    info.SetGardenProgress("1" + std::string(19, '0'));
+    info.SetPurchase("Fence", {{1, 0}});
+    info.AddRanch("7");
     ASSERT_TRUE(info.Save());
-    EXPECT_EQ(ReadProfile().find("Premium"), std::string::npos);
+    const std::string text = ReadProfile();
+    EXPECT_NE(text.find("<GardenPremiumProgress value=\"22200000000000000000\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<NewPremiumPurchase name=\"Beds\">"), std::string::npos) << text;
+    EXPECT_EQ(Count(text, "<GardenPremiumProgress"), 1) << "the new ranch has none";
+
+    gametest::RestoreGameInfoInstance restore;
+    GameInfo premium;
+    premium.SetPremiumMode(true);
+    premium.Load();
+    premium.SetActiveRanch("0");
+    EXPECT_EQ(premium.GetGardenProgress(), "222" + std::string(17, '0'));
+    EXPECT_EQ(premium.GetPurchase("Beds"), (GameInfo::PurchaseList{{1, 1}}));
 }
 
 TEST_F(GameInfoFile, AFileWithoutProfilesLeavesAnUnnamedDetachedOne)
@@ -343,6 +375,9 @@ TEST_F(GameInfoFile, DamagedBytesNeverBecomeTheBackup)
         {"empty", ""},
         {"nested too deeply", Nested(300)},
     };
+    // Each damaged copy is kept under a name of its own: none replaces one
+    // kept before.
+    int kept = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteProfile(c.bytes);
@@ -353,8 +388,12 @@ TEST_F(GameInfoFile, DamagedBytesNeverBecomeTheBackup)
         GameInfo loaded;
         loaded.Load();
         EXPECT_EQ(loaded.getName(), "Ann") << "the backup is read";
-        EXPECT_EQ(filestest::ReadText(ProfileFile() + ".damaged"), c.bytes);
+        ++kept;
+        const std::string name = ProfileFile() + ".damaged" + (kept == 1 ? "" : "." + std::to_string(kept));
+        EXPECT_EQ(filestest::ReadText(name), c.bytes);
+        EXPECT_NE(log.Text().find("set aside as " + name), std::string::npos);
     }
+    EXPECT_EQ(filestest::ReadText(ProfileFile() + ".damaged"), cases[0].bytes);
 }
 
 TEST_F(GameInfoFile, DeepButReasonableNestingIsRead)
@@ -370,12 +409,18 @@ TEST_F(GameInfoFile, AFailedWriteKeepsTheOldFile)
     info.AddNewPlayer("Ann");
     ASSERT_TRUE(info.Save());
     const std::string before = ReadProfile();
-    // A folder in the way of the temporary file makes the write fail.
+    // A folder in the way of the temporary file makes the write fail. Every
+    // failure is logged; the player is told once, in a box that names the
+    // folder.
+    gametest::ErrorBoxCapture boxes;
     fs::create_directory(ProfileFile() + ".tmp");
     info.AddNewPlayer("Bob");
     EXPECT_FALSE(info.Save());
+    EXPECT_FALSE(info.Save());
     EXPECT_EQ(ReadProfile(), before);
-    EXPECT_NE(log.Text().find("not saved, the old file stays"), std::string::npos);
+    EXPECT_EQ(Count(log.Text(), "not saved, the old file stays"), 2);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find(userFolder), std::string::npos) << boxes.boxes[0].text;
     fs::remove(ProfileFile() + ".tmp");
     EXPECT_TRUE(info.Save());
     EXPECT_NE(ReadProfile().find("Bob"), std::string::npos);

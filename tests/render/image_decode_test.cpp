@@ -334,6 +334,17 @@ TEST(ImgWrite, SaveJpegWritesTheUpperRowFirst)
     EXPECT_LT(ref[6], 60);  // second scan line: black
 
     EXPECT_FALSE(SaveJpeg(2, dir / "no/such/folder/x.jpg", 2, 90));
+
+    // A picture that cannot be written (here its new file has no room: a
+    // folder stands in its place) leaves the old one whole, and nothing
+    // beside it.
+    const Bytes before = ReadBytes(dir / "shot.jpg");
+    std::filesystem::create_directories(dir / "shot.jpg.tmp/x");
+    EXPECT_FALSE(SaveJpeg(2, dir / "shot.jpg", 2, 50));
+    EXPECT_EQ(ReadBytes(dir / "shot.jpg"), before);
+    std::filesystem::remove_all(dir / "shot.jpg.tmp");
+    ASSERT_TRUE(SaveJpeg(2, dir / "shot.jpg", 2, 50));
+    EXPECT_FALSE(std::filesystem::exists(dir / "shot.jpg.tmp"));
 }
 
 // Images read through a tar pack take the same path as disk files.

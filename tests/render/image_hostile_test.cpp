@@ -3,6 +3,7 @@
 // no made-up image behind.
 #include "ImageTestUtil.h"
 
+#include "core/Log.h"
 #include "render/Image.h"
 
 #include <zlib.h>
@@ -152,9 +153,20 @@ TEST(ImgCache, GfxFileInfoRoundTripAndFirstEntryWins)
     EXPECT_EQ(GetImageInfoCache()["y"].width, 0);
     EXPECT_TRUE(GetImageInfoCache()["y"].alphaChannel);
 
-    // A missing file leaves the cache empty.
+    // A missing file leaves the cache empty; so does a damaged one (a cache
+    // cut short by a crash), which is logged, never shown in a box.
     LoadGfxFileInfo(dir / "none.xml");
     EXPECT_TRUE(GetImageInfoCache().empty());
+    const std::string whole = ReadText(dir / "GfxFileInfo.xml");
+    WriteBytes(dir / "cut.xml", Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
+    const ErrorBoxHook previous = GetErrorBoxHook();
+    static int boxes = 0;
+    boxes = 0;
+    SetErrorBoxHook([](const std::string&, const std::string&) { ++boxes; });
+    LoadGfxFileInfo(dir / "cut.xml");
+    SetErrorBoxHook(previous);
+    EXPECT_TRUE(GetImageInfoCache().empty());
+    EXPECT_EQ(boxes, 0);
 }
 
 // Hostile files: refused with a log line; the decode reports failure.
