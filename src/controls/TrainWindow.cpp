@@ -23,10 +23,10 @@ const int kMaxTutorialFileDepth = 64;
 
 } // namespace
 
-GUI::Widget* ScreenWidgetUnder(std::initializer_list<const char*> names, Layer** layer)
+GUI::Widget* ScreenWidgetUnder(std::initializer_list<const char*> names, Layer** layer, bool belowTop)
 {
     const std::vector<Layer*>& stack = Core::screen().GetStack();
-    for (std::size_t k = stack.size(); k-- > 0;) {
+    for (std::size_t k = stack.size() - (belowTop && !stack.empty() ? 1 : 0); k-- > 0;) {
         if (!stack[k])
             continue;
         for (const char* name : names)
@@ -70,7 +70,7 @@ GUI::Widget* ShowTrainWindowLayer(const std::string& layerName, const std::strin
 
 std::string FindWidgetUnderTrainWindow()
 {
-    GUI::Widget* widget = ScreenWidgetUnder({"Shop", "ISpyField", "TrophyRoom", "Match3"});
+    GUI::Widget* widget = ScreenWidgetUnder({"Shop", "ISpyField", "TrophyRoom", "Match3"}, nullptr, true);
     return widget ? widget->getName() : std::string();
 }
 

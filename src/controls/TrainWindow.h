@@ -14,9 +14,10 @@ class Widget;
 // The screen a tutorial window stands over: the first widget of these
 // names on the screen's layers from the top down. A layer that holds none
 // of them (a tutorial's own layer, the ranch's fading picture over the shop)
-// is looked through. Null when no layer holds one; `layer`, when given,
-// receives the layer that holds it.
-GUI::Widget* ScreenWidgetUnder(std::initializer_list<const char*> names, Layer** layer = nullptr);
+// is looked through; with `belowTop` the top layer (the tutorial's own) is
+// left out. Null when no layer holds one; `layer`, when given, receives the
+// layer that holds it.
+GUI::Widget* ScreenWidgetUnder(std::initializer_list<const char*> names, Layer** layer = nullptr, bool belowTop = false);
 
 // Shows the tutorial layer `layerName` with the text `textId`: the screen
 // under it hears "OnShowWindow" (its widget "Shop", else "ISpyField", else
@@ -27,7 +28,8 @@ GUI::Widget* ScreenWidgetUnder(std::initializer_list<const char*> names, Layer**
 GUI::Widget* ShowTrainWindowLayer(const std::string& layerName, const std::string& textId);
 
 // The name of the first of "Shop", "ISpyField", "TrophyRoom" and "Match3"
-// under the tutorial window (ScreenWidgetUnder); empty when none is there.
+// below the top layer, the tutorial window's (ScreenWidgetUnder); empty when
+// none is there.
 std::string FindWidgetUnderTrainWindow();
 
 // Reads "Tutorial_GUI.xml" again: each of its layers that is loaded loses
