@@ -61,7 +61,7 @@ GUI::Widget* ShowTrainWindowLayer(const std::string& layerName, const std::strin
         // names its buttons itself when it starts).
         if (dynamic_cast<GUI::SmoothButton*>(window) || dynamic_cast<GUI::Button*>(window)) {
             const IRect r = window->getHitRect();
-            appLog.WriteBlack("Tutorial window buttons: OK at (" + std::to_string(r.x + r.width / 2) + ", " +
+            appLog.WriteBlack("Tutorial buttons: OK at (" + std::to_string(r.x + r.width / 2) + ", " +
                               std::to_string(r.y + r.height / 2) + ")");
         }
     }

@@ -311,7 +311,7 @@ void TrainWindow::Init(float speakingTime)
         buttonsText += " skip at (" + std::to_string(skipPos.x) + ", " + std::to_string(skipPos.y) + ")";
     if (continueWithoutButton)
         buttonsText += " a click goes on";
-    appLog.WriteBlack("Tutorial window buttons:" + (buttonsText.empty() ? std::string(" none") : buttonsText));
+    appLog.WriteBlack("Tutorial buttons:" + (buttonsText.empty() ? std::string(" none") : buttonsText));
 }
 
 GUI::Widget* TrainWindow::ScreenWidget() const

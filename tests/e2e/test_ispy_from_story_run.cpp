@@ -99,8 +99,9 @@ TEST_F(ISpyFromStory, TheStoryStartsAHiddenObjectLevelThatIsWonAndTheShopComesBa
 
 // With "ISpy" as the next level's kind (as the developer's chooser, F8,
 // stores it) the shop's Play opens a hidden-object level; its how-to-play
-// window is closed with OK, one item is found, and Escape leads back to the
-// shop, the level kept in the profile.
+// window is closed with OK, one item is found, and Escape opens the in-game
+// menu, whose "Back to the ranch" leads back to the shop, the level kept in
+// the profile.
 TEST_F(ISpyFromStory, PlayStartsTheChosenHiddenObjectLevelAndEscapeKeepsIt)
 {
     std::string profile = Profile(0);
@@ -109,7 +110,8 @@ TEST_F(ISpyFromStory, PlayStartsTheChosenHiddenObjectLevelAndEscapeKeepsIt)
     // The pear (its middle at (818, 213)) is on the list; it has reached
     // its line by 580.
     const std::string feed = Click(70, 160, 470) + Click(150, 890, 50) + Click(250, 512, 345) +
-                             Click(280, 818, 213) + "580 key 27\n660 quit\n";
+                             Click(280, 818, 213) + "580 key 27\n600 wait The game menu opens over the ispy\n" +
+                             Click(660, 512, 280) + "760 quit\n";
     ASSERT_EQ(RunOn(profile, feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log();
     EXPECT_EQ(Complaints(), "");

@@ -96,13 +96,40 @@ void StoryRun::Step(int step)
     e2erun::DrivenGame game;
     ASSERT_TRUE(game.Start(home, runFolder, display.Name(), {"HM_FRAME_LOG=" + frameLog.string()})) << game.Problem();
     e2erun::StoryPlayer player(game);
+    // In the middle of things the player leaves by the in-game menu and
+    // comes back, starts a quest again, and closes the game and starts it
+    // again: what was done stays done.
+    if (!premium)
+        player.interlude = [step](e2erun::StoryPlayer& p, const std::string& where, int count) {
+            if (step == 1 && where == "quest Iter1History2" && count == 1) {
+                bool offered = true;
+                const std::string thing = p.LastFound();
+                if (!p.MenuToMainMenuAndBack() || !p.QuestOffers(thing, offered))
+                    return false;
+                EXPECT_FALSE(offered) << thing << " is offered again after the main menu";
+                return p.MenuRestart();
+            }
+            if (step == 2 && where == "ispy Ch2" && count == 3)
+                return p.LevelMenuToMainMenuAndBack();
+            if (step == 3 && where == "quest Iter3History1" && count == 1) {
+                bool offered = true;
+                const std::string thing = p.LastFound();
+                if (!p.QuitAndComeBack() || !p.QuestOffers(thing, offered))
+                    return false;
+                EXPECT_FALSE(offered) << thing << " is offered again after the game started again";
+                return true;
+            }
+            if (step == 3 && where == "ispy Ch3" && count == 3)
+                return p.QuitAndComeBack() && p.BackIntoLevel();
+            return true;
+        };
     const std::vector<std::string>& stories = StepStories()[static_cast<std::size_t>(step - 1)];
     auto toldNow = [&](const std::string& story) {
         const auto& told = player.Told();
         return std::find(told.begin(), told.end(), story) != told.end() ||
                std::find(toldBefore.begin(), toldBefore.end(), story) != toldBefore.end();
     };
-    bool ok = player.Begin() && player.PlayUntil(
+    bool ok = player.Begin() && (step != 1 || premium || player.MenuToMainMenuAndBack()) && player.PlayUntil(
                                     [&] {
                                         return std::all_of(stories.begin(), stories.end(), toldNow);
                                     },
@@ -128,7 +155,11 @@ void StoryRun::Step(int step)
         std::printf(" %s", story.c_str());
     std::printf("\n");
     EXPECT_EQ(code, 0) << ReadText(home / "stderr.txt");
-    EXPECT_EQ(Complaints(), "");
+    // Every session's log, and the message boxes of all.
+    for (const fs::path& log : game.Logs())
+        for (const std::string& error : e2erun::ErrorLines(ReadText(log)))
+            ADD_FAILURE() << log.filename().string() << ": " << error;
+    EXPECT_EQ(ReadText(home / "boxes.txt"), "");
     if (!ok)
         return;
     // A story of an earlier step came again.

@@ -305,7 +305,7 @@ bool StoryPlayer::Beats()
 bool StoryPlayer::Tutorial()
 {
     // The window names its buttons as it opens.
-    static const std::regex buttons(R"(Tutorial window buttons:(.*))");
+    static const std::regex buttons(R"(Tutorial buttons:(.*))");
     std::smatch m;
     const long cursor = beatCursor;
     if (!NextBeat(buttons, m)) {
@@ -412,10 +412,12 @@ bool StoryPlayer::Quest(const std::string& name)
             return false;
         // The things a player looks for (the others wait for what is found).
         int x = -1, y = -1;
+        std::string thing;
         for (std::size_t i = static_cast<std::size_t>(from); i < game.Lines().size() && x < 0; ++i) {
             std::smatch m;
             if (std::regex_search(game.Lines()[i], m, item) && m.str(2).find("Find") != std::string::npos &&
                 Number(m[3]) >= 0) {
+                thing = m[1];
                 x = Number(m[3]);
                 y = Number(m[4]);
             }
@@ -424,6 +426,7 @@ bool StoryPlayer::Quest(const std::string& name)
             if (!Play(Chunk().Click(x, y, 300)))
                 return false;
             ++found;
+            lastFound = thing;
             if (interlude && !interlude(*this, "quest " + name, found))
                 return false;
             continue;
@@ -497,6 +500,17 @@ bool StoryPlayer::MenuToMainMenuAndBack()
     if (mode != 4)
         return Fail("the in-game menu's main menu left the hub in mode " + std::to_string(mode));
     return ClickUntil(kMenuPlayX, kMenuPlayY, "GetState 3", 3, 90) && Run(60);
+}
+
+bool StoryPlayer::QuestOffers(const std::string& thing, bool& offered)
+{
+    const long from = static_cast<long>(game.Lines().size());
+    if (!Play(Chunk().Test("quest")))
+        return false;
+    offered = false;
+    for (std::size_t i = static_cast<std::size_t>(from); i < game.Lines().size(); ++i)
+        offered = offered || game.Lines()[i].find("quest item " + thing + " ") != std::string::npos;
+    return true;
 }
 
 bool StoryPlayer::MenuRestart()

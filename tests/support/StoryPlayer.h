@@ -85,6 +85,10 @@ public:
     bool QuitAndComeBack();
     // Play in the shop back into the hidden-object level left half-way.
     bool BackIntoLevel();
+    // Whether the quest still offers the thing to be taken.
+    bool QuestOffers(const std::string& thing, bool& offered);
+    // The thing the quest found last.
+    const std::string& LastFound() const { return lastFound; }
 private:
     bool Fail(const std::string& why);
     bool Level();
@@ -113,6 +117,7 @@ private:
     long waitCursor = 0;
     std::string failure;
     std::string line;   // the beat being answered
+    std::string lastFound;
 };
 
 } // namespace e2erun
