@@ -68,6 +68,10 @@ public:
     ISpyItem(const ISpyItem&) = delete;
     ISpyItem& operator=(const ISpyItem&) = delete;
 
+    // The point of the item's own picture (pixels from its corner) that the
+    // drawing puts at the screen point; false when there is none.
+    bool PicturePoint(const IPoint& point, IPoint& pixel) const;
+
     // The parent's object id (the field sets it after construction).
     void SetParentName(const std::string& id);
     // The parent pointer, once every item of the scene exists (null: none).
