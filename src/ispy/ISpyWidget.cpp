@@ -476,8 +476,16 @@ void ISpyWidget::RunTake()
         ISpyItem* opener = field.OpenerOf(item);
         const DrawnArea door = opener && take.openings < 3 ? whereShown(opener) : DrawnArea();
         if (door.pixels == 0) {
+            // Something passing may hide it for a moment: it is looked for
+            // again for two seconds.
+            if (++take.looks < 12) {
+                take.pending = true;
+                take.wait = 10;
+                return;
+            }
             LogTakeError(id + " has no visible point");
             take.openings = 0;
+            take.looks = 0;
             return;
         }
         ++take.openings;
@@ -489,6 +497,7 @@ void ISpyWidget::RunTake()
         return;
     }
     take.openings = 0;
+    take.looks = 0;
     take.clicked = id;
     take.at = area.deepest;
     take.wait = 8;
@@ -543,6 +552,14 @@ void ISpyWidget::FoundItem(const std::string& objectId)
 void ISpyWidget::EndLevel()
 {
     WithdrawTestWin();
+    // The end comes when the list is done: anything it still asks for
+    // would be left to the player with the level over.
+    int left = 0;
+    for (const ISpyCustomer& line : list.lines)
+        if (line.state != Striking && line.state != Waiting && line.state != Empty)
+            left += static_cast<int>(line.current.objectIds.size());
+    if (left > 0)
+        LogScreen("the level " + levelName + " ends with " + std::to_string(left) + " thing(s) still on its list");
     if (!Core::guiManager().HasLayer("Garden")) {
         // The screen runs on its own: the level starts again.
         gameInfo.SetSavedLevel(nullptr);

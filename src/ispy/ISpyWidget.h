@@ -101,6 +101,7 @@ public:
         bool pending = false; // the action asked for a take
         int wait = 0;         // frames before the next step
         int openings = 0;     // boxes and doors opened for this take
+        int looks = 0;        // times the item was looked for and not seen
         std::string clicked;  // the item clicked, checked once the click is over
         IPoint at;
     };

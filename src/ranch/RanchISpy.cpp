@@ -171,6 +171,11 @@ void RanchISpyGame::WithdrawTake()
     WithdrawTakeAction(this);
 }
 
+namespace {
+// How often a take looks for an item it cannot see, ten frames apart.
+const int kTakeLooks = 12;
+} // namespace
+
 void RanchISpyGame::RunTake()
 {
     if (take.wait > 0) {
@@ -202,9 +207,18 @@ void RanchISpyGame::RunTake()
         return;
     }
     if (area.pixels == 0) {
+        // Someone walking by may hide it for a moment, as from a player:
+        // it is looked for again for two seconds.
+        if (++take.looks < kTakeLooks) {
+            take.pending = true;
+            take.wait = 10;
+            return;
+        }
+        take.looks = 0;
         LogTakeError(item->name + " has no visible point");
         return;
     }
+    take.looks = 0;
     take.clicked = item;
     take.name = item->name;
     take.at = area.deepest;

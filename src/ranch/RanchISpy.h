@@ -98,6 +98,7 @@ public:
     struct TakeRequest {
         bool pending = false;
         int wait = 0;
+        int looks = 0; // times the item was looked for and not seen
         const RanchISpyItem* clicked = nullptr;
         std::string name;
         IPoint at;

@@ -193,6 +193,38 @@ protected:
     WantFindable* list = nullptr;
 };
 
+// What is drawn over a thing hides it there, and a thing off the screen
+// shows nowhere: the bow tied round the bottle's neck lies over it.
+TEST_F(ISpyDrawnHits, WhatLiesOverAThingOrOffTheScreenIsNotWhereItShows)
+{
+    ISpyLevelInfo level;
+    level.resourceGroup = "ISpyCh1";
+    level.path = "ispy\\Ch1.xml";
+    field.LoadScene(level);
+    Frames(2);
+    ISpyItem* bottle = Item("bottle");
+    ISpyItem* bow = Item("bow");
+    ASSERT_NE(bottle, nullptr);
+    ASSERT_NE(bow, nullptr);
+    const DrawnArea bottleArea = Shown(bottle), bowArea = Shown(bow);
+    ASSERT_GT(bottleArea.pixels, 0);
+    ASSERT_GT(bowArea.pixels, 0);
+    // Where the bow lies over the bottle, the bottle does not show.
+    int over = 0, shown = 0;
+    for (int y = 0; y < bowArea.height; ++y)
+        for (int x = 0; x < bowArea.width; ++x)
+            if (bowArea.Shows(IPoint(x, y)) && bottle->HitTest(IPoint(x, y))) {
+                ++over;
+                shown += bottleArea.Shows(IPoint(x, y));
+            }
+    EXPECT_GT(over, 20);
+    EXPECT_EQ(shown, 0);
+
+    bottle->origin.x += 2000;
+    bottle->position.x += 2000;
+    EXPECT_EQ(Shown(bottle).pixels, 0);
+}
+
 TEST_F(ISpyDrawnHits, TheBarn)
 {
     PlayThrough("ISpyCh1", "ispy\\Ch1.xml");
