@@ -428,7 +428,7 @@ void ISpyField::Update(float dt)
         if (!screen->QueryState(Message("Is Need", item->objectId)).is("ItemFound"))
             continue;
         if (ParticleEffect* effect = effects.AddEffect("NotFound")) {
-            effect->SetPosition(FPoint(item->GetPosition()));
+            effect->SetPosition(FPoint(item->HintPoint()));
             effect->Reset();
         }
         break;
@@ -598,7 +598,7 @@ Message ISpyField::GetHintPosition(const Message&)
     const unsigned pick =
         std::min<unsigned>(RandomUInt(0u, static_cast<unsigned>(wanted.size())), unsigned(wanted.size() - 1));
     Message answer("NotEmpty");
-    answer.getVariables().setFPoint("point", FPoint(wanted[pick]->GetDrawPosition()));
+    answer.getVariables().setFPoint("point", FPoint(wanted[pick]->HintPoint()));
     return answer;
 }
 

@@ -235,6 +235,20 @@ void ISpyItem::SetMousePoint(const IPoint&) {}
 
 void ISpyItem::AcceptParentMessage(const Message&) {}
 
+IPoint ISpyItem::HintPoint()
+{
+    const IPoint at = GetDrawPosition();
+    if (!parent)
+        return at;
+    const FPoint corner(origin), shift(parentOffset.x, parentOffset.y);
+    FPoint local = FPoint(at) - corner;
+    if (rotateWithParent)
+        local = (local - shift).Rotated(parentOffset.z * kPi / 180.0f) + shift;
+    else
+        local = local + shift;
+    return (local + corner).ToIPoint();
+}
+
 bool ISpyItem::PicturePoint(const IPoint& point, IPoint& pixel) const
 {
     // Undo the drawing: an item hanging from another is drawn moved (and,

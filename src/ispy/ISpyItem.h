@@ -68,6 +68,9 @@ public:
     ISpyItem(const ISpyItem&) = delete;
     ISpyItem& operator=(const ISpyItem&) = delete;
 
+    // Where the hints show the item: its draw position, moved (and turned)
+    // with the item it hangs from as the drawing moves it.
+    IPoint HintPoint();
     // The point of the item's own picture (pixels from its corner) that the
     // drawing puts at the screen point; false when there is none.
     bool PicturePoint(const IPoint& point, IPoint& pixel) const;

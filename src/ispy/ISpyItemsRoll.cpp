@@ -226,6 +226,11 @@ IPoint ISpyRoll::GetDrawPosition()
     return track.WholePoint() + effectPoint;
 }
 
+IPoint ISpyRoll::GetPosition()
+{
+    return GetDrawPosition();
+}
+
 void ISpyRoll::DrawTexture()
 {
     renderDevice.PushMatrix();

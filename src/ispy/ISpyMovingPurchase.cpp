@@ -215,6 +215,26 @@ void ISpyMovingPurchase::Update(float dt)
         Moving::Update(dt);
 }
 
+bool ISpyMovingPurchase::HitTest(const IPoint& point)
+{
+    IPoint pixel;
+    if (alwaysHit)
+        return true;
+    if (!PicturePoint(point, pixel) || drawScale == 0.0f || !std::isfinite(drawScale))
+        return false;
+    // Undo the drawing: scaled, the back picture as it is, the thing turned
+    // about the pivot.
+    const FPoint p = FPoint(pixel) / drawScale;
+    const IPoint back = p.ToIPoint();
+    if (backTexture && backTexture->IsOpaque(back.x, back.y))
+        return true;
+    if (!thingTexture)
+        return false;
+    const FPoint pivotAt(pivot);
+    const IPoint thing = ((p - shift - pivotAt).Rotated(-DrawnAngle() * kRadians) + pivotAt).ToIPoint();
+    return thingTexture->IsOpaque(thing.x, thing.y);
+}
+
 Vector3 ISpyMovingPurchase::GetShadePoint(const FPoint& point, bool rotating)
 {
     const FPoint q = point - FPoint(origin);
@@ -249,7 +269,15 @@ bool ISpySwingingPurchase::HitTest(const IPoint& point)
     const bool inside = r.width > 0 && r.height > 0 && point.x >= r.x && point.y >= r.y &&
                         static_cast<long long>(point.x) <= static_cast<long long>(r.x) + r.width &&
                         static_cast<long long>(point.y) <= static_cast<long long>(r.y) + r.height;
-    return inside || ISpyPurchase::HitTest(point);
+    if (inside || alwaysHit)
+        return true;
+    // The picture as it swings: turned back about the pivot.
+    IPoint pixel;
+    if (!texture || !PicturePoint(point, pixel))
+        return false;
+    const FPoint pivotAt(pivot.x, pivot.y);
+    const IPoint q = ((FPoint(pixel) - pivotAt).Rotated(-swingAngle * kRadians) + pivotAt).ToIPoint();
+    return texture->IsOpaque(q.x, q.y);
 }
 
 Vector3 ISpySwingingPurchase::GetShadePoint(const FPoint& point, bool rotating)

@@ -98,10 +98,10 @@ protected:
     // Back and forth across the scene in rows, a frame a step.
     void Sweep()
     {
-        for (int row = 0; row < 6; ++row)
+        for (int row = 0; row < 16; ++row)
             for (int step = 0; step <= 32; ++step) {
                 const int x = row % 2 == 0 ? 32 * step : 1024 - 32 * step;
-                Pointer(IPoint(x, 120 + 100 * row));
+                Pointer(IPoint(x, 80 + 40 * row));
                 Frames(1);
             }
     }
@@ -166,13 +166,15 @@ protected:
                                         << (missed.empty() ? 0 : missed[0].x) << ", "
                                         << (missed.empty() ? 0 : missed[0].y) << ")";
 
-            // The hint points at what shows of it.
-            const IPoint hint = item->GetDrawPosition();
-            bool near = false;
-            for (int dy = -4; dy <= 4 && !near; ++dy)
-                for (int dx = -4; dx <= 4 && !near; ++dx)
-                    near = area.Shows(hint + IPoint(dx, dy));
-            EXPECT_TRUE(near) << "the hint points at (" << hint.x << ", " << hint.y << ")";
+            // The hint jar's butterfly and the idle hint's sparkle come to
+            // what shows of it.
+            for (const IPoint hint : {item->HintPoint()}) {
+                bool near = false;
+                for (int dy = -4; dy <= 4 && !near; ++dy)
+                    for (int dx = -4; dx <= 4 && !near; ++dx)
+                        near = area.Shows(hint + IPoint(dx, dy));
+                EXPECT_TRUE(near) << "the hint points at (" << hint.x << ", " << hint.y << ")";
+            }
 
             // A click at its deepest point takes it, and only it.
             std::vector<ISpyItem*> foundBefore;
