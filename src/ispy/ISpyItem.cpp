@@ -246,7 +246,8 @@ IPoint ISpyItem::HintPoint()
         local = (local - shift).Rotated(parentOffset.z * kPi / 180.0f) + shift;
     else
         local = local + shift;
-    return (local + corner).ToIPoint();
+    IPoint shown;
+    return ToPixel(local + corner, shown) ? shown : at;
 }
 
 bool ISpyItem::PicturePoint(const IPoint& point, IPoint& pixel) const
@@ -266,9 +267,18 @@ bool ISpyItem::PicturePoint(const IPoint& point, IPoint& pixel) const
     const FPoint centre(position);
     FPoint q = (p - centre).Rotated(-angle * kPi / 180.0f);
     q = q.Scaled(xZoom, yZoom) + centre;
-    if (!std::isfinite(q.x) || !std::isfinite(q.y) || std::fabs(q.x) > 1.0e6f || std::fabs(q.y) > 1.0e6f)
+    if (!ToPixel(q, pixel))
         return false;
-    pixel = q.ToIPoint() - origin;
+    pixel = pixel - origin;
+    return true;
+}
+
+bool ISpyItem::ToPixel(const FPoint& point, IPoint& pixel)
+{
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || std::fabs(point.x) > 1.0e6f ||
+        std::fabs(point.y) > 1.0e6f)
+        return false;
+    pixel = point.ToIPoint();
     return true;
 }
 

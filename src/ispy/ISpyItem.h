@@ -68,6 +68,9 @@ public:
     ISpyItem(const ISpyItem&) = delete;
     ISpyItem& operator=(const ISpyItem&) = delete;
 
+    // The whole pixel nearest to a point; false for a point beyond any
+    // picture (not finite, or a million pixels out).
+    static bool ToPixel(const FPoint& point, IPoint& pixel);
     // Where the hints show the item: its draw position, moved (and turned)
     // with the item it hangs from as the drawing moves it.
     IPoint HintPoint();

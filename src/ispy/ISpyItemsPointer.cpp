@@ -470,9 +470,9 @@ bool ISpySpray::HitTest(const IPoint& point)
         return false;
     // The hand as it is drawn: turned about its joint above the can.
     const FPoint joint(22.0f, 93.0f);
-    const FPoint q = (FPoint(pixel) - joint).Rotated(-HandAngle() * kPi / 180.0f) + FPoint(22.0f, 31.0f);
-    const IPoint h = q.ToIPoint();
-    return hand->IsOpaque(h.x, h.y);
+    IPoint h;
+    return ToPixel((FPoint(pixel) - joint).Rotated(-HandAngle() * kPi / 180.0f) + FPoint(22.0f, 31.0f), h) &&
+           hand->IsOpaque(h.x, h.y);
 }
 
 void ISpySpray::DrawTexture()

@@ -196,7 +196,10 @@ void ISpyRoll::MouseMove(const IPoint& point)
 bool ISpyRoll::HitTest(const IPoint& point)
 {
     // Where it stands on its track, bumping as it rolls.
-    const IPoint moved = point - (track.Point() + FPoint(0.0f, bump)).ToIPoint();
+    IPoint standing;
+    if (!ToPixel(track.Point() + FPoint(0.0f, bump), standing))
+        return false;
+    const IPoint moved = point - standing;
     if (ISpyItem::HitTest(moved))
         return true;
     IPoint pixel;

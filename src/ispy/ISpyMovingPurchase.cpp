@@ -225,14 +225,12 @@ bool ISpyMovingPurchase::HitTest(const IPoint& point)
     // Undo the drawing: scaled, the back picture as it is, the thing turned
     // about the pivot.
     const FPoint p = FPoint(pixel) / drawScale;
-    const IPoint back = p.ToIPoint();
-    if (backTexture && backTexture->IsOpaque(back.x, back.y))
+    IPoint back, thing;
+    if (backTexture && ToPixel(p, back) && backTexture->IsOpaque(back.x, back.y))
         return true;
-    if (!thingTexture)
-        return false;
     const FPoint pivotAt(pivot);
-    const IPoint thing = ((p - shift - pivotAt).Rotated(-DrawnAngle() * kRadians) + pivotAt).ToIPoint();
-    return thingTexture->IsOpaque(thing.x, thing.y);
+    return thingTexture && ToPixel((p - shift - pivotAt).Rotated(-DrawnAngle() * kRadians) + pivotAt, thing) &&
+           thingTexture->IsOpaque(thing.x, thing.y);
 }
 
 Vector3 ISpyMovingPurchase::GetShadePoint(const FPoint& point, bool rotating)
@@ -276,8 +274,9 @@ bool ISpySwingingPurchase::HitTest(const IPoint& point)
     if (!texture || !PicturePoint(point, pixel))
         return false;
     const FPoint pivotAt(pivot.x, pivot.y);
-    const IPoint q = ((FPoint(pixel) - pivotAt).Rotated(-swingAngle * kRadians) + pivotAt).ToIPoint();
-    return texture->IsOpaque(q.x, q.y);
+    IPoint q;
+    return ToPixel((FPoint(pixel) - pivotAt).Rotated(-swingAngle * kRadians) + pivotAt, q) &&
+           texture->IsOpaque(q.x, q.y);
 }
 
 Vector3 ISpySwingingPurchase::GetShadePoint(const FPoint& point, bool rotating)
