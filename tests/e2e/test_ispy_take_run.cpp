@@ -297,6 +297,17 @@ protected:
         EXPECT_EQ(Count(log, "The hidden-object level is won"), 1);
     }
 
+    // A level's screen in the picture: the list's dark wooden panel at the
+    // top, the light menu button at the upper left.
+    static void ExpectLevelAround(const e2erun::Picture& picture)
+    {
+        ASSERT_GT(picture.width, 0);
+        auto channels = [](long c) { return std::vector<int>{int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)}; };
+        const std::vector<int> panel = channels(picture.At(512, 700)), button = channels(picture.At(40, 660));
+        EXPECT_TRUE(panel[0] < 140 && panel[0] > panel[2]) << std::hex << picture.At(512, 700);
+        EXPECT_TRUE(button[0] > 180 && button[1] > 160) << std::hex << picture.At(40, 660);
+    }
+
     fs::path chunks;
     int chunk = 0, runs = 0;
     std::size_t logFrom = 0;
@@ -333,6 +344,10 @@ TEST_F(TakeRun, TheAtticLeftByItsMenuComesBackAsItWasAndIsWon)
     ASSERT_TRUE(Play(Click(0, 40, 671) + "200 pass\n"));
     EXPECT_EQ(Count(Log(), "SkipCurrentPhrase"), phrases) << "the level's dialogue came again";
     ASSERT_TRUE(Resume("Ch2")) << Log();
+    // The room is all there: the list's panel and the menu button.
+    const fs::path shot = home / "resumed.ppm";
+    ASSERT_TRUE(Play("0 shot " + shot.string() + "\n1 pass\n"));
+    ExpectLevelAround(e2erun::ReadPicture(shot));
     const std::vector<Find> after = TakeInLevel("Ch2");
     ASSERT_FALSE(after.empty());
     ExpectCounted(after, 4);
@@ -370,6 +385,9 @@ TEST_F(TakeRun, InThePremiumEditionTheAtticQuitHalfWayComesBackAfterARestart)
 
     Start("", Click(70, 160, 470) + Click(150, 890, 50) + "160 pass\n");
     ASSERT_TRUE(HowToPlay());
+    const fs::path shot = home / "resumed.ppm";
+    ASSERT_TRUE(Play("0 shot " + shot.string() + "\n1 pass\n"));
+    ExpectLevelAround(e2erun::ReadPicture(shot));
     EXPECT_EQ(Count(Log(), "SkipCurrentPhrase"), 0);
     const std::vector<Find> after = TakeInLevel("Ch2");
     ExpectCounted(after, 4);
