@@ -184,7 +184,9 @@ function StartRanch()
 	end
 	local kind, name = NextStory(gameInfo)
 	if kind == "ispy" then
-		local hub = HubInShop()
+		-- A level left half-way is not announced again: the shop's Play
+		-- resumes it as it was left (hub/shop.lua).
+		local hub = gameInfo:GetSavedLevelType() ~= "ISpy" and HubInShop()
 		if hub then
 			if Log_WriteMessage then
 				Log_WriteMessage("Story: ispy " .. name)

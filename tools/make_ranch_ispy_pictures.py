@@ -25,8 +25,11 @@ def ellipse(x, y, cx, cy, rx, ry):
 
 
 def horseshoe(x, y):
-    d = math.hypot(x - 16, y - 14)
-    if 8 <= d <= 14 and y <= 26:
+    # A broad shoe: the player clicks on its iron, not on a thin line.
+    d = math.hypot(x - 16, y - 12)
+    if 5 <= d <= 13 and not (y > 14 and abs(x - 16) < 7):
+        if abs(d - 9) < 1 and (x + y) % 6 == 0:
+            return rgba((60, 60, 70))  # a nail hole
         return rgba(mix((170, 170, 180), (90, 90, 100), y / 28))
     return CLEAR
 
@@ -64,11 +67,13 @@ def glove(x, y):
 
 
 def key(x, y):
-    if ellipse(x, y, 8, 8, 7, 7) and not ellipse(x, y, 8, 8, 3, 3):
-        return rgba((220, 180, 60))
-    if 14 <= x <= 34 and 6 <= y <= 10:
+    # A solid bow with a small hole and a broad shaft: the player clicks on
+    # the key anywhere, not on a thin line.
+    if ellipse(x, y, 8, 8, 8, 8) and not ellipse(x, y, 8, 8, 1.5, 1.5):
+        return rgba(mix((235, 195, 70), (190, 150, 45), math.hypot(x - 6, y - 6) / 10))
+    if 14 <= x <= 34 and 5 <= y <= 11:
         return rgba((200, 160, 50))
-    if 28 <= x <= 31 and 10 < y <= 15:
+    if 26 <= x <= 32 and 11 < y <= 17:
         return rgba((200, 160, 50))
     return CLEAR
 

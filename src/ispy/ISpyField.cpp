@@ -294,6 +294,7 @@ void ISpyField::LoadScene(const ISpyLevelInfo& levelInfo)
     for (const PurchaseEntry& entry : groupEntries)
         if (!filtered || offered.count(entry.name))
             purchases.push_back(entry);
+    groups = groupEntries;
 
     LinkParents(parentIds);
 
@@ -395,6 +396,10 @@ PurchaseEntry ISpyField::NextPurchase()
     entry = std::move(purchases.back());
     purchases.pop_back();
     handedOutCount += static_cast<int>(entry.objectIds.size());
+    // A group handed out whole may pass the count: the level then asks for
+    // everything on its list, so that the list, the counter and the end
+    // agree.
+    level.count = std::max(level.count, handedOutCount);
     return entry;
 }
 
@@ -423,7 +428,7 @@ void ISpyField::Update(float dt)
         if (!screen->QueryState(Message("Is Need", item->objectId)).is("ItemFound"))
             continue;
         if (ParticleEffect* effect = effects.AddEffect("NotFound")) {
-            effect->SetPosition(FPoint(item->GetPosition()));
+            effect->SetPosition(FPoint(item->HintPoint()));
             effect->Reset();
         }
         break;
@@ -435,7 +440,7 @@ void ISpyField::Draw()
     renderDevice.PushMatrix();
     renderDevice.Translate(editShift.ToVector3());
     for (std::size_t i = items.size(); i-- > 0;)
-        if (!items[i]->IsFound())
+        if (!items[i]->IsFound() && items[i].get() != leftOut)
             items[i]->Draw();
     renderDevice.PopMatrix();
 
@@ -454,7 +459,7 @@ void ISpyField::Draw()
 void ISpyField::DrawFoundShades()
 {
     for (std::size_t i = items.size(); i-- > 0;)
-        if (items[i]->IsFound())
+        if (items[i]->IsFound() && items[i].get() != leftOut)
             items[i]->DrawShade();
 }
 
@@ -463,7 +468,7 @@ void ISpyField::DrawFound()
     renderDevice.PushMatrix();
     renderDevice.Translate(editShift.ToVector3());
     for (const std::shared_ptr<ISpyItem>& item : items)
-        if (item->IsFound())
+        if (item->IsFound() && item.get() != leftOut)
             item->Draw();
     effects.Draw();
     renderDevice.PopMatrix();
@@ -593,8 +598,43 @@ Message ISpyField::GetHintPosition(const Message&)
     const unsigned pick =
         std::min<unsigned>(RandomUInt(0u, static_cast<unsigned>(wanted.size())), unsigned(wanted.size() - 1));
     Message answer("NotEmpty");
-    answer.getVariables().setFPoint("point", FPoint(wanted[pick]->GetDrawPosition()));
+    answer.getVariables().setFPoint("point", FPoint(wanted[pick]->HintPoint()));
     return answer;
+}
+
+const PurchaseEntry* ISpyField::Group(const std::string& name) const
+{
+    for (const PurchaseEntry& group : groups)
+        if (group.name == name)
+            return &group;
+    return nullptr;
+}
+
+ISpyItem* ISpyField::ItemById(const std::string& objectId) const
+{
+    for (const std::shared_ptr<ISpyItem>& item : items)
+        if (item->objectId == objectId)
+            return item.get();
+    return nullptr;
+}
+
+ISpyItem* ISpyField::OpenerOf(ISpyItem* item) const
+{
+    if (!item)
+        return nullptr;
+    // A drawer or chest: the box itself, while it is shut.
+    if (auto* box = dynamic_cast<ISpyBox*>(item->parent.get()))
+        return box->state == 0 ? box : nullptr;
+    // Behind a door of a pair: the door of the pair that shows now.
+    auto* door = dynamic_cast<ISpyBoxAnimNew*>(item->parent.get());
+    if (!door || door->state == 1)
+        return nullptr;
+    for (const std::shared_ptr<ISpyItem>& other : items) {
+        auto* shown = dynamic_cast<ISpyBoxAnimNew*>(other.get());
+        if (shown && shown->parent.get() == door && shown->state == 1)
+            return shown;
+    }
+    return nullptr;
 }
 
 void ISpyField::SaveItems(TiXmlElement* element)
@@ -620,7 +660,8 @@ void ISpyField::RestoreItems(TiXmlElement* element)
 {
     if (!element)
         return;
-    handedOutCount = StringToInt(AttributeText(element, "countItemsFind"));
+    handedOutCount = std::max(0, StringToInt(AttributeText(element, "countItemsFind")));
+    level.count = std::max(level.count, handedOutCount);
     idleTime = StringToFloat(AttributeText(element, "timeBetweenFoundItem"));
     if (!std::isfinite(idleTime) || idleTime < 0.0f)
         idleTime = 0.0f; // a damaged save: the count starts again
@@ -635,6 +676,8 @@ void ISpyField::RestoreItems(TiXmlElement* element)
             ++dropped;
             continue;
         }
+        if (const PurchaseEntry* group = Group(entry.name))
+            entry.values = group->values;
         purchases.push_back(std::move(entry));
     }
     if (dropped > 0)
@@ -656,8 +699,10 @@ void ISpyField::RestoreItems(TiXmlElement* element)
 void ISpyField::ClearResource()
 {
     ++generation;
+    leftOut = nullptr;
     items.clear();
     purchases.clear();
+    groups.clear();
     effects.KillAll();
     if (!resourceGroup.empty()) {
         Core::resourceManager.ReleaseGroup(resourceGroup);

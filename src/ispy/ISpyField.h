@@ -105,6 +105,14 @@ public:
     std::string FindOneWanted(const std::set<std::string>& skipped = {});
     // "Empty", or "NotEmpty" with the point "point" of a wanted item.
     Message GetHintPosition(const Message& query);
+    // The scene's group of that name; null when there is none.
+    const PurchaseEntry* Group(const std::string& name) const;
+    // The first item of that object id; null when there is none.
+    ISpyItem* ItemById(const std::string& objectId) const;
+    // What a player clicks to bring the item out of the box or from behind
+    // the door that hides it: the closed box it lies in, or the door that
+    // stands before its own; null when nothing hides it so.
+    ISpyItem* OpenerOf(ISpyItem* item) const;
 
     void SaveItems(TiXmlElement* element);
     void RestoreItems(TiXmlElement* element);
@@ -122,12 +130,17 @@ public:
     std::string resourceGroup;
     std::vector<std::shared_ptr<ISpyItem>> items;
     std::vector<PurchaseEntry> purchases; // the last is handed out next
+    // The scene's groups whole, with their texts by count (a saved level
+    // keeps only their names).
+    std::vector<PurchaseEntry> groups;
     int handedOutCount = 0;
     EffectsContainer effects;
     float idleTime = 0.0f;
     float idleLimit = 7.0f;
     std::map<std::string, std::set<std::string>> associations;
     ISpyFlightCurves flightCurves; // read with every scene
+    // An item the drawing leaves out (to see where it shows); null: none.
+    const ISpyItem* leftOut = nullptr;
 
 private:
     std::shared_ptr<ISpyItem> CreateItem(const std::string& type, bool findable, TiXmlElement* picture);

@@ -235,21 +235,61 @@ void ISpyItem::SetMousePoint(const IPoint&) {}
 
 void ISpyItem::AcceptParentMessage(const Message&) {}
 
+IPoint ISpyItem::HintPoint()
+{
+    const IPoint at = GetDrawPosition();
+    if (!parent)
+        return at;
+    const FPoint corner(origin), shift(parentOffset.x, parentOffset.y);
+    FPoint local = FPoint(at) - corner;
+    if (rotateWithParent)
+        local = (local - shift).Rotated(parentOffset.z * kPi / 180.0f) + shift;
+    else
+        local = local + shift;
+    IPoint shown;
+    return ToPixel(local + corner, shown) ? shown : at;
+}
+
+bool ISpyItem::PicturePoint(const IPoint& point, IPoint& pixel) const
+{
+    // Undo the drawing: an item hanging from another is drawn moved (and,
+    // turning with it, turned about the point its parent gives) ...
+    FPoint p(point);
+    if (parent) {
+        const FPoint corner(origin), shift(parentOffset.x, parentOffset.y);
+        FPoint local = p - corner - shift;
+        if (rotateWithParent)
+            local = local.Rotated(-parentOffset.z * kPi / 180.0f) + shift;
+        p = local + corner;
+    }
+    // ... and the picture is turned about its centre and shrunk by the
+    // zoom, so the point is turned back and grown by it.
+    const FPoint centre(position);
+    FPoint q = (p - centre).Rotated(-angle * kPi / 180.0f);
+    q = q.Scaled(xZoom, yZoom) + centre;
+    if (!ToPixel(q, pixel))
+        return false;
+    pixel = pixel - origin;
+    return true;
+}
+
+bool ISpyItem::ToPixel(const FPoint& point, IPoint& pixel)
+{
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || std::fabs(point.x) > 1.0e6f ||
+        std::fabs(point.y) > 1.0e6f)
+        return false;
+    pixel = point.ToIPoint();
+    return true;
+}
+
 bool ISpyItem::HitTest(const IPoint& point)
 {
     if (alwaysHit)
         return true;
     if (!texture)
         return false;
-    // Undo the drawing: the picture is turned about its centre and shrunk by
-    // the zoom, so the point is turned back and grown by it.
-    const FPoint centre(position);
-    FPoint q = (FPoint(point) - centre).Rotated(-angle * kPi / 180.0f);
-    q = q.Scaled(xZoom, yZoom) + centre;
-    if (!std::isfinite(q.x) || !std::isfinite(q.y) || std::fabs(q.x) > 1.0e6f || std::fabs(q.y) > 1.0e6f)
-        return false;
-    const IPoint pixel = q.ToIPoint() - origin;
-    return texture->IsOpaque(pixel.x, pixel.y);
+    IPoint pixel;
+    return PicturePoint(point, pixel) && texture->IsOpaque(pixel.x, pixel.y);
 }
 
 IPoint ISpyItem::GetPosition()

@@ -68,6 +68,16 @@ public:
     ISpyItem(const ISpyItem&) = delete;
     ISpyItem& operator=(const ISpyItem&) = delete;
 
+    // The whole pixel nearest to a point; false for a point beyond any
+    // picture (not finite, or a million pixels out).
+    static bool ToPixel(const FPoint& point, IPoint& pixel);
+    // Where the hints show the item: its draw position, moved (and turned)
+    // with the item it hangs from as the drawing moves it.
+    IPoint HintPoint();
+    // The point of the item's own picture (pixels from its corner) that the
+    // drawing puts at the screen point; false when there is none.
+    bool PicturePoint(const IPoint& point, IPoint& pixel) const;
+
     // The parent's object id (the field sets it after construction).
     void SetParentName(const std::string& id);
     // The parent pointer, once every item of the scene exists (null: none).

@@ -8,6 +8,7 @@
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ispyattr;
@@ -112,9 +113,20 @@ void ISpyWind::DrawTexture()
 
 bool ISpyWind::HitTest(const IPoint& point)
 {
-    if (texture) {
-        const IPoint q = point - origin;
-        if (q.x > 0 && q.x < texture->textureWidth && q.y > 0 && q.y < texture->textureHeight)
+    IPoint pixel;
+    if (texture && PicturePoint(point, pixel)) {
+        // The cloth as it waves: turned about its pivot, and moved by its
+        // waves up to the farthest vertex.
+        const FPoint q = (FPoint(pixel) - FPoint(pivot.x, pivot.y)).Rotated(-turn * kPi / 180.0f) +
+                         FPoint(pivot.x, pivot.y);
+        float reach = 0.0f;
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column) {
+                const FPoint d = VertexOffset(column, row);
+                reach = std::max(reach, std::max(std::fabs(d.x), std::fabs(d.y)));
+            }
+        if (q.x > -reach && q.x < static_cast<float>(texture->textureWidth) + reach && q.y > -reach &&
+            q.y < static_cast<float>(texture->textureHeight) + reach)
             return true;
     }
     return ISpyItem::HitTest(point);

@@ -12,6 +12,7 @@
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ispyattr;
@@ -221,6 +222,20 @@ void ISpyGlobus::Update(float dt)
     spin = std::fmod(spin + spinSpeed, 360.0f);
 }
 
+bool ISpyGlobus::HitTest(const IPoint& point)
+{
+    if (ISpyPurchase::HitTest(point))
+        return true;
+    IPoint pixel;
+    if (!PicturePoint(point, pixel))
+        return false;
+    // Seen from the front, the turning sphere is a disc of its radius.
+    const float dx = static_cast<float>(pixel.x) - centre.x, dy = static_cast<float>(pixel.y) - centre.y;
+    if (HasSphere() && dx * dx + dy * dy <= radius * radius)
+        return true;
+    return mask && mask->IsOpaque(pixel.x, pixel.y);
+}
+
 void ISpyGlobus::DrawTexture()
 {
     DrawAt(texture, IPoint(0, 0));
@@ -336,12 +351,14 @@ bool ISpyPlopeller::HitTest(const IPoint& point)
 {
     if (ISpyItem::HitTest(point))
         return true;
-    if (!blades)
+    IPoint pixel;
+    if (!blades || !PicturePoint(point, pixel))
         return false;
-    // The blades' rectangle centred on the pivot.
-    const int w = blades->textureWidth, h = blades->textureHeight;
-    const IPoint q = point - IPoint(static_cast<int>(pivot.x), static_cast<int>(pivot.y)) + IPoint(w / 2, h / 2) - origin;
-    return q.x > 0 && q.x < w && q.y > 0 && q.y < h;
+    // The blades turn about the pivot: what they sweep takes the click, at
+    // whatever angle they stand when the press comes.
+    const float reach = static_cast<float>(std::max(blades->imageWidth, blades->imageHeight)) / 2.0f;
+    const float dx = static_cast<float>(pixel.x) - pivot.x, dy = static_cast<float>(pixel.y) - pivot.y;
+    return dx * dx + dy * dy <= reach * reach;
 }
 
 void ISpyPlopeller::MouseMove(const IPoint& point)
@@ -442,6 +459,20 @@ float ISpySpray::HandAngle() const
     if (c > 0.5f)
         c = 1.0f - c;
     return 2.0f * c * 40.0f;
+}
+
+bool ISpySpray::HitTest(const IPoint& point)
+{
+    if (ISpyClickEffect::HitTest(point))
+        return true;
+    IPoint pixel;
+    if (!hand || !PicturePoint(point, pixel))
+        return false;
+    // The hand as it is drawn: turned about its joint above the can.
+    const FPoint joint(22.0f, 93.0f);
+    IPoint h;
+    return ToPixel((FPoint(pixel) - joint).Rotated(-HandAngle() * kPi / 180.0f) + FPoint(22.0f, 31.0f), h) &&
+           hand->IsOpaque(h.x, h.y);
 }
 
 void ISpySpray::DrawTexture()

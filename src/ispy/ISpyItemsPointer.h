@@ -39,6 +39,8 @@ public:
     void DrawTexture() override;
     void Update(float dt) override;
     void MouseMove(const IPoint& point) override;
+    // The stand, the sphere drawn over it and its rim.
+    bool HitTest(const IPoint& point) override;
 
     // Whether the sphere can be drawn (its map and size are usable).
     bool HasSphere() const { return !sphere.empty(); }
@@ -118,6 +120,8 @@ public:
     ISpySpray(TiXmlElement* element, ISpyField* owner);
 
     void DrawTexture() override;
+    // The can and the hand that presses it.
+    bool HitTest(const IPoint& point) override;
 
     // The hand's turn now, in degrees.
     float HandAngle() const;

@@ -195,7 +195,27 @@ void ISpyRoll::MouseMove(const IPoint& point)
 
 bool ISpyRoll::HitTest(const IPoint& point)
 {
-    return ISpyItem::HitTest(point - track.WholePoint());
+    // Where it stands on its track, bumping as it rolls.
+    IPoint standing;
+    if (!ToPixel(track.Point() + FPoint(0.0f, bump), standing))
+        return false;
+    const IPoint moved = point - standing;
+    if (ISpyItem::HitTest(moved))
+        return true;
+    IPoint pixel;
+    if (!PicturePoint(moved, pixel))
+        return false;
+    // The wheels turn: each takes a click on its whole disc.
+    for (const RollWheel& wheel : wheels) {
+        if (!wheel.texture)
+            continue;
+        const float half = static_cast<float>(wheel.texture->imageWidth) / 2.0f;
+        const float dx = static_cast<float>(pixel.x) - wheel.place.x - static_cast<float>(wheel.texture->textureWidth) / 2.0f;
+        const float dy = static_cast<float>(pixel.y) - wheel.place.y - static_cast<float>(wheel.texture->textureHeight) / 2.0f;
+        if (dx * dx + dy * dy <= half * half)
+            return true;
+    }
+    return false;
 }
 
 Vector3 ISpyRoll::GetShadePoint(const FPoint&, bool)
@@ -207,6 +227,11 @@ Vector3 ISpyRoll::GetShadePoint(const FPoint&, bool)
 IPoint ISpyRoll::GetDrawPosition()
 {
     return track.WholePoint() + effectPoint;
+}
+
+IPoint ISpyRoll::GetPosition()
+{
+    return GetDrawPosition();
 }
 
 void ISpyRoll::DrawTexture()

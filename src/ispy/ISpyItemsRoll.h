@@ -57,6 +57,9 @@ public:
     void MouseMove(const IPoint& point) override;
     Vector3 GetShadePoint(const FPoint& point, bool rotating) override;
     IPoint GetDrawPosition() override;
+    // Where it stands on its track now: the idle hint and the find's
+    // sparkle come there.
+    IPoint GetPosition() override;
 
     std::vector<RollWheel> wheels;
     RollTrack track;

@@ -215,6 +215,24 @@ void ISpyMovingPurchase::Update(float dt)
         Moving::Update(dt);
 }
 
+bool ISpyMovingPurchase::HitTest(const IPoint& point)
+{
+    IPoint pixel;
+    if (alwaysHit)
+        return true;
+    if (!PicturePoint(point, pixel) || drawScale == 0.0f || !std::isfinite(drawScale))
+        return false;
+    // Undo the drawing: scaled, the back picture as it is, the thing turned
+    // about the pivot.
+    const FPoint p = FPoint(pixel) / drawScale;
+    IPoint back, thing;
+    if (backTexture && ToPixel(p, back) && backTexture->IsOpaque(back.x, back.y))
+        return true;
+    const FPoint pivotAt(pivot);
+    return thingTexture && ToPixel((p - shift - pivotAt).Rotated(-DrawnAngle() * kRadians) + pivotAt, thing) &&
+           thingTexture->IsOpaque(thing.x, thing.y);
+}
+
 Vector3 ISpyMovingPurchase::GetShadePoint(const FPoint& point, bool rotating)
 {
     const FPoint q = point - FPoint(origin);
@@ -249,7 +267,16 @@ bool ISpySwingingPurchase::HitTest(const IPoint& point)
     const bool inside = r.width > 0 && r.height > 0 && point.x >= r.x && point.y >= r.y &&
                         static_cast<long long>(point.x) <= static_cast<long long>(r.x) + r.width &&
                         static_cast<long long>(point.y) <= static_cast<long long>(r.y) + r.height;
-    return inside || ISpyPurchase::HitTest(point);
+    if (inside || alwaysHit)
+        return true;
+    // The picture as it swings: turned back about the pivot.
+    IPoint pixel;
+    if (!texture || !PicturePoint(point, pixel))
+        return false;
+    const FPoint pivotAt(pivot.x, pivot.y);
+    IPoint q;
+    return ToPixel((FPoint(pixel) - pivotAt).Rotated(-swingAngle * kRadians) + pivotAt, q) &&
+           texture->IsOpaque(q.x, q.y);
 }
 
 Vector3 ISpySwingingPurchase::GetShadePoint(const FPoint& point, bool rotating)

@@ -75,6 +75,8 @@ public:
     // The findable item's update, then the pendulum's (serves both bases).
     void Update(float dt) override;
     Vector3 GetShadePoint(const FPoint& point, bool rotating) override;
+    // The back picture, and the thing as it swings.
+    bool HitTest(const IPoint& point) override;
 };
 
 // What "Moving2" and "MovingWithLight" share: the bounded swing, its

@@ -84,12 +84,30 @@ void ISpyCustomer::SetItem(const PurchaseEntry& entry)
     alpha = 1.0f;
     timer = 0.0f;
     ChooseName();
+    askedName = shownName;
+    nextIsNew = false;
 }
 
 void ISpyCustomer::QueueNext(const PurchaseEntry& entry)
 {
     next = entry;
+    nextIsNew = true;
     state = Changing;
+}
+
+void ISpyCustomer::Complete(const PurchaseEntry& group)
+{
+    if (state == Empty || group.values.empty() || current.name != group.name || !current.values.empty())
+        return;
+    current.values = group.values;
+    const int last = static_cast<int>(group.values.size()) - 1;
+    askedName = group.values[std::size_t(Math::IntClamp(0, last, static_cast<int>(group.objectIds.size()) - 1))];
+    if (state == Waiting) {
+        shownName = askedName;
+        textWidth = GetStringWidth(shownName, font);
+    } else {
+        ChooseName();
+    }
 }
 
 int ISpyCustomer::Value() const
@@ -114,9 +132,16 @@ bool ISpyCustomer::FindItem(const std::string& objectId)
     if (!current.objectIds.empty()) {
         if (!current.values.empty()) {
             next = current;
+            nextIsNew = false;
             state = Changing;
         }
     } else {
+        // Struck through, the line reads what it asked for (a text for
+        // fewer objects may not have come yet when finds come quickly).
+        if (!askedName.empty() && askedName != shownName) {
+            shownName = askedName;
+            textWidth = GetStringWidth(shownName, font);
+        }
         timer = 0.0f;
         strikeProgress = 0.0f;
         state = Striking;
@@ -177,6 +202,9 @@ void ISpyCustomer::Update(float dt)
                 timer = 0.0f;
                 state = Appearing;
                 ChooseName();
+                if (nextIsNew)
+                    askedName = shownName;
+                nextIsNew = false;
                 next.Reset();
             }
         }

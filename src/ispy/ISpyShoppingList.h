@@ -44,6 +44,9 @@ public:
     int Value() const;
     void Save(TiXmlElement& element) const;
     void Restore(const TiXmlElement& element);
+    // A restored line of a group takes the group's texts by count back from
+    // the scene (the saved level keeps only the group's name).
+    void Complete(const PurchaseEntry& group);
 
     PurchaseEntry current;
     PurchaseEntry next;
@@ -59,6 +62,11 @@ public:
     float scale = 0.5f;
     SplinePath<float> appearCurve;
     std::string shownName;
+    // The text the line showed when its entry came: a struck line reads it
+    // again, so that it names what the list asked for.
+    std::string askedName;
+    // The entry queued next is a new one (not the same with fewer objects).
+    bool nextIsNew = false;
 
 private:
     void ChooseName();

@@ -7,6 +7,7 @@
 #include "controls/JingleController.h"
 #include "controls/TrainWindow.h"
 #include "controls/WideScreen.h"
+#include "ispy/DrawnPoint.h"
 
 #include "app/Input.h"
 #include "core/Convert.h"
@@ -200,8 +201,8 @@ void ISpyWidget::StartLevel(const std::string& levelId)
     field.LoadScene(level != levels.end() ? level->second : before);
     interface.Reset();
     list.AcceptMessage(Message("In"));
-    TellListTheCount();
     FillShoppingList();
+    TellListTheCount();
 }
 
 void ISpyWidget::RestoreLevel()
@@ -234,6 +235,9 @@ void ISpyWidget::RestoreLevel()
     interface.Reset();
     list.AcceptMessage(Message("In"));
     list.Restore(*copy);
+    for (ISpyCustomer& line : list.lines)
+        if (const PurchaseEntry* group = field.Group(line.current.name))
+            line.Complete(*group);
     TellListTheCount();
     if (dialogs.IsActive())
         dialogs.CloseDialog();
@@ -405,6 +409,14 @@ void ISpyWidget::OfferTestWin()
         }
         winRequested = true;
     });
+    take = TakeRequest();
+    OfferTakeAction(this, [this] {
+        if (phase != Playing || levelEnded) {
+            LogTakeError("take: no hidden-object level is being played");
+            return;
+        }
+        take.pending = true;
+    });
 }
 
 void ISpyWidget::WithdrawTestWin()
@@ -412,6 +424,85 @@ void ISpyWidget::WithdrawTestWin()
     winRequested = false;
     winFlying.clear();
     Platform::UnregisterFeedTestAction("win");
+    take = TakeRequest();
+    WithdrawTakeAction(this);
+}
+
+std::string ISpyWidget::NextToTake()
+{
+    for (const ISpyCustomer& line : list.lines)
+        for (const std::string& id : line.current.objectIds) {
+            ISpyItem* item = field.ItemById(id);
+            if (item && line.Wants(id) && !item->IsFound())
+                return id;
+        }
+    return std::string();
+}
+
+void ISpyWidget::RunTake()
+{
+    if (take.wait > 0) {
+        --take.wait;
+        return;
+    }
+    if (!take.clicked.empty()) {
+        // The press and the release are over: the item must be on its way.
+        ISpyItem* item = field.ItemById(take.clicked);
+        if (item && !item->IsFound())
+            LogTakeError("the click at (" + std::to_string(take.at.x) + ", " + std::to_string(take.at.y) +
+                         ") did not take " + take.clicked);
+        take.clicked.clear();
+    }
+    if (!take.pending || phase != Playing)
+        return;
+    take.pending = false;
+    const std::string id = NextToTake();
+    ISpyItem* item = field.ItemById(id);
+    if (!item) {
+        LogTakeError("take: the list of " + levelName + " asks for nothing that is still in its place");
+        return;
+    }
+    auto whereShown = [this](ISpyItem* shown) {
+        return FindDrawnArea([this, shown](bool out) { field.leftOut = out ? shown : nullptr; });
+    };
+    const DrawnArea area = whereShown(item);
+    if (!area.drawn) {
+        LogTakeError("take: the screen could not be drawn to find " + id);
+        return;
+    }
+    if (area.pixels == 0) {
+        // Shut in a box or behind a door: what hides it is opened first,
+        // and the take goes on once it stands open.
+        ISpyItem* opener = field.OpenerOf(item);
+        const DrawnArea door = opener && take.openings < 3 ? whereShown(opener) : DrawnArea();
+        if (door.pixels == 0) {
+            // Something passing may hide it for a moment: it is looked for
+            // again for two seconds.
+            if (++take.looks < 12) {
+                take.pending = true;
+                take.wait = 10;
+                return;
+            }
+            LogTakeError(id + " has no visible point");
+            take.openings = 0;
+            take.looks = 0;
+            return;
+        }
+        ++take.openings;
+        take.pending = true;
+        take.wait = 30;
+        LogTakeNote("take " + id + ": open " + opener->objectId + " at (" + std::to_string(door.deepest.x) + ", " +
+                    std::to_string(door.deepest.y) + ")");
+        Platform::FeedClickAt(door.deepest.x, door.deepest.y);
+        return;
+    }
+    take.openings = 0;
+    take.looks = 0;
+    take.clicked = id;
+    take.at = area.deepest;
+    take.wait = 8;
+    LogTake(id, area.deepest);
+    Platform::FeedClickAt(area.deepest.x, area.deepest.y);
 }
 
 void ISpyWidget::BeginPlay()
@@ -450,6 +541,8 @@ void ISpyWidget::FoundItem(const std::string& objectId)
     list.FindItem(objectId);
     ++foundCount;
     TellListTheCount();
+    appLog.WriteBlack("Hidden-object level " + levelName + ": " + objectId + " found, " + std::to_string(foundCount) +
+                      " of " + std::to_string(LevelCount()));
     if (foundCount >= LevelCount() && !levelEnded) {
         levelEnded = true;
         AcceptMessage(Message("end level"));
@@ -459,6 +552,14 @@ void ISpyWidget::FoundItem(const std::string& objectId)
 void ISpyWidget::EndLevel()
 {
     WithdrawTestWin();
+    // The end comes when the list is done: anything it still asks for
+    // would be left to the player with the level over.
+    int left = 0;
+    for (const ISpyCustomer& line : list.lines)
+        if (line.state != Striking && line.state != Waiting && line.state != Empty)
+            left += static_cast<int>(line.current.objectIds.size());
+    if (left > 0)
+        LogScreen("the level " + levelName + " ends with " + std::to_string(left) + " thing(s) still on its list");
     if (!Core::guiManager().HasLayer("Garden")) {
         // The screen runs on its own: the level starts again.
         gameInfo.SetSavedLevel(nullptr);
@@ -579,8 +680,13 @@ void ISpyWidget::Update(float dt)
     field.Update(dt);
     interface.Update(dt);
     list.Update(dt);
-    if (list.HasFreeLine() && foundCount < LevelCount())
+    if (list.HasFreeLine() && foundCount < LevelCount()) {
+        const int before = LevelCount();
         list.Assign(field.NextPurchase());
+        if (LevelCount() != before)
+            TellListTheCount();
+    }
+    RunTake();
     if (winRequested && phase == Playing) {
         const std::string clicked = field.FindOneWanted(winFlying);
         if (!clicked.empty())

@@ -95,6 +95,21 @@ public:
     bool winRequested = false;
     std::set<std::string> winFlying;
 
+    // The input feed's test action "take": the next thing the list asks for
+    // is clicked where it is drawn, after what hides it has been opened.
+    struct TakeRequest {
+        bool pending = false; // the action asked for a take
+        int wait = 0;         // frames before the next step
+        int openings = 0;     // boxes and doors opened for this take
+        int looks = 0;        // times the item was looked for and not seen
+        std::string clicked;  // the item clicked, checked once the click is over
+        IPoint at;
+    };
+    TakeRequest take;
+    // The object id of the first thing the list asks for that is still
+    // in its place; "" when there is none.
+    std::string NextToTake();
+
 private:
     void HandleMessage(const Message& message, bool& forward);
     void DeveloperKey(int key);
@@ -107,6 +122,7 @@ private:
     // The input feed's test action "win" while a level runs (never a key).
     void OfferTestWin();
     void WithdrawTestWin();
+    void RunTake();
     // The saved-level element of the level in play.
     void BuildSavedLevel(TiXmlElement& saved);
 };

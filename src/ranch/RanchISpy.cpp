@@ -4,6 +4,7 @@
 #include "base/GameInfo.h"
 #include "base/GameSounds.h"
 #include "hub/RanchISpyPanel.h"
+#include "ispy/DrawnPoint.h"
 #include "ranch/Garden.h"
 #include "ranch/RanchISpyBee.h"
 #include "ranch/RanchISpyBug.h"
@@ -127,6 +128,7 @@ RanchISpyGame::RanchISpyGame()
 
 RanchISpyGame::~RanchISpyGame()
 {
+    WithdrawTake();
     if (!items.empty())
         SaveProgress();
     DeleteItems();
@@ -140,16 +142,98 @@ RanchISpyGame::~RanchISpyGame()
 
 void RanchISpyGame::DeleteItems()
 {
+    take = TakeRequest();
+    leftOut = nullptr;
     for (RanchISpyItem* item : items)
         delete item;
     items.clear();
+}
+
+void RanchISpyGame::OfferTake()
+{
+    take = TakeRequest();
+    OfferTakeAction(this, [this] {
+        if (RanchISpyItemList != &items || items.empty()) {
+            LogTakeError("take: no search of the ranch is being played");
+            return;
+        }
+        if (RanchISpyDialogPending) {
+            LogTakeError("take: the search of the ranch waits for its dialogue");
+            return;
+        }
+        take.pending = true;
+    });
+}
+
+void RanchISpyGame::WithdrawTake()
+{
+    take = TakeRequest();
+    WithdrawTakeAction(this);
+}
+
+namespace {
+// How often a take looks for an item it cannot see, ten frames apart.
+const int kTakeLooks = 12;
+} // namespace
+
+void RanchISpyGame::RunTake()
+{
+    if (take.wait > 0) {
+        --take.wait;
+        return;
+    }
+    if (take.clicked) {
+        // The press and the release are over: the item must be found.
+        const bool still = std::any_of(items.begin(), items.end(), [this](const RanchISpyItem* item) {
+            return item == take.clicked && item->IsHidden();
+        });
+        if (still)
+            LogTakeError("the click at (" + std::to_string(take.at.x) + ", " + std::to_string(take.at.y) +
+                         ") did not take " + take.name);
+        take.clicked = nullptr;
+    }
+    if (!take.pending || RanchISpyDialogPending || RanchISpyEditMode)
+        return;
+    take.pending = false;
+    auto next = std::find_if(items.begin(), items.end(), [](const RanchISpyItem* item) { return item->IsHidden(); });
+    if (next == items.end()) {
+        LogTakeError("take: the search " + levelName + " has nothing hidden left");
+        return;
+    }
+    RanchISpyItem* item = *next;
+    const DrawnArea area = FindDrawnArea([this, item](bool out) { leftOut = out ? item : nullptr; });
+    if (!area.drawn) {
+        LogTakeError("take: the screen could not be drawn to find " + item->name);
+        return;
+    }
+    if (area.pixels == 0) {
+        // Someone walking by may hide it for a moment, as from a player:
+        // it is looked for again for two seconds.
+        if (++take.looks < kTakeLooks) {
+            take.pending = true;
+            take.wait = 10;
+            return;
+        }
+        take.looks = 0;
+        LogTakeError(item->name + " has no visible point");
+        return;
+    }
+    take.looks = 0;
+    take.clicked = item;
+    take.name = item->name;
+    take.at = area.deepest;
+    take.wait = 8;
+    LogTake(item->name, area.deepest);
+    Platform::FeedClickAt(area.deepest.x, area.deepest.y);
 }
 
 GardenObject* RanchISpyGame::Item(int i) const { return items[i]; }
 
 void RanchISpyGame::CollectItems(std::vector<GardenObject*>& list) const
 {
-    list.insert(list.end(), items.begin(), items.end());
+    for (RanchISpyItem* item : items)
+        if (item != leftOut)
+            list.push_back(item);
 }
 
 void RanchISpyGame::SetCountText()
@@ -231,6 +315,7 @@ void RanchISpyGame::LoadLevel(const std::string& name, CreaturePoints* beePoints
                                                                      : gardenProgress;
     findSound = Attribute(level, "sound_find");
     RanchISpyItemList = &items;
+    OfferTake();
 
     Message init("Init", levelName);
     const GardenXmlNode* pos0 = level->first_node("text_pos_0");
@@ -246,6 +331,7 @@ void RanchISpyGame::LoadLevel(const std::string& name, CreaturePoints* beePoints
 
 void RanchISpyGame::Update(float dt)
 {
+    RunTake();
     if (testFindAll && RanchISpyItemList == &items && !RanchISpyDialogPending && !RanchISpyEditMode) {
         for (RanchISpyItem* item : items)
             if (item->IsHidden()) {
@@ -265,6 +351,7 @@ void RanchISpyGame::Update(float dt)
         } else {
             RanchISpyItemList = nullptr;
             testFindAll = false;
+            WithdrawTake();
             if (CurrentRanchISpyPanel)
                 CurrentRanchISpyPanel->AcceptMessage(Message("OnEmptyItems"));
             RanchISpyCountText = nullptr;
@@ -368,6 +455,7 @@ void RanchISpyGame::AcceptMessage(const Message& message)
     }
     if (message.is("Clear") || message.is("FinishRanchISpy")) {
         DeleteItems();
+        WithdrawTake();
         return;
     }
     if (message.is("RestartRanchISpy")) {

@@ -90,6 +90,20 @@ public:
     std::string levelName;
     std::vector<RanchISpyItem*> items;
     std::vector<ItemNameText> nameTexts;
+    // An item the drawing leaves out (to see where it shows); null: none.
+    const RanchISpyItem* leftOut = nullptr;
+
+    // The input feed's test action "take": the first item still hidden is
+    // clicked where it is drawn, and the click is checked once it is over.
+    struct TakeRequest {
+        bool pending = false;
+        int wait = 0;
+        int looks = 0; // times the item was looked for and not seen
+        const RanchISpyItem* clicked = nullptr;
+        std::string name;
+        IPoint at;
+    };
+    TakeRequest take;
 
 protected:
     // The bee points this game gave RanchISpyBeePoints: they belong to its
@@ -97,6 +111,9 @@ protected:
     CreaturePoints* givenBeePoints = nullptr;
 
     void DeleteItems();
+    void OfferTake();
+    void WithdrawTake();
+    void RunTake();
     void OnKey(int key);
     void WriteLevelBack();
     void SetCountText();

@@ -4,6 +4,7 @@
 
 #include "ispy/ISpyItemsDecor.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ispytest;
@@ -54,12 +55,21 @@ TEST_F(ISpyDecor, AWindWithoutAttributesWavesWithAmplitudeOneAndDoesNotTurn)
     }
     EXPECT_GT(wind->VertexOffset(5, 5).Length(), 0.1f);
 
-    // Hit anywhere strictly inside its rectangle, transparent or not.
+    // Hit anywhere inside its rectangle, transparent or not, grown by as
+    // far as its waves carry the cloth out of it.
     const IPoint corner = wind->origin;
     EXPECT_TRUE(wind->HitTest(corner + IPoint(1, 1)));
     EXPECT_TRUE(wind->HitTest(corner + IPoint(39, 29)));
-    EXPECT_FALSE(wind->HitTest(corner));
-    EXPECT_FALSE(wind->HitTest(corner + IPoint(40, 10)));
+    float reach = 0.0f;
+    for (int row = 0; row < ISpyWind::kRows; ++row)
+        for (int column = 0; column < ISpyWind::kColumns; ++column)
+            reach = std::max({reach, std::fabs(wind->VertexOffset(column, row).x),
+                              std::fabs(wind->VertexOffset(column, row).y)});
+    ASSERT_GT(reach, 1.0f);
+    const int out = static_cast<int>(std::ceil(reach));
+    EXPECT_TRUE(wind->HitTest(corner - IPoint(out - 1, 0)));
+    EXPECT_FALSE(wind->HitTest(corner - IPoint(out, 0)));
+    EXPECT_FALSE(wind->HitTest(corner + IPoint(40 + out, 10)));
 }
 
 TEST_F(ISpyDecor, AWindTurnsAboutThePivotItIsGiven)

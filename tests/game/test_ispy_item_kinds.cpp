@@ -436,6 +436,8 @@ TEST_F(ISpyBoxes, ADrawerSlidesOpenInATenthOfASecondAndRevealsItsItem)
     field.Update(0.05f);
     EXPECT_EQ(Drawer().GetShadePoint(FPoint(), false), Vector3(0.0f, 0.0f, 1.0f));
     EXPECT_EQ(ring.GetPosition(), IPoint(100, 100));
+    // The item follows its box (drawn and hit) from the next frame.
+    field.Update(0.0f);
     EXPECT_TRUE(ring.HitTest(IPoint(100, 100)));
     EXPECT_TRUE(field.MouseDown(IPoint(100, 100)));
     EXPECT_TRUE(ring.IsFound());

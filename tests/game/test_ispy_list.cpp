@@ -138,6 +138,40 @@ TEST_F(ISpyList, AGroupShowsTheTextForTheObjectsStillWantedAndTheLastTextForMore
     EXPECT_EQ(list.lines[1].state, Shown);
 }
 
+// Struck through, a group's line reads what the list asked for, whether the
+// finds came one by one (the text had come down to one) or so quickly that
+// the text for fewer had not come yet.
+TEST_F(ISpyList, AStruckGroupReadsWhatTheListAskedFor)
+{
+    for (const bool quick : {false, true}) {
+        SCOPED_TRACE(quick ? "quick" : "one by one");
+        list.Clear();
+        Load(kCustomers);
+        list.Assign(Entry("cups", {"c1", "c2", "c3"}, {"A cup", "Two cups", "Three cups"}));
+        ISpyCustomer& line = list.lines[0];
+        EXPECT_EQ(line.shownName, "Three cups");
+        for (const char* id : {"c1", "c2", "c3"}) {
+            list.FindItem(id);
+            for (int i = 0; i < (quick ? 1 : 10); ++i)
+                line.Update(0.1f);
+            if (!quick && std::string(id) == "c2")
+                EXPECT_EQ(line.shownName, "A cup");
+        }
+        EXPECT_EQ(line.state, quick ? Striking : Waiting);
+        EXPECT_EQ(line.shownName, "Three cups");
+        for (int i = 0; i < 10; ++i)
+            line.Update(0.1f);
+        EXPECT_EQ(line.shownName, "Three cups");
+        // The next thing on the line reads its own.
+        list.Assign(Entry("Pear", {"pear"}));
+        for (int i = 0; i < 10; ++i)
+            line.Update(0.1f);
+        EXPECT_EQ(line.shownName, "Pear");
+        list.FindItem("pear");
+        EXPECT_EQ(line.shownName, "Pear");
+    }
+}
+
 TEST_F(ISpyList, TheFirstLineWantingAnObjectTakesItAndGivesItsPoint)
 {
     list.Assign(Entry("A", {"same"}));
@@ -198,9 +232,17 @@ TEST_F(ISpyList, SavedLinesComeBackWithTheirTextsAndExtraChildrenAreIgnored)
     EXPECT_EQ(other.lines[1].state, Waiting);         // struck
     EXPECT_EQ(other.lines[2].state, Empty);
     EXPECT_NE(log.Text().find("2 line(s) more than the list"), std::string::npos);
-    // A restored entry has no texts by count: its text no longer changes.
+    // A restored entry has no texts by count: its text no longer changes,
+    // until the scene's group gives them back.
     other.FindItem("c1");
     EXPECT_EQ(other.lines[0].state, Shown);
+    other.lines[0].Complete(Entry("cups", {"c1", "c2", "c3"}, {"a cup", "two cups", "three cups"}));
+    EXPECT_EQ(other.lines[0].shownName, "a cup");
+    other.lines[1].Complete(Entry("cups", {"c1"}, {"a cup"})); // not its group
+    EXPECT_EQ(other.lines[1].shownName, "Pear");
+    other.FindItem("c2");
+    EXPECT_EQ(other.lines[0].state, Striking);
+    EXPECT_EQ(other.lines[0].shownName, "three cups");
 }
 
 TEST_F(ISpyList, IncompleteSettingsAreLoggedAndShownWithoutTheMissingPart)

@@ -107,7 +107,7 @@ protected:
     {
         const int before = widget->foundCount;
         widget->AcceptMessage(Message("HotFind"));
-        for (int i = 0; i < 30 && widget->foundCount == before; ++i)
+        for (int i = 0; i < 60 && widget->foundCount == before; ++i)
             widget->Update(0.1f);
     }
     int Queued(const std::string& name) const
@@ -189,6 +189,66 @@ TEST_F(ISpyScreen, ThreeLinesAndTenObjectsEndTheLevelOnceAndFiveSecondsLaterEndL
     EXPECT_TRUE(gameInfo.getLocalBool("AfterISpy", false));
     EXPECT_TRUE(s.list.lines.empty());
     gameInfo.setBool("IsSaveStat", false);
+}
+
+// A level asking for three things, with a group of four cups among its
+// three entries: whichever comes first, the cups come whole, and the level asks
+// for everything on its list. The counter counts what the list holds, and
+// the level ends on the find that clears the list, not before; resumed, it
+// still does, and its line of cups reads as before.
+TEST_F(ISpyScreen, AGroupHandedOutWholeMakesTheLevelAskForEverythingOnItsList)
+{
+    WriteFile("ISpySettings.xml",
+              Settings("<level id='Ch1' resourceGroup='G' path='scene.xml' soundFile='cues.txt' count='3'/>", 8));
+    std::string cups;
+    for (int i = 0; i < 4; ++i)
+        cups += "<picture objectId='cup" + std::to_string(i) + "' textureId='Box' x='" + std::to_string(100 + 40 * i) +
+                "' y='500' angle='0' xZoom='1' yZoom='1' alpha='255' group='cups'/>";
+    WriteFile("scene.xml", "<scene><groups><group name='cups'><numeral value='a cup'/><numeral value='two cups'/>"
+                           "<numeral value='three cups'/><numeral value='four cups'/></group></groups><objects>" +
+                               Pictures(2) + cups + "</objects></scene>");
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        SeedRandom(seed);
+        gameInfo.SetSavedLevel(nullptr);
+        ISpyWidget& s = Begin();
+        int listed = 0;
+        for (const ISpyCustomer& line : s.list.lines)
+            listed += static_cast<int>(line.current.objectIds.size());
+        ASSERT_GE(listed, 4); // the cups at least
+        EXPECT_EQ(s.LevelCount(), listed);
+        EXPECT_EQ(s.list.remaining, listed);
+        const auto cupsLine = std::find_if(s.list.lines.begin(), s.list.lines.end(),
+                                           [](const ISpyCustomer& line) { return line.current.name == "cups"; });
+        ASSERT_NE(cupsLine, s.list.lines.end());
+        EXPECT_EQ(cupsLine->shownName, "four cups");
+
+        // Half-way the level is left and resumed.
+        for (int i = 0; i < 2; ++i)
+            FindOne();
+        s.AcceptMessage(Message("SaveLevel"));
+        Destroy();
+        Core::guiManager().DeleteAllLayers();
+        ISpyWidget& again = Begin();
+        ASSERT_TRUE(again.restored);
+        EXPECT_EQ(again.LevelCount(), listed);
+        EXPECT_EQ(again.list.remaining, listed - 2);
+        for (const ISpyCustomer& line : again.list.lines)
+            if (line.current.name == "cups" && line.state != Waiting)
+                EXPECT_EQ(line.shownName, (std::vector<std::string>{"a cup", "two cups", "three cups", "four cups"}
+                                               [line.current.objectIds.size() - 1]));
+        for (int found = 2; found < listed; ++found) {
+            ASSERT_EQ(again.phase, Playing) << found << " of " << listed;
+            FindOne();
+        }
+        EXPECT_EQ(again.foundCount, listed);
+        EXPECT_EQ(again.phase, Completing);
+        EXPECT_EQ(again.list.remaining, 0);
+        for (const ISpyCustomer& line : again.list.lines)
+            EXPECT_TRUE(line.state == Empty || line.current.objectIds.empty()) << line.shownName;
+        Destroy();
+        Core::guiManager().DeleteAllLayers();
+    }
 }
 
 TEST_F(ISpyScreen, WithinAQuestTheEndSendsOnISpyFinishWithoutTheEffectAndKeepsThePhase)
