@@ -352,7 +352,7 @@ void ISpyWidget::HandleMessage(const Message& message, bool& forward)
         ISpyTutorialStep = message.getData();
         AcceptMessage(Message("StartTrainWindow", "ignore_game_info"));
     } else if (message.is("OnKillDialog")) {
-        phase = Playing;
+        StartLooking();
     } else if (message.is("StartTrainWindow")) {
         StartTrainWindow(message.getData(), forward);
     } else if (message.is("KillTrainWindow") || message.is("SkipWithoutButton")) {
@@ -505,6 +505,13 @@ void ISpyWidget::RunTake()
     Platform::FeedClickAt(area.deepest.x, area.deepest.y);
 }
 
+void ISpyWidget::StartLooking()
+{
+    if (phase != Playing)
+        appLog.WriteBlack("Hidden-object level " + levelName + ": the player looks for the things");
+    phase = Playing;
+}
+
 void ISpyWidget::BeginPlay()
 {
     AcceptMessage(Message("start level"));
@@ -513,7 +520,7 @@ void ISpyWidget::BeginPlay()
     hintsUsed = 0;
     if (restored) {
         ISpyTutorialStep.clear();
-        phase = Playing;
+        StartLooking();
         return;
     }
     if (ISpyTutorialStep == "TrainISpyWay_Wait") {
@@ -523,13 +530,13 @@ void ISpyWidget::BeginPlay()
     const std::string dialog = field.level.dialog;
     if (dialog.empty()) {
         dialogs.CloseDialog();
-        phase = Playing;
+        StartLooking();
         return;
     }
     dialogs.StartDialog(dialog, std::string(), 20);
     if (dialogs.GetActiveDialogName() != dialog) {
         dialogs.CloseDialog();
-        phase = Playing;
+        StartLooking();
     } else {
         phase = Dialogue;
     }

@@ -114,6 +114,8 @@ private:
     void HandleMessage(const Message& message, bool& forward);
     void DeveloperKey(int key);
     void BeginPlay();
+    // The level is played from now on (the dialogue and the windows gone).
+    void StartLooking();
     void FoundItem(const std::string& objectId);
     void EndLevel();
     void StartTrainWindow(const std::string& data, bool& forward);

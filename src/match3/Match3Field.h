@@ -203,8 +203,9 @@ public:
     // bonus chips and coins a click sets off (both cells the same).
     std::vector<Swap> PossibleSwaps();
     // The swap a player aiming at the level's goal makes: one whose match
-    // takes a golden cell, else the lowest; false when there is none.
-    bool PlayerSwap(Swap& swap);
+    // takes a golden cell, else the lowest, leaving out the ones in
+    // `passed` (swaps the board did not take); false when there is none.
+    bool PlayerSwap(Swap& swap, const std::vector<Swap>& passed = {});
     // The screen point of a cell's centre (ScreenToCell's cell there).
     IPoint CellScreenCentre(const IPoint& cell) const { return BoardOrigin() + CellCentre(cell); }
     void Reshuffle();

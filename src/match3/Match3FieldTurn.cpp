@@ -1181,9 +1181,16 @@ std::vector<Match3Field::Swap> Match3Field::PossibleSwaps()
     return pairs;
 }
 
-bool Match3Field::PlayerSwap(Swap& swap)
+bool Match3Field::PlayerSwap(Swap& swap, const std::vector<Swap>& passed)
 {
-    const std::vector<Swap> pairs = PossibleSwaps();
+    std::vector<Swap> pairs = PossibleSwaps();
+    pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                               [&passed](const Swap& p) {
+                                   return std::any_of(passed.begin(), passed.end(), [&p](const Swap& q) {
+                                       return q.a == p.a && q.b == p.b;
+                                   });
+                               }),
+                pairs.end());
     if (pairs.empty())
         return false;
     // The golden cells each swap's match would take; then the lowest row.

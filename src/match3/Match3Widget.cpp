@@ -342,6 +342,8 @@ void Match3Widget::RegisterFeedActions()
     // made by a press on one chip and a release on the other (the board's
     // own input decides), until the level ends.
     feedPlays = false;
+    feedPassed.clear();
+    feedLast = {IPoint(-1, -1), IPoint(-1, -1)};
     Platform::RegisterFeedTestAction("play", [this] {
         if (!levelRunning || !field) {
             appLog.WriteBlack("No match-3 level runs to play");
@@ -367,8 +369,24 @@ void Match3Widget::FeedPlayerStep(float dt)
         (tutorial && tutorial->IsCurrentStepDue()))
         return;
     Match3Field::Swap swap;
-    if (!field->PlayerSwap(swap))
+    std::vector<Match3Field::Swap> passed;
+    for (const auto& p : feedPassed)
+        passed.push_back({p.first, p.second});
+    if (!field->PlayerSwap(swap, passed)) {
+        // Every swap left was passed over: they may take now.
+        feedPassed.clear();
+        if (!field->PlayerSwap(swap))
+            return;
+    }
+    if (swap.a == feedLast.first && swap.b == feedLast.second && field->selectedCell == IPoint(-1, -1)) {
+        // The board still offers the swap made last: it did not take it.
+        appLog.WriteBlack("Input feed: the board did not take the swap of (" + std::to_string(swap.a.x) + ", " +
+                          std::to_string(swap.a.y) + "); the player tries another");
+        feedPassed.emplace_back(swap.a, swap.b);
+        feedLast = {IPoint(-1, -1), IPoint(-1, -1)};
         return;
+    }
+    feedLast = {swap.a, swap.b};
     const IPoint from = field->CellScreenCentre(swap.a), to = field->CellScreenCentre(swap.b);
     const IPoint selected = field->selectedCell;
     feedPause = 0.5f;

@@ -18,6 +18,7 @@
 #include "gui/Widget.h"
 
 #include <string>
+#include <utility>
 
 class CustomersWidget;
 class LevelEditor;
@@ -78,6 +79,10 @@ public:
     // player does, by the mouse, whenever the board waits for a move.
     bool feedPlays = false;
     float feedPause = 0.0f;
+    // The fed player's last swap, and the swaps the board did not take
+    // (something over the chip takes the press): a player tries another.
+    std::vector<std::pair<IPoint, IPoint>> feedPassed;
+    std::pair<IPoint, IPoint> feedLast{IPoint(-1, -1), IPoint(-1, -1)};
 
 private:
     // The next swap of the fed player, when the board waits for one.

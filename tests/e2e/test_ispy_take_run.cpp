@@ -199,6 +199,11 @@ protected:
                 return false;
         return Count(Log(), "Upload group: ISpy" + level) > uploads && Pass(60);
     }
+    // The in-game menu over the level: its "Back to the ranch" button.
+    bool LeaveByTheMenu()
+    {
+        return PassUntil("The game menu opens over the ispy") && Play(Click(0, 512, 280) + "200 pass\n");
+    }
     // The characters' two phrases before a level or a search.
     bool Dialogue()
     {
@@ -341,7 +346,8 @@ TEST_F(TakeRun, TheAtticLeftByItsMenuComesBackAsItWasAndIsWon)
     const std::vector<Find> before = TakeInLevel("Ch2", 3);
     ASSERT_EQ(before.size(), 3u);
     const int phrases = Count(Log(), "SkipCurrentPhrase");
-    ASSERT_TRUE(Play(Click(0, 40, 671) + "200 pass\n"));
+    ASSERT_TRUE(Play(Click(0, 40, 671) + "60 pass\n"));
+    ASSERT_TRUE(LeaveByTheMenu());
     EXPECT_EQ(Count(Log(), "SkipCurrentPhrase"), phrases) << "the level's dialogue came again";
     ASSERT_TRUE(Resume("Ch2")) << Log();
     // The room is all there: the list's panel and the menu button.
@@ -410,7 +416,8 @@ TEST_F(TakeRun, InThePremiumEditionTheWorkshopLeftByEscapeComesBackAndIsWon)
     const std::vector<Find> before = TakeInLevel("Ch3", 3);
     ASSERT_EQ(before.size(), 3u);
     const int phrases = Count(Log(), "SkipCurrentPhrase");
-    ASSERT_TRUE(Play("0 key 27\n200 pass\n"));
+    ASSERT_TRUE(Play("0 key 27\n60 pass\n"));
+    ASSERT_TRUE(LeaveByTheMenu());
     EXPECT_EQ(Count(Log(), "SkipCurrentPhrase"), phrases) << "the level's dialogue came again";
     ASSERT_TRUE(Resume("Ch3"));
     const std::vector<Find> after = TakeInLevel("Ch3");

@@ -155,7 +155,14 @@ void StoryRun::Step(int step)
         std::printf(" %s", story.c_str());
     std::printf("\n");
     EXPECT_EQ(code, 0) << ReadText(home / "stderr.txt");
-    // Every session's log, and the message boxes of all.
+    // Every session's log, and the message boxes of all; the logs stay
+    // beside the hand-off for a look at a failed step.
+    int session = 0;
+    for (const fs::path& log : game.Logs()) {
+        std::error_code ec;
+        fs::copy_file(log, handoff / ("log" + std::to_string(step) + "." + std::to_string(++session) + ".htm"),
+                      fs::copy_options::overwrite_existing, ec);
+    }
     for (const fs::path& log : game.Logs())
         for (const std::string& error : e2erun::ErrorLines(ReadText(log)))
             ADD_FAILURE() << log.filename().string() << ": " << error;

@@ -216,6 +216,8 @@ bool StoryPlayer::Level()
     const std::string& shown = game.Lines()[static_cast<std::size_t>(waitCursor - 1)];
     const int total = Number(shown.substr(shown.rfind(' ') + 1));
     paid.push_back(total);
+    // The level's own tutorial windows were closed by its moves.
+    beatCursor = std::max(beatCursor, waitCursor);
     if (cash >= 0)
         cash = std::max(kCashFloor, cash + total);
     line.clear();
@@ -352,22 +354,42 @@ bool StoryPlayer::HiddenObjectLevel(const std::string& name)
     if (!Run(110) || !ClickUntil(kDialogueX, kDialogueY, "Upload group: ISpy" + name, 6, 75))
         return false;
     beatCursor = waitCursor;
-    for (int take = 0; take < 120; ++take) {
-        if (game.Find("The hidden-object level is won", waitCursor) >= 0)
-            return Wait("The hidden-object level is won") && Run(300);
-        // How to play the level: its window's button.
-        static const std::regex window(R"(Tutorial window (\S+) opens)");
+    // How to play the level (its window's button) and the level's own
+    // dialogue (a click a phrase) come before the looking.
+    const std::string looks = "Hidden-object level " + name + ": the player looks for the things";
+    static const std::regex window(R"(Tutorial window (\S+) opens)");
+    for (int step = 0; game.Find(looks, waitCursor) < 0; ++step) {
         std::smatch m;
-        if (NextBeat(window, m) && !Tutorial())
+        if (step == 20)
+            return Fail("the hidden-object level " + name + " never let the player look");
+        if (NextBeat(window, m)) {
+            if (!Tutorial())
+                return false;
+        } else if (!Play(Chunk().Click(kDialogueX, kDialogueY, 75))) {
             return false;
-        const long from = static_cast<long>(game.Lines().size());
-        if (!Play(Chunk().Test("take", 60)))
+        }
+    }
+    if (!Wait(looks))
+        return false;
+    // A thing a take clicks is found a few frames later; the last one
+    // ends the level.
+    static const std::regex counted(R"( found, (\d+) of (\d+)$)");
+    for (int take = 0; take < 120; ++take) {
+        // A window over the level (how to play it) is closed first.
+        std::smatch opened;
+        while (NextBeat(window, opened))
+            if (!Tutorial())
+                return false;
+        waitCursor = static_cast<long>(game.Lines().size());
+        if (!Play(Chunk().Test("take", 120)) || !Wait(" found, "))
             return false;
-        const long refused = game.Find("has no visible point", from);
-        if (refused >= 0)
-            return Fail(game.Lines()[static_cast<std::size_t>(refused)]);
+        const std::string& foundLine = game.Lines()[static_cast<std::size_t>(waitCursor - 1)];
+        std::smatch m;
+        const bool last = std::regex_search(foundLine, m, counted) && m[1] == m[2];
         if (interlude && !interlude(*this, "ispy " + name, take + 1))
             return false;
+        if (last)
+            return Wait("The hidden-object level is won") && Run(300);
     }
     return Fail("the hidden-object level " + name + " was not won after 120 clicks on its items");
 }
@@ -377,15 +399,17 @@ bool StoryPlayer::Search(const std::string& name)
     waitCursor = std::max(waitCursor, beatCursor);
     if (!Run(110) || !ClickUntil(kDialogueX, kDialogueY, "RanchISpyLogic OnKillDialog", 6, 75) || !Run(60))
         return false;
+    // Each find tells how many things are left; the last one ends the
+    // search.
+    static const std::regex left(R"(RanchISpyLogic OnFindItem .*?(-?\d+)$)");
     for (int take = 0; take < 120; ++take) {
-        if (game.Find("RanchISpyLogic OnEmptyItems", waitCursor) >= 0)
-            return Wait("RanchISpyLogic OnEmptyItems") && Run(200);
-        const long from = static_cast<long>(game.Lines().size());
-        if (!Play(Chunk().Test("take", 60)))
+        waitCursor = static_cast<long>(game.Lines().size());
+        if (!Play(Chunk().Test("take", 120)) || !Wait("RanchISpyLogic OnFindItem"))
             return false;
-        const long refused = game.Find("has no visible point", from);
-        if (refused >= 0)
-            return Fail(game.Lines()[static_cast<std::size_t>(refused)]);
+        std::smatch m;
+        const std::string& foundLine = game.Lines()[static_cast<std::size_t>(waitCursor - 1)];
+        if (std::regex_search(foundLine, m, left) && Number(m[1]) <= 0)
+            return Wait("RanchISpyLogic OnEmptyItems") && Run(200);
     }
     return Fail("the ranch's search " + name + " was not done after 120 clicks on its things");
 }
