@@ -6,6 +6,7 @@
 // its log nor a message box may report a fault.
 #include "E2eRun.h"
 #include "GameRun.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::NumbersAfter;
 using e2erun::Picture;
 using e2erun::ReadPicture;
 using e2erun::ReadText;
-
-// The numbers after each "<word> " in the text, in order.
-std::vector<int> Values(const std::string& text, const std::string& word)
-{
-    std::vector<int> values;
-    const std::string key = word + " ";
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
-        const char* digits = text.c_str() + at + key.size();
-        if (*digits == '-' || (*digits >= '0' && *digits <= '9'))
-            values.push_back(std::atoi(digits));
-    }
-    return values;
-}
-
-int Count(const std::string& text, const std::string& word)
-{
-    int n = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        ++n;
-    return n;
-}
 
 // The mean brightness (0..765) of a rectangle of a picture.
 double Brightness(const Picture& picture, int x0, int y0, int x1, int y1)
@@ -78,7 +59,6 @@ protected:
                         "</ShowedHints>");
         return profile;
     }
-    std::string Log() const { return ReadText(userFolder / "log.htm"); }
 };
 
 // Frames of game time at 60 a second; the panels slide in 0.4 s.
@@ -103,7 +83,7 @@ TEST_F(HubModes, EyeDesignHelpAndBackAreSeenAndCounted)
     ASSERT_EQ(RunOn(Profile(), feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log();
     // Play in the menu (3), the help in design mode (2), Play in the shop (1).
-    EXPECT_EQ(Values(log, "GetState"), (std::vector<int>{3, 2, 1})) << log;
+    EXPECT_EQ(NumbersAfter(log, "GetState"), (std::vector<int>{3, 2, 1})) << log;
     EXPECT_NE(log.find("The help DesignHelp is closed"), std::string::npos) << log;
     EXPECT_EQ(Complaints(), "");
 
@@ -130,9 +110,9 @@ TEST_F(HubModes, EyeDesignHelpAndBackAreSeenAndCounted)
     // Eye, Design and Help as rows of the saved statistic (the profile has
     // no number of its own: folder 0).
     const std::string rows = ReadText(userFolder / "Log" / "0" / "ClickButton.txt");
-    EXPECT_EQ(Count(rows, "Eye"), 1) << rows;
-    EXPECT_EQ(Count(rows, "Design"), 1) << rows;
-    EXPECT_EQ(Count(rows, "Help"), 1) << rows;
+    EXPECT_EQ(testsupport::Count(rows, "Eye"), 1) << rows;
+    EXPECT_EQ(testsupport::Count(rows, "Design"), 1) << rows;
+    EXPECT_EQ(testsupport::Count(rows, "Help"), 1) << rows;
 }
 
 } // namespace

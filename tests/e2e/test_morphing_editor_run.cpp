@@ -18,17 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::Click;
 using e2erun::Picture;
 using e2erun::ReadPicture;
 using e2erun::ReadText;
-
-// A click at a logical point: down and up two frames apart.
-std::string Click(int frame, int x, int y)
-{
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(frame) + " move" + at + std::to_string(frame + 2) + " down" + at +
-           std::to_string(frame + 4) + " up" + at;
-}
 
 // The editor's buttons (150 × 24, their lower left corner at x 850) by the
 // y of that corner.

@@ -99,6 +99,19 @@ std::string WithPremiumRanch(const std::string& profile)
     return out + profile.substr(from);
 }
 
+std::string WithStoriesTold(const std::string& profile, const std::vector<std::string>& stories)
+{
+    std::string told = "<HistoryInfo>";
+    for (const std::string& story : stories)
+        told += "<History name=\"" + story + "\" />";
+    std::string out = profile;
+    const std::string none = "<HistoryInfo />";
+    const size_t at = out.find(none);
+    if (at != std::string::npos)
+        out.replace(at, none.size(), told + "</HistoryInfo>");
+    return out;
+}
+
 int RunGame(pid_t& pid, const std::filesystem::path& runFolder, std::vector<std::string> env,
             const std::filesystem::path& errors, int seconds)
 {
@@ -235,7 +248,8 @@ std::string PastLoadScreen(const std::string& feed, int shift)
 
 int ShippedGameTest::RunOn(const std::string& profile, const std::string& feed)
 {
-    WriteText(userFolder / "GameInfo.xml", profile);
+    if (!profile.empty())
+        WriteText(userFolder / "GameInfo.xml", profile);
     WriteText(home / "feed.txt", pastLoadScreen ? PastLoadScreen(feed) : feed);
     std::vector<std::string> env = RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
     env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
@@ -247,6 +261,11 @@ int ShippedGameTest::RunOn(const std::string& profile, const std::string& feed)
 std::string ShippedGameTest::Complaints() const
 {
     return e2erun::Complaints(userFolder, home / "boxes.txt");
+}
+
+std::string ShippedGameTest::Log() const
+{
+    return ReadText(userFolder / "log.htm");
 }
 
 } // namespace e2erun

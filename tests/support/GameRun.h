@@ -41,6 +41,10 @@ std::string FirstIterationProfile(int cash, const std::string& entries = "",
 // edition's ranch (which the premium edition reads instead).
 std::string WithPremiumRanch(const std::string& profile);
 
+// The profile (of FirstIterationProfile) with the stories as told: a
+// "History" entry each in its "HistoryInfo".
+std::string WithStoriesTold(const std::string& profile, const std::vector<std::string>& stories);
+
 // The game's load screen stays until it is clicked once its bar is full
 // (at most a second of fed frames after loading): the feed with that click
 // (frames 66 and 67) before its own lines, whose frames move on by `shift`.
@@ -88,12 +92,15 @@ protected:
     // The run's settings switched to the premium edition (extras, bonus
     // levels, the quest guide, its own ranch and manors).
     void UsePremiumEdition();
-    // Writes the profile and the feed (frames of 1/60 s) and runs the game
-    // until it quits; its exit code. The feed is played past the load
-    // screen (PastLoadScreen).
+    // Writes the profile (none when it is "": the game makes the player
+    // file from the content's, or keeps the one a run before left) and the
+    // feed (frames of 1/60 s) and runs the game until it quits; its exit
+    // code. The feed is played past the load screen (PastLoadScreen).
     int RunOn(const std::string& profile, const std::string& feed);
     // The faults the runs reported (see e2erun::Complaints); "" when none.
     std::string Complaints() const;
+    // The run's log.htm as it stands.
+    std::string Log() const;
 
     VirtualDisplay display;
     std::filesystem::path home, runFolder, userFolder;
