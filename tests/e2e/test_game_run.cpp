@@ -1239,3 +1239,69 @@ TEST_F(GameRun, DeveloperKeysChooseTheNextLevelTypeAndFinishALevelAndTakeItBack)
     EXPECT_NE(after.find("<DataElem name=\"Cash\" type=\"int\" value=\"500\" />"), std::string::npos) << after;
     EXPECT_EQ(after.find("name=\"AfterISpy\" type=\"bool\" value=\"1\""), std::string::npos) << after;
 }
+
+// ---- the end movie ---------------------------------------------------------------------------
+
+// A layer with the end-movie widget over the start-up test content, as a
+// layer file makes it: "Play" starts its video (the sample clip's four flat
+// quadrants, drawn at 640 x 480 in the middle of the screen) and its music
+// inside the frame around every screen; a click closes the game at once.
+TEST_F(GameRun, TheEndMoviePlaysInsideTheFrameAndAClickClosesTheGame)
+{
+    const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
+    const auto recursive = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+    for (const char* folder : {"controls", "textures/controls", "textures/cursors"}) {
+        fs::create_directories(content / folder);
+        fs::copy(game / folder, content / folder, recursive);
+    }
+    for (const char* file : {"StatInfo.xml", "CursorSettings.xml", "textures/cur_normal.png", "textures/cur_active.png",
+                             "textures/cur_press.png", "video/sample.ogg", "loadscreen/garden_track1.ogg"}) {
+        fs::create_directories((content / file).parent_path());
+        fs::copy_file(game / file, content / file, fs::copy_options::overwrite_existing);
+    }
+    WriteText(content / "end_movie.xml",
+              "<Layers><Layer name=\"EndMovie\"><Script>EndMovieMessage</Script><Controls>"
+              "<EndMoviePlayerWidget name=\"Movie\">"
+              "<Video file=\"video/sample.ogg\" width=\"640\" height=\"480\"><Pos x=\"192\" y=\"144\"/></Video>"
+              "</EndMoviePlayerWidget></Controls></Layer></Layers>\n");
+    WriteText(content / "end_movie_sounds.xml",
+              "<Resources><Sounds><sample id=\"TrialMovieTrack\" path=\"loadscreen/garden_track1.ogg\" mode=\"stream\""
+              " volumeMode=\"music\"/></Sounds></Resources>\n");
+    // The layer's script closes the game when the movie asks for it.
+    WriteText(content / "start.lua", "Note(\"start.lua\")\n"
+                                     "function EndMovieMessage(message)\n"
+                                     "  if message:is(\"CloseWindow\") then CloseApplication() end\n"
+                                     "end\n"
+                                     "LoadResource(\"controls/resources.xml\")\n"
+                                     "LoadResource(\"end_movie_sounds.xml\")\n"
+                                     "GUI:LoadLayers(\"end_movie.xml\")\n"
+                                     "Screen:RemoveLayer(\"LoadScreen\")\n"
+                                     "Screen:pushLayer(\"EndMovie\")\n"
+                                     "GUI:getLayer(\"EndMovie\"):getWidget(\"Movie\"):AcceptMessage(Message(\"Play\"))\n");
+    WriteSettings();
+    UseRealWindow();
+    const fs::path shot = home / "movie.ppm", late = home / "late.ppm";
+    // Nothing but the click ends the run: a shot long after it would be
+    // taken by a game the click left running.
+    feed = home / "feed.txt";
+    WriteText(feed, e2erun::FeedSteps(0).Pass(45).Shot(shot).Pass(10).Click(512, 384).Pass(600).Shot(late).Quit());
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
+    EXPECT_EQ(Complaints(), "");
+    EXPECT_TRUE(fs::exists(shot));
+    EXPECT_FALSE(fs::exists(late)) << "the click did not close the game";
+    e2erun::KeepShots(home);
+
+    const Picture picture = ReadPicture(shot);
+    ASSERT_EQ(picture.width, 1024);
+    // The frame's wooden left panel, drawn over the movie.
+    EXPECT_EQ(picture.At(14, 384), 0x825932) << std::hex << picture.At(14, 384);
+    // The clip's four quadrants, each flat and unlike the others.
+    const long quadrants[4] = {picture.At(352, 504), picture.At(672, 504), picture.At(352, 264), picture.At(672, 264)};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GT(quadrants[i], 0x101010) << i;
+        for (int j = i + 1; j < 4; ++j)
+            EXPECT_NE(quadrants[i], quadrants[j]) << i << " " << j;
+    }
+    EXPECT_EQ(picture.At(340, 500), quadrants[0]);
+    EXPECT_EQ(picture.At(684, 276), quadrants[3]);
+}
