@@ -449,14 +449,15 @@ inline Picture ReadPicture(const std::filesystem::path& path)
 // How many points of the box [x0, x1] x [y0, y1] (logical points, y up, the
 // edges included), every `step` points in both directions from (x0, y0),
 // differ between the two pictures by more than `tolerance` in a colour
-// channel.
+// channel; the second picture is read (dx, dy) further on (the same thing
+// at another place).
 inline int Changed(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1, int step = 1,
-                   int tolerance = 0)
+                   int tolerance = 0, int dx = 0, int dy = 0)
 {
     int changed = 0;
     for (int y = y0; y <= y1; y += step)
         for (int x = x0; x <= x1; x += step) {
-            const long p = a.At(x, y), q = b.At(x, y);
+            const long p = a.At(x, y), q = b.At(x + dx, y + dy);
             if (p < 0 || q < 0) {
                 changed += p != q;
                 continue;

@@ -229,6 +229,26 @@ void ShippedGameTest::TearDown()
     std::filesystem::remove_all(home, ec);
 }
 
+std::filesystem::path ShippedContentWith(const std::filesystem::path& folder,
+                                         const std::map<std::string, std::string>& files)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(HM_SOURCE_DIR) / "content")) {
+        const std::string name = entry.path().filename().string();
+        if (!files.count(name))
+            fs::create_symlink(entry.path(), folder / name);
+    }
+    for (const auto& file : files)
+        WriteText(folder / file.first, file.second);
+    return folder;
+}
+
+void ShippedGameTest::UseContent(const std::filesystem::path& content)
+{
+    WriteSettings(runFolder, content);
+}
+
 std::string PastLoadScreen(const std::string& feed, int shift)
 {
     std::string out = "66 down 512 300\n67 up 512 300\n";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -44,6 +45,12 @@ std::string WithPremiumRanch(const std::string& profile);
 // The profile (of FirstIterationProfile) with the stories as told: a
 // "History" entry each in its "HistoryInfo".
 std::string WithStoriesTold(const std::string& profile, const std::vector<std::string>& stories);
+
+// A content folder made at `folder` that is the shipped content (content/)
+// but for the given top-level files, written there with the given texts:
+// every other entry is a link to the shipped one. Its path.
+std::filesystem::path ShippedContentWith(const std::filesystem::path& folder,
+                                         const std::map<std::string, std::string>& files);
 
 // The game's load screen stays until it is clicked once its bar is full
 // (at most a second of fed frames after loading): the feed with that click
@@ -92,6 +99,9 @@ protected:
     // The run's settings switched to the premium edition (extras, bonus
     // levels, the quest guide, its own ranch and manors).
     void UsePremiumEdition();
+    // The run's settings pointed at another content folder (see
+    // ShippedContentWith).
+    void UseContent(const std::filesystem::path& content);
     // Writes the profile (none when it is "": the game makes the player
     // file from the content's, or keeps the one a run before left) and the
     // feed (frames of 1/60 s) and runs the game until it quits; its exit
