@@ -1,8 +1,9 @@
 // The dog on the shipped content: a profile with the kennel bought, Play in
 // the main menu, then ten seconds on the ranch from when the dog's script
 // sends it into its kennel: the log names its walks, and the kennel's door
-// changes in the shots as the dog walks to it and goes in. Real window on a private X display; no assertion in the
-// log, no error line and no message box.
+// changes in the shots as the dog walks to it and goes in; and a click on the
+// ball sends the dog to play with it. Real window on a private X display; no
+// assertion in the log, no error line and no message box.
 #include "E2eRun.h"
 #include "GameRun.h"
 #include "TestText.h"
@@ -59,6 +60,30 @@ TEST_F(RanchDogRun, TheDogWalksAboutAndVisitsItsKennel)
     for (int n = 1; n < kShots; ++n)
         most = std::max(most, e2erun::Changed(first, e2erun::ReadPicture(home / ShotName(n)), 323, 529, 403, 609));
     EXPECT_GT(most, 50);
+    e2erun::KeepShots(home);
+}
+
+} // namespace
+
+namespace {
+
+// The ball lying by the tool store: a click on it sends the dog running to
+// fetch it and play with it about the ranch; the ball is gone from its
+// place while the dog has it.
+TEST_F(RanchDogRun, AClickOnTheBallSendsTheDogToPlayWithIt)
+{
+    e2erun::FeedSteps feed;
+    feed.Click(160, 470).Wait("Linda: to the ranch").Pass(200).Shot(home / "before.ppm");
+    feed.Click(307, 482).Pass(240).Shot(home / "playing.ppm");
+    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, "", "00001000000000000000"), feed.Quit()), 0)
+        << ReadText(home / "stderr.txt");
+    EXPECT_EQ(Complaints(), "");
+    const e2erun::Picture before = e2erun::ReadPicture(home / "before.ppm");
+    const e2erun::Picture playing = e2erun::ReadPicture(home / "playing.ppm");
+    ASSERT_EQ(before.width, 1024);
+    ASSERT_EQ(playing.width, 1024);
+    // The ball's place: 15 x 25 points from (300, 470).
+    EXPECT_GT(e2erun::Changed(before, playing, 298, 468, 318, 498), 60);
     e2erun::KeepShots(home);
 }
 
