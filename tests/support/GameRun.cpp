@@ -68,6 +68,18 @@ std::string FirstIterationProfile(int cash, const std::string& entries, const st
            "  <ActivePlayer name=\"Player\" />\n</root>\n";
 }
 
+std::string EverythingBoughtProfile(int cash, const std::string& entries)
+{
+    std::string profile = FirstIterationProfile(cash, entries, "11111111111111111111");
+    const std::string progress = "          <GardenProgress";
+    profile.replace(profile.find(progress), 0,
+                    "          <NewPurchase name=\"Lantern\">\n"
+                    "            <Object progress=\"1\" num=\"0\" />\n"
+                    "            <Object progress=\"1\" num=\"1\" />\n"
+                    "          </NewPurchase>\n");
+    return profile;
+}
+
 std::string WithPremiumRanch(const std::string& profile)
 {
     std::string out;

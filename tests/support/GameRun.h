@@ -38,6 +38,10 @@ std::string ProfileEntry(const std::string& name, const std::string& type, const
 std::string FirstIterationProfile(int cash, const std::string& entries = "",
                                   const std::string& progress = "00000000000000000000");
 
+// FirstIterationProfile with every purchase bought at its first level, the
+// two lanterns standing where buying them puts them.
+std::string EverythingBoughtProfile(int cash, const std::string& entries = "");
+
 // The profile with each ranch's purchases and progress also as the premium
 // edition's ranch (which the premium edition reads instead).
 std::string WithPremiumRanch(const std::string& profile);
