@@ -68,16 +68,23 @@ std::string FirstIterationProfile(int cash, const std::string& entries, const st
            "  <ActivePlayer name=\"Player\" />\n</root>\n";
 }
 
+std::string WithLanternsPlaced(const std::string& profile)
+{
+    std::string placed = profile;
+    const std::string progress = "          <GardenProgress";
+    const size_t at = placed.find(progress);
+    if (at != std::string::npos)
+        placed.replace(at, 0,
+                       "          <NewPurchase name=\"Lantern\">\n"
+                       "            <Object progress=\"1\" num=\"0\" />\n"
+                       "            <Object progress=\"1\" num=\"1\" />\n"
+                       "          </NewPurchase>\n");
+    return placed;
+}
+
 std::string EverythingBoughtProfile(int cash, const std::string& entries)
 {
-    std::string profile = FirstIterationProfile(cash, entries, "11111111111111111111");
-    const std::string progress = "          <GardenProgress";
-    profile.replace(profile.find(progress), 0,
-                    "          <NewPurchase name=\"Lantern\">\n"
-                    "            <Object progress=\"1\" num=\"0\" />\n"
-                    "            <Object progress=\"1\" num=\"1\" />\n"
-                    "          </NewPurchase>\n");
-    return profile;
+    return WithLanternsPlaced(FirstIterationProfile(cash, entries, "11111111111111111111"));
 }
 
 std::string WithPremiumRanch(const std::string& profile)
@@ -124,19 +131,34 @@ std::string WithStoriesTold(const std::string& profile, const std::vector<std::s
     return out;
 }
 
+pid_t StartProgram(const std::vector<std::string>& args, std::vector<std::string> env,
+                   const std::filesystem::path& folder, const std::filesystem::path& errors)
+{
+    std::vector<char*> envp = PointersTo(env);
+    std::vector<std::string> arguments = args;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    if (argv.size() < 2)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
 int RunGame(pid_t& pid, const std::filesystem::path& runFolder, std::vector<std::string> env,
             const std::filesystem::path& errors, int seconds)
 {
-    std::vector<char*> envp = PointersTo(env);
-    std::string program = GameProgram();
-    char* argv[] = {&program[0], nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    pid = StartProgram({GameProgram()}, std::move(env), runFolder, errors);
+    if (pid <= 0) {
         pid = -1;
         return -1;
     }

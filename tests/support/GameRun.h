@@ -38,8 +38,12 @@ std::string ProfileEntry(const std::string& name, const std::string& type, const
 std::string FirstIterationProfile(int cash, const std::string& entries = "",
                                   const std::string& progress = "00000000000000000000");
 
-// FirstIterationProfile with every purchase bought at its first level, the
-// two lanterns standing where buying them puts them.
+// The profile (of FirstIterationProfile) with the lantern bought: its two
+// lanterns stand where buying them puts them.
+std::string WithLanternsPlaced(const std::string& profile);
+
+// FirstIterationProfile with every purchase bought at its first level
+// (WithLanternsPlaced).
 std::string EverythingBoughtProfile(int cash, const std::string& entries = "");
 
 // The profile with each ranch's purchases and progress also as the premium
@@ -63,6 +67,13 @@ std::filesystem::path ShippedContentWith(const std::filesystem::path& folder,
 std::string PastLoadScreen(const std::string& feed, int shift = 0);
 // The first frame after the load screen's click has taken it away.
 constexpr int kPastLoadScreenFrame = 69;
+
+// Starts the program args[0] with the arguments after it and the
+// environment, in `folder` when one is given, with its error output into
+// `errors` when one is given; its process id, -1 when it cannot be started.
+// The caller waits for it (Wait).
+pid_t StartProgram(const std::vector<std::string>& args, std::vector<std::string> env,
+                   const std::filesystem::path& folder = {}, const std::filesystem::path& errors = {});
 
 // Starts the game program (GameProgram) in the run folder with the
 // environment (ProgramEnvironment's), its error output into `errors`, and

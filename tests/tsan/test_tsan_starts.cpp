@@ -74,15 +74,9 @@ TEST_F(TsanStart, IntoTheRanch)
 TEST_F(TsanStart, ClosedWhileLoading)
 {
     e2erun::WriteText(userFolder / "GameInfo.xml", e2erun::FirstIterationProfile(150));
-    std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
-    std::vector<char*> envp = e2erun::PointersTo(env);
-    std::string program = e2erun::GameProgram();
-    char* argv[] = {&program[0], nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid = e2erun::StartProgram({e2erun::GameProgram()},
+                               e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt"), runFolder);
+    ASSERT_GT(pid, 0);
     // The loader's first layers are read: it is at work.
     const fs::path log = userFolder / "log.htm";
     for (int i = 0; i < e2erun::kDeadlineSeconds * 50; ++i) {
