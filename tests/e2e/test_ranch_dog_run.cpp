@@ -67,14 +67,15 @@ TEST_F(RanchDogRun, TheDogWalksAboutAndVisitsItsKennel)
 
 namespace {
 
-// The ball lying by the tool store: a click on it sends the dog running to
-// fetch it and play with it about the ranch; the ball is gone from its
-// place while the dog has it.
+// The ball lying by the tool store: a click on it makes Tom and the dog play
+// (its answer is drawn at random: the first draw after the ranch opens picks
+// that), a second one sends the dog running to fetch the ball and play
+// with it about the ranch; the ball is gone from its place.
 TEST_F(RanchDogRun, AClickOnTheBallSendsTheDogToPlayWithIt)
 {
     e2erun::FeedSteps feed;
     feed.Click(160, 470).Wait("Linda: to the ranch").Pass(200).Shot(home / "before.ppm");
-    feed.Click(307, 482).Pass(240).Shot(home / "playing.ppm");
+    feed.Click(307, 482).Pass(60).Click(307, 482).Pass(240).Shot(home / "playing.ppm");
     ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, "", "00001000000000000000"), feed.Quit()), 0)
         << ReadText(home / "stderr.txt");
     EXPECT_EQ(Complaints(), "");
