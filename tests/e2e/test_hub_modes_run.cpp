@@ -115,4 +115,31 @@ TEST_F(HubModes, EyeDesignHelpAndBackAreSeenAndCounted)
     EXPECT_EQ(testsupport::Count(rows, "Help"), 1) << rows;
 }
 
+// Design mode over a ranch with every purchase bought: the objects of the
+// kind under the pointer glow with their aura, kind by kind as the pointer
+// crosses the ranch; over the fruit garden's crown, the crowns glow.
+TEST_F(HubModes, InDesignModeTheKindUnderThePointerGlows)
+{
+    std::string profile = e2erun::EverythingBoughtProfile(150);
+    const std::string hints = "<ShowedHints />";
+    profile.replace(profile.find(hints), hints.size(),
+                    "<ShowedHints><Hint name=\"EndIter1Help\" /><Hint name=\"TrainDesignFirst\" />"
+                    "<Hint name=\"TrainDesignEmpty\" /></ShowedHints>");
+    e2erun::FeedSteps feed;
+    feed.Click(160, 470).Pass(80).Click(150, 55).Pass(60).Move(600, 250).Pass(30).Shot(home / "plain.ppm");
+    for (int y = 130; y <= 700; y += 60)
+        for (int x = 40; x <= 1000; x += 60)
+            feed.Move(x, y);
+    feed.Move(600, 250).Pass(30).Move(100, 500).Pass(30).Shot(home / "glowing.ppm");
+    ASSERT_EQ(RunOn(profile, feed.Quit()), 0) << ReadText(home / "stderr.txt");
+    e2erun::KeepShots(home);
+    EXPECT_EQ(Complaints(), "");
+    const e2erun::Picture plain = e2erun::ReadPicture(home / "plain.ppm");
+    const e2erun::Picture glowing = e2erun::ReadPicture(home / "glowing.ppm");
+    ASSERT_EQ(plain.width, 1024);
+    ASSERT_EQ(glowing.width, 1024);
+    // The crowns of the fruit garden, at the left edge above the middle.
+    EXPECT_GT(e2erun::Changed(plain, glowing, 10, 400, 260, 650, 2, 30), 1000);
+}
+
 } // namespace

@@ -75,4 +75,48 @@ TEST_F(RanchDeveloperRun, TheEditorsWalkOverTheObjectsAndTheNewspaperTakesItsVal
     EXPECT_GT(e2erun::Changed(shots[4], shots[5], 470, 150, 860, 440, 4, 8), 500);
 }
 
+// "+" buys the next purchase on sale, as a content maker previews them: on
+// a ranch of the last iteration (every story told) where the bench, the
+// bridge, the windmill, the sprinkler and the house are not bought yet, five
+// presses buy them in turn, each standing out as it comes, and the ranch is
+// saved with all of them.
+TEST_F(RanchDeveloperRun, PlusBuysTheNextPurchasesInTurn)
+{
+    std::string flags;
+    for (const char* flag : {"FirstISpyWon", "ISpyWonCh2", "ISpyWonCh3", "RanchISpyDoneBee", "RanchISpyDoneBug2"})
+        flags += e2erun::ProfileEntry(flag, "bool", "1");
+    std::string profile = e2erun::WithStoriesTold(
+        e2erun::WithLanternsPlaced(e2erun::FirstIterationProfile(150, flags, "11111111100100111110")),
+        {"Letter1", "RanchFoto", "Iter1History2", "Iter2History2", "Iter2History1", "Iter2History3", "Iter3History2",
+         "Iter3History1", "Collector1", "Iter4History2", "Iter4History1", "Iter4History3", "Iter4History4",
+         "Iter4History5", "Iter5History2", "Iter5History1", "Iter5History3", "Iter5History4"});
+    const std::string levels = "\"GardenLevelNumber\" type=\"int\" value=\"0\"";
+    profile.replace(profile.find(levels), levels.size(), "\"GardenLevelNumber\" type=\"int\" value=\"30\"");
+    const std::string globals = "<GameInfo version=\"1\">\n";
+    profile.insert(profile.find(globals) + globals.size(),
+                   "    <DataElem name=\"DevMode\" type=\"bool\" value=\"1\" />\n");
+
+    e2erun::FeedSteps feed;
+    feed.Click(160, 470).Wait("Linda: to the ranch").Pass(120).Move(5, 700).Shot(home / "empty.ppm");
+    for (int purchase = 0; purchase < 5; ++purchase) {
+        feed.Line("type +");
+        // Its objects stand out while they come: every frame drawn at first,
+        // then every third.
+        for (int frame = 0; frame < 12; ++frame)
+            feed.Move(5 + frame % 2, 700);
+        for (int frame = 0; frame < 20; ++frame)
+            feed.Pass(2).Move(5 + frame % 2, 700);
+    }
+    feed.Pass(300).Move(5, 700).Shot(home / "full.ppm");
+    ASSERT_EQ(RunOn(profile, feed.Quit()), 0) << ReadText(home / "stderr.txt");
+    e2erun::KeepShots(home);
+    EXPECT_EQ(Complaints(), "");
+    const std::string saved = ReadText(userFolder / "GameInfo.xml");
+    EXPECT_NE(saved.find("<GardenProgress value=\"11111111111111111111\""), std::string::npos) << saved;
+    const e2erun::Picture empty = e2erun::ReadPicture(home / "empty.ppm"), full = e2erun::ReadPicture(home / "full.ppm");
+    ASSERT_EQ(empty.width, 1024);
+    ASSERT_EQ(full.width, 1024);
+    EXPECT_GT(e2erun::Changed(empty, full, 30, 100, 990, 740, 4, 40), 1500);
+}
+
 } // namespace
