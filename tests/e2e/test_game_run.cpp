@@ -5,6 +5,7 @@
 // script it runs; its start script closes the game shortly after.
 #include "E2eRun.h"
 #include "GameRun.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -34,20 +35,7 @@ namespace {
 using e2erun::Picture;
 using e2erun::ReadPicture;
 using e2erun::ReadText;
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-int Count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
-        ++n;
-    return n;
-}
+using e2erun::WriteText;
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -274,8 +262,8 @@ TEST_F(GameRun, SecondStartShowsTheFirstAndEndsWithZeroWithoutTouchingTheLog)
     // The second start opened no log: the first one's lines are all there.
     EXPECT_NE(afterSecond.find("System information"), std::string::npos) << afterSecond;
     const std::string log = Log();
-    EXPECT_EQ(Count(log, "Application start!"), 1) << log;
-    EXPECT_EQ(Count(log, "Application shutdown!"), 1);
+    EXPECT_EQ(testsupport::Count(log, "Application start!"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Application shutdown!"), 1);
 }
 
 TEST_F(GameRun, LogIsEmptiedAtEveryStartUnlessClearLogIsFalse)
@@ -283,10 +271,10 @@ TEST_F(GameRun, LogIsEmptiedAtEveryStartUnlessClearLogIsFalse)
     ASSERT_EQ(Run(), 0) << Errors();
     settings["clearLog"] = "false";
     ASSERT_EQ(Run(), 0) << Errors();
-    EXPECT_EQ(Count(Log(), "Application start!"), 2);
+    EXPECT_EQ(testsupport::Count(Log(), "Application start!"), 2);
     settings.erase("clearLog");
     ASSERT_EQ(Run(), 0) << Errors();
-    EXPECT_EQ(Count(Log(), "Application start!"), 1);
+    EXPECT_EQ(testsupport::Count(Log(), "Application start!"), 1);
 }
 
 TEST_F(GameRun, MissingOrBrokenSettingsEndWithOneBeforeTheLog)
@@ -355,7 +343,7 @@ TEST_F(GameRun, AMessageBoxInARealWindowIsRecordedAndTheRunGoesOn)
     const std::string complaints = Complaints();
     EXPECT_NE(complaints.find("log.htm: "), std::string::npos) << complaints;
     EXPECT_NE(complaints.find("message box: Resource not found. id=NoSuchPicture"), std::string::npos) << complaints;
-    EXPECT_EQ(Count(Log(), "Application shutdown!"), 1) << Log();
+    EXPECT_EQ(testsupport::Count(Log(), "Application shutdown!"), 1) << Log();
 }
 
 TEST_F(GameRun, WithoutOpenGLTheGameEndsWithOne)
@@ -949,7 +937,7 @@ TEST_F(GameRun, TheMainMenusOptionsLeadBackAndExitClosesTheGame)
     ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string log = Log();
     EXPECT_NE(log.find("Loading hub/options.xml"), std::string::npos) << log;
-    EXPECT_EQ(Count(log, "Application shutdown!"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Application shutdown!"), 1) << log;
     EXPECT_EQ(Complaints(), "");
 
     const Picture inMenu = ReadPicture(menuShot), inOptions = ReadPicture(optionsShot), back = ReadPicture(backShot);
@@ -1230,11 +1218,7 @@ TEST_F(GameRun, DeveloperKeysChooseTheNextLevelTypeAndFinishALevelAndTakeItBack)
     const Picture inPlain = ReadPicture(plain), inFinished = ReadPicture(finished);
     ASSERT_EQ(inFinished.width, 1024);
     // The "HotPlay" title and its line in the upper left corner.
-    int changed = 0;
-    for (int y = 600; y < 640; y += 2)
-        for (int x = 27; x < 200; x += 2)
-            changed += inFinished.At(x, y) != inPlain.At(x, y);
-    EXPECT_GT(changed, 20);
+    EXPECT_GT(e2erun::Changed(inFinished, inPlain, 27, 600, 199, 639, 2), 20);
     const std::string after = ReadText(userFolder / "GameInfo.xml");
     EXPECT_NE(after.find("<DataElem name=\"Cash\" type=\"int\" value=\"500\" />"), std::string::npos) << after;
     EXPECT_EQ(after.find("name=\"AfterISpy\" type=\"bool\" value=\"1\""), std::string::npos) << after;

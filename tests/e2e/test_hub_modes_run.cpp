@@ -95,11 +95,7 @@ TEST_F(HubModes, EyeDesignHelpAndBackAreSeenAndCounted)
     ASSERT_EQ(overlay.width, 1024);
     ASSERT_EQ(after.width, 1024);
     // The eye view shows the ranch where the shop's slots stood.
-    int changed = 0;
-    for (int y = 10; y < 100; y += 3)
-        for (int x = 380; x < 740; x += 3)
-            changed += inShop.At(x, y) != eyeView.At(x, y);
-    EXPECT_GT(changed, 500);
+    EXPECT_GT(e2erun::Changed(inShop, eyeView, 380, 10, 739, 99, 3), 500);
     // The overlay dims the ranch above the strip to about half and leaves
     // the design strip in its hole; once closed the ranch is bright again.
     const double open = Brightness(inDesign, 560, 420, 760, 560), dimmed = Brightness(overlay, 560, 420, 760, 560);

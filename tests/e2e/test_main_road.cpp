@@ -245,11 +245,7 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
     const Picture shop = ReadPicture(before), bought = ReadPicture(after);
     ASSERT_EQ(shop.width, 1024);
     ASSERT_EQ(bought.width, 1024);
-    int changed = 0;
-    for (int y = 470; y < 590; y += 4)
-        for (int x = 780; x < 920; x += 4)
-            changed += shop.At(x, y) != bought.At(x, y);
-    EXPECT_GT(changed, 100);
+    EXPECT_GT(e2erun::Changed(shop, bought, 780, 470, 919, 589, 4), 100);
 
     // Back in the shop the money counter on the left board counts up to the
     // level's pay: its white figures no longer read "$150" (the ranch behind

@@ -35,10 +35,7 @@ protected:
 
 TEST_F(MorphingEditorRun, ATestMorphPlaysAndEscapeLeadsBackToTheRoom)
 {
-    std::string profile = e2erun::FirstIterationProfile(100);
-    const std::string globals = "<GameInfo version=\"1\">\n";
-    profile.insert(profile.find(globals) + globals.size(),
-                   "    <DataElem name=\"DevMode\" type=\"bool\" value=\"1\" />\n");
+    const std::string profile = e2erun::WithDeveloperMode(e2erun::FirstIterationProfile(100));
     const fs::path first = home / "first.ppm", second = home / "second.ppm", room = home / "room.ppm";
     // The main menu's trophy button, then "q" once the room is up.
     std::string feed = Click(70, 864, 415) + "150 type q\n";

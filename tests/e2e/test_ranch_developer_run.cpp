@@ -22,11 +22,7 @@ using e2erun::ReadText;
 // Every purchase bought, in developer mode.
 std::string DeveloperProfile()
 {
-    std::string profile = e2erun::EverythingBoughtProfile(150);
-    const std::string globals = "<GameInfo version=\"1\">\n";
-    profile.insert(profile.find(globals) + globals.size(),
-                   "    <DataElem name=\"DevMode\" type=\"bool\" value=\"1\" />\n");
-    return profile;
+    return e2erun::WithDeveloperMode(e2erun::EverythingBoughtProfile(150));
 }
 
 class RanchDeveloperRun : public e2erun::ShippedGameTest
@@ -92,9 +88,7 @@ TEST_F(RanchDeveloperRun, PlusBuysTheNextPurchasesInTurn)
          "Iter4History5", "Iter5History2", "Iter5History1", "Iter5History3", "Iter5History4"});
     const std::string levels = "\"GardenLevelNumber\" type=\"int\" value=\"0\"";
     profile.replace(profile.find(levels), levels.size(), "\"GardenLevelNumber\" type=\"int\" value=\"30\"");
-    const std::string globals = "<GameInfo version=\"1\">\n";
-    profile.insert(profile.find(globals) + globals.size(),
-                   "    <DataElem name=\"DevMode\" type=\"bool\" value=\"1\" />\n");
+    profile = e2erun::WithDeveloperMode(profile);
 
     e2erun::FeedSteps feed;
     feed.Click(160, 470).Wait("Linda: to the ranch").Pass(120).Move(5, 700).Shot(home / "empty.ppm");

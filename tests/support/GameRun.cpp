@@ -118,6 +118,16 @@ std::string WithPremiumRanch(const std::string& profile)
     return out + profile.substr(from);
 }
 
+std::string WithDeveloperMode(const std::string& profile)
+{
+    std::string developer = profile;
+    const std::string globals = "<GameInfo version=\"1\">\n";
+    const size_t at = developer.find(globals);
+    if (at != std::string::npos)
+        developer.insert(at + globals.size(), "    <DataElem name=\"DevMode\" type=\"bool\" value=\"1\" />\n");
+    return developer;
+}
+
 std::string WithStoriesTold(const std::string& profile, const std::vector<std::string>& stories)
 {
     std::string told = "<HistoryInfo>";

@@ -50,6 +50,10 @@ std::string EverythingBoughtProfile(int cash, const std::string& entries = "");
 // edition's ranch (which the premium edition reads instead).
 std::string WithPremiumRanch(const std::string& profile);
 
+// The profile (of FirstIterationProfile) in developer mode (the global
+// "DevMode": the developers' keys, editors and overlays).
+std::string WithDeveloperMode(const std::string& profile);
+
 // The profile (of FirstIterationProfile) with the stories as told: a
 // "History" entry each in its "HistoryInfo".
 std::string WithStoriesTold(const std::string& profile, const std::vector<std::string>& stories);
