@@ -18,11 +18,12 @@ export CCACHE_COMPILERCHECK=content
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros
 # -O1 compiles faster than -O2 and keeps the starts fast enough; NDEBUG as in
-# the shipped build, so that the same code runs.
+# the shipped build, so that the same code runs. The drawing device checks the
+# thread of every call, as in the other test builds.
 flags="-O1 -gline-tables-only -DNDEBUG -fsanitize=thread -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
-  -DHM_TESTS=OFF -DHM_BENCH=OFF >/dev/null
+  -DHM_TESTS=OFF -DHM_BENCH=OFF -DHM_GL_THREAD_CHECK=ON >/dev/null
 if [ -n "${HM_TSAN_CONFIGURE_ONLY:-}" ]; then exit 0; fi
 start=$(date +%s)
 cmake --build "$build" -j"$(nproc)" --target Hollowmere

@@ -393,47 +393,76 @@ void ResourceManagerImpl::FinishGroupUpload(const std::string& group)
 // On a loader thread whose script asked for the group: one entry at a time,
 // under the lock, and a waiting frame runs between two entries. A group of
 // sprite-sheet animations takes a second or more to decode; the load screen
-// goes on meanwhile. What a frame may see between two steps is what it saw
-// before the group's upload began, as no screen shows the group yet; an entry
-// that a frame uploads meanwhile itself is skipped.
+// goes on meanwhile. Each step looks at the group as it stands then: an entry
+// that a frame uploaded meanwhile is skipped, one that joined the group
+// meanwhile is uploaded too, and a release of the group meanwhile ends the
+// upload there (what was uploaded went with the release). The group counts
+// as uploaded only once every entry it has is uploaded.
 void ResourceManagerImpl::UploadGroupInSteps(const std::string& group)
 {
-    std::vector<std::string> textureIds, volumeIds, streamingIds, modelIds, shaderIds;
+    unsigned long releases = 0;
     {
         Guard guard(lock);
         GetResourceFactory()->BeginGroupUpload(group);
-        textureIds = IdsToUpload(textures, group);
-        volumeIds = IdsToUpload(volumeTextures, group);
-        streamingIds = IdsToUpload(streamingAnimations, group);
-        modelIds = IdsToUpload(modelAnimations, group);
-        shaderIds = IdsToUpload(shaders, group);
+        releases = groupReleases[group];
     }
-    auto steps = [this](auto& table, const std::vector<std::string>& ids) {
+    auto released = [&] { return groupReleases[group] != releases; };
+    // One step: the entry of that id, if it still belongs to the group and
+    // waits for its upload. False once the group was released.
+    auto step = [&](auto& table, const std::string& id) {
+        Guard guard(lock);
+        if (released())
+            return false;
+        auto* entry = table.Find(id);
+        if (entry && entry->group == group && !entry->uploaded) {
+            UploadTimePause pause;
+            UploadEntry(*entry);
+        }
+        return true;
+    };
+    auto steps = [&](auto& table, const std::vector<std::string>& ids) {
         for (const std::string& id : ids) {
-            {
-                Guard guard(lock);
-                UploadTimePause pause;
-                UploadById(table, id);
-            }
+            if (!step(table, id))
+                return false;
             LoaderGate::Yield();
         }
+        return true;
     };
-    steps(textures, textureIds);
-    steps(volumeTextures, volumeIds);
-    steps(streamingAnimations, streamingIds);
-    steps(modelAnimations, modelIds);
-    steps(shaders, shaderIds);
+    for (;;) {
+        std::vector<std::string> textureIds, volumeIds, streamingIds, modelIds, shaderIds;
+        {
+            Guard guard(lock);
+            if (released())
+                break;
+            textureIds = IdsToUpload(textures, group);
+            volumeIds = IdsToUpload(volumeTextures, group);
+            streamingIds = IdsToUpload(streamingAnimations, group);
+            modelIds = IdsToUpload(modelAnimations, group);
+            shaderIds = IdsToUpload(shaders, group);
+            if (textureIds.empty() && volumeIds.empty() && streamingIds.empty() && modelIds.empty() &&
+                shaderIds.empty()) {
+                UploadTimePause pause;
+                FinishGroupUpload(group);
+                appLog.WriteBlack("Upload group: " + group);
+                return;
+            }
+        }
+        if (!steps(textures, textureIds) || !steps(volumeTextures, volumeIds) ||
+            !steps(streamingAnimations, streamingIds) || !steps(modelAnimations, modelIds) ||
+            !steps(shaders, shaderIds))
+            break;
+    }
     {
         Guard guard(lock);
-        UploadTimePause pause;
-        FinishGroupUpload(group);
+        GetResourceFactory()->EndGroupUpload();
     }
-    appLog.WriteBlack("Upload group: " + group);
+    appLog.WriteBlack("Upload group: " + group + " stopped: the group was released meanwhile");
 }
 
 void ResourceManagerImpl::ReleaseGroup(const std::string& group)
 {
     Guard guard(lock);
+    ++groupReleases[group];
     {
         UploadTimePause pause;
         ReleaseGroupCounted(textures, group);
@@ -472,6 +501,7 @@ void ResourceManagerImpl::AutoReleaseGroup(const std::string& group)
     AutoRelease(shaders, group);
     AutoRelease(volumeTextures, group);
     if (AutoRelease(textures, group)) {
+        ++groupReleases[group];
         MM::Manager::Instance()->ReleaseGroup(group);
         appLog.WriteBlack("Automatic release group: " + group);
     }
@@ -510,8 +540,10 @@ void ResourceManagerImpl::ReleaseAll()
     for (auto& item : textures.entries)
         delete item.second.resource;
     textures.entries.clear();
-    for (auto& item : textures.groupCounts)
+    for (auto& item : textures.groupCounts) {
         item.second = 0;
+        ++groupReleases[item.first];
+    }
 }
 
 std::vector<std::string> ResourceManagerImpl::GetUploadedGroups()

@@ -140,6 +140,10 @@ public:
 
     std::map<std::string, std::list<SheetTextures*>> sheetsByGroup;
     std::map<std::string, SheetTextures*> sheetCache;
+    // How often each group was released (explicitly, by its last automatic
+    // request, or with every texture at shut-down): an upload in steps that
+    // sees the number change stops.
+    std::map<std::string, unsigned long> groupReleases;
 
     // Registration of one texture resource from a description entry, under the
     // first-registration rule: a texture offered under an id that is already

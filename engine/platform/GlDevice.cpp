@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -188,17 +191,21 @@ GlDevice::~GlDevice()
 
 bool GlDevice::Init(GlWindow* window, int width, int height, std::string& error)
 {
+    CheckThread("Init");
     window_ = window;
     KeepFreedHeap();
     if (!SDL_GL_GetCurrentContext()) {
         error = "no current GL context";
         return false;
     }
+    owner_ = std::this_thread::get_id();
     AdapterInfo info = GetAdapterInfo();
     if (info.major * 10 + info.minor < 33) {
         error = "OpenGL 3.3 or later is needed, the driver offers " + info.version;
         return false;
     }
+    // From here on GL may be given work; a failure below takes it back.
+    ready_ = true;
     GLint v = 0;
     glGetIntegerv(GL_MAX_CLIP_PLANES, &v);
     caps_.maxClipPlanes = std::min(v, 32);
@@ -219,15 +226,16 @@ bool GlDevice::Init(GlWindow* window, int width, int height, std::string& error)
     if (!ChooseBackBuffer()) {
         error = "the back buffer of " + std::to_string(width) + "x" + std::to_string(height) +
                 " could not be created";
+        ready_ = false;
         return false;
     }
     batchCount_ = 0;
     requests_.clear();
     placedRequests_ = groupCount_ = 0;
     textureDeferred_ = false;
-    ready_ = true;
     ApplyDefaults();
     BindDrawTarget(true);
+    CloseAtExit(this, true);
     return true;
 }
 
@@ -250,6 +258,7 @@ bool GlDevice::ChooseBackBuffer()
 
 bool GlDevice::ResizeBackBuffer(int width, int height, std::string& error)
 {
+    CheckThread("ResizeBackBuffer");
     if (!ready_) {
         error = "device not initialised";
         return false;
@@ -273,15 +282,22 @@ bool GlDevice::ResizeBackBuffer(int width, int height, std::string& error)
 
 void GlDevice::Shutdown()
 {
-    if (!ready_)
+    CheckThread("Shutdown");
+    CloseAtExit(this, false);
+    if (!ready_) {
+        owner_ = std::thread::id();
         return;
+    }
+    // What waits in the batch is not drawn any more.
     batchCount_ = 0;
     requests_.clear();
     placedRequests_ = groupCount_ = 0;
     textureDeferred_ = false;
-    ready_ = false;
-    if (!SDL_GL_GetCurrentContext())
+    if (!SDL_GL_GetCurrentContext()) {
+        ready_ = false;
+        owner_ = std::thread::id();
         return;
+    }
     ReleaseSurface(backBuffer_);
     DeleteTexture(whiteTexture_);
     whiteTexture_ = 0;
@@ -292,6 +308,7 @@ void GlDevice::Shutdown()
     glDeleteSamplers(kStages, samplers_);
     std::fill(std::begin(samplers_), std::end(samplers_), 0u);
     DeleteFences();
+    programSupport_ = -1;
     if (copySource_) {
         glDeleteFramebuffers(1, &copySource_);
         copySource_ = 0;
@@ -307,6 +324,64 @@ void GlDevice::Shutdown()
         glDeleteBuffers(1, &id);
         streamBuffer_ = 0;
     }
+    ready_ = false;
+    owner_ = std::thread::id();
+}
+
+namespace {
+
+// The devices open now. Never destroyed: a device may be shut when the
+// program's static objects are, after this file's.
+std::mutex& OpenDevicesLock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+std::vector<GlDevice*>& OpenDevices()
+{
+    static std::vector<GlDevice*>* open = new std::vector<GlDevice*>;
+    return *open;
+}
+
+void ShutDownOpenDevices()
+{
+    std::vector<GlDevice*> open;
+    {
+        std::lock_guard<std::mutex> guard(OpenDevicesLock());
+        open = OpenDevices();
+    }
+    for (GlDevice* device : open)
+        device->Shutdown();
+}
+
+} // namespace
+
+// The driver's own exit handlers (its code generator's static objects among
+// them) were registered when the first context loaded it, before any device
+// opened: a handler registered now runs before them at exit, whichever way
+// the program ends (a return from main, or exit() from inside the loop while
+// the device is open), and shuts every open device while GL still works.
+// From then on a shut device gives GL nothing (the objects the program's
+// static objects still own as they are destroyed go with the context).
+void GlDevice::CloseAtExit(GlDevice* device, bool open)
+{
+    static bool registered = false;
+    std::lock_guard<std::mutex> guard(OpenDevicesLock());
+    std::vector<GlDevice*>& devices = OpenDevices();
+    devices.erase(std::remove(devices.begin(), devices.end(), device), devices.end());
+    if (!open)
+        return;
+    devices.push_back(device);
+    if (!registered)
+        registered = std::atexit(&ShutDownOpenDevices) == 0;
+}
+
+void GlDevice::WrongThread(const char* call)
+{
+    std::fprintf(stderr, "GL device: %s was called on a thread that does not own the GL context\n", call);
+    std::fflush(stderr);
+    std::abort();
 }
 
 // The states a freshly created device starts with.
@@ -395,6 +470,7 @@ void GlDevice::ForgetApplied()
 
 void GlDevice::ResyncState()
 {
+    CheckThread("ResyncState");
     Touch();
     ForgetApplied();
     boundFramebuffer_ = ~0u;
@@ -411,12 +487,14 @@ void GlDevice::SetDepthAllOne(bool on)
 
 void GlDevice::SetBatching(bool on)
 {
+    CheckThread("SetBatching");
     Touch();
     batching_ = on;
 }
 
 void GlDevice::SetBackBufferDrawsHidden(bool on)
 {
+    CheckThread("SetBackBufferDrawsHidden");
     FlushBatch();
     hideBackBuffer_ = on;
 }
@@ -433,6 +511,7 @@ void GlDevice::SelectUnit(int unit)
 
 void GlDevice::SetRenderState(RenderState state, uint32_t value)
 {
+    CheckThread("SetRenderState");
     int i = static_cast<int>(state);
     if (i < 0 || i >= static_cast<int>(RenderState::Count) || rs_[i] == value)
         return;
@@ -447,6 +526,7 @@ void GlDevice::SetRenderState(RenderState state, uint32_t value)
 
 void GlDevice::SetRenderStateFloat(RenderState state, float value)
 {
+    CheckThread("SetRenderStateFloat");
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     SetRenderState(state, bits);
@@ -454,6 +534,7 @@ void GlDevice::SetRenderStateFloat(RenderState state, float value)
 
 void GlDevice::SetTextureStageState(int stage, StageState state, uint32_t value)
 {
+    CheckThread("SetTextureStageState");
     int i = static_cast<int>(state);
     if (stage < 0 || stage >= kStages || i < 0 || i >= static_cast<int>(StageState::Count))
         return;
@@ -466,6 +547,7 @@ void GlDevice::SetTextureStageState(int stage, StageState state, uint32_t value)
 
 uint32_t GlDevice::GetTextureStageState(int stage, StageState state) const
 {
+    CheckThread("GetTextureStageState");
     int i = static_cast<int>(state);
     if (stage < 0 || stage >= kStages || i < 0 || i >= static_cast<int>(StageState::Count))
         return 0;
@@ -474,6 +556,7 @@ uint32_t GlDevice::GetTextureStageState(int stage, StageState state) const
 
 void GlDevice::SetTexture(int stage, unsigned texture, bool volume)
 {
+    CheckThread("SetTexture");
     if (stage < 0 || stage >= kStages)
         return;
     if (textures_[stage] == texture && volume_[stage] == volume)
@@ -486,11 +569,13 @@ void GlDevice::SetTexture(int stage, unsigned texture, bool volume)
 
 unsigned GlDevice::GetTexture(int stage) const
 {
+    CheckThread("GetTexture");
     return stage >= 0 && stage < kStages ? textures_[stage] : 0;
 }
 
 void GlDevice::SetMaterial(const MaterialColors& material)
 {
+    CheckThread("SetMaterial");
     material_ = material;
     dirtyStates_ = true;
 }
@@ -499,6 +584,7 @@ void GlDevice::SetMaterial(const MaterialColors& material)
 
 void GlDevice::SetTransform(int which, const float* m)
 {
+    CheckThread("SetTransform");
     if (which == TransformView) {
         std::memcpy(view_, m, sizeof view_);
         dirtyModelView_ = dirtyClip_ = true;
@@ -521,6 +607,7 @@ void GlDevice::SetTransform(int which, const float* m)
 
 void GlDevice::GetTransform(int which, float* out) const
 {
+    CheckThread("GetTransform");
     const float* src = kIdentity;
     if (which == TransformView)
         src = view_;
@@ -535,6 +622,7 @@ void GlDevice::GetTransform(int which, float* out) const
 
 void GlDevice::MultiplyTransform(int which, const float* m)
 {
+    CheckThread("MultiplyTransform");
     float current[16], result[16];
     GetTransform(which, current);
     MatMul(m, current, result);
@@ -543,12 +631,14 @@ void GlDevice::MultiplyTransform(int which, const float* m)
 
 void GlDevice::SetViewport(const Viewport& vp)
 {
+    CheckThread("SetViewport");
     viewport_ = vp;
     dirtyViewport_ = dirtyProjection_ = true;
 }
 
 void GlDevice::SetClipPlane(int index, const float* plane)
 {
+    CheckThread("SetClipPlane");
     if (index < 0 || index >= 32)
         return;
     std::memcpy(clipPlanes_[index], plane, 4 * sizeof(float));
@@ -557,6 +647,7 @@ void GlDevice::SetClipPlane(int index, const float* plane)
 
 void GlDevice::GetClipPlane(int index, float* out) const
 {
+    CheckThread("GetClipPlane");
     if (index < 0 || index >= 32) {
         std::fill(out, out + 4, 0.0f);
         return;
@@ -1026,6 +1117,7 @@ bool AllTexelsOpaque(const void* bgra, size_t texels)
 
 void GlDevice::SetTextureOpaque(unsigned texture, bool opaque)
 {
+    CheckThread("SetTextureOpaque");
     if (!texture || texture > (1u << 24))
         return;
     // Every upload and every deletion tells the texture's opacity: its
@@ -1054,6 +1146,7 @@ void GlDevice::SetTextureOpaque(unsigned texture, bool opaque)
 
 void GlDevice::SetTextureTexels(unsigned texture, const void* bgra, int width, int height)
 {
+    CheckThread("SetTextureTexels");
     if (!texture || texture > (1u << 24) || !bgra || width <= 0 || height <= 0)
         return;
     if (texture < opaqueTextures_.size() && opaqueTextures_[texture])
@@ -1776,6 +1869,7 @@ void GlDevice::BindDrawTarget(bool depth)
 
 void GlDevice::Clear(uint32_t flags, uint32_t argb, float z)
 {
+    CheckThread("Clear");
     if (!ready_)
         return;
     Flush();
@@ -1883,6 +1977,7 @@ void GlDevice::UnbindVertexArrays()
 
 void GlDevice::DrawUP(Primitive type, int primitives, const void* vertices, int stride)
 {
+    CheckThread("DrawUP");
     const int n = VertexCount(type, primitives);
     if (!ready_ || n <= 0 || !vertices)
         return;
@@ -1903,6 +1998,7 @@ void GlDevice::DrawUP(Primitive type, int primitives, const void* vertices, int 
 void GlDevice::DrawIndexedUP(Primitive type, int vertexCount, int primitives, const uint16_t* indices,
                              const void* vertices, int stride)
 {
+    CheckThread("DrawIndexedUP");
     const int n = VertexCount(type, primitives);
     if (!ready_ || n <= 0 || vertexCount <= 0 || !indices || !vertices)
         return;
@@ -1921,6 +2017,7 @@ void GlDevice::DrawIndexedUP(Primitive type, int vertexCount, int primitives, co
 
 void GlDevice::DrawBuffer(Primitive type, unsigned vertexBuffer, int stride, int first, int primitives)
 {
+    CheckThread("DrawBuffer");
     const int n = VertexCount(type, primitives);
     if (!ready_ || n <= 0 || !vertexBuffer)
         return;
@@ -1942,6 +2039,7 @@ void GlDevice::DrawBuffer(Primitive type, unsigned vertexBuffer, int stride, int
 void GlDevice::DrawIndexedBuffer(Primitive type, unsigned vertexBuffer, int stride, unsigned indexBuffer,
                                  int primitives)
 {
+    CheckThread("DrawIndexedBuffer");
     const int n = VertexCount(type, primitives);
     if (!ready_ || n <= 0 || !vertexBuffer || !indexBuffer)
         return;
@@ -1964,6 +2062,7 @@ void GlDevice::DrawIndexedBuffer(Primitive type, unsigned vertexBuffer, int stri
 
 void* GlDevice::BatchVertices(int count)
 {
+    CheckThread("BatchVertices");
     if (!batching_ || !ready_ || count <= 0 || count > kBatchVertices || fvf_ != FvfEngineVertex)
         return nullptr;
     // Anything GL has to be told first sends the batch drawn so far.
@@ -2269,6 +2368,7 @@ void GlDevice::DrawBatch(int count)
 
 unsigned GlDevice::CreateBuffer(bool indices, size_t bytes, bool dynamic)
 {
+    CheckThread("CreateBuffer");
     if (!ready_)
         return 0;
     Touch();
@@ -2288,6 +2388,7 @@ unsigned GlDevice::CreateBuffer(bool indices, size_t bytes, bool dynamic)
 
 void GlDevice::UploadBuffer(bool indices, unsigned buffer, size_t offset, const void* data, size_t bytes)
 {
+    CheckThread("UploadBuffer");
     if (!ready_ || !buffer || !data || bytes == 0)
         return;
     Touch();
@@ -2299,6 +2400,7 @@ void GlDevice::UploadBuffer(bool indices, unsigned buffer, size_t offset, const 
 
 void GlDevice::DeleteBuffer(unsigned buffer)
 {
+    CheckThread("DeleteBuffer");
     if (ready_ && buffer) {
         Touch();
         GLuint id = buffer;
@@ -2310,7 +2412,8 @@ void GlDevice::DeleteBuffer(unsigned buffer)
 
 unsigned GlDevice::CreateTextureBGRA(int width, int height, const void* pixels, bool alpha)
 {
-    if (width <= 0 || height <= 0)
+    CheckThread("CreateTextureBGRA");
+    if (!ready_ || width <= 0 || height <= 0)
         return 0;
     Touch();
     while (glGetError() != GL_NO_ERROR) {
@@ -2339,7 +2442,8 @@ unsigned GlDevice::CreateTextureBGRA(int width, int height, const void* pixels, 
 
 void GlDevice::DeleteTexture(unsigned texture)
 {
-    if (!texture)
+    CheckThread("DeleteTexture");
+    if (!ready_ || !texture)
         return;
     Touch();
     for (int s = 0; s < kStages; ++s)
@@ -2361,8 +2465,9 @@ void GlDevice::DeleteTexture(unsigned texture)
 
 bool GlDevice::CreateSurface(int width, int height, SurfaceIds& out)
 {
+    CheckThread("CreateSurface");
     out = SurfaceIds();
-    if (width <= 0 || height <= 0)
+    if (!ready_ || width <= 0 || height <= 0)
         return false;
     Touch();
     while (glGetError() != GL_NO_ERROR) {
@@ -2406,6 +2511,12 @@ bool GlDevice::CreateSurface(int width, int height, SurfaceIds& out)
 
 void GlDevice::ReleaseSurface(SurfaceIds& s)
 {
+    CheckThread("ReleaseSurface");
+    if (!ready_) {
+        // Its names went with the context, or were never made.
+        s = SurfaceIds();
+        return;
+    }
     Touch();
     if (s.framebuffer) {
         if (surface_.framebuffer == s.framebuffer)
@@ -2426,6 +2537,9 @@ void GlDevice::ReleaseSurface(SurfaceIds& s)
 
 void GlDevice::SetRenderSurface(const SurfaceIds* surface)
 {
+    CheckThread("SetRenderSurface");
+    if (!ready_)
+        return;
     Touch();
     if (!surface_.framebuffer)
         backDepthAllOne_ = depthAllOne_;
@@ -2445,6 +2559,7 @@ void GlDevice::SetRenderSurface(const SurfaceIds* surface)
 
 void GlDevice::Present()
 {
+    CheckThread("Present");
     if (!ready_)
         return;
     Touch();
@@ -2479,6 +2594,7 @@ void GlDevice::LimitFramesInFlight()
 
 bool GlDevice::ReadBackBuffer(int x, int y, int width, int height, std::vector<uint8_t>& rgba)
 {
+    CheckThread("ReadBackBuffer");
     // The back buffer holds its top row first: the rows asked for (counted
     // from the bottom) are read and put bottom row first.
     if (!ReadSurface(backBuffer_, x, bbHeight_ - (y + height), width, height, rgba))
@@ -2498,6 +2614,7 @@ bool GlDevice::ReadBackBuffer(int x, int y, int width, int height, std::vector<u
 bool GlDevice::ReadSurface(const SurfaceIds& surface, int x, int y, int width, int height,
                            std::vector<uint8_t>& rgba)
 {
+    CheckThread("ReadSurface");
     rgba.clear();
     if (!ready_ || !surface.framebuffer || width <= 0 || height <= 0)
         return false;
@@ -2552,6 +2669,7 @@ bool HasExtension(const char* name)
 
 void GlDevice::BeginFragmentCount()
 {
+    CheckThread("BeginFragmentCount");
     if (!ready_ || fragmentCounting_)
         return;
     if (fragmentSupport_ < 0) {
@@ -2568,6 +2686,7 @@ void GlDevice::BeginFragmentCount()
 
 uint64_t GlDevice::EndFragmentCount()
 {
+    CheckThread("EndFragmentCount");
     if (!fragmentCounting_)
         return 0;
     Touch();
@@ -2578,6 +2697,7 @@ uint64_t GlDevice::EndFragmentCount()
 
 long long GlDevice::FragmentCount(uint64_t number, bool wait)
 {
+    CheckThread("FragmentCount");
     if (!ready_ || number == 0 || number > fragmentCounts_ || number + 4 <= fragmentCounts_)
         return -1;
     const GLuint query = fragmentQueries_[number % 4];
@@ -2593,6 +2713,7 @@ long long GlDevice::FragmentCount(uint64_t number, bool wait)
 
 bool GlDevice::HasPrograms()
 {
+    CheckThread("HasPrograms");
     if (programSupport_ >= 0)
         return programSupport_ == 1;
     if (!ready_ || !SDL_GL_GetCurrentContext())
@@ -2622,6 +2743,7 @@ bool GlDevice::HasPrograms()
 
 unsigned GlDevice::CreateProgram(ProgramKind kind, const std::string& text, std::string& error)
 {
+    CheckThread("CreateProgram");
     if (!HasPrograms()) {
         error = "the GL offers no assembly programs";
         return 0;
@@ -2659,6 +2781,7 @@ unsigned GlDevice::CreateProgram(ProgramKind kind, const std::string& text, std:
 
 void GlDevice::DeleteProgram(ProgramKind kind, unsigned program)
 {
+    CheckThread("DeleteProgram");
     if (!program || programSupport_ != 1)
         return;
     Touch();
@@ -2671,6 +2794,7 @@ void GlDevice::DeleteProgram(ProgramKind kind, unsigned program)
 
 void GlDevice::SetProgram(ProgramKind kind, unsigned program)
 {
+    CheckThread("SetProgram");
     unsigned& slot = kind == ProgramKind::Vertex ? vertexProgram_ : fragmentProgram_;
     if (slot == program)
         return;
@@ -2701,6 +2825,7 @@ void GlDevice::FlushPrograms()
 
 void GlDevice::SetProgramConstants(ProgramKind kind, int first, const float* data, int registers)
 {
+    CheckThread("SetProgramConstants");
     if (!data || registers <= 0 || !HasPrograms())
         return;
     Touch();
@@ -2715,6 +2840,7 @@ void GlDevice::SetProgramConstants(ProgramKind kind, int first, const float* dat
 
 void GlDevice::GetProgramConstant(ProgramKind kind, int index, float* out4)
 {
+    CheckThread("GetProgramConstant");
     std::fill(out4, out4 + 4, 0.0f);
     const int k = kind == ProgramKind::Vertex ? 0 : 1;
     if (!HasPrograms() || index < 0 || index >= g_programs.maxEnv[k])
@@ -2733,6 +2859,7 @@ void GlDevice::LoadProgramClipMatrix(const float* columnMajor)
 
 unsigned GlDevice::CreateVolumeTextureBGRA(int width, int height, int depth, const void* pixels, bool alpha)
 {
+    CheckThread("CreateVolumeTextureBGRA");
     if (!ready_ || width <= 0 || height <= 0 || depth <= 0 || !pixels)
         return 0;
     Touch();

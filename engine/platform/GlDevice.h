@@ -56,8 +56,10 @@
 // alpha) are left out under the same states.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Platform {
@@ -191,16 +193,26 @@ public:
     bool Init(GlWindow* window, int backBufferWidth, int backBufferHeight, std::string& error);
     // New back-buffer size (the states stay). False with `error` on failure.
     bool ResizeBackBuffer(int width, int height, std::string& error);
+    // Gives back what the device made in GL. Every device still open is
+    // shut at the program's exit, before the driver's own exit handlers
+    // run; a shut device calls GL no more.
     void Shutdown();
+    // Whether the device is open; asked on any thread (a buffer made on a
+    // loader goes to the main thread through the upload queue only then).
     bool IsReady() const { return ready_; }
 
+    // What the device is; fixed while it is open, read on any thread.
     const DeviceCaps& Caps() const { return caps_; }
-    int BackBufferWidth() const { return bbWidth_; }
-    int BackBufferHeight() const { return bbHeight_; }
+    int BackBufferWidth() const { CheckThread("BackBufferWidth"); return bbWidth_; }
+    int BackBufferHeight() const { CheckThread("BackBufferHeight"); return bbHeight_; }
 
     // ---- states
     void SetRenderState(RenderState state, uint32_t value);
-    uint32_t GetRenderState(RenderState state) const { return rs_[static_cast<int>(state)]; }
+    uint32_t GetRenderState(RenderState state) const
+    {
+        CheckThread("GetRenderState");
+        return rs_[static_cast<int>(state)];
+    }
     void SetRenderStateFloat(RenderState state, float value);
     void SetTextureStageState(int stage, StageState state, uint32_t value);
     uint32_t GetTextureStageState(int stage, StageState state) const;
@@ -208,7 +220,7 @@ public:
     void SetTexture(int stage, unsigned texture, bool volume = false);
     unsigned GetTexture(int stage) const;
     void SetMaterial(const MaterialColors& material);
-    const MaterialColors& GetMaterial() const { return material_; }
+    const MaterialColors& GetMaterial() const { CheckThread("GetMaterial"); return material_; }
 
     // ---- transforms: 16 floats, row by row, points as row vectors
     void SetTransform(int which, const float* m);
@@ -217,7 +229,7 @@ public:
     void MultiplyTransform(int which, const float* m);
 
     void SetViewport(const Viewport& vp);
-    const Viewport& GetViewport() const { return viewport_; }
+    const Viewport& GetViewport() const { CheckThread("GetViewport"); return viewport_; }
 
     // Plane (a, b, c, d) in world space; a point p is kept where
     // a·x + b·y + c·z + d ≥ 0.
@@ -228,8 +240,13 @@ public:
     void Clear(uint32_t flags, uint32_t argb, float z);
     // Setting a vertex format also returns vertex processing to the fixed
     // pipeline (see the programs below), as every drawing routine sets one.
-    void SetVertexFormat(uint32_t fvf) { fvf_ = fvf; SetProgram(ProgramKind::Vertex, 0); }
-    uint32_t GetVertexFormat() const { return fvf_; }
+    void SetVertexFormat(uint32_t fvf)
+    {
+        CheckThread("SetVertexFormat");
+        fvf_ = fvf;
+        SetProgram(ProgramKind::Vertex, 0);
+    }
+    uint32_t GetVertexFormat() const { CheckThread("GetVertexFormat"); return fvf_; }
     // Vertices straight from memory.
     void DrawUP(Primitive type, int primitives, const void* vertices, int stride);
     void DrawIndexedUP(Primitive type, int vertexCount, int primitives, const uint16_t* indices,
@@ -252,7 +269,11 @@ public:
     void ReleaseSurface(SurfaceIds& surface);
     // Draws into the surface from now on (null: the back buffer again).
     void SetRenderSurface(const SurfaceIds* surface);
-    bool IsDrawingToSurface() const { return surface_.framebuffer != 0; }
+    bool IsDrawingToSurface() const
+    {
+        CheckThread("IsDrawingToSurface");
+        return surface_.framebuffer != 0;
+    }
 
     // ---- frame
     void Present();
@@ -297,6 +318,7 @@ public:
     void SetProgram(ProgramKind kind, unsigned program);
     unsigned GetProgram(ProgramKind kind) const
     {
+        CheckThread("GetProgram");
         return kind == ProgramKind::Vertex ? vertexProgram_ : fragmentProgram_;
     }
     // Writes `registers` constant registers of four floats from `first`;
@@ -317,16 +339,21 @@ public:
     // fit in one batch: the caller then draws them itself.
     void* BatchVertices(int count);
     // Sends the waiting batch to GL.
-    void FlushBatch() { if (batchCount_) SubmitBatch(); }
+    void FlushBatch()
+    {
+        CheckThread("FlushBatch");
+        if (batchCount_)
+            SubmitBatch();
+    }
     void SetBatching(bool on);
-    bool IsBatching() const { return batching_; }
+    bool IsBatching() const { CheckThread("IsBatching"); return batching_; }
     // While on, draws meant for the back buffer are dropped (states, clears
     // and offscreen surfaces go on as ever): what is drawn under a picture
     // that hides the whole screen costs nothing. The batch waiting is drawn
     // first.
     void SetBackBufferDrawsHidden(bool on);
-    bool BackBufferDrawsHidden() const { return hideBackBuffer_; }
-    int PendingBatchVertices() const { return batchCount_; }
+    bool BackBufferDrawsHidden() const { CheckThread("BackBufferDrawsHidden"); return hideBackBuffer_; }
+    int PendingBatchVertices() const { CheckThread("PendingBatchVertices"); return batchCount_; }
     // Most vertices one batch holds, and the streaming buffer's room.
     static constexpr int kBatchVertices = 6 * 8192;
     static constexpr int kBatchStride = 24;
@@ -336,7 +363,7 @@ public:
     // sent again at the next draw.
     void ResyncState();
     // Changes whenever a texture-stage state or a stage's texture changes.
-    uint64_t StageSerial() const { return stageSerial_; }
+    uint64_t StageSerial() const { CheckThread("StageSerial"); return stageSerial_; }
 
     // Whether every texel of the texture is opaque (alpha 255); drawing it
     // then needs no blending. Unknown textures are not opaque. Forgets what
@@ -352,11 +379,33 @@ public:
     // ---- statistics
     // Draws asked for (each batched request counts once) and draw calls
     // sent to GL (each batch counts once).
-    long DrawCalls() const { return drawCalls_; }
-    long GlDrawCalls() const { return glDrawCalls_; }
-    void ResetDrawCalls() { drawCalls_ = 0; glDrawCalls_ = 0; }
+    long DrawCalls() const { CheckThread("DrawCalls"); return drawCalls_; }
+    long GlDrawCalls() const { CheckThread("GlDrawCalls"); return glDrawCalls_; }
+    void ResetDrawCalls()
+    {
+        CheckThread("ResetDrawCalls");
+        drawCalls_ = 0;
+        glDrawCalls_ = 0;
+    }
 
 private:
+    // The thread check (see the top of the file); the owner is the thread
+    // that opened the device, none before it is opened and after it is shut.
+#if defined(HM_GL_THREAD_CHECK) && HM_GL_THREAD_CHECK
+    void CheckThread(const char* call) const
+    {
+        if (owner_ != std::thread::id() && std::this_thread::get_id() != owner_)
+            WrongThread(call);
+    }
+#else
+    void CheckThread(const char*) const {}
+#endif
+    [[noreturn]] static void WrongThread(const char* call);
+    std::thread::id owner_;
+    // Enters the device in the devices shut at the program's exit (see
+    // GlDevice.cpp), or takes it out.
+    static void CloseAtExit(GlDevice* device, bool open);
+
     void ApplyDefaults();
     void FlushPrograms();
     void LoadProgramClipMatrix(const float* columnMajor);
@@ -406,7 +455,7 @@ private:
     void DeleteFences();
 
     GlWindow* window_ = nullptr;
-    bool ready_ = false;
+    std::atomic<bool> ready_{false};
     Fence frameFences_[2];        // the last two presented frames
     std::vector<Fence> spentFences_;
     unsigned long long fenceSerial_ = 0;

@@ -40,6 +40,7 @@ struct Registry
     BitmapFont* current = nullptr;
     // Names asked for that were never registered, reported once each.
     std::set<std::string> reportedUnknown;
+    unsigned version = 0;
 };
 
 // The registry lives to the end of the process and is never destroyed:
@@ -467,6 +468,7 @@ void LoadFont(FontMetrics& metrics)
     metrics.texture = nullptr;
     FreeReplacedTexture(old, entry, owned);
     registry.reportedUnknown.erase(metrics.name);
+    ++registry.version;
 }
 
 bool AliasFont(const std::string& alias, const std::string& original)
@@ -488,6 +490,7 @@ bool AliasFont(const std::string& alias, const std::string& original)
     entry.sharedTexture = true;
     FreeReplacedTexture(old, entry, owned);
     registry.reportedUnknown.erase(alias);
+    ++registry.version;
     return true;
 }
 
@@ -527,6 +530,12 @@ void UnloadAllFonts()
     registry.current = nullptr;
     registry.fonts.clear();
     registry.reportedUnknown.clear();
+    ++registry.version;
+}
+
+unsigned FontRegistryVersion()
+{
+    return Fonts().version;
 }
 
 bool IsFontLoaded(const std::string& name)

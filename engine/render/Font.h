@@ -141,6 +141,10 @@ void ReadFontElement(const TiXmlElement* element);
 
 // Registered, with a texture that is uploaded.
 bool IsFontLoaded(const std::string& name);
+// A number that changes whenever a font is registered, filled again or
+// aliased: a text measured while one of its fonts was missing is laid out
+// again once it has changed.
+unsigned FontRegistryVersion();
 // IsFontLoaded; when false, logs that the font is not loaded (a name that
 // was never registered is reported once).
 bool CheckFontLoaded(const std::string& name);

@@ -283,10 +283,10 @@ TextSize TWord::GetSize() const
 
 namespace {
 
-// A text laid out before its font is loaded keeps its 0 by 0 size when the
-// font comes (a box sized by it stays too small, a centred text stands off
-// its place): the content loads a text table before the fonts it names.
-// Said once per font.
+// A text laid out before its font is loaded measures 0 by 0 until the font
+// comes and it is laid out again at its next draw: the content loads a text
+// table before the fonts it names, or a frame met the text while the loader
+// was still reading the fonts. Said once per font.
 void NoteTextBeforeFont(const std::string& font, const std::string& text)
 {
     static std::mutex mutex;
@@ -297,7 +297,7 @@ void NoteTextBeforeFont(const std::string& font, const std::string& text)
             return;
     }
     appLog.WriteBlack("Text: \"" + text + "\" is laid out before its font " + font +
-                      " is loaded; it measures 0 by 0");
+                      " is loaded; it measures 0 by 0 until the font comes");
 }
 
 } // namespace
@@ -311,11 +311,13 @@ void TWord::Measure()
         width = FloorToInt(double(style.xScale) * GetStringWidthInFont(text, font));
         SetExtraSpaceWidth(saved);
         height = FloorToInt(double(style.yScale) * font->height + style.shift);
+        withoutFont = false;
     } else {
         if (!text.empty())
             NoteTextBeforeFont(style.font, text);
         width = 0;
         height = 0;
+        withoutFont = !text.empty();
     }
     rebuild = true;
 }
@@ -533,6 +535,8 @@ TText::~TText()
 void TText::Reset()
 {
     lines.clear();
+    paragraphs.clear();
+    waitsForFont = false;
     style = TextStyle();
     source.clear();
     hasVariables = false;
@@ -589,6 +593,12 @@ void TText::LayoutSource(bool enterList)
 
 void TText::Layout(const std::string& paragraph, const std::string& spec, const TextStyle& baseStyle)
 {
+    if (lines.empty()) {
+        paragraphs.clear();
+        waitsForFont = false;
+    }
+    paragraphs.push_back(Paragraph{paragraph, spec, baseStyle});
+    const std::size_t firstLine = lines.size();
     TextStyle paragraphStyle = baseStyle;
     if (!spec.empty())
         ApplyStyleSpec(paragraphStyle, spec);
@@ -602,6 +612,24 @@ void TText::Layout(const std::string& paragraph, const std::string& spec, const 
             rest.clear();
         }
     }
+    for (std::size_t i = firstLine; i < lines.size(); ++i)
+        for (const TWord& word : lines[i].words)
+            if (word.MeasuredWithoutFont()) {
+                waitsForFont = true;
+                fontVersion = FontRegistryVersion();
+            }
+}
+
+void TText::LayoutForArrivedFonts()
+{
+    const std::vector<Paragraph> laid = std::move(paragraphs);
+    lines.clear();
+    for (const Paragraph& paragraph : laid)
+        Layout(paragraph.text, paragraph.spec, paragraph.style);
+    if (lines.empty())
+        lines.emplace_back(style);
+    if (style.align == TextStyle::AlignWidth)
+        Justify();
 }
 
 std::string TText::GetText() const
@@ -640,6 +668,8 @@ TextSize TText::GetSize() const
 void TText::Draw(float x, float y)
 {
     Relayout();
+    if (waitsForFont && fontVersion != FontRegistryVersion())
+        LayoutForArrivedFonts();
     const TextSize size = GetSize();
     if (style.valign == TextStyle::AlignCenter)
         y += float(size.height / 2);

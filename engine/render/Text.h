@@ -103,6 +103,9 @@ public:
     // Width and height in pixels after scaling; 0 by 0 when the font is not
     // loaded. The quads are built again at the next draw.
     void Measure();
+    // Whether the last measure found the font of this word's characters
+    // not loaded.
+    bool MeasuredWithoutFont() const { return withoutFont; }
     void SetExtraSpace(int width);
     int GetExtraSpace() const { return extraSpace; }
     int GetQuadVertexCount() const { return glyphBuffer.GetVertexCount(); }
@@ -115,6 +118,7 @@ private:
     VertexBuffer glyphBuffer;
     bool rebuild = true;
     int extraSpace = 0;
+    bool withoutFont = false;
 };
 
 // One laid-out line.
@@ -168,7 +172,8 @@ public:
     void Assign(const TText& other);
 
     std::string GetText() const override;
-    // Lays the text out again first when it was marked.
+    // Lays the text out again first when it was marked, or when a font that
+    // was missing as it was laid out may have arrived since.
     void Draw(float x, float y) override;
     void ReplaceStyle(const TextStyle& oldStyle, const TextStyle& newStyle) override;
     TextStyle GetStyle() const override { return style; }
@@ -176,7 +181,8 @@ public:
     // Marks a text with variables to be laid out again at its next draw.
     void Refresh() override;
 
-    // Appends the lines of one paragraph.
+    // Appends the lines of one paragraph (the first paragraph of a text
+    // whose lines were cleared starts its layout afresh).
     void Layout(const std::string& paragraph, const std::string& spec, const TextStyle& paragraphStyle);
     // Lays out again from the source when marked.
     void Relayout();
@@ -208,12 +214,28 @@ private:
     // Enters the text in the list of texts with variables, once.
     void EnterList();
     void Reset();
+    // Lays the paragraphs out again as they were laid out, now that the
+    // fonts may be there.
+    void LayoutForArrivedFonts();
 
     std::string source;
     bool hasVariables = false;
     bool dirty = false;
     bool laidOutAgain = false;
     bool listed = false;
+
+    // The paragraphs of the layout as Layout was given them, and whether one
+    // of their words was measured while its font was missing (the registry's
+    // version then); such a text measures 0 by 0 there until it is laid out
+    // again.
+    struct Paragraph
+    {
+        std::string text, spec;
+        TextStyle style;
+    };
+    std::vector<Paragraph> paragraphs;
+    bool waitsForFont = false;
+    unsigned fontVersion = 0;
 };
 
 // A layer element's text: its attributes give the style; each "line" child

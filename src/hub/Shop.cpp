@@ -1235,7 +1235,9 @@ void Shop::DesignMouseMove(const IPoint& point, bool panelsTook)
         SendToRanch(Message("SetDisActivePurchase"));
     if (IsDogButtonShown())
         dogButtons.MouseMove(point, &panelsTook);
-    SendToRanch(Message("MouseMove"));
+    // The ranch finds the object under the point (its kind glows); over a
+    // panel, or while a slot's hover changes, it sees none.
+    RanchMouseMove(panelsTook || designHover ? IPoint(-1, -1) : point);
 }
 
 void Shop::DesignMouseDown(const IPoint& point)

@@ -22,6 +22,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -720,8 +721,13 @@ void LittlePeople::DrawOverlay()
     if (!cell)
         return;
     SetCurrentFont("arial");
-    const int left = renderDevice.GetScreenWidth() - 250;
-    auto line = [](int px, int py, const std::string& text) { PrintText(px, py, text, 1.0f, 0, false); };
+    const int width = renderDevice.GetScreenWidth();
+    const int left = width - 250;
+    // A line longer than the column (a long animation name) moves left so
+    // that it ends inside the window.
+    auto line = [width](int px, int py, const std::string& text) {
+        PrintText(std::min(px, width - GetStringWidth(text, "arial") - 4), py, text, 1.0f, 0, false);
+    };
     line(left, 190, "Near web vertex:" + std::to_string(index.x) + " " + std::to_string(index.y));
     line(left, 175, "Near web point: " + std::to_string(cell->x) + " " + std::to_string(cell->y + cell->h));
     line(left, 160, std::string("is transparent: ") + (cell->open ? "true" : "false"));

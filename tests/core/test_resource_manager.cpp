@@ -2,6 +2,7 @@
 // registration rules, the frame-time pause and use from two threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <sys/syscall.h>
@@ -409,20 +411,21 @@ TEST(ResMgrThreads, MainThreadRunsQueuedUploadsWhileWaitingForTheLock)
 
 namespace {
 
-// Records uploads and the frame; the first upload lasts until a frame waits
-// for its turn and the loader's slice of work is over.
+// Records uploads, releases and the frame; the first upload lasts until a
+// frame waits for its turn and the loader's slice of work is over.
 class SteppingFactory : public ResourceFactory
 {
 public:
     void UploadTexture(Render::Texture* texture) override
     {
-        if (calls.empty()) {
+        if (Calls().empty()) {
             while (!Core::LoaderGate::FrameWaiting())
                 std::this_thread::yield();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         Record("upload " + texture->name);
     }
+    void ReleaseTexture(Render::Texture* texture) override { Record("release " + texture->name); }
     void Record(const std::string& call)
     {
         std::lock_guard<std::mutex> guard(mutex);
@@ -439,8 +442,19 @@ private:
     std::vector<std::string> calls;
 };
 
+void RegisterRanch(ResourceManagerImpl& rm)
+{
+    for (int i = 0; i < 3; ++i)
+        rm.LoadTexture("t" + std::to_string(i), "Ranch", "button.png", false);
+}
+
 } // namespace
 
+// The loader's script uploads a group, or reads a description whose entries
+// upload as they are registered; a frame runs between two entries and may
+// change the group meanwhile. Each step takes the group as it stands: an
+// entry that joined it is uploaded as well, a release ends the upload, and
+// the group counts as uploaded only when every entry is.
 TEST(ResMgrThreads, AFrameRunsBetweenTheEntriesTheLoadersScriptUploads)
 {
     DataFolder folder;
@@ -452,48 +466,67 @@ TEST(ResMgrThreads, AFrameRunsBetweenTheEntriesTheLoadersScriptUploads)
     std::ofstream(description) << "<Resources><Textures group=\"Ranch\">"
                                   "<texture id=\"t0\" path=\"button.png\"/><texture id=\"t1\" path=\"button.png\"/>"
                                   "<texture id=\"t2\" path=\"button.png\"/></Textures></Resources>";
+    using Action = std::function<void(ResourceManagerImpl&)>;
+    const Action nothing = [](ResourceManagerImpl&) {};
+    const Action uploadGroup = [](ResourceManagerImpl& rm) { rm.UploadGroup("Ranch"); };
     struct Case
     {
         const char* what;
-        std::function<void(ResourceManagerImpl&)> registerFirst, load;
+        Action registerFirst, load, frame;
+        std::vector<std::string> calls;
+        std::vector<std::string> uploaded;
+        int count;
+        const char* logLine;
     };
     const Case cases[] = {
-        {"a group the script uploads",
-         [](ResourceManagerImpl& rm) {
-             for (int i = 0; i < 3; ++i)
-                 rm.LoadTexture("t" + std::to_string(i), "Ranch", "button.png", false);
-         },
-         [](ResourceManagerImpl& rm) { rm.UploadGroup("Ranch"); }},
-        {"a description the script reads", [](ResourceManagerImpl&) {},
-         [&description](ResourceManagerImpl& rm) { rm.LoadResourceFile(description); }},
+        {"a group the script uploads", RegisterRanch, uploadGroup, nothing,
+         {"upload t0", "frame", "upload t1", "upload t2"}, {"t0", "t1", "t2"}, 1, "Upload group: Ranch<"},
+        {"a description the script reads", nothing,
+         [&description](ResourceManagerImpl& rm) { rm.LoadResourceFile(description); }, nothing,
+         {"upload t0", "frame", "upload t1", "upload t2"}, {"t0", "t1", "t2"}, 0, nullptr},
+        {"a group a frame releases meanwhile", RegisterRanch, uploadGroup,
+         [](ResourceManagerImpl& rm) { rm.ReleaseGroup("Ranch"); }, {"upload t0", "frame", "release t0"}, {}, 0,
+         "Upload group: Ranch stopped: the group was released meanwhile"},
+        {"a group a frame adds to meanwhile", RegisterRanch, uploadGroup,
+         [](ResourceManagerImpl& rm) { rm.LoadTexture("t3", "Ranch", "button.png", false); },
+         {"upload t0", "frame", "upload t1", "upload t2", "upload t3"}, {"t0", "t1", "t2", "t3"}, 1,
+         "Upload group: Ranch<"},
     };
     for (const Case& c : cases) {
         SteppingFactory factory;
         SetResourceFactory(&factory);
-        ResourceManagerImpl rm;
-        c.registerFirst(rm);
-        std::atomic<bool> started{false};
-        std::thread loader([&] {
-            Core::LoaderWork work;
-            started = true;
-            Core::LoadCall call;
-            c.load(rm);
-        });
-        while (!started)
-            std::this_thread::yield();
+        const int linesBefore = c.logLine ? DataFolder::Occurrences(folder.Log(), c.logLine) : 0;
         {
-            Core::MainTurn turn;
-            factory.Record("frame");
-        }
-        loader.join();
-        SetResourceFactory(&hooks.factory);
+            ResourceManagerImpl rm;
+            c.registerFirst(rm);
+            std::atomic<bool> started{false};
+            std::thread loader([&] {
+                Core::LoaderWork work;
+                started = true;
+                Core::LoadCall call;
+                c.load(rm);
+            });
+            while (!started)
+                std::this_thread::yield();
+            {
+                Core::MainTurn turn;
+                factory.Record("frame");
+                c.frame(rm);
+            }
+            loader.join();
+            SetResourceFactory(&hooks.factory);
 
-        EXPECT_EQ(factory.Calls(), (std::vector<std::string>{"upload t0", "frame", "upload t1", "upload t2"}))
-            << c.what;
-        for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE(Uploaded(rm, "t" + std::to_string(i))) << c.what;
+            EXPECT_EQ(factory.Calls(), c.calls) << c.what;
+            for (const auto& entry : rm.textures.entries) {
+                const bool expected =
+                    std::find(c.uploaded.begin(), c.uploaded.end(), entry.first) != c.uploaded.end();
+                EXPECT_EQ(entry.second.uploaded, expected) << c.what << ": " << entry.first;
+            }
+            EXPECT_EQ(rm.textures.Count("Ranch"), c.count) << c.what;
+        }
+        if (c.logLine)
+            EXPECT_EQ(DataFolder::Occurrences(folder.Log(), c.logLine), linesBefore + 1) << c.what;
     }
-    EXPECT_EQ(DataFolder::Occurrences(folder.Log(), "Upload group: Ranch"), 1);
     EXPECT_EQ(hooks.clock.pauses, hooks.clock.resumes);
     std::remove(description.c_str());
     rmdir(pattern);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "E2eRun.h"
+#include "TestText.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -22,21 +23,7 @@ extern char** environ;
 
 namespace {
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int Count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
-        ++n;
-    return n;
-}
+using e2erun::ReadText;
 
 class AppRun : public ::testing::Test
 {
@@ -75,10 +62,7 @@ protected:
         env.push_back("HM_E2E_NOTES=" + notes);
         env.push_back("HM_RUN_FRAMES=" + std::to_string(frames));
         e2erun::WatchRuns(home, env);
-        std::vector<char*> envp;
-        for (std::string& s : env)
-            envp.push_back(&s[0]);
-        envp.push_back(nullptr);
+        std::vector<char*> envp = e2erun::PointersTo(env);
 
         std::string program = std::string(HM_BINARY_DIR) + "/hm_engine_run";
         std::string content = std::string(HM_TEST_DATA) + "/app/content";
@@ -154,8 +138,8 @@ TEST_F(AppRun, SecondStartRaisesTheFirstAndEndsWithZero)
     EXPECT_EQ(Wait(first, e2erun::kDeadlineSeconds), 0);
 
     const std::string log = ReadText(userFolder + "log.htm");
-    EXPECT_EQ(Count(log, "Application start!"), 1) << log;
-    EXPECT_EQ(Count(log, "Application shutdown!"), 1);
+    EXPECT_EQ(testsupport::Count(log, "Application start!"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Application shutdown!"), 1);
 }
 
 } // namespace

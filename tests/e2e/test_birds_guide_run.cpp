@@ -20,37 +20,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::Changed;
+using e2erun::KeepShots;
 using e2erun::ReadText;
 
 class BirdsGuideRun : public e2erun::ShippedGameTest
 {
 protected:
     BirdsGuideRun() : ShippedGameTest("hm_e2e_birds_") {}
-    std::string Log() const { return ReadText(userFolder / "log.htm"); }
 };
-
-// With HM_E2E_KEEP_SHOTS set to a folder, the run's shots are copied there.
-void KeepShots(const fs::path& home)
-{
-    const char* keep = getenv("HM_E2E_KEEP_SHOTS");
-    if (!keep)
-        return;
-    for (const fs::directory_entry& shot : fs::directory_iterator(home))
-        if (shot.path().extension() == ".ppm") {
-            std::error_code ec;
-            fs::copy_file(shot.path(), fs::path(keep) / shot.path().filename(), fs::copy_options::overwrite_existing,
-                          ec);
-        }
-}
-
-int Changed(const e2erun::Picture& a, const e2erun::Picture& b, int x0, int y0, int x1, int y1)
-{
-    int n = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            n += a.At(x, y) != b.At(x, y) ? 1 : 0;
-    return n;
-}
 
 // The birds' perches on the ranch (Butterfly_Bird.xml) with room for a
 // bird above each: the fence, the windmill, the house and the lantern.

@@ -79,18 +79,9 @@ protected:
 
     pid_t Start()
     {
-        std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
-        std::vector<char*> envp = e2erun::PointersTo(env);
-        std::string program = e2erun::GameProgram();
-        char* argv[] = {&program[0], nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
-        const std::string errors = (home / "stderr.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        pid = e2erun::StartProgram({e2erun::GameProgram()},
+                                   e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt"), runFolder,
+                                   home / "stderr.txt");
         return pid;
     }
 };

@@ -5,6 +5,7 @@
 // script it runs; its start script closes the game shortly after.
 #include "E2eRun.h"
 #include "GameRun.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -34,20 +35,7 @@ namespace {
 using e2erun::Picture;
 using e2erun::ReadPicture;
 using e2erun::ReadText;
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-int Count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
-        ++n;
-    return n;
-}
+using e2erun::WriteText;
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -274,8 +262,8 @@ TEST_F(GameRun, SecondStartShowsTheFirstAndEndsWithZeroWithoutTouchingTheLog)
     // The second start opened no log: the first one's lines are all there.
     EXPECT_NE(afterSecond.find("System information"), std::string::npos) << afterSecond;
     const std::string log = Log();
-    EXPECT_EQ(Count(log, "Application start!"), 1) << log;
-    EXPECT_EQ(Count(log, "Application shutdown!"), 1);
+    EXPECT_EQ(testsupport::Count(log, "Application start!"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Application shutdown!"), 1);
 }
 
 TEST_F(GameRun, LogIsEmptiedAtEveryStartUnlessClearLogIsFalse)
@@ -283,10 +271,10 @@ TEST_F(GameRun, LogIsEmptiedAtEveryStartUnlessClearLogIsFalse)
     ASSERT_EQ(Run(), 0) << Errors();
     settings["clearLog"] = "false";
     ASSERT_EQ(Run(), 0) << Errors();
-    EXPECT_EQ(Count(Log(), "Application start!"), 2);
+    EXPECT_EQ(testsupport::Count(Log(), "Application start!"), 2);
     settings.erase("clearLog");
     ASSERT_EQ(Run(), 0) << Errors();
-    EXPECT_EQ(Count(Log(), "Application start!"), 1);
+    EXPECT_EQ(testsupport::Count(Log(), "Application start!"), 1);
 }
 
 TEST_F(GameRun, MissingOrBrokenSettingsEndWithOneBeforeTheLog)
@@ -355,7 +343,7 @@ TEST_F(GameRun, AMessageBoxInARealWindowIsRecordedAndTheRunGoesOn)
     const std::string complaints = Complaints();
     EXPECT_NE(complaints.find("log.htm: "), std::string::npos) << complaints;
     EXPECT_NE(complaints.find("message box: Resource not found. id=NoSuchPicture"), std::string::npos) << complaints;
-    EXPECT_EQ(Count(Log(), "Application shutdown!"), 1) << Log();
+    EXPECT_EQ(testsupport::Count(Log(), "Application shutdown!"), 1) << Log();
 }
 
 TEST_F(GameRun, WithoutOpenGLTheGameEndsWithOne)
@@ -949,7 +937,7 @@ TEST_F(GameRun, TheMainMenusOptionsLeadBackAndExitClosesTheGame)
     ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string log = Log();
     EXPECT_NE(log.find("Loading hub/options.xml"), std::string::npos) << log;
-    EXPECT_EQ(Count(log, "Application shutdown!"), 1) << log;
+    EXPECT_EQ(testsupport::Count(log, "Application shutdown!"), 1) << log;
     EXPECT_EQ(Complaints(), "");
 
     const Picture inMenu = ReadPicture(menuShot), inOptions = ReadPicture(optionsShot), back = ReadPicture(backShot);
@@ -1230,12 +1218,74 @@ TEST_F(GameRun, DeveloperKeysChooseTheNextLevelTypeAndFinishALevelAndTakeItBack)
     const Picture inPlain = ReadPicture(plain), inFinished = ReadPicture(finished);
     ASSERT_EQ(inFinished.width, 1024);
     // The "HotPlay" title and its line in the upper left corner.
-    int changed = 0;
-    for (int y = 600; y < 640; y += 2)
-        for (int x = 27; x < 200; x += 2)
-            changed += inFinished.At(x, y) != inPlain.At(x, y);
-    EXPECT_GT(changed, 20);
+    EXPECT_GT(e2erun::Changed(inFinished, inPlain, 27, 600, 199, 639, 2), 20);
     const std::string after = ReadText(userFolder / "GameInfo.xml");
     EXPECT_NE(after.find("<DataElem name=\"Cash\" type=\"int\" value=\"500\" />"), std::string::npos) << after;
     EXPECT_EQ(after.find("name=\"AfterISpy\" type=\"bool\" value=\"1\""), std::string::npos) << after;
+}
+
+// ---- the end movie ---------------------------------------------------------------------------
+
+// A layer with the end-movie widget over the start-up test content, as a
+// layer file makes it: "Play" starts its video (the sample clip's four flat
+// quadrants, drawn at 640 x 480 in the middle of the screen) and its music
+// inside the frame around every screen; a click closes the game at once.
+TEST_F(GameRun, TheEndMoviePlaysInsideTheFrameAndAClickClosesTheGame)
+{
+    const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
+    const auto recursive = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+    for (const char* folder : {"controls", "textures/controls", "textures/cursors"}) {
+        fs::create_directories(content / folder);
+        fs::copy(game / folder, content / folder, recursive);
+    }
+    for (const char* file : {"StatInfo.xml", "CursorSettings.xml", "textures/cur_normal.png", "textures/cur_active.png",
+                             "textures/cur_press.png", "video/sample.ogg", "loadscreen/garden_track1.ogg"}) {
+        fs::create_directories((content / file).parent_path());
+        fs::copy_file(game / file, content / file, fs::copy_options::overwrite_existing);
+    }
+    WriteText(content / "end_movie.xml",
+              "<Layers><Layer name=\"EndMovie\"><Script>EndMovieMessage</Script><Controls>"
+              "<EndMoviePlayerWidget name=\"Movie\">"
+              "<Video file=\"video/sample.ogg\" width=\"640\" height=\"480\"><Pos x=\"192\" y=\"144\"/></Video>"
+              "</EndMoviePlayerWidget></Controls></Layer></Layers>\n");
+    WriteText(content / "end_movie_sounds.xml",
+              "<Resources><Sounds><sample id=\"TrialMovieTrack\" path=\"loadscreen/garden_track1.ogg\" mode=\"stream\""
+              " volumeMode=\"music\"/></Sounds></Resources>\n");
+    // The layer's script closes the game when the movie asks for it.
+    WriteText(content / "start.lua", "Note(\"start.lua\")\n"
+                                     "function EndMovieMessage(message)\n"
+                                     "  if message:is(\"CloseWindow\") then CloseApplication() end\n"
+                                     "end\n"
+                                     "LoadResource(\"controls/resources.xml\")\n"
+                                     "LoadResource(\"end_movie_sounds.xml\")\n"
+                                     "GUI:LoadLayers(\"end_movie.xml\")\n"
+                                     "Screen:RemoveLayer(\"LoadScreen\")\n"
+                                     "Screen:pushLayer(\"EndMovie\")\n"
+                                     "GUI:getLayer(\"EndMovie\"):getWidget(\"Movie\"):AcceptMessage(Message(\"Play\"))\n");
+    WriteSettings();
+    UseRealWindow();
+    const fs::path shot = home / "movie.ppm", late = home / "late.ppm";
+    // Nothing but the click ends the run: a shot long after it would be
+    // taken by a game the click left running.
+    feed = home / "feed.txt";
+    WriteText(feed, e2erun::FeedSteps(0).Pass(45).Shot(shot).Pass(10).Click(512, 384).Pass(600).Shot(late).Quit());
+    ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
+    EXPECT_EQ(Complaints(), "");
+    EXPECT_TRUE(fs::exists(shot));
+    EXPECT_FALSE(fs::exists(late)) << "the click did not close the game";
+    e2erun::KeepShots(home);
+
+    const Picture picture = ReadPicture(shot);
+    ASSERT_EQ(picture.width, 1024);
+    // The frame's wooden left panel, drawn over the movie.
+    EXPECT_EQ(picture.At(14, 384), 0x825932) << std::hex << picture.At(14, 384);
+    // The clip's four quadrants, each flat and unlike the others.
+    const long quadrants[4] = {picture.At(352, 504), picture.At(672, 504), picture.At(352, 264), picture.At(672, 264)};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GT(quadrants[i], 0x101010) << i;
+        for (int j = i + 1; j < 4; ++j)
+            EXPECT_NE(quadrants[i], quadrants[j]) << i << " " << j;
+    }
+    EXPECT_EQ(picture.At(340, 500), quadrants[0]);
+    EXPECT_EQ(picture.At(684, 276), quadrants[3]);
 }

@@ -6,6 +6,7 @@
 // its log nor a message box may report a fault.
 #include "E2eRun.h"
 #include "GameRun.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::NumbersAfter;
 using e2erun::Picture;
 using e2erun::ReadPicture;
 using e2erun::ReadText;
-
-// The numbers after each "<word> " in the text, in order.
-std::vector<int> Values(const std::string& text, const std::string& word)
-{
-    std::vector<int> values;
-    const std::string key = word + " ";
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
-        const char* digits = text.c_str() + at + key.size();
-        if (*digits == '-' || (*digits >= '0' && *digits <= '9'))
-            values.push_back(std::atoi(digits));
-    }
-    return values;
-}
-
-int Count(const std::string& text, const std::string& word)
-{
-    int n = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        ++n;
-    return n;
-}
 
 // The mean brightness (0..765) of a rectangle of a picture.
 double Brightness(const Picture& picture, int x0, int y0, int x1, int y1)
@@ -78,7 +59,6 @@ protected:
                         "</ShowedHints>");
         return profile;
     }
-    std::string Log() const { return ReadText(userFolder / "log.htm"); }
 };
 
 // Frames of game time at 60 a second; the panels slide in 0.4 s.
@@ -103,7 +83,7 @@ TEST_F(HubModes, EyeDesignHelpAndBackAreSeenAndCounted)
     ASSERT_EQ(RunOn(Profile(), feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log();
     // Play in the menu (3), the help in design mode (2), Play in the shop (1).
-    EXPECT_EQ(Values(log, "GetState"), (std::vector<int>{3, 2, 1})) << log;
+    EXPECT_EQ(NumbersAfter(log, "GetState"), (std::vector<int>{3, 2, 1})) << log;
     EXPECT_NE(log.find("The help DesignHelp is closed"), std::string::npos) << log;
     EXPECT_EQ(Complaints(), "");
 
@@ -115,11 +95,7 @@ TEST_F(HubModes, EyeDesignHelpAndBackAreSeenAndCounted)
     ASSERT_EQ(overlay.width, 1024);
     ASSERT_EQ(after.width, 1024);
     // The eye view shows the ranch where the shop's slots stood.
-    int changed = 0;
-    for (int y = 10; y < 100; y += 3)
-        for (int x = 380; x < 740; x += 3)
-            changed += inShop.At(x, y) != eyeView.At(x, y);
-    EXPECT_GT(changed, 500);
+    EXPECT_GT(e2erun::Changed(inShop, eyeView, 380, 10, 739, 99, 3), 500);
     // The overlay dims the ranch above the strip to about half and leaves
     // the design strip in its hole; once closed the ranch is bright again.
     const double open = Brightness(inDesign, 560, 420, 760, 560), dimmed = Brightness(overlay, 560, 420, 760, 560);
@@ -130,9 +106,36 @@ TEST_F(HubModes, EyeDesignHelpAndBackAreSeenAndCounted)
     // Eye, Design and Help as rows of the saved statistic (the profile has
     // no number of its own: folder 0).
     const std::string rows = ReadText(userFolder / "Log" / "0" / "ClickButton.txt");
-    EXPECT_EQ(Count(rows, "Eye"), 1) << rows;
-    EXPECT_EQ(Count(rows, "Design"), 1) << rows;
-    EXPECT_EQ(Count(rows, "Help"), 1) << rows;
+    EXPECT_EQ(testsupport::Count(rows, "Eye"), 1) << rows;
+    EXPECT_EQ(testsupport::Count(rows, "Design"), 1) << rows;
+    EXPECT_EQ(testsupport::Count(rows, "Help"), 1) << rows;
+}
+
+// Design mode over a ranch with every purchase bought: the objects of the
+// kind under the pointer glow with their aura, kind by kind as the pointer
+// crosses the ranch; over the fruit garden's crown, the crowns glow.
+TEST_F(HubModes, InDesignModeTheKindUnderThePointerGlows)
+{
+    std::string profile = e2erun::EverythingBoughtProfile(150);
+    const std::string hints = "<ShowedHints />";
+    profile.replace(profile.find(hints), hints.size(),
+                    "<ShowedHints><Hint name=\"EndIter1Help\" /><Hint name=\"TrainDesignFirst\" />"
+                    "<Hint name=\"TrainDesignEmpty\" /></ShowedHints>");
+    e2erun::FeedSteps feed;
+    feed.Click(160, 470).Pass(80).Click(150, 55).Pass(60).Move(600, 250).Pass(30).Shot(home / "plain.ppm");
+    for (int y = 130; y <= 700; y += 60)
+        for (int x = 40; x <= 1000; x += 60)
+            feed.Move(x, y);
+    feed.Move(600, 250).Pass(30).Move(100, 500).Pass(30).Shot(home / "glowing.ppm");
+    ASSERT_EQ(RunOn(profile, feed.Quit()), 0) << ReadText(home / "stderr.txt");
+    e2erun::KeepShots(home);
+    EXPECT_EQ(Complaints(), "");
+    const e2erun::Picture plain = e2erun::ReadPicture(home / "plain.ppm");
+    const e2erun::Picture glowing = e2erun::ReadPicture(home / "glowing.ppm");
+    ASSERT_EQ(plain.width, 1024);
+    ASSERT_EQ(glowing.width, 1024);
+    // The crowns of the fruit garden, at the left edge above the middle.
+    EXPECT_GT(e2erun::Changed(plain, glowing, 10, 400, 260, 650, 2, 30), 1000);
 }
 
 } // namespace

@@ -20,29 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::Click;
 using e2erun::ReadText;
-
-// A press and release at the logical point (y from the bottom).
-std::string Click(int frame, int x, int y)
-{
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(frame) + " move" + at + std::to_string(frame + 2) + " down" + at +
-           std::to_string(frame + 4) + " up" + at;
-}
 
 // Where a text first occurs after `from`, npos when it does not.
 size_t After(const std::string& text, const std::string& piece, size_t from)
 {
     return from == std::string::npos ? std::string::npos : text.find(piece, from);
-}
-
-// The "GetState" numbers the hub's script logs at each Play and return.
-std::vector<int> States(const std::string& log)
-{
-    std::vector<int> states;
-    for (size_t at = log.find("GetState "); at != std::string::npos; at = log.find("GetState ", at + 1))
-        states.push_back(std::atoi(log.c_str() + at + 9));
-    return states;
 }
 
 class ISpyFromStory : public e2erun::ShippedGameTest
@@ -64,7 +48,6 @@ protected:
         profile.replace(profile.find(stories), stories.size(), "<HistoryInfo><History name=\"Letter1\" /><History name=\"RanchFoto\" /></HistoryInfo>");
         return profile;
     }
-    std::string Log() const { return ReadText(userFolder / "log.htm"); }
 };
 
 // Frames of 1/60 s: Play in the menu (70) and in the shop (150); Escape in
@@ -85,7 +68,7 @@ TEST_F(ISpyFromStory, TheStoryStartsAHiddenObjectLevelThatIsWonAndTheShopComesBa
 
     // Play in the menu (3), in the shop (1), back from the match-3 level (1),
     // back from the hidden-object level (1).
-    EXPECT_EQ(States(log), (std::vector<int>{3, 1, 1, 1})) << log;
+    EXPECT_EQ(e2erun::NumbersAfter(log, "GetState"), (std::vector<int>{3, 1, 1, 1})) << log;
     const size_t match3 = log.find("Start Match3 Level");
     const size_t won = After(log, "The hidden-object level is won", match3);
     EXPECT_NE(won, std::string::npos) << log;
@@ -116,7 +99,7 @@ TEST_F(ISpyFromStory, PlayStartsTheChosenHiddenObjectLevelAndEscapeKeepsIt)
     const std::string log = Log();
     EXPECT_EQ(Complaints(), "");
     // Play in the menu and in the shop, back from the level.
-    EXPECT_EQ(States(log), (std::vector<int>{3, 1, 1})) << log;
+    EXPECT_EQ(e2erun::NumbersAfter(log, "GetState"), (std::vector<int>{3, 1, 1})) << log;
     EXPECT_NE(log.find("Upload group: ISpyCh1"), std::string::npos) << log;
     EXPECT_EQ(log.find("Start Match3 Level"), std::string::npos);
 

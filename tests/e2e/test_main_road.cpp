@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::NumbersAfter;
 using e2erun::Picture;
 using e2erun::ReadPicture;
 using e2erun::ReadText;
@@ -45,19 +46,6 @@ std::string ProfileText(int cash, float timeMult = 1.0f,
     return profile;
 }
 
-// The numbers after each "<word> " in the text, in order.
-std::vector<int> Values(const std::string& text, const std::string& word)
-{
-    std::vector<int> values;
-    const std::string key = word + " ";
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
-        const char* digits = text.c_str() + at + key.size();
-        if (*digits == '-' || (*digits >= '0' && *digits <= '9'))
-            values.push_back(std::atoi(digits));
-    }
-    return values;
-}
-
 class MainRoad : public e2erun::ShippedGameTest
 {
 protected:
@@ -71,17 +59,10 @@ protected:
         return RunOn(ProfileText(cash, timeMult, progress), feed);
     }
 
-    std::string Log() const { return ReadText(userFolder / "log.htm"); }
     std::string Profile() const { return ReadText(userFolder / "GameInfo.xml"); }
 
     // The profile's "Cash" value, -1 when it has none.
-    int SavedCash() const
-    {
-        const std::string profile = Profile();
-        const std::string entry = "name=\"Cash\" type=\"int\" value=\"";
-        const size_t at = profile.find(entry);
-        return at == std::string::npos ? -1 : std::atoi(profile.c_str() + at + entry.size());
-    }
+    int SavedCash() const { return e2erun::ProfileInt(Profile(), "Cash"); }
     std::string SavedProgress() const
     {
         const std::string profile = Profile();
@@ -108,8 +89,8 @@ TEST_F(MainRoad, WithoutTheMoneyTheStoreStaysShutAndPlayStartsALevel)
     const std::string log = Log();
     // Play in the menu (3), then Play in the shop (1): the slot left the
     // shop as it was. The money stays.
-    EXPECT_EQ(Values(log, "GetState"), (std::vector<int>{3, 1})) << log;
-    EXPECT_EQ(Values(log, "Cash"), (std::vector<int>{150, 150})) << log;
+    EXPECT_EQ(NumbersAfter(log, "GetState"), (std::vector<int>{3, 1})) << log;
+    EXPECT_EQ(NumbersAfter(log, "Cash"), (std::vector<int>{150, 150})) << log;
     EXPECT_NE(log.find("Start Match3 Level"), std::string::npos) << log;
     EXPECT_EQ(Complaints(), "");
     EXPECT_EQ(SavedProgress(), "00000000000000000000");
@@ -131,7 +112,7 @@ TEST_F(MainRoad, PlayInTheShopShowsTheAlbumAndEscapeLeadsBackToTheShop)
     const std::string log = Log();
     EXPECT_EQ(Complaints(), "");
     // Play in the menu (3), Play in the shop (1), back from the level (1).
-    EXPECT_EQ(Values(log, "GetState"), (std::vector<int>{3, 1, 1})) << log;
+    EXPECT_EQ(NumbersAfter(log, "GetState"), (std::vector<int>{3, 1, 1})) << log;
     EXPECT_LT(log.find("Album: from the ranch to a level"), log.find("Start Match3 Level")) << log;
     // The ranch's and the hub's pictures stay loaded while the album shows.
     for (const char* group : {"Garden", "Ranch", "Shop", "Hub"})
@@ -228,12 +209,12 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
     const std::string log = Log();
     // Play in the menu and in the shop, back from the level, Play after the
     // buy.
-    EXPECT_EQ(Values(log, "GetState"), (std::vector<int>{3, 1, 1, 1})) << log;
+    EXPECT_EQ(NumbersAfter(log, "GetState"), (std::vector<int>{3, 1, 1, 1})) << log;
     // The way back from the level goes under the ranch's fade.
     const size_t fadeFrom = log.find("GardenFade: from the level to the ranch");
     EXPECT_NE(fadeFrom, std::string::npos) << log;
     EXPECT_NE(log.find("GardenFade: the ranch is open", fadeFrom), std::string::npos) << log;
-    const std::vector<int> cash = Values(log, "Cash");
+    const std::vector<int> cash = NumbersAfter(log, "Cash");
     ASSERT_EQ(cash.size(), 4u) << log;
     EXPECT_EQ(cash[0], 150);
     EXPECT_EQ(cash[1], 150);
@@ -264,11 +245,7 @@ TEST_F(MainRoad, ALevelPaysForTheStoreWhichIsBoughtAndStandsOnTheRanch)
     const Picture shop = ReadPicture(before), bought = ReadPicture(after);
     ASSERT_EQ(shop.width, 1024);
     ASSERT_EQ(bought.width, 1024);
-    int changed = 0;
-    for (int y = 470; y < 590; y += 4)
-        for (int x = 780; x < 920; x += 4)
-            changed += shop.At(x, y) != bought.At(x, y);
-    EXPECT_GT(changed, 100);
+    EXPECT_GT(e2erun::Changed(shop, bought, 780, 470, 919, 589, 4), 100);
 
     // Back in the shop the money counter on the left board counts up to the
     // level's pay: its white figures no longer read "$150" (the ranch behind

@@ -3,6 +3,7 @@
 // and its cells and chips are on the screenshot; a new player meets the
 // tutorial's first step.
 #include "E2eRun.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -30,32 +31,14 @@ using e2erun::ReadText;
 
 using e2erun::Wait;
 
-// A binary PPM, top row first.
-struct Picture {
-    int width = 0, height = 0;
-    std::string pixels;
-    // The colour at (x, y) of the 1024 × 768 screen, y from the bottom.
-    void At(int x, int y, int rgb[3]) const
-    {
-        const int px = x * width / 1024, py = height - 1 - y * height / 768;
-        const size_t at = (static_cast<size_t>(py) * width + px) * 3;
-        for (int i = 0; i < 3; ++i)
-            rgb[i] = static_cast<unsigned char>(pixels[at + i]);
-    }
-};
-
-bool ReadPicture(const fs::path& path, Picture& picture)
+// The colour at the logical point (x, y) of the 1024 x 768 screen as red,
+// green and blue.
+void At(const e2erun::Picture& picture, int x, int y, int rgb[3])
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
-    in >> magic >> picture.width >> picture.height >> maximum;
-    in.get();
-    if (magic != "P6" || picture.width <= 0 || picture.height <= 0)
-        return false;
-    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 3);
-    in.read(&picture.pixels[0], static_cast<std::streamsize>(picture.pixels.size()));
-    return static_cast<size_t>(in.gcount()) == picture.pixels.size();
+    const long colour = picture.At(x, y);
+    rgb[0] = int(colour >> 16 & 255);
+    rgb[1] = int(colour >> 8 & 255);
+    rgb[2] = int(colour & 255);
 }
 
 class Match3Run : public ::testing::Test
@@ -63,10 +46,8 @@ class Match3Run : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/hm_e2e_match3_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        home = made;
+        home = e2erun::MakeHome("hm_e2e_match3_");
+        ASSERT_FALSE(home.empty());
         content = home / "content";
         // The game's match-3 files, and a start script that opens the screen.
         const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
@@ -102,29 +83,10 @@ protected:
 
     pid_t Start(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HM_", 0) == 0 || entry.rfind("HOME=", 0) == 0)
-                continue;
-            env.push_back(entry);
-        }
-        env.push_back("HOME=" + home.string());
-        env.push_back("XDG_DATA_HOME=" + (home / "data").string());
-        env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
-        env.push_back("SDL_VIDEODRIVER=offscreen");
-        env.push_back("ALSOFT_DRIVERS=null");
-        e2erun::WatchRuns(home, env);
-        std::vector<char*> envp = e2erun::PointersTo(env);
-
         std::vector<std::string> args{std::string(HM_BINARY_DIR) + "/tests/hm_match3_run", content.string()};
         args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+        const pid_t pid = e2erun::StartProgram(args, e2erun::ProgramEnvironment(home));
+        EXPECT_GT(pid, 0);
         return pid;
     }
 
@@ -143,8 +105,8 @@ TEST_F(Match3Run, TheFirstLevelStartsWithItsCellsAndChips)
     EXPECT_NE(log.find("Start Match3 Level 0"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 
-    Picture picture;
-    ASSERT_TRUE(ReadPicture(shot, picture));
+    const e2erun::Picture picture = e2erun::ReadPicture(shot);
+    ASSERT_EQ(picture.width, 1024);
     // Level 0 is 7 × 6 cells about the board's centre (644, 483).
     const int columns = 7, rows = 6, cell = 45;
     const int originX = 644 - static_cast<int>(columns * 0.5f * cell);
@@ -155,21 +117,21 @@ TEST_F(Match3Run, TheFirstLevelStartsWithItsCellsAndChips)
     for (int c = 0; c < columns; ++c)
         for (int r = 0; r < rows; ++r) {
             int rgb[3];
-            picture.At(originX + cell * c, originY + cell * r, rgb);
+            At(picture, originX + cell * c, originY + cell * r, rgb);
             for (const auto& colour : chipColours)
                 if (std::abs(rgb[0] - colour[0]) + std::abs(rgb[1] - colour[1]) + std::abs(rgb[2] - colour[2]) < 90) {
                     ++chips;
                     break;
                 }
             // A cell's corner, beside its chip: the board picture or a piece.
-            picture.At(originX + cell * c - 19, originY + cell * r - 19, rgb);
+            At(picture, originX + cell * c - 19, originY + cell * r - 19, rgb);
             cells += rgb[0] + rgb[1] + rgb[2] > 250;
         }
     EXPECT_GE(chips, 36) << "of " << columns * rows << " cells";
     EXPECT_EQ(cells, columns * rows);
     // Right of the board, where the interface draws nothing either.
     int outside[3];
-    picture.At(900, 100, outside);
+    At(picture, 900, 100, outside);
     EXPECT_LT(outside[0] + outside[1] + outside[2], 30);
 }
 
@@ -261,12 +223,12 @@ TEST_F(Match3Run, ANewPlayerMeetsTheFirstTutorialStep)
                           &left, &bottom, &width, &height),
               4);
     ASSERT_GE(width, 260);
-    Picture picture;
-    ASSERT_TRUE(ReadPicture(shot, picture));
+    const e2erun::Picture picture = e2erun::ReadPicture(shot);
+    ASSERT_EQ(picture.width, 1024);
     // Inside the frame, below the text: parchment.
     for (const int px : {left + 40, left + width - 40}) {
         int rgb[3];
-        picture.At(px, bottom + 40, rgb);
+        At(picture, px, bottom + 40, rgb);
         EXPECT_GT(rgb[0], 200) << px;
         EXPECT_GT(rgb[1], 190) << px;
         EXPECT_GT(rgb[0], rgb[2] + 25) << px;

@@ -18,17 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::Click;
 using e2erun::Picture;
 using e2erun::ReadPicture;
 using e2erun::ReadText;
-
-// A click at a logical point: down and up two frames apart.
-std::string Click(int frame, int x, int y)
-{
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(frame) + " move" + at + std::to_string(frame + 2) + " down" + at +
-           std::to_string(frame + 4) + " up" + at;
-}
 
 // The editor's buttons (150 × 24, their lower left corner at x 850) by the
 // y of that corner.
@@ -42,10 +35,7 @@ protected:
 
 TEST_F(MorphingEditorRun, ATestMorphPlaysAndEscapeLeadsBackToTheRoom)
 {
-    std::string profile = e2erun::FirstIterationProfile(100);
-    const std::string globals = "<GameInfo version=\"1\">\n";
-    profile.insert(profile.find(globals) + globals.size(),
-                   "    <DataElem name=\"DevMode\" type=\"bool\" value=\"1\" />\n");
+    const std::string profile = e2erun::WithDeveloperMode(e2erun::FirstIterationProfile(100));
     const fs::path first = home / "first.ppm", second = home / "second.ppm", room = home / "room.ppm";
     // The main menu's trophy button, then "q" once the room is up.
     std::string feed = Click(70, 864, 415) + "150 type q\n";

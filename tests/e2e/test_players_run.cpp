@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::Click;
 using e2erun::ReadText;
 
 // The part of the profile file that belongs to the player, "" when the file
@@ -57,14 +58,6 @@ std::string Progress(const std::string& player)
     return at == std::string::npos ? "" : player.substr(at + 23, 20);
 }
 
-// A click at the logical point (y grows upwards) over frames f to f + 4.
-std::string Click(int frame, int x, int y)
-{
-    const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(frame) + " move " + at + std::to_string(frame + 2) + " down " + at +
-           std::to_string(frame + 4) + " up " + at;
-}
-
 // Places on the screen. The main menu's player panel rests at (362, 16);
 // its "Change player" button's centre is 262, 45 into it. On the players
 // screen the list's rows are 50 high from the first at (620, 520), the
@@ -96,7 +89,6 @@ protected:
         ASSERT_EQ(Complaints(), "");
     }
     std::string Profile() const { return ReadText(userFolder / "GameInfo.xml"); }
-    std::string Log() const { return ReadText(userFolder / "log.htm"); }
 };
 
 TEST_F(PlayersRun, ChangePlayerNamesChoosesAndDeletesProfiles)

@@ -53,18 +53,8 @@ protected:
     // the feed until it quits; its exit code.
     int Run(const std::string& run, const std::string& quest, const std::string& feed)
     {
-        const fs::path base = home / run;
-        const fs::path runFolder = base / "run";
-        userFolder = e2erun::UserFolder(base);
-        fs::create_directories(runFolder);
-        e2erun::WriteSettings(runFolder, fs::path(HM_SOURCE_DIR) / "content");
-        e2erun::WriteText(userFolder / "GameInfo.xml", ProfileText(quest));
-        e2erun::WriteText(base / "feed.txt", e2erun::PastLoadScreen(feed));
-        std::vector<std::string> env = e2erun::RealWindowEnvironment(base, display.Name(), base / "boxes.txt");
-        env.push_back("HM_INPUT_FEED=" + (base / "feed.txt").string());
-        const int code = e2erun::RunGame(pid, runFolder, env, base / "stderr.txt");
-        boxes = base / "boxes.txt";
-        return code;
+        e2erun::WriteText(e2erun::UserFolder(home / run) / "GameInfo.xml", ProfileText(quest));
+        return RunWithProfile(run, feed);
     }
 
     // The same on the profile already in the run's user folder.
@@ -117,11 +107,7 @@ TEST_F(QuestRun, PlayEntersTheStoredQuestWhoseItemsStandOnTheRanch)
     ASSERT_GT(plain.width, 0);
     ASSERT_EQ(plain.width, quest.width);
     // The sign's board: 96 × 110 at (560, 300) on the ranch.
-    int differing = 0;
-    for (int y = 300; y < 410; y += 2)
-        for (int x = 560; x < 656; x += 2)
-            differing += plain.At(x, y) != quest.At(x, y);
-    EXPECT_GT(differing, 200);
+    EXPECT_GT(e2erun::Changed(plain, quest, 560, 300, 655, 409, 2), 200);
 }
 
 // Play, then a click on two findable items: the key (whose find shows the
@@ -166,11 +152,7 @@ TEST_F(QuestRun, FindingTheItemsStrikesTheirTasksAndSavesTheQuest)
     const e2erun::Picture find = e2erun::ReadPicture(home / "find.ppm");
     ASSERT_GT(find.width, 0);
     ASSERT_EQ(plain.width, find.width);
-    int differing = 0;
-    for (int y = 10; y < 200; y += 2)
-        for (int x = 10; x < 300; x += 2)
-            differing += plain.At(x, y) != find.At(x, y);
-    EXPECT_GT(differing, 2000);
+    EXPECT_GT(e2erun::Changed(plain, find, 10, 10, 299, 199, 2), 2000);
 }
 
 // Differing pixels of two shots in a logical rectangle, every second one.

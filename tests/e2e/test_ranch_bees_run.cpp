@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::Changed;
 using e2erun::ReadText;
 
 // The hive bought in its first style.
@@ -26,18 +27,7 @@ class RanchBeesRun : public e2erun::ShippedGameTest
 {
 protected:
     RanchBeesRun() : ShippedGameTest("hm_e2e_bees_") {}
-    std::string Log() const { return ReadText(userFolder / "log.htm"); }
 };
-
-// How many pixels differ in the box [x0, x1] × [y0, y1] of logical points.
-int Changed(const e2erun::Picture& a, const e2erun::Picture& b, int x0, int y0, int x1, int y1)
-{
-    int n = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            n += a.At(x, y) != b.At(x, y) ? 1 : 0;
-    return n;
-}
 
 const char* const kPlay = "70 move 160 470\n72 down 160 470\n74 up 160 470\n";
 

@@ -21,14 +21,7 @@ namespace {
 // Bench (kind 9), bridge (10), lantern (16) and house (19) at level 1.
 std::string ProfileText()
 {
-    std::string profile = e2erun::FirstIterationProfile(150, "", "00000000011000001001");
-    const std::string progress = "          <GardenProgress";
-    profile.replace(profile.find(progress), 0,
-                    "          <NewPurchase name=\"Lantern\">\n"
-                    "            <Object progress=\"1\" num=\"0\" />\n"
-                    "            <Object progress=\"1\" num=\"1\" />\n"
-                    "          </NewPurchase>\n");
-    return profile;
+    return e2erun::WithLanternsPlaced(e2erun::FirstIterationProfile(150, "", "00000000011000001001"));
 }
 
 class RanchBenchBridgeLanternRun : public e2erun::ShippedGameTest

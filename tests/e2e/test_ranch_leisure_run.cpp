@@ -8,12 +8,9 @@
 // no error line and no message box.
 #include "E2eRun.h"
 #include "GameRun.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,65 +22,18 @@ namespace {
 namespace fs = std::filesystem;
 using e2erun::ReadText;
 
-void WriteText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The first iteration with the darts board and the house bought in their
-// first style; the hammock's story has been shown.
-std::string ProfileText()
-{
-    return "<root>\n  <GameInfo version=\"1\">\n"
-           "    <DataElem name=\"StartCash\" type=\"int\" value=\"150\" />\n"
-           "  </GameInfo>\n  <Players>\n    <Player name=\"Player\" TotalTime=\"0\">\n"
-           "      <DataElem name=\"ActivePlayer\" type=\"string\" value=\"Player\" />\n"
-           "      <DataElem name=\"ActiveRanch\" type=\"string\" value=\"0\" />\n"
-           "      <DataElem name=\"Cash\" type=\"int\" value=\"150\" />\n"
-           "      <DataElem name=\"GardenLevelNumber\" type=\"int\" value=\"0\" />\n"
-           "      <DataElem name=\"next level type\" type=\"string\" value=\"match3\" />\n"
-           "      <Lua_Info />\n      <ShowedHints />\n"
-           "      <HistoryInfo><History name=\"Foto_Gamak\" /></HistoryInfo>\n      <Bonuses />\n"
-           "      <Ranches>\n        <OneRanch ranchId=\"0\">\n"
-           "          <GardenProgress value=\"00000000000000010001\" />\n"
-           "          <DogName value=\"Rex\" />\n          <RanchName value=\"Home\" />\n"
-           "        </OneRanch>\n      </Ranches>\n    </Player>\n  </Players>\n"
-           "  <ActivePlayer name=\"Player\" />\n</root>\n";
-}
-
-int Count(const std::string& text, const std::string& piece)
-{
-    int n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
-        ++n;
-    return n;
-}
-
-class RanchLeisureRun : public ::testing::Test
+class RanchLeisureRun : public e2erun::ShippedGameTest
 {
 protected:
+    RanchLeisureRun() : ShippedGameTest("hm_e2e_leisure_") {}
     void SetUp() override
     {
-        char pattern[] = "/tmp/hm_e2e_leisure_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        home = made;
+        ShippedGameTest::SetUp();
         // One folder per case: the cases run side by side under CTest.
         shots = fs::path(HM_BINARY_DIR) / "ranch_leisure" /
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(shots);
         fs::create_directories(shots);
-        ASSERT_NE(display.Name(), "") << display.Problem();
-    }
-    void TearDown() override
-    {
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(home, ec);
     }
 
     // Plays the feed: Play at frame 70; from when the hub sends the
@@ -105,21 +55,11 @@ protected:
         for (int n = 0; n < 3; ++n, frame += 100)
             feed += std::to_string(frame) + " shot " + (shots / ("shot" + std::to_string(n) + ".ppm")).string() + "\n";
         feed += std::to_string(frame) + " quit\n";
-
-        const fs::path runFolder = home / "run";
-        userFolder = home / "data" / "Brevant Entertainment" / "Hollowmere";
-        fs::create_directories(runFolder);
-        WriteText(runFolder / "Settings.xml",
-                  "<Settings path=\"" + std::string(HM_SOURCE_DIR) + "/content\" locale=\"English\" textSpeed=\"1.0\""
-                  " codepage=\"0\" ignoreSpaces=\"false\" numOfSplashes=\"0\" useCompressedData=\"false\""
-                  " forceNativeResolution=\"false\" loadStream=\"true\" premium=\"false\""
-                  " SitePath=\"https://example.org/\" GoToSite=\"false\" saveGfxFileInfo=\"false\"/>\n");
-        WriteText(userFolder / "GameInfo.xml", ProfileText());
-        WriteText(home / "feed.txt", e2erun::PastLoadScreen(feed));
-        std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
-        env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
-        const int code = e2erun::RunGame(pid, runFolder, env, home / "stderr.txt");
-        return code;
+        // The darts board and the house bought in their first style; the
+        // hammock's story has been shown.
+        return RunOn(e2erun::WithStoriesTold(e2erun::FirstIterationProfile(150, "", "00000000000000010001"),
+                                             {"Foto_Gamak"}),
+                     feed);
     }
 
     // The run ended well, the log names the behaviour (`times` at least)
@@ -128,14 +68,12 @@ protected:
     {
         ASSERT_EQ(code, 0) << ReadText(home / "stderr.txt");
         const std::string log = ReadText(userFolder / "log.htm");
-        EXPECT_GE(Count(log, "Vurir: " + behaviour), times) << log;
-        EXPECT_EQ(Count(log, "Assertion failed"), 0) << log;
-        EXPECT_EQ(e2erun::Complaints(userFolder, home / "boxes.txt"), "");
+        EXPECT_GE(testsupport::Count(log, "Vurir: " + behaviour), times) << log;
+        EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+        EXPECT_EQ(Complaints(), "");
     }
 
-    e2erun::VirtualDisplay display;
-    fs::path home, userFolder, shots;
-    pid_t pid = -1;
+    fs::path shots;
 };
 
 TEST_F(RanchLeisureRun, AClickOnTheHammockLaysHimInIt)

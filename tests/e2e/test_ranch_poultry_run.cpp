@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::Changed;
 using e2erun::ReadText;
 
 // The coop and the cowhouse bought in their first style.
@@ -27,7 +28,6 @@ class RanchPoultryRun : public e2erun::ShippedGameTest
 {
 protected:
     RanchPoultryRun() : ShippedGameTest("hm_e2e_poultry_") {}
-    std::string Log() const { return ReadText(userFolder / "log.htm"); }
 };
 
 // Play in the main menu at frame 70 (the creatures live behind the menu
@@ -48,16 +48,6 @@ std::string Feed(const fs::path& folder)
            (folder / "cow_after.ppm").string() + "\n236 quit\n";
 }
 
-// How many pixels differ in the box [x0, x1] × [y0, y1] of logical points.
-int Changed(const e2erun::Picture& a, const e2erun::Picture& b, int x0, int y0, int x1, int y1)
-{
-    int n = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            n += a.At(x, y) != b.At(x, y) ? 1 : 0;
-    return n;
-}
-
 TEST_F(RanchPoultryRun, ThePoultryRoamsThePenAndTheCowMoosWhenClicked)
 {
     ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, "", kProgress), Feed(home)), 0)
@@ -75,13 +65,7 @@ TEST_F(RanchPoultryRun, ThePoultryRoamsThePenAndTheCowMoosWhenClicked)
     const e2erun::Picture cowAfter = e2erun::ReadPicture(home / "cow_after.ppm");
     ASSERT_GT(cowAfter.width, 0);
     EXPECT_GT(Changed(cowBefore, cowAfter, kCowX - 90, kCowY - 60, kCowX + 60, kCowY + 110), 50);
-    if (const char* keep = getenv("HM_E2E_KEEP_SHOTS"))
-        for (const fs::directory_entry& shot : fs::directory_iterator(home))
-            if (shot.path().extension() == ".ppm") {
-                std::error_code ec;
-                fs::copy_file(shot.path(), fs::path(keep) / shot.path().filename(),
-                              fs::copy_options::overwrite_existing, ec);
-            }
+    e2erun::KeepShots(home);
 }
 
 } // namespace

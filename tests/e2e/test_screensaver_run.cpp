@@ -4,6 +4,7 @@
 // frame around it, the logo in its corner and the maker's logo slid in at
 // the bottom; the persons on it reach the scene as in the game. Neither the log nor a message box may report a fault.
 #include "E2eRun.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -30,32 +31,10 @@ using e2erun::ReadText;
 
 using e2erun::Wait;
 
-// A binary PPM of the 1024 × 768 screen, top row first.
-struct Picture
+// A colour as red, green and blue.
+std::vector<int> Rgb(long colour)
 {
-    int width = 0, height = 0;
-    std::string pixels;
-    // The colour at (x, y), y from the bottom, as "r g b".
-    std::vector<int> At(int x, int y) const
-    {
-        const size_t at = (static_cast<size_t>(height - 1 - y) * width + x) * 3;
-        return {static_cast<unsigned char>(pixels[at]), static_cast<unsigned char>(pixels[at + 1]),
-                static_cast<unsigned char>(pixels[at + 2])};
-    }
-};
-
-bool ReadPicture(const fs::path& path, Picture& picture)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
-    in >> magic >> picture.width >> picture.height >> maximum;
-    in.get();
-    if (magic != "P6" || picture.width != 1024 || picture.height != 768)
-        return false;
-    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height * 3);
-    in.read(&picture.pixels[0], static_cast<std::streamsize>(picture.pixels.size()));
-    return static_cast<size_t>(in.gcount()) == picture.pixels.size();
+    return {int(colour >> 16 & 255), int(colour >> 8 & 255), int(colour & 255)};
 }
 
 int Distance(const std::vector<int>& a, const std::vector<int>& b)
@@ -65,16 +44,13 @@ int Distance(const std::vector<int>& a, const std::vector<int>& b)
 
 TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
 {
-    char pattern[] = "/tmp/hm_e2e_saver_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    const fs::path home = made;
+    const fs::path home = e2erun::MakeHome("hm_e2e_saver_");
+    ASSERT_FALSE(home.empty());
     const fs::path shot = home / "shot.ppm";
     const e2erun::VirtualDisplay display;
     ASSERT_NE(display.Name(), "") << display.Problem();
 
-    std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
-    std::vector<char*> envp = e2erun::PointersTo(env);
+    const std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
     // The maker's logo starts sliding two seconds after the ranch opens and
     // is in place a second later. The shot waits past 20 s of game time
     // until Tom has kicked his ball across the ranch (his first game) and
@@ -82,15 +58,11 @@ TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
     std::vector<std::string> args{std::string(HM_BINARY_DIR) + "/tests/hm_screensaver_run",
                                   std::string(HM_SOURCE_DIR) + "/content", "--shot", shot.string(), "--shot-after",
                                   "20", "--shot-when", "Tom_Logic Hunter", "--frames", "100000"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    const pid_t pid = e2erun::StartProgram(args, env);
+    ASSERT_GT(pid, 0);
     ASSERT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0);
 
-    const fs::path userFolder = home / "data/Brevant Entertainment/Hollowmere";
+    const fs::path userFolder = e2erun::UserFolder(home);
     const std::string log = ReadText(userFolder / "log.htm");
     EXPECT_NE(log.find("Loading ranch/screensaver.xml"), std::string::npos) << log;
     // The kick reached the ranch scene: no complaint that there is none.
@@ -100,8 +72,9 @@ TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
     EXPECT_EQ(log.find("no ranch scene"), std::string::npos) << log;
     EXPECT_EQ(e2erun::Complaints(userFolder, home / "boxes.txt"), "");
 
-    Picture picture;
-    ASSERT_TRUE(ReadPicture(shot, picture));
+    const e2erun::Picture picture = e2erun::ReadPicture(shot);
+    ASSERT_EQ(picture.width, 1024);
+    ASSERT_EQ(picture.height, 768);
     // The wooden panels, shaded from (150, 104, 60) at their top to
     // (110, 74, 40) at their bottom: halfway down the side panels, and along
     // the middle of the top and bottom strips.
@@ -120,12 +93,12 @@ TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
         {"maker's name", 859, 40, {110, 78, 42}},
     };
     for (const Place& p : places) {
-        const std::vector<int> seen = picture.At(p.x, p.y);
+        const std::vector<int> seen = Rgb(picture.At(p.x, p.y));
         EXPECT_LE(Distance(seen, p.colour), 24)
             << p.what << ": " << seen[0] << " " << seen[1] << " " << seen[2];
     }
     // Inside the frame: the ranch, no panel.
-    EXPECT_GT(Distance(picture.At(512, 384), wood), 60);
+    EXPECT_GT(Distance(Rgb(picture.At(512, 384)), wood), 60);
 
     std::error_code ec;
     fs::remove_all(home, ec);
@@ -135,25 +108,18 @@ TEST(ScreensaverRun, TheRanchShowsInTheScreensaversFrame)
 // before the screenshot's time, and the exit is logged.
 TEST(ScreensaverRun, AFastMoveEndsTheScreensaver)
 {
-    char pattern[] = "/tmp/hm_e2e_saver_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    const fs::path home = made;
+    const fs::path home = e2erun::MakeHome("hm_e2e_saver_");
+    ASSERT_FALSE(home.empty());
     const e2erun::VirtualDisplay display;
     ASSERT_NE(display.Name(), "") << display.Problem();
-    std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
-    std::vector<char*> envp = e2erun::PointersTo(env);
+    const std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
     std::vector<std::string> args{std::string(HM_BINARY_DIR) + "/tests/hm_screensaver_run",
                                   std::string(HM_SOURCE_DIR) + "/content", "--shot", (home / "shot.ppm").string(),
                                   "--shot-after", "1000", "--frames", "100000", "--fast-move-at", "2"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    const pid_t pid = e2erun::StartProgram(args, env);
+    ASSERT_GT(pid, 0);
     ASSERT_EQ(Wait(pid, e2erun::kDeadlineSeconds), 0);
-    const fs::path userFolder = home / "data/Brevant Entertainment/Hollowmere";
+    const fs::path userFolder = e2erun::UserFolder(home);
     const std::string log = ReadText(userFolder / "log.htm");
     EXPECT_NE(log.find("Garde Mouse Move"), std::string::npos) << log;
     EXPECT_EQ(e2erun::Complaints(userFolder, home / "boxes.txt"), "");

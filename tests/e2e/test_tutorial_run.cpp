@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::Changed;
+
 std::string ProfileText(bool pageRead)
 {
     std::string profile = e2erun::FirstIterationProfile(
@@ -46,24 +48,7 @@ class TutorialRun : public e2erun::ShippedGameTest
 {
 protected:
     TutorialRun() : ShippedGameTest("hm_e2e_tutorial_") {}
-    std::string Log() const { return e2erun::ReadText(userFolder / "log.htm"); }
 };
-
-// Pixels of the box whose colours differ by more than 60 in a channel.
-int Changed(const e2erun::Picture& a, const e2erun::Picture& b, int x0, int y0, int x1, int y1)
-{
-    int changed = 0;
-    for (int x = x0; x < x1; x += 4)
-        for (int y = y0; y < y1; y += 4) {
-            const long p = a.At(x, y), q = b.At(x, y);
-            for (int shift : {0, 8, 16})
-                if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 60) {
-                    ++changed;
-                    break;
-                }
-        }
-    return changed;
-}
 
 } // namespace
 
@@ -87,8 +72,8 @@ TEST_F(TutorialRun, TheRanchPageComesAfterTheShopStartsAndAClickSendsItOff)
     ASSERT_GT(shown.width, 0);
     ASSERT_GT(after.width, 0);
     // The page covers the middle of the screen, and only while it shows.
-    EXPECT_GT(Changed(shown, before, 312, 234, 712, 534), 1500);
-    EXPECT_GT(Changed(shown, after, 312, 234, 712, 534), 1500);
+    EXPECT_GT(Changed(shown, before, 312, 234, 711, 533, 4, 60), 1500);
+    EXPECT_GT(Changed(shown, after, 312, 234, 711, 533, 4, 60), 1500);
 }
 
 TEST_F(TutorialRun, AfterThePageTheFirstTutorialWindowShowsAndEnterClosesIt)
@@ -108,7 +93,7 @@ TEST_F(TutorialRun, AfterThePageTheFirstTutorialWindowShowsAndEnterClosesIt)
     ASSERT_GT(after.width, 0);
     // The bubble right of the farmer's portrait (its window stands at
     // (200, 330), the bubble from (298, 331) on).
-    EXPECT_GT(Changed(shown, after, 310, 340, 640, 430), 300);
+    EXPECT_GT(Changed(shown, after, 310, 340, 639, 429, 4, 60), 300);
     const std::string profile = e2erun::ReadText(userFolder / "GameInfo.xml");
     EXPECT_NE(profile.find("<Hint name=\"FirstMatch3ToShop\""), std::string::npos) << profile;
 }

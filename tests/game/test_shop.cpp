@@ -1150,6 +1150,9 @@ TEST_F(ShopFlow, TheModeDecidesWhatTheRanchGetsOfTheMouse)
         {"main menu", Shop::MainMenu, 0, false, 0, {500, 400}, false, {"up 500,400"}},
         {"shop while panels move", Shop::RanchShop, 0, false, 1, {500, 400}, true,
          {"move -1,-1", "down 500,400", "up 500,400"}},
+        // Design mode: the ranch finds the object under the point (its kind
+        // glows); a press there picks it through the ranch's answer.
+        {"design", Shop::Design, 0, false, 0, {500, 400}, true, {"move 500,400", "up 500,400"}},
         {"eye view", Shop::EyeView, 0, false, 0, {500, 400}, true, {"move 500,400", "down 500,400", "up 500,400"}},
     };
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <thread>
 
 using namespace Platform;
 
@@ -690,4 +691,38 @@ TEST(GlPlatform, FragmentCountsOfADrawing)
     EXPECT_EQ(d.FragmentCount(first, true), -1);
     EXPECT_EQ(d.FragmentCount(second, true), quarter);
     d.DeleteTexture(opaque);
+}
+
+// GL belongs to the thread that opened the device: in the builds that check
+// it, a call from another thread ends the program at once and names the
+// call; the owning thread's calls go on as ever.
+TEST(GlPlatformDeathTest, ACallFromAnotherThreadEndsTheProgram)
+{
+#if !(defined(HM_GL_THREAD_CHECK) && HM_GL_THREAD_CHECK)
+    GTEST_SKIP() << "built without HM_GL_THREAD_CHECK";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        const char* call;
+        void (*run)(GlDevice&);
+    };
+    const Case cases[] = {
+        {"SetRenderState", [](GlDevice& d) { d.SetRenderState(RenderState::ZEnable, 0); }},
+        {"Clear", [](GlDevice& d) { d.Clear(ClearTarget, 0xFF000000, 1.0f); }},
+        {"GetRenderState", [](GlDevice& d) { (void)d.GetRenderState(RenderState::ZEnable); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_DEATH(
+            {
+                GlEnv& e = Env();
+                if (!e.ok)
+                    std::_Exit(3);
+                e.device.Clear(ClearTarget, 0xFF000000, 1.0f);
+                std::thread other([&e, &c] { c.run(e.device); });
+                other.join();
+                std::_Exit(0);
+            },
+            std::string("GL device: ") + c.call + " was called on a thread that does not own the GL context")
+            << c.call;
 }

@@ -197,20 +197,48 @@ TEST_F(MarkupTest, RunsBecomeWordsInTheirStyles)
     EXPECT_EQ(scaled.GetSize().height, 23);
 }
 
-// A text laid out before its font is loaded measures 0 by 0 and keeps that
-// size; the log says so once per font, so that content that reads a text
-// table before its fonts is seen.
-TEST_F(MarkupTest, ATextLaidOutBeforeItsFontIsNotedOncePerFont)
+// A text laid out before its font is loaded measures 0 by 0; the log says
+// so once per font, so that content that reads a text table before its
+// fonts is seen. Once the font is there the text's next draw lays it out
+// again as it was laid out: wrapped at its width, each paragraph of a
+// layer element in its own style, justified. A text whose font never comes
+// stays as it is.
+TEST_F(MarkupTest, ATextLaidOutBeforeItsFontIsLaidOutAgainWhenTheFontComes)
 {
     TText early("font=LateFontOfTheNote", "Early");
     TText again("font=LateFontOfTheNote", "Again");
-    EXPECT_EQ(early.GetSize().width, 0);
+    TText wrapped("font=LateFontOfTheNote width=40", "aaa bbb ccc");
+    TText justified("font=LateFontOfTheNote width=40 align=width", "aaa bb cc dd");
+    TiXmlDocument doc;
+    doc.Parse("<Text font=\"LateFontOfTheNote\"><line>Ab</line><line scale=\"2\">cd</line></Text>");
+    TText element;
+    ReadTextFromXml(doc.RootElement(), element);
+    TText never("font=NeverLoadedFont", "Never");
+    for (const TText* text : {&early, &wrapped, &element})
+        EXPECT_EQ(text->GetSize().width, 0);
+    EXPECT_EQ(wrapped.lines.size(), 1u) << "no width to break at";
+
     texttest::LoadTestFont("LateFontOfTheNote");
+    // Measured afresh at the next draw, not before.
     EXPECT_EQ(early.GetSize().width, 0);
+    for (TText* text : {&early, &again, &wrapped, &justified, &element, &never})
+        text->Draw(0.0f, 100.0f);
+
     TText late("font=LateFontOfTheNote", "Late");
     EXPECT_EQ(late.GetSize().width, 21);
+    EXPECT_EQ(early.GetSize().width, TText("font=LateFontOfTheNote", "Early").GetSize().width);
+    EXPECT_EQ(early.GetSize().height, 10);
+    EXPECT_EQ(LineTexts(wrapped), (std::vector<std::string>{"aaa bbb", "ccc"}));
+    const TText justifiedLate("font=LateFontOfTheNote width=40 align=width", "aaa bb cc dd");
+    ASSERT_EQ(LineTexts(justified), LineTexts(justifiedLate));
+    EXPECT_EQ(justified.lines[0].GetSize().width, justifiedLate.lines[0].GetSize().width);
+    EXPECT_EQ(LineTexts(element), (std::vector<std::string>{"Ab", "cd"}));
+    EXPECT_EQ(element.lines[0].GetSize().width, 11);
+    EXPECT_EQ(element.lines[1].GetSize().width, 20) << "the second paragraph keeps its scale";
+    EXPECT_EQ(element.GetSize().height, 30);
+    EXPECT_EQ(never.GetSize().width, 0);
     EXPECT_EQ(folder.Count("Text: \"Early\" is laid out before its font LateFontOfTheNote is loaded"), 1);
-    EXPECT_EQ(folder.Count("is laid out before its font"), 1);
+    EXPECT_EQ(folder.Count("is laid out before its font LateFontOfTheNote"), 1);
 }
 
 TEST_F(MarkupTest, LineBreaking)

@@ -527,3 +527,41 @@ TEST_F(RenderTest, RdCullingDropsClockwiseTriangles)
     renderDevice.PopMatrix();
     EXPECT_EQ(rtest::Pixel(4, 96), 0xFFFFFFFFu);
 }
+
+// A program that ends while the device is open (the close during loading
+// and the end after a loader thread call the process's exit), with its
+// particle batch made and pictures still waiting in the batch under states
+// the driver has made no code for yet: the device is shut before the
+// driver's own exit handlers run (its code generator is gone after them),
+// and the program exits with 0.
+TEST(RdExit, AProgramThatEndsWithTheDeviceOpenExitsWithZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto* window = new GlWindow();
+            if (!window->Open("exit", 256, 256, true))
+                std::_Exit(3);
+            renderDevice.SetLogicalSize(256, 256);
+            renderDevice.Create(256, 256, window);
+            renderDevice.BeginScene();
+            renderDevice.Begin2D();
+            renderDevice.SetBlendMode(1);
+            for (int i = 0; i < 8; ++i)
+                SetParticleQuad(particleBatch, i, 20.0f * i, 30.0f, 12.0f, 12.0f, 1.0f, 1.5f, 0.3f * i,
+                                Color(255, 200, 100, 180), 0.0f, 1.0f, 0.0f, 1.0f);
+            particleBatch.DrawQuads(8);
+            GlDevice& gl = renderDevice.GetDevice();
+            gl.SetRenderState(RenderState::AlphaTestEnable, 1);
+            gl.SetRenderState(RenderState::AlphaFunc, CmpGreater);
+            gl.SetRenderState(RenderState::AlphaRef, 77);
+            gl.SetTextureStageState(0, StageState::ColorOp, OpAdd);
+            gl.SetTextureStageState(0, StageState::AlphaOp, OpSubtract);
+            PushColor(Color(90, 160, 255, 128));
+            DrawSizedRect(10.0f, 10.0f, 100.0f, 60.0f);
+            if (gl.PendingBatchVertices() == 0)
+                std::_Exit(4);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -1,8 +1,11 @@
 // What the end-to-end tests share: reading a file the program wrote, its
-// screenshots, waiting for a started program to end (and showing what a run
-// that died left behind), a private X display for runs in a real window,
-// and the error lines and message boxes of a run.
+// screenshots and the pixels that changed between two, waiting for a started
+// program to end (and showing what a run that died left behind), a private X
+// display for runs in a real window, the error lines and message boxes of a
+// run, and (E2eFeed.h) the feed of its input.
 #pragma once
+
+#include "E2eFeed.h"
 
 #include <cctype>
 #include <chrono>
@@ -441,6 +444,69 @@ inline Picture ReadPicture(const std::filesystem::path& path)
     if (picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height * 3)
         return Picture();
     return picture;
+}
+
+// How many points of the box [x0, x1] x [y0, y1] (logical points, y up, the
+// edges included), every `step` points in both directions from (x0, y0),
+// differ between the two pictures by more than `tolerance` in a colour
+// channel; the second picture is read (dx, dy) further on (the same thing
+// at another place).
+inline int Changed(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1, int step = 1,
+                   int tolerance = 0, int dx = 0, int dy = 0)
+{
+    int changed = 0;
+    for (int y = y0; y <= y1; y += step)
+        for (int x = x0; x <= x1; x += step) {
+            const long p = a.At(x, y), q = b.At(x + dx, y + dy);
+            if (p < 0 || q < 0) {
+                changed += p != q;
+                continue;
+            }
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > tolerance) {
+                    ++changed;
+                    break;
+                }
+        }
+    return changed;
+}
+
+// The numbers that follow each "`word` " in the text, in order (places
+// where no number follows are passed over): the values a log's lines give
+// ("GetState 3", "Cash 150").
+inline std::vector<int> NumbersAfter(const std::string& text, const std::string& word)
+{
+    std::vector<int> values;
+    const std::string key = word + " ";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const char* digits = text.c_str() + at + key.size();
+        if (*digits == '-' || (*digits >= '0' && *digits <= '9'))
+            values.push_back(std::atoi(digits));
+    }
+    return values;
+}
+
+// With HM_E2E_KEEP_SHOTS naming a folder in the test's environment, the
+// shots (PPM files) of the folder are copied there, to be looked at.
+inline void KeepShots(const std::filesystem::path& folder)
+{
+    const char* keep = std::getenv("HM_E2E_KEEP_SHOTS");
+    if (!keep || !*keep)
+        return;
+    std::error_code ec;
+    for (const auto& shot : std::filesystem::directory_iterator(folder, ec))
+        if (shot.path().extension() == ".ppm")
+            std::filesystem::copy_file(shot.path(), std::filesystem::path(keep) / shot.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+// The profile's integer entry ("DataElem" of type int) of that name, -1 when
+// it has none.
+inline int ProfileInt(const std::string& profile, const std::string& name)
+{
+    const std::string entry = "name=\"" + name + "\" type=\"int\" value=\"";
+    const size_t at = profile.find(entry);
+    return at == std::string::npos ? -1 : std::atoi(profile.c_str() + at + entry.size());
 }
 
 } // namespace e2erun

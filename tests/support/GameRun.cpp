@@ -68,6 +68,25 @@ std::string FirstIterationProfile(int cash, const std::string& entries, const st
            "  <ActivePlayer name=\"Player\" />\n</root>\n";
 }
 
+std::string WithLanternsPlaced(const std::string& profile)
+{
+    std::string placed = profile;
+    const std::string progress = "          <GardenProgress";
+    const size_t at = placed.find(progress);
+    if (at != std::string::npos)
+        placed.replace(at, 0,
+                       "          <NewPurchase name=\"Lantern\">\n"
+                       "            <Object progress=\"1\" num=\"0\" />\n"
+                       "            <Object progress=\"1\" num=\"1\" />\n"
+                       "          </NewPurchase>\n");
+    return placed;
+}
+
+std::string EverythingBoughtProfile(int cash, const std::string& entries)
+{
+    return WithLanternsPlaced(FirstIterationProfile(cash, entries, "11111111111111111111"));
+}
+
 std::string WithPremiumRanch(const std::string& profile)
 {
     std::string out;
@@ -99,19 +118,57 @@ std::string WithPremiumRanch(const std::string& profile)
     return out + profile.substr(from);
 }
 
+std::string WithDeveloperMode(const std::string& profile)
+{
+    std::string developer = profile;
+    const std::string globals = "<GameInfo version=\"1\">\n";
+    const size_t at = developer.find(globals);
+    if (at != std::string::npos)
+        developer.insert(at + globals.size(), "    <DataElem name=\"DevMode\" type=\"bool\" value=\"1\" />\n");
+    return developer;
+}
+
+std::string WithStoriesTold(const std::string& profile, const std::vector<std::string>& stories)
+{
+    std::string told = "<HistoryInfo>";
+    for (const std::string& story : stories)
+        told += "<History name=\"" + story + "\" />";
+    std::string out = profile;
+    const std::string none = "<HistoryInfo />";
+    const size_t at = out.find(none);
+    if (at != std::string::npos)
+        out.replace(at, none.size(), told + "</HistoryInfo>");
+    return out;
+}
+
+pid_t StartProgram(const std::vector<std::string>& args, std::vector<std::string> env,
+                   const std::filesystem::path& folder, const std::filesystem::path& errors)
+{
+    std::vector<char*> envp = PointersTo(env);
+    std::vector<std::string> arguments = args;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    if (argv.size() < 2)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
 int RunGame(pid_t& pid, const std::filesystem::path& runFolder, std::vector<std::string> env,
             const std::filesystem::path& errors, int seconds)
 {
-    std::vector<char*> envp = PointersTo(env);
-    std::string program = GameProgram();
-    char* argv[] = {&program[0], nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    pid = StartProgram({GameProgram()}, std::move(env), runFolder, errors);
+    if (pid <= 0) {
         pid = -1;
         return -1;
     }
@@ -216,6 +273,26 @@ void ShippedGameTest::TearDown()
     std::filesystem::remove_all(home, ec);
 }
 
+std::filesystem::path ShippedContentWith(const std::filesystem::path& folder,
+                                         const std::map<std::string, std::string>& files)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(HM_SOURCE_DIR) / "content")) {
+        const std::string name = entry.path().filename().string();
+        if (!files.count(name))
+            fs::create_symlink(entry.path(), folder / name);
+    }
+    for (const auto& file : files)
+        WriteText(folder / file.first, file.second);
+    return folder;
+}
+
+void ShippedGameTest::UseContent(const std::filesystem::path& content)
+{
+    WriteSettings(runFolder, content);
+}
+
 std::string PastLoadScreen(const std::string& feed, int shift)
 {
     std::string out = "66 down 512 300\n67 up 512 300\n";
@@ -235,7 +312,8 @@ std::string PastLoadScreen(const std::string& feed, int shift)
 
 int ShippedGameTest::RunOn(const std::string& profile, const std::string& feed)
 {
-    WriteText(userFolder / "GameInfo.xml", profile);
+    if (!profile.empty())
+        WriteText(userFolder / "GameInfo.xml", profile);
     WriteText(home / "feed.txt", pastLoadScreen ? PastLoadScreen(feed) : feed);
     std::vector<std::string> env = RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
     env.push_back("HM_INPUT_FEED=" + (home / "feed.txt").string());
@@ -247,6 +325,11 @@ int ShippedGameTest::RunOn(const std::string& profile, const std::string& feed)
 std::string ShippedGameTest::Complaints() const
 {
     return e2erun::Complaints(userFolder, home / "boxes.txt");
+}
+
+std::string ShippedGameTest::Log() const
+{
+    return ReadText(userFolder / "log.htm");
 }
 
 } // namespace e2erun

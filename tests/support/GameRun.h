@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -37,9 +38,31 @@ std::string ProfileEntry(const std::string& name, const std::string& type, const
 std::string FirstIterationProfile(int cash, const std::string& entries = "",
                                   const std::string& progress = "00000000000000000000");
 
+// The profile (of FirstIterationProfile) with the lantern bought: its two
+// lanterns stand where buying them puts them.
+std::string WithLanternsPlaced(const std::string& profile);
+
+// FirstIterationProfile with every purchase bought at its first level
+// (WithLanternsPlaced).
+std::string EverythingBoughtProfile(int cash, const std::string& entries = "");
+
 // The profile with each ranch's purchases and progress also as the premium
 // edition's ranch (which the premium edition reads instead).
 std::string WithPremiumRanch(const std::string& profile);
+
+// The profile (of FirstIterationProfile) in developer mode (the global
+// "DevMode": the developers' keys, editors and overlays).
+std::string WithDeveloperMode(const std::string& profile);
+
+// The profile (of FirstIterationProfile) with the stories as told: a
+// "History" entry each in its "HistoryInfo".
+std::string WithStoriesTold(const std::string& profile, const std::vector<std::string>& stories);
+
+// A content folder made at `folder` that is the shipped content (content/)
+// but for the given top-level files, written there with the given texts:
+// every other entry is a link to the shipped one. Its path.
+std::filesystem::path ShippedContentWith(const std::filesystem::path& folder,
+                                         const std::map<std::string, std::string>& files);
 
 // The game's load screen stays until it is clicked once its bar is full
 // (at most a second of fed frames after loading): the feed with that click
@@ -48,6 +71,13 @@ std::string WithPremiumRanch(const std::string& profile);
 std::string PastLoadScreen(const std::string& feed, int shift = 0);
 // The first frame after the load screen's click has taken it away.
 constexpr int kPastLoadScreenFrame = 69;
+
+// Starts the program args[0] with the arguments after it and the
+// environment, in `folder` when one is given, with its error output into
+// `errors` when one is given; its process id, -1 when it cannot be started.
+// The caller waits for it (Wait).
+pid_t StartProgram(const std::vector<std::string>& args, std::vector<std::string> env,
+                   const std::filesystem::path& folder = {}, const std::filesystem::path& errors = {});
 
 // Starts the game program (GameProgram) in the run folder with the
 // environment (ProgramEnvironment's), its error output into `errors`, and
@@ -88,12 +118,18 @@ protected:
     // The run's settings switched to the premium edition (extras, bonus
     // levels, the quest guide, its own ranch and manors).
     void UsePremiumEdition();
-    // Writes the profile and the feed (frames of 1/60 s) and runs the game
-    // until it quits; its exit code. The feed is played past the load
-    // screen (PastLoadScreen).
+    // The run's settings pointed at another content folder (see
+    // ShippedContentWith).
+    void UseContent(const std::filesystem::path& content);
+    // Writes the profile (none when it is "": the game makes the player
+    // file from the content's, or keeps the one a run before left) and the
+    // feed (frames of 1/60 s) and runs the game until it quits; its exit
+    // code. The feed is played past the load screen (PastLoadScreen).
     int RunOn(const std::string& profile, const std::string& feed);
     // The faults the runs reported (see e2erun::Complaints); "" when none.
     std::string Complaints() const;
+    // The run's log.htm as it stands.
+    std::string Log() const;
 
     VirtualDisplay display;
     std::filesystem::path home, runFolder, userFolder;

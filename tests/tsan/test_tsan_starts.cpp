@@ -1,10 +1,11 @@
 // A few starts of the game program of the thread-sanitizer build
 // (tools/tsan.sh; the build names it in HM_TSAN_GAME) on the shipped
-// content in a real window: to the main menu,
-// into the ranch, and closed while it loads. The loader and the preload work
-// beside the frames, the album worker beside the ranch's cross-fade; any
-// report of the sanitizer fails the start (suppressions of the libraries'
-// own reports: tools/sanitizers/tsan-system.supp).
+// content in a real window: to the main menu, into the ranch, and closed
+// while it loads; each checks from the log that it got where it is named
+// for, and that nothing was reported. The loader and the preload work beside
+// the frames, the album worker beside the ranch's cross-fade; any report of
+// the sanitizer fails the start (suppressions of the libraries' own
+// reports: tools/sanitizers/tsan-system.supp).
 #include "E2eRun.h"
 #include "GameRun.h"
 
@@ -41,18 +42,30 @@ protected:
     }
 };
 
+// The main menu comes after the load screen: its Play is taken there (the
+// hub logs its state, 3 for the main menu, at each Play).
 TEST_F(TsanStart, ToTheMainMenu)
 {
-    EXPECT_EQ(RunOn(e2erun::FirstIterationProfile(150), "120 quit\n"), 0);
+    EXPECT_EQ(RunOn(e2erun::FirstIterationProfile(150),
+                    e2erun::FeedSteps().Click(160, 470).Wait("GetState 3").Quit()),
+              0);
+    EXPECT_EQ(e2erun::NumbersAfter(Log(), "GetState"), std::vector<int>{3}) << Log();
+    EXPECT_EQ(Complaints(), "");
     EXPECT_EQ(e2erun::SanitizerReports(home), "");
 }
 
-// Play in the main menu opens the ranch behind a cross-fade.
+// Play in the main menu opens the ranch behind a cross-fade: the hub sends
+// the characters there, and the ranch runs a few seconds.
 TEST_F(TsanStart, IntoTheRanch)
 {
-    EXPECT_EQ(RunOn(e2erun::FirstIterationProfile(150), "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
-                                                        "300 quit\n"),
+    EXPECT_EQ(RunOn(e2erun::FirstIterationProfile(150),
+                    e2erun::FeedSteps().Click(160, 470).Wait("Linda: to the ranch").Pass(240).Quit()),
               0);
+    const std::string log = Log();
+    const size_t play = log.find("GetState 3");
+    ASSERT_NE(play, std::string::npos) << log;
+    EXPECT_NE(log.find("Linda: to the ranch", play), std::string::npos) << log;
+    EXPECT_EQ(Complaints(), "");
     EXPECT_EQ(e2erun::SanitizerReports(home), "");
 }
 
@@ -61,15 +74,9 @@ TEST_F(TsanStart, IntoTheRanch)
 TEST_F(TsanStart, ClosedWhileLoading)
 {
     e2erun::WriteText(userFolder / "GameInfo.xml", e2erun::FirstIterationProfile(150));
-    std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
-    std::vector<char*> envp = e2erun::PointersTo(env);
-    std::string program = e2erun::GameProgram();
-    char* argv[] = {&program[0], nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid = e2erun::StartProgram({e2erun::GameProgram()},
+                               e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt"), runFolder);
+    ASSERT_GT(pid, 0);
     // The loader's first layers are read: it is at work.
     const fs::path log = userFolder / "log.htm";
     for (int i = 0; i < e2erun::kDeadlineSeconds * 50; ++i) {
@@ -82,6 +89,11 @@ TEST_F(TsanStart, ClosedWhileLoading)
     kill(pid, SIGTERM);
     EXPECT_EQ(e2erun::Wait(pid, e2erun::kDeadlineSeconds), 0);
     pid = -1;
+    // It was closed while loading: the frames after loading never came.
+    const std::string text = Log();
+    EXPECT_NE(text.find("Loading background/layers.xml"), std::string::npos) << text;
+    EXPECT_EQ(text.find("The game is loaded"), std::string::npos) << text;
+    EXPECT_EQ(Complaints(), "");
     EXPECT_EQ(e2erun::SanitizerReports(home), "");
 }
 
