@@ -352,7 +352,7 @@ def trophy_xml(i, name):
             '          <FlyFromPlace>\n'
             '            <key x="%d" y="%d" angle="0" scale="1"/>\n'
             '            <key x="%d" y="%d" angle="12" scale="1.1"/>\n'
-            '            <key x="0" y="0" angle="0" scale="1.8"/>\n'
+            '            <key x="0" y="0" angle="0" scale="1.2"/>\n'
             '          </FlyFromPlace>\n'
             '        </FlySplines>\n'
             '        <OnMouseEffect x="0" y="0" name="" pause="0"/>\n'
