@@ -706,7 +706,7 @@ def room_settings_xml():
 %s
     </Animations>
   </Fermer>
-  <Bubble x="334" y="200" move_scale="3" time_start="1.2" first_text="3">
+  <Bubble x="334" y="100" move_scale="3" time_start="1.2" first_text="3">
     <back_button_text textID="TrophyBackButton"><Arrow x="150" y="90" direction="down-left" size="0.6"/></back_button_text>
     <spline_size value="0.3"/><spline_size value="1.1"/><spline_size value="1"/>
     <phrases>%s</phrases>

@@ -126,6 +126,13 @@ void LogFile::SetClock(Clock c)
     clock = c ? c : &SystemClock;
 }
 
+void LogFile::SetRepeatsCounted(bool on)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    repeatsCounted = on;
+    lastLine.clear();
+}
+
 void LogFile::Open(const std::string& logPath, bool truncate)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
@@ -184,7 +191,8 @@ void LogFile::WriteRepeats()
 void LogFile::Append(const std::string& line, bool stamped)
 {
     const char kind = stamped ? 'S' : 'P';
-    if (!lastLine.empty() && lastLine[0] == kind && lastLine.compare(1, std::string::npos, line) == 0) {
+    if (repeatsCounted && !lastLine.empty() && lastLine[0] == kind &&
+        lastLine.compare(1, std::string::npos, line) == 0) {
         ++repeats;
         return;
     }
@@ -195,8 +203,10 @@ void LogFile::Append(const std::string& line, bool stamped)
         WriteTimeStamp();
     std::fwrite(line.data(), 1, line.size(), file);
     CloseFile();
-    lastLine.assign(1, kind);
-    lastLine += line;
+    if (repeatsCounted) {
+        lastLine.assign(1, kind);
+        lastLine += line;
+    }
 }
 
 void LogFile::Write(const std::string& text, const std::string& color)

@@ -46,6 +46,10 @@ public:
     // The clock used for time stamps (time() by default); tests fix it.
     using Clock = std::time_t (*)();
     void SetClock(Clock clock);
+    // Whether a line repeating the one before is only counted (the
+    // default). Test programs that count the lines a piece of the program
+    // writes switch it off, so that each line stands on its own.
+    void SetRepeatsCounted(bool on);
 
 private:
     // Writes the time stamp of now into the open file.
@@ -64,6 +68,7 @@ private:
     Clock clock;
     std::string lastLine;   // the last line written, stamp flag first
     long repeats = 0;       // its repeats since, not yet written
+    bool repeatsCounted = true;
 };
 
 // A title or text as the log writes it (see above).

@@ -459,7 +459,13 @@ void Shop::UpdatePanelToolTip(const IPoint& point)
         return b && b->visible && b->hovered;
     };
     std::string id;
-    if (mode == RanchShop || mode == Design || mode == Quest || mode == RanchISpy) {
+    if (TutorialRuns()) {
+        if (hovered(trainSkipPanel.get(), "TrainSkip"))
+            id = "ShopSkipTutorialToolTip";
+    } else if (mode == Story && (historyKind == 2 || historyKind == 3)) {
+        if (hovered(skipHistoryPanel.get(), "SkipHistory"))
+            id = "ShopSkipStoryToolTip";
+    } else if (mode == RanchShop || mode == Design || mode == Quest || mode == RanchISpy) {
         if (menuPanel && menuPanel->GetStateName() == "in") {
             if (hovered(menuPanel.get(), "Hint"))
                 id = "ShopHintToolTip";
@@ -473,14 +479,25 @@ void Shop::UpdatePanelToolTip(const IPoint& point)
             id = "MainMenuMoreGamesToolTip";
     }
     if (id.empty()) {
-        if (panelToolTip->shown)
+        // A tip still waiting to show (the pointer only passed over the
+        // button) would ignore a hide and then stay: it is dropped.
+        if (panelToolTip->shown && !panelToolTip->updatedSinceShow)
+            panelToolTip->HideNow();
+        else if (panelToolTip->shown)
             panelToolTip->Hide(0.0f);
         return;
     }
     panelToolTip->SetPosition(point);
     panelToolTipShown = panelToolTip->shown;
+    if (id != panelToolTipId && (panelToolTip->shown || panelToolTip->fading)) {
+        // From one button straight to the next: the tip says what the new
+        // one does at once.
+        panelToolTip->SetText(Core::GetTextTable().GetText(id));
+        panelToolTipId = id;
+    }
     if (!panelToolTip->shown && !panelToolTip->fading) {
         panelToolTip->SetText(Core::GetTextTable().GetText(id));
+        panelToolTipId = id;
         panelToolTip->Show(false);
         panelToolTipShown = true;
     }
@@ -1005,6 +1022,7 @@ void Shop::Draw()
         if (historyKind == 2 || historyKind == 3) {
             if (skipHistoryPanel)
                 skipHistoryPanel->DrawButtons();
+            panelToolTip->Draw();
             return;
         }
         if (historyKind == 4)
@@ -1120,6 +1138,11 @@ bool Shop::BuyModeMouseDown(const IPoint& point)
     }
     if (modeSwitchTimer >= 0.0f)
         return false;
+    // A press on a cell still flying in is a press on the cells, not beside
+    // them: it does not leave buy mode.
+    for (auto& cell : cells)
+        if (cell->state == PurchaseCell::Appearing && !(cell->delay > 0.0f) && cell->hitRect.Contains(point))
+            return true;
     for (std::size_t i = 0; i < cells.size(); ++i)
         if (cells[i]->state != PurchaseCell::Leaving) {
             cells[i]->state = PurchaseCell::Leaving;
@@ -1304,6 +1327,7 @@ void Shop::MouseMove(const IPoint& point)
         bool ignored = false;
         if (trainSkipPanel)
             trainSkipPanel->MouseMove(point, &ignored);
+        UpdatePanelToolTip(point);
         TutorialMouseMove(point);
         return;
     }
@@ -1348,6 +1372,7 @@ void Shop::MouseMove(const IPoint& point)
         if ((historyKind == 2 || historyKind == 3) && skipHistoryPanel) {
             bool ignored = false;
             skipHistoryPanel->MouseMove(point, &ignored);
+            UpdatePanelToolTip(point);
         }
         break;
     case RanchShop: {

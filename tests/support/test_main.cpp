@@ -1,4 +1,5 @@
 // Shared entry of the test programs.
+#include "core/Log.h"
 #include "platform/LeakCheck.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@ int main(int argc, char** argv)
     // one test program per core anyway, so the CPU time is the same, and the
     // pictures are the same with any number of threads.
     setenv("LP_NUM_THREADS", "0", 0);
+    // The tests count the lines the program writes: each stands on its own
+    // (the log's own tests switch the counting of repeats on for theirs).
+    appLog.SetRepeatsCounted(false);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     Platform::CheckLeaksBeforeExit();
