@@ -151,6 +151,10 @@ void AppWindow::SetWindowed(int mode)
                 CenterWindow(glWindow.Handle());
             if (mode == 0 && application)
                 application->drawOwnCursor = true;
+            const IRect client = GetClientSize();
+            appLog.Write(std::string(mode == 0 ? "The game shows full screen, " : "The game shows in a window, ") +
+                             std::to_string(client.width) + "x" + std::to_string(client.height),
+                         "Gray");
         }
         BringWindowToFront(glWindow.Handle());
     }

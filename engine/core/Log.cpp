@@ -183,7 +183,8 @@ void LogFile::WriteRepeats()
         return;
     WriteTimeStamp();
     const std::string line = "<Font Size = 1 Color = Gray Face = Verdana>(the line above came " +
-                             std::to_string(repeats) + " more times)</Font><BR>";
+                             std::to_string(repeats) + (repeats == 1 ? " more time)" : " more times)") +
+                             "</Font><BR>";
     std::fwrite(line.data(), 1, line.size(), file);
     repeats = 0;
 }

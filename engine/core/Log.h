@@ -7,7 +7,8 @@
 // A line that repeats the one before it (same kind, colour or title, and
 // text; the time stamp aside) is written once: its repeats are only counted,
 // and the count is written as a line of its own, "(the line above came N
-// more times)", before the next different line and at the end.
+// more times)" ("1 more time"), before the next different line and at the
+// end.
 //
 // Titles and texts often carry names read from files (pack members, paths,
 // ids), so they are written as text, never as markup: "<", ">" and "&"

@@ -162,7 +162,9 @@ TEST_F(FoundationLog, RepeatedLinesAreWrittenOnceThenCounted)
     const auto line = [](const std::string& color, const std::string& text) {
         return std::string(kStamp) + "<Font Size = 1 Color = " + color + " Face = Verdana>" + text + "</Font><BR>";
     };
-    const auto count = [&](int n) { return line("Gray", "(the line above came " + std::to_string(n) + " more times)"); };
+    const auto count = [&](int n) {
+        return line("Gray", "(the line above came " + std::to_string(n) + (n == 1 ? " more time)" : " more times)"));
+    };
     const auto error = [](const std::string& title, const std::string& text) {
         return std::string(kStamp) + "<B><Font Size = 1 Color = Red Face = Verdana>" + title + " : </B></Font>" +
                "<Font Size = 1 Color = Black Face = Verdana>" + text + "</Font><BR>";
