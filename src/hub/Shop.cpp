@@ -22,6 +22,7 @@
 #include "render/Font.h"
 #include "render/RenderDevice.h"
 #include "render/Text.h"
+#include "render/TextCheck.h"
 #include "render/TextTable.h"
 #include "render/Texture.h"
 #include "render/TextureUpload.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -1073,7 +1075,19 @@ void Shop::Draw()
     for (SlidePanel* p : {trophyPanel.get(), menuPanel.get(), shopPanelLeft.get(), shopPanelRight.get()})
         if (p)
             p->DrawButtons();
-    money.Draw(shopPanelLeft ? shopPanelLeft->GetPosition("") : FPoint(0.0f, 0.0f));
+    {
+        // The money stands on the left board: its first picture.
+        const FPoint at = shopPanelLeft ? shopPanelLeft->GetPosition("") : FPoint(0.0f, 0.0f);
+        std::unique_ptr<TextCheck::PlateScope> plate;
+        if (TextCheck::IsOn() && shopPanelLeft && !shopPanelLeft->pictures.empty() &&
+            shopPanelLeft->pictures.front().texture) {
+            const SlidePanel::Picture& board = shopPanelLeft->pictures.front();
+            const IRect r = board.texture->GetBitmapRect();
+            const float x = at.x + float(board.position.x), y = at.y + float(board.position.y);
+            plate.reset(new TextCheck::PlateScope(x, y, x + float(r.width), y + float(r.height)));
+        }
+        money.Draw(at);
+    }
     for (SlidePanel* p : {menuPanelLeft.get(), morePanel.get(), extrasPanel.get(), menuPanelRight.get(),
                           trainSkipPanel.get()})
         if (p)
