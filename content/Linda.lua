@@ -95,9 +95,9 @@ function Linda_TalkActionById(id)
 	end
 end
 
--- The name of the pose she stands in while she has nothing to say.
+-- The name of the pose she stands in while she has nothing to say (asked
+-- whenever a pose ends, several times a second: not worth a log line).
 function LindaGetNameIdleAnim(time)
-	Say("LindaGetNameIdleAnim")
 	if math.random(3) == 1 then
 		return "Linda_Stand"
 	end

@@ -2368,7 +2368,9 @@ def shop_pictures(root):
     write_png(os.path.join(out, "tooltip_money.png"), 34, 34, price_coin)
     write_png(os.path.join(out, "logo.png"), 360, 150, plate(360, 150, 40, (250, 226, 150), (214, 150, 70),
                                                              (110, 60, 20), 6))
-    boards = {"shop_board": (430, 96), "design_board": (482, 104), "left_board": (200, 110),
+    # The left board is wide enough for the money, which stands right of
+    # the design button (the counter ends 285 units from the board's left).
+    boards = {"shop_board": (430, 96), "design_board": (482, 104), "left_board": (340, 110),
               "right_board": (150, 100), "menu_board": (218, 72), "trophy_board": (100, 90),
               "menu_left": (240, 320), "menu_right": (240, 200), "users_board": (300, 90), "skip_board": (110, 80)}
     for name, (w, h) in boards.items():

@@ -179,12 +179,10 @@ def news_photo(kind):
 # ---- the quest photos ---------------------------------------------------------------------
 
 def ramka(x, y):
-    # A 300 x 250 wooden frame with a clear middle of 260 x 195 and a plate
-    # for the caption under it.
+    # A 300 x 250 wooden frame with a clear middle of 260 x 195; its bottom
+    # bar, as wide as the frame, is the plate for the caption.
     w, h = 300, 250
     if 20 <= x < 280 and 20 <= y < 215:
-        return CLEAR
-    if 215 <= y < 250 and (x < 40 or x >= 260):
         return CLEAR
     grain = 0.5 + 0.5 * math.sin(x / 5.0 + y / 23.0)
     return rgba(mix((150, 100, 50), (120, 76, 36), grain))

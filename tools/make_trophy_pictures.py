@@ -352,12 +352,12 @@ def trophy_xml(i, name):
             '          <FlyFromPlace>\n'
             '            <key x="%d" y="%d" angle="0" scale="1"/>\n'
             '            <key x="%d" y="%d" angle="12" scale="1.1"/>\n'
-            '            <key x="0" y="0" angle="0" scale="1.8"/>\n'
+            '            <key x="0" y="0" angle="0" scale="1.1"/>\n'
             '          </FlyFromPlace>\n'
             '        </FlySplines>\n'
             '        <OnMouseEffect x="0" y="0" name="" pause="0"/>\n'
             '        <DescTexts><text x="0" y="360" textId="TrophyTitle%s"/>'
-            '<text x="0" y="92" textId="TrophyDesc%s"/></DescTexts>\n'
+            '<text x="0" y="115" textId="TrophyDesc%s"/></DescTexts>\n'
             '        <ToolTip x="%d" y="%d"/>\n'
             '      </TrophyOptions>\n'
             '    </Trophy>' % (name, "0.5" if i == 1 else "0", "\n".join(layers), 6 if i % 2 else 0, name, name,
@@ -706,7 +706,7 @@ def room_settings_xml():
 %s
     </Animations>
   </Fermer>
-  <Bubble x="334" y="200" move_scale="3" time_start="1.2" first_text="3">
+  <Bubble x="334" y="100" move_scale="3" time_start="1.2" first_text="3">
     <back_button_text textID="TrophyBackButton"><Arrow x="150" y="90" direction="down-left" size="0.6"/></back_button_text>
     <spline_size value="0.3"/><spline_size value="1.1"/><spline_size value="1"/>
     <phrases>%s</phrases>

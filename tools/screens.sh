@@ -8,6 +8,9 @@
 #
 #   tools/screens.sh [--premium] [--docs] [OUTDIR]   (default OUTDIR: build/screens)
 #
+# Every run checks the layout of the texts it draws (HM_TEXT_CHECK): the
+# faults it finds and the log's error lines are listed at the end.
+#
 # Builds first (tools/build.sh) unless HM_SKIP_BUILD=1. Needs Xvfb (the
 # test command's set-up installs it) and python3.
 set -euo pipefail
@@ -60,12 +63,17 @@ edition "$premium"
 click() { echo "$1 move $2 $3"; echo "$(($1 + 2)) down $2 $3"; echo "$(($1 + 4)) up $2 $3"; }
 shot() { echo "$1 shot $home/shots/$2.ppm"; }
 
+runs=0
 play() {   # play FEED: one run of the game with the feed, on the profile as it stands
   printf '%s\n' "$1" > "$home/feed.txt"
+  runs=$((runs + 1))
   (cd "$run" && env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
-     DISPLAY="$display" ALSOFT_DRIVERS=null HM_INPUT_FEED="$home/feed.txt" \
+     DISPLAY="$display" ALSOFT_DRIVERS=null HM_INPUT_FEED="$home/feed.txt" HM_TEXT_CHECK=1 \
      timeout 600 "$game" >"$home/stdout.txt" 2>"$home/stderr.txt") ||
     { echo "the game ended badly; its log: $user/log.htm" >&2; cp "$user/log.htm" "$out/" 2>/dev/null || true; }
+  # Each run begins a new log: its faults are kept here.
+  sed 's/<BR>/\n/g' "$user/log.htm" 2>/dev/null | grep -i 'color = red\|Text layout fault' |
+    sed -e 's/<[^>]*>//g' -e "s/^/run $runs: /" >> "$home/faults.txt" || true
 }
 
 past_load() { echo "66 down 512 300"; echo "67 up 512 300"; }
@@ -84,7 +92,7 @@ click 880 160 470; shot 980 shop
 click 990 972 722; shot 1050 ranch
 click 1060 512 600
 click 1120 890 50; echo "1126 wait Album: from the ranch to a level"; shot 1240 album_to_level
-echo "1242 wait The board of Match3 Level"; shot 1350 match3_level
+echo "1242 wait The board of Match3 Level"; shot 1420 match3_level
 echo "1360 test win"; shot 2060 statistics
 click 2310 512 204; shot 2550 shop_after_level
 click 2610 950 678; shot 2750 letter
@@ -135,7 +143,8 @@ click 260 512 345; shot 420 ispy_level
 echo "430 key 27"; shot 560 shop_again
 click 570 512 384; click 690 512 384; click 810 512 384; echo "820 wait RanchISpyLogic OnKillDialog"
 echo "821 move 5 5"; shot 1000 ranch_search
-echo "1010 test find"; echo "1020 wait RanchISpyLogic OnEmptyItems"; echo "1140 quit")"
+echo "1010 test find"; echo "1011 wait RanchISpyLogic OnFindItem  1"; shot 1011 ranch_search_one_more
+echo "1020 wait RanchISpyLogic OnEmptyItems"; echo "1140 quit")"
 
 # The fourth run: the main menu's more-games panel, a game's description
 # shown under the pointer.
@@ -165,21 +174,93 @@ entry game DevMode bool 1
 play "$(past_load; echo "70 key 27"; click 130 812 174; shot 270 album; echo "500 quit")"
 entry game DevMode bool 0
 
-# The seventh run, in the premium edition: the main menu's extras, then
-# the quest the profile stores and its guide.
+# The seventh run, in the premium edition: the main menu's extras, the
+# wallpapers' plate (a desktop without an opener is told where they are),
+# then the quest the profile stores and its guide.
 edition true
 entry player StartPlayQuest string Iter1History2
-play "$(past_load; click 70 65 630; shot 200 extras; echo "300 key 27"
+play "$(past_load; click 70 65 630; shot 200 extras; click 210 255 440; shot 260 extras_link_notice
+echo "300 key 27"
 click 400 160 470; echo "830 move 955 540"; click 832 959 540; echo "837 wait The quest guide is open"
 echo "838 move 500 400"; shot 950 quest_guide; echo "980 quit")"
 edition "$premium"
+entry player StartPlayQuest string ""
+
+# The load screen once loaded: the bees carry the sign away behind the
+# click line. The main menu's help over it, then Options and their check
+# boxes.
+play "$(shot 190 load_screen_loaded; echo "230 down 512 300"; echo "231 up 512 300"
+click 300 864 345; shot 420 help_menu; echo "430 quit")"
+
+# The shop's "?" with its tool-tip under it, the pointer resting on it.
+play "$(past_load; click 70 160 470; echo "150 move 900 720"; echo "152 move 904 722"; shot 230 shop_hint_tip
+echo "240 quit")"
+
+# The trophy room with every trophy on its shelf, and the first one on the
+# panel with its title and text.
+entry player TrophyProgress string 222222222222222222222
+play "$(past_load; click 70 864 415; shot 250 trophy_room_won; click 260 137 618; shot 420 trophy_panel
+echo "430 quit")"
+entry player TrophyProgress string 000000000000000000000
+
+# The whole ranch bought, seen through the eye, in both editions. ranch
+# PROGRESS: the purchase levels of both ranches of the profile.
+ranch() {
+  python3 - "$profile" "$1" <<'PY'
+import re, sys
+path, progress = sys.argv[1:]
+text = open(path).read()
+text = re.sub(r'<Garden(Premium)?Progress value="[0-9]*"', lambda m: '<Garden%sProgress value="%s"' % (m.group(1) or "", progress), text)
+# A run of the standard edition keeps only its own ranch: the premium
+# edition's comes back with the design choices of the shipped profile.
+if "<GardenPremiumProgress" not in text:
+    premium = ('<NewPremiumPurchase name="Lantern"><Object progress="2" num="0" /></NewPremiumPurchase>'
+               '<NewPremiumPurchase name="Hive"><Object progress="1" num="0" /></NewPremiumPurchase>'
+               '<GardenPremiumProgress value="%s" />' % progress)
+    text = re.sub(r'(<GardenProgress value="[0-9]*" />)', lambda m: m.group(1) + premium, text, count=1)
+open(path, "w").write(text)
+PY
+}
+cp "$profile" "$home/profile_before_ranch.xml"
+ranch 12312312312312312312
+entry player Cash int 20000
+play "$(past_load; click 70 160 470; click 200 972 722; echo "206 move 5 300"; shot 330 ranch_full; echo "340 quit")"
+ranch 12312312312312312312
+edition true
+play "$(past_load; click 70 160 470; click 200 972 722; echo "206 move 5 300"; shot 330 ranch_full_premium; echo "340 quit")"
+edition "$premium"
+cp "$home/profile_before_ranch.xml" "$profile"
+
+# A bonus level of the premium edition won, its statistics with the stars
+# it earned under the total.
+edition true
+python3 - "$profile" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+text = re.sub(r"<Bonuses\s*/>", '<Bonuses><level number="1" star="0" show="0" /></Bonuses>', text)
+open(sys.argv[1], "w").write(text)
+PY
+play "$(past_load; click 70 65 630; click 200 870 450; click 340 235 460; echo "346 wait The board of Match3 Level"
+echo "700 test win"; shot 1300 bonus_statistics; echo "1310 quit")"
+edition "$premium"
+
+# The story's photo of the great tree as a quest ends (the developer's key
+# ends the quest at once; its overlay shows in the corners).
+entry game DevMode bool 1
+entry player StartPlayQuest string Iter1History2
+play "$(past_load; click 70 160 470; echo "200 move 5 5"; echo "400 type /"; shot 650 quest_photo; echo "660 quit")"
+entry game DevMode bool 0
+entry player StartPlayQuest string ""
 
 # Every picture as a PNG (pure Python: zlib and the PNG chunks); with --docs
 # the main screens at half size too.
 python3 - "$home/shots" "$out" "${docs:-}" <<'PY'
 import os, struct, sys, zlib
 shots, out, docs = sys.argv[1], sys.argv[2], sys.argv[3]
-main = ["main_menu", "shop", "match3_level", "statistics", "ispy_level", "ranch", "trophy_room"]
+main = ["main_menu", "shop", "match3_level", "statistics", "ispy_level", "ranch", "trophy_room",
+        "options", "credits", "load_screen_loaded", "help_menu", "shop_hint_tip", "trophy_panel",
+        "ranch_full", "ranch_full_premium", "ranch_search_one_more", "extras_link_notice",
+        "bonus_statistics", "quest_photo"]
 
 def read_ppm(path):
     data = open(path, "rb").read()
@@ -218,7 +299,8 @@ for name in sorted(os.listdir(shots)):
         write_png(os.path.join(docs, base + ".png"), *half(w, h, rgb))
     print(os.path.join(out, base + ".png"))
 PY
-if grep -qi 'color = red' "$user/log.htm" 2>/dev/null; then
-  echo "log.htm has error lines: $user/log.htm (copied to $out)" >&2
-  cp "$user/log.htm" "$out/"
+if [ -s "$home/faults.txt" ]; then
+  echo "the runs logged faults (copied to $out/faults.txt):" >&2
+  cat "$home/faults.txt" >&2
+  cp "$home/faults.txt" "$out/"
 fi

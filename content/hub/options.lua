@@ -26,6 +26,7 @@ function OptionsLayerMessage(message)
 		end
 	elseif name == "Fullscreen" and data == "press" then
 		local full = message:getIntegerParam() == 1
+		Log_WriteMessage("Options: Fullscreen " .. (full and "on" or "off"))
 		if gameInfo then
 			-- Stores the choice for the next start and switches the window.
 			gameInfo:setFullScreen(full)
@@ -36,6 +37,7 @@ function OptionsLayerMessage(message)
 		end
 	elseif name == "Music" or name == "Sound" or name == "Environment" then
 		if data == "press" then
+			Log_WriteMessage("Options: " .. name .. " " .. (message:getIntegerParam() == 1 and "on" or "off"))
 			OptionsWidget("chickens"):AcceptMessage(Message(name))
 		end
 	end

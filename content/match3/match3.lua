@@ -33,9 +33,11 @@ function CustomersMatch3Logic(message)
 	end
 end
 
--- The first level's training window ("FirstMatch31"); the tutorial has no
--- windows yet.
+-- The first level's training ("FirstMatch31"): it has no scripted steps of
+-- its own, so it ends at once and the tutorial's first window (how to swap,
+-- and the golden cells to clear) opens before the first move.
 function Match3TrainBox(name)
+	GUI:getLayer("Match3"):getWidget("Match3"):AcceptMessage(Message("OnChangeStateTutotial", ""))
 end
 
 -- Values the board asks the scripts for.

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/Cursor.h"
 #include "app/Input.h"
+#include "core/Log.h"
 #include "core/LuaBridge.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
@@ -27,10 +28,23 @@ bool AppWindow::Create(bool windowedMode, const std::string& title, const std::s
     className = name;
     windowed = windowedMode ? 1 : 0;
     switchPending = false;
-    const IRect size = ComputeWindowRect(windowedMode);
+    IRect size = ComputeWindowRect(windowedMode);
     if (!glWindow.Open(title, size.width, size.height, windowedMode))
         return false;
-    if (windowedMode)
+    if (!windowedMode && glWindow.IsWindowed()) {
+        // The display cannot show the game full screen: it starts in a window.
+        appLog.Write("Full screen is not available on this display (" + glWindow.LastError() +
+                         "): the game starts in a window",
+                     "Gray");
+        windowed = 1;
+        if (application)
+            application->fullScreen = false;
+        size = ComputeWindowRect(true);
+        glWindow.SetMode(true, size.width, size.height);
+        if (application)
+            application->OnWindowModeChanged();
+    }
+    if (windowed)
         CenterWindow(glWindow.Handle());
     const IRect client = GetClientSize();
     renderDevice.Create(client.width, client.height, &glWindow);
@@ -124,12 +138,25 @@ void AppWindow::SetWindowed(int mode)
         application->fullScreen = (mode == 0);
     if (mode == 0 || mode == 1) {
         const IRect size = ComputeWindowRect(mode == 1);
-        renderDevice.ResetDevice(mode == 1, size.width, size.height);
-        if (mode == 1)
-            CenterWindow(glWindow.Handle());
+        if (!renderDevice.ResetDevice(mode == 1, size.width, size.height)) {
+            // The display keeps the window as it was; so does the game.
+            appLog.Write("Full screen is not available on this display (" + glWindow.LastError() +
+                             "): the game stays in its window",
+                         "Gray");
+            windowed = glWindow.IsWindowed() ? 1 : 0;
+            if (application)
+                application->fullScreen = windowed == 0;
+        } else {
+            if (mode == 1)
+                CenterWindow(glWindow.Handle());
+            if (mode == 0 && application)
+                application->drawOwnCursor = true;
+            const IRect client = GetClientSize();
+            appLog.Write(std::string(mode == 0 ? "The game shows full screen, " : "The game shows in a window, ") +
+                             std::to_string(client.width) + "x" + std::to_string(client.height),
+                         "Gray");
+        }
         BringWindowToFront(glWindow.Handle());
-        if (mode == 0 && application)
-            application->drawOwnCursor = true;
     }
     if (application)
         application->OnWindowModeChanged();

@@ -112,6 +112,10 @@ LogFile::LogFile() : file(nullptr), clock(&SystemClock)
 LogFile::~LogFile()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
+    if (repeats > 0 && OpenForAppend()) {
+        WriteRepeats();
+        CloseFile();
+    }
     if (!path.empty())
         AppendPiece(path, "</Font> </P> </Body> </Html>");
 }
@@ -122,10 +126,19 @@ void LogFile::SetClock(Clock c)
     clock = c ? c : &SystemClock;
 }
 
+void LogFile::SetRepeatsCounted(bool on)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    repeatsCounted = on;
+    lastLine.clear();
+}
+
 void LogFile::Open(const std::string& logPath, bool truncate)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
     path = logPath;
+    lastLine.clear();
+    repeats = 0;
     if (truncate)
     {
         std::FILE* f = std::fopen(path.c_str(), "w");
@@ -164,16 +177,43 @@ void LogFile::WriteTimeStamp()
     std::fwrite(stamp.data(), 1, stamp.size(), file);
 }
 
+void LogFile::WriteRepeats()
+{
+    if (repeats <= 0)
+        return;
+    WriteTimeStamp();
+    const std::string line = "<Font Size = 1 Color = Gray Face = Verdana>(the line above came " +
+                             std::to_string(repeats) + (repeats == 1 ? " more time)" : " more times)") +
+                             "</Font><BR>";
+    std::fwrite(line.data(), 1, line.size(), file);
+    repeats = 0;
+}
+
+void LogFile::Append(const std::string& line, bool stamped)
+{
+    const char kind = stamped ? 'S' : 'P';
+    if (repeatsCounted && !lastLine.empty() && lastLine[0] == kind &&
+        lastLine.compare(1, std::string::npos, line) == 0) {
+        ++repeats;
+        return;
+    }
+    if (!OpenForAppend())
+        return;
+    WriteRepeats();
+    if (stamped)
+        WriteTimeStamp();
+    std::fwrite(line.data(), 1, line.size(), file);
+    CloseFile();
+    if (repeatsCounted) {
+        lastLine.assign(1, kind);
+        lastLine += line;
+    }
+}
+
 void LogFile::Write(const std::string& text, const std::string& color)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (OpenForAppend()) {
-        WriteTimeStamp();
-        const std::string line =
-            "<Font Size = 1 Color = " + color + " Face = Verdana>" + LogSafeText(text) + "</Font><BR>";
-        std::fwrite(line.data(), 1, line.size(), file);
-        CloseFile();
-    }
+    Append("<Font Size = 1 Color = " + color + " Face = Verdana>" + LogSafeText(text) + "</Font><BR>", true);
     if (this == &appLog)
         if (LogLineWatch watch = lineWatch.load())
             watch(text);
@@ -197,23 +237,15 @@ void LogFile::WriteBlack(const std::string& text)
 void LogFile::WriteError(const std::string& title, const std::string& text)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (!OpenForAppend())
-        return;
-    WriteTimeStamp();
-    const std::string line = "<B><Font Size = 1 Color = Red Face = Verdana>" + LogSafeText(title) + " : " + "</B></Font>"
-                           + "<Font Size = 1 Color = Black Face = Verdana>" + LogSafeText(text) + "</Font><BR>";
-    std::fwrite(line.data(), 1, line.size(), file);
-    CloseFile();
+    Append("<B><Font Size = 1 Color = Red Face = Verdana>" + LogSafeText(title) + " : " + "</B></Font>" +
+               "<Font Size = 1 Color = Black Face = Verdana>" + LogSafeText(text) + "</Font><BR>",
+           true);
 }
 
 void LogFile::WritePlain(const std::string& text)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (OpenForAppend()) {
-        const std::string line = "<Font Size = 1 Color = Black Face = Verdana>" + LogSafeText(text) + "</Font><BR>";
-        std::fwrite(line.data(), 1, line.size(), file);
-        CloseFile();
-    }
+    Append("<Font Size = 1 Color = Black Face = Verdana>" + LogSafeText(text) + "</Font><BR>", false);
     if (this == &appLog)
         if (LogLineWatch watch = lineWatch.load())
             watch(text);

@@ -4,6 +4,12 @@
 // nothing is lost when the program dies; a line is written whole under the
 // log's own lock, from any thread.
 //
+// A line that repeats the one before it (same kind, colour or title, and
+// text; the time stamp aside) is written once: its repeats are only counted,
+// and the count is written as a line of its own, "(the line above came N
+// more times)" ("1 more time"), before the next different line and at the
+// end.
+//
 // Titles and texts often carry names read from files (pack members, paths,
 // ids), so they are written as text, never as markup: "<", ">" and "&"
 // become entities, and control bytes and bytes that are not UTF-8 text
@@ -41,10 +47,19 @@ public:
     // The clock used for time stamps (time() by default); tests fix it.
     using Clock = std::time_t (*)();
     void SetClock(Clock clock);
+    // Whether a line repeating the one before is only counted (the
+    // default). Test programs that count the lines a piece of the program
+    // writes switch it off, so that each line stands on its own.
+    void SetRepeatsCounted(bool on);
 
 private:
     // Writes the time stamp of now into the open file.
     void WriteTimeStamp();
+    // Writes one line (its markup after the time stamp), or only counts it
+    // when it repeats the line before.
+    void Append(const std::string& line, bool stamped);
+    // Writes the count of the last line's repeats, if any, into the open file.
+    void WriteRepeats();
     bool OpenForAppend();
     void CloseFile();
 
@@ -52,6 +67,9 @@ private:
     std::string path;
     std::recursive_mutex lock;
     Clock clock;
+    std::string lastLine;   // the last line written, stamp flag first
+    long repeats = 0;       // its repeats since, not yet written
+    bool repeatsCounted = true;
 };
 
 // A title or text as the log writes it (see above).

@@ -1,5 +1,7 @@
 #include "platform/GlWindow.h"
 
+#include "platform/WindowPlacement.h"
+
 #include <SDL.h>
 #include <GL/gl.h>
 
@@ -29,6 +31,21 @@ bool DriverRequested(const char* driver)
         p = end + 1;
     }
     return false;
+}
+
+bool DisplayBounds(SDL_Window* w, SDL_Rect& bounds)
+{
+    const int display = SDL_GetWindowDisplayIndex(w);
+    return SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
+}
+
+// Whether the window, as the display has it, covers the whole display.
+bool CoversDisplay(SDL_Window* w)
+{
+    SDL_Rect b;
+    int x = 0, y = 0, width = 0, height = 0;
+    return DisplayBounds(w, b) && RealWindowRect(w, x, y, width, height) && x <= b.x && y <= b.y &&
+           x + width >= b.x + b.w && y + height >= b.y + b.h;
 }
 } // namespace
 
@@ -134,11 +151,11 @@ bool GlWindow::Open(const std::string& title, int width, int height, bool window
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);   // the back buffer has its own
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
+    // A full-screen window starts as a plain one and is then switched, so
+    // that a display which cannot show it full screen leaves a window.
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (IsOffscreenVideo())
         flags |= SDL_WINDOW_HIDDEN;
-    else if (!windowed)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      width, height, flags);
     if (!w) {
@@ -146,7 +163,9 @@ bool GlWindow::Open(const std::string& title, int width, int height, bool window
         return false;
     }
     window_ = w;
-    windowed_ = windowed;
+    windowed_ = true;
+    if (!windowed)
+        SetMode(false, width, height);
     return true;
 }
 
@@ -181,16 +200,60 @@ bool GlWindow::SetMode(bool windowed, int width, int height)
         return false;
     }
     SDL_Window* w = static_cast<SDL_Window*>(window_);
-    if (!IsOffscreenVideo()) {
-        Uint32 flags = windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-        if (SDL_SetWindowFullscreen(w, flags) != 0) {
+    if (IsOffscreenVideo()) {
+        SDL_SetWindowSize(w, width, height);
+        windowed_ = windowed;
+        return true;
+    }
+    if (windowed) {
+        if (!coversDisplay_ && SDL_SetWindowFullscreen(w, 0) != 0) {
             error_ = std::string("display mode switch failed: ") + SDL_GetError();
             return false;
         }
-    }
-    if (windowed || IsOffscreenVideo())
+        coversDisplay_ = false;
         SDL_SetWindowSize(w, width, height);
-    windowed_ = windowed;
+        windowed_ = true;
+        return true;
+    }
+    if (!windowed_)
+        return true;
+    int oldX = 0, oldY = 0, oldWidth = 0, oldHeight = 0;
+    SDL_GetWindowPosition(w, &oldX, &oldY);
+    SDL_GetWindowSize(w, &oldWidth, &oldHeight);
+    if (HasWindowManager(w)) {
+        if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            error_ = std::string("display mode switch failed: ") + SDL_GetError();
+            return false;
+        }
+    } else {
+        // Nobody would answer a full-screen request (a bare X server, whose
+        // windows have no frame): the window covers the display itself.
+        SDL_Rect b;
+        if (!DisplayBounds(w, b)) {
+            error_ = std::string("the display's size is not known: ") + SDL_GetError();
+            return false;
+        }
+        SDL_SetWindowPosition(w, b.x, b.y);
+        SDL_SetWindowSize(w, b.w, b.h);
+        SDL_RaiseWindow(w);
+        coversDisplay_ = true;
+    }
+    // What the display made of it; a window manager may take a moment.
+    for (int i = 0; i < 50 && !CoversDisplay(w); ++i)
+        SDL_Delay(20);
+    if (!CoversDisplay(w)) {
+        int x = 0, y = 0, realWidth = 0, realHeight = 0;
+        RealWindowRect(w, x, y, realWidth, realHeight);
+        error_ = "the display left the window at " + std::to_string(realWidth) + "x" + std::to_string(realHeight) +
+                 " instead of covering it";
+        if (!coversDisplay_)
+            SDL_SetWindowFullscreen(w, 0);
+        coversDisplay_ = false;
+        SDL_SetWindowSize(w, oldWidth, oldHeight);
+        SDL_SetWindowPosition(w, oldX, oldY);
+        return false;
+    }
+    windowed_ = false;
     return true;
 }
 

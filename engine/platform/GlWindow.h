@@ -52,12 +52,16 @@ public:
     GlWindow& operator=(const GlWindow&) = delete;
 
     // Opens the window (hidden under the offscreen driver). False on failure,
-    // with the reason in LastError().
+    // with the reason in LastError(). A window asked for full screen that the
+    // display cannot show so opens as a plain window (IsWindowed()).
     bool Open(const std::string& title, int width, int height, bool windowed);
     // Creates the GL compatibility context with a depth buffer and makes it
     // current. False on failure, with the reason in LastError().
     bool CreateContext();
-    // Changes size and full-screen state of an open window.
+    // Changes size and full-screen state of an open window. Full screen
+    // covers the display whatever size is given; where the display does not
+    // let the window cover it, the window stays as it was and the answer is
+    // false, with the reason in LastError().
     bool SetMode(bool windowed, int width, int height);
     void SwapBuffers();
     void Close();
@@ -74,6 +78,7 @@ private:
     void* window_ = nullptr;    // SDL_Window
     void* context_ = nullptr;   // SDL_GLContext
     bool windowed_ = true;
+    bool coversDisplay_ = false;   // full screen by our own placement, not the window manager's
     std::string error_;
 };
 

@@ -239,7 +239,7 @@ void RenderDeviceImpl::SetDefaultStates()
     SetBlendMode(0);
 }
 
-void RenderDeviceImpl::ResetDevice(bool windowed, int width, int height)
+bool RenderDeviceImpl::ResetDevice(bool windowed, int width, int height)
 {
     gl_.FlushBatch();
     // 1-2: objects in device memory that do not survive a reset.
@@ -251,19 +251,21 @@ void RenderDeviceImpl::ResetDevice(bool windowed, int width, int height)
             hooks_.releaseShaders(p);
     // 3: nothing more before the device exists.
     if (!window_ || !created_)
-        return;
+        return true;
     // 4: dynamic textures.
     if (hooks_.releaseTexture)
         for (Render::Texture* t : std::vector<Render::Texture*>(dynamicTextures_.begin(), dynamicTextures_.end()))
             hooks_.releaseTexture(t);
-    // 5-6: the new back buffer and window mode.
-    backBufferWidth_ = width;
-    backBufferHeight_ = height;
-    windowed_ = windowed ? 1 : 0;
-    if (!window_->SetMode(windowed, width, height))
-        Fatal("the display mode could not be changed: " + window_->LastError());
+    // 5-6: the new window mode and back buffer; a mode the display refuses
+    // leaves the window, and so the back buffer, as they were.
+    const bool switched = window_->SetMode(windowed, width, height);
+    if (switched) {
+        backBufferWidth_ = width;
+        backBufferHeight_ = height;
+        windowed_ = windowed ? 1 : 0;
+    }
     std::string error;
-    if (!gl_.ResizeBackBuffer(width, height, error))
+    if (!gl_.ResizeBackBuffer(backBufferWidth_, backBufferHeight_, error))
         Fatal(error);
     // 7-9
     SetDefaultStates();
@@ -282,6 +284,7 @@ void RenderDeviceImpl::ResetDevice(bool windowed, int width, int height)
     if (hooks_.recreateShaders)
         for (Render::ShaderProgramDX8* p : shaderPrograms_)
             hooks_.recreateShaders(p);
+    return switched;
 }
 
 bool RenderDeviceImpl::CheckDeviceLost()

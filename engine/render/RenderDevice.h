@@ -62,8 +62,10 @@ public:
     // given size. A failure ends the program with a message in the log and
     // on stderr.
     void Create(int width, int height, Platform::GlWindow* window);
-    // Rebuilds for a lost device or a window-mode switch.
-    void ResetDevice(bool windowed, int width, int height);
+    // Rebuilds for a lost device or a window-mode switch. False when the
+    // display refused the mode: the window and the back buffer stay as
+    // they were (the window's LastError() says why).
+    bool ResetDevice(bool windowed, int width, int height);
     // Once per frame: true when the frame must be skipped.
     bool CheckDeviceLost();
     bool IsCreated() const { return created_; }

@@ -31,6 +31,8 @@ struct Drawn
     const void* widget = nullptr;
     std::string owner;   // "layer/widget" as the reports name it
     bool toolTip = false;
+    bool onPlate = false;
+    Box plate;
 };
 
 struct State
@@ -44,6 +46,8 @@ struct State
     const std::string* widgetName = nullptr;
     int toolTipDepth = 0;
     int uncheckedDepth = 0;
+    bool hasPlate = false;
+    Box plate;
     std::vector<Drawn> texts;
     std::vector<Drawn> toolTips;
     std::set<std::string> reported;
@@ -113,6 +117,8 @@ Drawn Make(const std::string& text, float left, float bottom, float right, float
     d.widget = s.widget;
     d.owner = (s.layer ? *s.layer : std::string("-")) + "/" + (s.widgetName ? *s.widgetName : std::string("-"));
     d.toolTip = s.toolTipDepth > 0;
+    d.onPlate = s.hasPlate;
+    d.plate = s.plate;
     return d;
 }
 
@@ -221,6 +227,18 @@ void EndFrame()
         outside.insert(where);
     }
     s.outside.swap(outside);
+    // A unit of rounding is allowed on every side.
+    for (const Drawn& d : s.texts) {
+        if (!d.onPlate || d.toolTip)
+            continue;
+        if (d.box.left >= d.plate.left - 1 && d.box.bottom >= d.plate.bottom - 1 && d.box.right <= d.plate.right + 1 &&
+            d.box.top <= d.plate.top + 1)
+            continue;
+        Report("plate|" + d.text + "|" + d.owner,
+               "the text " + Describe(d) + " leaves its plate (" + std::to_string(d.plate.left) + "," +
+                   std::to_string(d.plate.bottom) + ")-(" + std::to_string(d.plate.right) + "," +
+                   std::to_string(d.plate.top) + ")");
+    }
     for (std::size_t i = 0; i < s.texts.size(); ++i) {
         const Drawn& a = s.texts[i];
         if (a.toolTip)
@@ -290,6 +308,30 @@ ToolTipScope::~ToolTipScope()
 {
     if (detail::on && state().toolTipDepth > 0)
         --state().toolTipDepth;
+}
+
+PlateScope::PlateScope(float left, float bottom, float right, float top)
+{
+    if (!detail::on)
+        return;
+    State& s = state();
+    active = true;
+    savedHas = s.hasPlate;
+    saved[0] = s.plate.left;
+    saved[1] = s.plate.bottom;
+    saved[2] = s.plate.right;
+    saved[3] = s.plate.top;
+    s.hasPlate = true;
+    s.plate = ToScreen(left, bottom, right, top);
+}
+
+PlateScope::~PlateScope()
+{
+    if (!detail::on || !active)
+        return;
+    State& s = state();
+    s.hasPlate = savedHas;
+    s.plate = Box{saved[0], saved[1], saved[2], saved[3]};
 }
 
 UncheckedScope::UncheckedScope()

@@ -14,7 +14,10 @@
 //   - a tool-tip whose box is cut by the window's edge in the same way
 //     (the texts inside a tool-tip
 //     are checked through its box alone: the tip covers what lies under
-//     it).
+//     it),
+//   - a text drawn on a plate (inside a PlateScope) whose box leaves the
+//     plate's box: the words stand beside their board, on the frame or
+//     the scene behind it.
 // Each fault is reported once, as one line, to the sink: by default a plain
 // line of the log starting "Text layout fault:".
 //
@@ -82,6 +85,22 @@ public:
     ~ToolTipScope();
     ToolTipScope(const ToolTipScope&) = delete;
     ToolTipScope& operator=(const ToolTipScope&) = delete;
+};
+
+// Texts drawn inside stand on a plate: the box given in the current world
+// coordinates (a board, a plank). The innermost scope counts.
+class PlateScope
+{
+public:
+    PlateScope(float left, float bottom, float right, float top);
+    ~PlateScope();
+    PlateScope(const PlateScope&) = delete;
+    PlateScope& operator=(const PlateScope&) = delete;
+
+private:
+    bool active = false;
+    bool savedHas = false;
+    int saved[4] = {0, 0, 0, 0};
 };
 
 // Texts and tool-tips drawn inside are not recorded (a screen change's

@@ -241,8 +241,26 @@ void HintWindow::Update(float dt)
 
 IPoint HintWindow::PlacementShift(int height) const
 {
+    return PlacementShift(height, placement);
+}
+
+HintWindow::Placement HintWindow::ShownPlacement(const IPoint& origin, const IPoint& screen) const
+{
+    if (floating)
+        return placement;
+    const int full = extraBottom + BoxHeight();
+    const int y = origin.y + anchor.y + offset.y;
+    if (placement == Top && y + full > screen.y && y - full >= 0)
+        return Bottom;
+    if (placement == Bottom && y - full < 0 && y + full <= screen.y)
+        return Top;
+    return placement;
+}
+
+IPoint HintWindow::PlacementShift(int height, Placement which) const
+{
     const int full = extraBottom + height;
-    switch (placement) {
+    switch (which) {
     case Top:
         return IPoint(-(width / 2), 0);
     case Bottom:
@@ -271,7 +289,7 @@ IPoint HintWindow::DrawnCorner(const IPoint& origin, const IPoint& screen) const
         if (p.x + width > kRightLimit)
             corner.x -= 2 * offset.x + width;
     } else {
-        corner += PlacementShift(h);
+        corner += PlacementShift(h, ShownPlacement(origin, screen));
     }
     return KeepOnScreen(corner + origin, IPoint(width, h + extraBottom), screen) - origin;
 }
@@ -286,10 +304,12 @@ void HintWindow::Draw()
     // edges are found through the translation in force.
     const Matrix4 world = renderDevice.GetCurrentMatrix();
     const IPoint origin = world[15] != 0.0f ? IPoint(int(std::lround(world[12])), int(std::lround(world[13]))) : IPoint();
-    const IPoint corner = DrawnCorner(origin, IPoint(renderDevice.GetScreenWidth(), renderDevice.GetScreenHeight()));
+    const IPoint screen(renderDevice.GetScreenWidth(), renderDevice.GetScreenHeight());
+    const IPoint corner = DrawnCorner(origin, screen);
+    const Placement shown = ShownPlacement(origin, screen);
     IPoint placed = p;
     if (!floating)
-        placed += PlacementShift(h);
+        placed += PlacementShift(h, shown);
     renderDevice.PushMatrix();
     renderDevice.Translate(Vector3(float(corner.x - p.x), float(corner.y - p.y), 0.0f));
     PushAlpha(drawAlpha);
@@ -301,8 +321,8 @@ void HintWindow::Draw()
                                  float(boxRect.x + boxRect.width), float(boxRect.y + boxRect.height));
     DrawFrame();
     if (!floating) {
-        const bool alongWidth = placement == Top || placement == Bottom;
-        DrawPointer(alongWidth ? placed.x - corner.x : placed.y - corner.y);
+        const bool alongWidth = shown == Top || shown == Bottom;
+        DrawPointer(alongWidth ? placed.x - corner.x : placed.y - corner.y, shown);
     }
     if (text && !text->lines.empty()) {
         const int textHeight = TextHeight();
@@ -344,14 +364,14 @@ void HintWindow::DrawFrame()
                   imageH[row]);
 }
 
-void HintWindow::DrawPointer(int along)
+void HintWindow::DrawPointer(int along, Placement which)
 {
-    Render::Texture* t = placement == Top ? pointerTop : placement == Bottom ? pointerBottom : pointerRight;
+    Render::Texture* t = which == Top ? pointerTop : which == Bottom ? pointerBottom : pointerRight;
     if (!t || t->GetTextureRect().width <= 0 || t->GetTextureRect().height <= 0)
         return;
     const int tw = t->GetBitmapRect().width, th = t->GetBitmapRect().height;
     const int half = tw / 2;
-    const bool alongWidth = placement == Top || placement == Bottom;
+    const bool alongWidth = which == Top || which == Bottom;
     const int edge = alongWidth ? boxRect.width - borderLeft - borderRight
                                 : boxRect.height - borderBottom - borderTop;
     int pos = int(pointerFraction * float(edge) - float(half)) + along;
@@ -360,7 +380,7 @@ void HintWindow::DrawPointer(int along)
     if (pos > edge - 2 * half)
         pos = edge - 2 * half;
     IPoint corner;
-    switch (placement) {
+    switch (which) {
     case Top:
         corner = IPoint(borderLeft + pos, 0);
         break;
@@ -378,7 +398,7 @@ void HintWindow::DrawPointer(int along)
     const float u = float(tw) / float(t->GetTextureRect().width);
     const float v = float(th) / float(t->GetTextureRect().height);
     const IRect r(boxRect.x + corner.x, boxRect.y + corner.y, tw, th);
-    if (placement == Left)
+    if (which == Left)
         DrawIRectUV(r, u, 0.0f, 0.0f, v);   // mirrored left to right
     else
         DrawIRectUV(r, 0.0f, u, 0.0f, v);

@@ -115,10 +115,15 @@ public:
 private:
     // The anchored kind's shift for the placement.
     IPoint PlacementShift(int height) const;
+    IPoint PlacementShift(int height, Placement which) const;
+    // The placement the anchored kind is drawn with: a box above its anchor
+    // that would leave the screen at the top goes under it, and one under
+    // its anchor that would leave at the bottom goes above it.
+    Placement ShownPlacement(const IPoint& origin, const IPoint& screen) const;
     void DrawFrame();
     // `along` moves the pointer along its edge (the box was moved the other
     // way to stay on the screen).
-    void DrawPointer(int along);
+    void DrawPointer(int along, Placement which);
     int TextWidth() const;
     int TextHeight() const;
 };

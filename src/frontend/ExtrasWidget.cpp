@@ -418,15 +418,22 @@ void ExtrasWidget::OpenLink(const std::string& linkName)
         return;
     // Content names its paths case-free with either separator.
     const std::string onDisk = FindDiskPath(link->second);
+    const std::string resolved = onDisk.empty() ? std::string() : Platform::ResolvePathInWorkingFolder(onDisk);
     std::string error;
-    if (onDisk.empty()) {
-        error = "\"" + link->second + "\" does not exist";
-    } else if (Platform::OpenPath(onDisk, &error)) {
+    if (resolved.empty()) {
+        // The content names a file that is not there, or not in the game's
+        // folder: a fault of the game.
+        appLog.WriteError("Extras", "the link \"" + linkName + "\" is not opened: \"" + link->second +
+                                        "\" is no file or folder inside the game's folder");
+        notice.Show(lastMouse);
+    } else if (Platform::OpenPath(resolved, &error)) {
         appLog.WriteBlack("Extras: \"" + linkName + "\" opens \"" + link->second + "\"");
-        return;
+    } else {
+        // The desktop has no opener for it: the player is told where it is.
+        appLog.WriteBlack("Extras: the desktop did not open \"" + linkName + "\" (" + error +
+                          "); the notice names its place");
+        notice.ShowPlace(lastMouse, resolved);
     }
-    appLog.WriteError("Extras", "the link \"" + linkName + "\" is not opened: " + error);
-    notice.Show(lastMouse);
 }
 
 void ExtrasWidget::AcceptMessage(const Message& message)

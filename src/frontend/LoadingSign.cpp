@@ -158,6 +158,7 @@ void LoadingSign::Restart()
 {
     position = loadingPos;
     pausing = false;
+    carried = false;
     DrawAwayPos();
     StartFlight();
 }
@@ -175,6 +176,7 @@ void LoadingSign::Update(float dt)
         } else {
             t = 0.0f;
             state = CarriedOff;
+            carried = true;
             clock = kPi / 2.0f + 0.2f;
             visual->SetState(loadedTexture);
         }
@@ -257,4 +259,10 @@ void LoadingSign::Draw()
         for (SignBee& bee : bees)
             bee.Draw();
     renderDevice.PopMatrix();
+
+    // Once the bees carry the sign off, the click line (which the sign hid
+    // while the game loaded) stands in front of it: the sign leaves behind
+    // the words instead of sliding over them.
+    if (carried && clickTexture)
+        clickTexture->Draw(IPoint(static_cast<int>(clickPos.x), static_cast<int>(clickPos.y)));
 }

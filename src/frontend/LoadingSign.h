@@ -70,7 +70,8 @@ public:
     Render::Texture* loadingTexture = nullptr;
     Render::Texture* loadedTexture = nullptr;
     std::unique_ptr<SmoothStateVisual> visual;
-    // Read with the others; the sign does not draw it.
+    // The click line: the scene shows it behind the sign; the sign draws it
+    // in front of itself once it is carried off.
     Render::Texture* clickTexture = nullptr;
     Render::Texture* clickShineTexture = nullptr;
     FPoint position;
@@ -85,6 +86,8 @@ public:
     float pause = 0.0f;
     int state = Resting;
     bool pausing = false;
+    // The bees have taken the sign off its place (until a restart).
+    bool carried = false;
     SignBee bees[2];
     // How many pairs of start places the last flight drew (at most 10).
     int startDraws = 0;

@@ -146,11 +146,14 @@ bool OpenRandomLink(const std::vector<std::string>& links)
         return true;
     const std::string& link = links[std::size_t(RandomInt(0, int(links.size())))];
     std::string error;
-    if (!Platform::IsWebLink(link))
-        error = "not an http(s) link";
-    else if (Platform::OpenUrl(link, &error))
+    if (!Platform::IsWebLink(link)) {
+        appLog.WriteError("MoreGames", "the link \"" + link + "\" is not opened: not an http(s) link");
+        return false;
+    }
+    if (Platform::OpenUrl(link, &error))
         return true;
-    appLog.WriteError("MoreGames", "the link \"" + link + "\" is not opened: " + error);
+    // The desktop has no browser to hand it to: not a fault of the game.
+    appLog.WriteBlack("MoreGames: the desktop did not open \"" + link + "\" (" + error + ")");
     return false;
 }
 

@@ -66,6 +66,7 @@ void ReadCurves(TiXmlElement* element, Newspaper::Curves& curves)
 
 void QuestPhoto::LoadSettings(TiXmlElement* element)
 {
+    settingsRead = true;
     speed = SaneTimeScale(StoryFloat(element, "timeScale", 1.0f));
     photoOffset = StoryPoint(element ? element->FirstChildElement("PosFoto") : nullptr);
     captionPosition = StoryPoint(element ? element->FirstChildElement("PosText") : nullptr);
@@ -76,7 +77,9 @@ void QuestPhoto::LoadSettings(TiXmlElement* element)
 void QuestPhoto::Start(const std::string& photoName, const IPoint& from, float delay)
 {
     name = photoName;
-    if (StoryDevMode()) {
+    // The photo's layout comes with the newspapers' settings; a session
+    // whose first story is a photo has not read them yet.
+    if (StoryDevMode() || !settingsRead) {
         TiXmlDocument doc;
         if (LoadContentXml(Newspaper::kSettingsFile, doc) && doc.RootElement())
             LoadSettings(doc.RootElement()->FirstChildElement("Quest_Settings"));

@@ -66,6 +66,8 @@ public:
     IPoint frameCentre;
     float timer = 0.0f;
     float speed = 1.0f;
+    // Whether the settings were read (by a newspaper or a photo before).
+    bool settingsRead = false;
     IPoint photoOffset;
     IPoint captionPosition;
     IPoint start;

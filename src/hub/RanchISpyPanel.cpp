@@ -18,9 +18,12 @@
 #include "render/Font.h"
 #include "render/RenderDevice.h"
 #include "render/Text.h"
+#include "render/TextCheck.h"
 #include "render/Texture.h"
 
 #include <tinyxml.h>
+
+#include <memory>
 
 namespace {
 
@@ -216,6 +219,12 @@ void RanchISpyPanel::Draw()
         panelTexture->Draw(IPoint(0, 0));
     }
     SetCurrentFont(fontName);
+    // The counter's words stand on the plank.
+    std::unique_ptr<TextCheck::PlateScope> plate;
+    if (TextCheck::IsOn() && panelTexture) {
+        const IRect r = panelTexture->GetBitmapRect();
+        plate.reset(new TextCheck::PlateScope(0.0f, 0.0f, float(r.width), float(r.height)));
+    }
     if (textMode == 0) {
         const std::string label = (countLabel ? countLabel->GetText() : std::string()) + " " + std::to_string(count);
         PrintTextAtPoint(textPos0, label, 1.0f, 0, false);
@@ -230,6 +239,7 @@ void RanchISpyPanel::Draw()
     } else if (endText) {
         const_cast<TText*>(endText)->Draw(static_cast<float>(endTextPos.x), static_cast<float>(endTextPos.y));
     }
+    plate.reset();
     renderDevice.PopMatrix();
     if (IsWideScreen() && sideTexture) {
         BeginWideScreenDraw();

@@ -23,6 +23,7 @@
 #include "render/Font.h"
 #include "render/RenderDevice.h"
 #include "render/Text.h"
+#include "render/TextCheck.h"
 #include "render/TextTable.h"
 #include "render/Texture.h"
 #include "render/TextureUpload.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -494,7 +496,13 @@ void Shop::UpdatePanelToolTip(const IPoint& point)
         return b && b->visible && b->hovered;
     };
     std::string id;
-    if (mode == RanchShop || mode == Design || mode == Quest || mode == RanchISpy) {
+    if (TutorialRuns()) {
+        if (hovered(trainSkipPanel.get(), "TrainSkip"))
+            id = "ShopSkipTutorialToolTip";
+    } else if (mode == Story && (historyKind == 2 || historyKind == 3)) {
+        if (hovered(skipHistoryPanel.get(), "SkipHistory"))
+            id = "ShopSkipStoryToolTip";
+    } else if (mode == RanchShop || mode == Design || mode == Quest || mode == RanchISpy) {
         if (menuPanel && menuPanel->GetStateName() == "in") {
             if (hovered(menuPanel.get(), "GameMenu"))
                 id = "ShopGameMenuToolTip";
@@ -510,14 +518,25 @@ void Shop::UpdatePanelToolTip(const IPoint& point)
             id = "MainMenuMoreGamesToolTip";
     }
     if (id.empty()) {
-        if (panelToolTip->shown)
+        // A tip still waiting to show (the pointer only passed over the
+        // button) would ignore a hide and then stay: it is dropped.
+        if (panelToolTip->shown && !panelToolTip->updatedSinceShow)
+            panelToolTip->HideNow();
+        else if (panelToolTip->shown)
             panelToolTip->Hide(0.0f);
         return;
     }
     panelToolTip->SetPosition(point);
     panelToolTipShown = panelToolTip->shown;
+    if (id != panelToolTipId && (panelToolTip->shown || panelToolTip->fading)) {
+        // From one button straight to the next: the tip says what the new
+        // one does at once.
+        panelToolTip->SetText(Core::GetTextTable().GetText(id));
+        panelToolTipId = id;
+    }
     if (!panelToolTip->shown && !panelToolTip->fading) {
         panelToolTip->SetText(Core::GetTextTable().GetText(id));
+        panelToolTipId = id;
         panelToolTip->Show(false);
         panelToolTipShown = true;
     }
@@ -1042,6 +1061,7 @@ void Shop::Draw()
         if (historyKind == 2 || historyKind == 3) {
             if (skipHistoryPanel)
                 skipHistoryPanel->DrawButtons();
+            panelToolTip->Draw();
             return;
         }
         if (historyKind == 4)
@@ -1092,7 +1112,19 @@ void Shop::Draw()
     for (SlidePanel* p : {trophyPanel.get(), menuPanel.get(), shopPanelLeft.get(), shopPanelRight.get()})
         if (p)
             p->DrawButtons();
-    money.Draw(shopPanelLeft ? shopPanelLeft->GetPosition("") : FPoint(0.0f, 0.0f));
+    {
+        // The money stands on the left board: its first picture.
+        const FPoint at = shopPanelLeft ? shopPanelLeft->GetPosition("") : FPoint(0.0f, 0.0f);
+        std::unique_ptr<TextCheck::PlateScope> plate;
+        if (TextCheck::IsOn() && shopPanelLeft && !shopPanelLeft->pictures.empty() &&
+            shopPanelLeft->pictures.front().texture) {
+            const SlidePanel::Picture& board = shopPanelLeft->pictures.front();
+            const IRect r = board.texture->GetBitmapRect();
+            const float x = at.x + float(board.position.x), y = at.y + float(board.position.y);
+            plate.reset(new TextCheck::PlateScope(x, y, x + float(r.width), y + float(r.height)));
+        }
+        money.Draw(at);
+    }
     for (SlidePanel* p : {menuPanelLeft.get(), morePanel.get(), extrasPanel.get(), menuPanelRight.get(),
                           trainSkipPanel.get()})
         if (p)
@@ -1157,6 +1189,11 @@ bool Shop::BuyModeMouseDown(const IPoint& point)
     }
     if (modeSwitchTimer >= 0.0f)
         return false;
+    // A press on a cell still flying in is a press on the cells, not beside
+    // them: it does not leave buy mode.
+    for (auto& cell : cells)
+        if (cell->state == PurchaseCell::Appearing && !(cell->delay > 0.0f) && cell->hitRect.Contains(point))
+            return true;
     for (std::size_t i = 0; i < cells.size(); ++i)
         if (cells[i]->state != PurchaseCell::Leaving) {
             cells[i]->state = PurchaseCell::Leaving;
@@ -1343,6 +1380,7 @@ void Shop::MouseMove(const IPoint& point)
         bool ignored = false;
         if (trainSkipPanel)
             trainSkipPanel->MouseMove(point, &ignored);
+        UpdatePanelToolTip(point);
         TutorialMouseMove(point);
         return;
     }
@@ -1387,6 +1425,7 @@ void Shop::MouseMove(const IPoint& point)
         if ((historyKind == 2 || historyKind == 3) && skipHistoryPanel) {
             bool ignored = false;
             skipHistoryPanel->MouseMove(point, &ignored);
+            UpdatePanelToolTip(point);
         }
         break;
     case RanchShop: {

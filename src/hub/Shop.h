@@ -282,6 +282,8 @@ public:
     bool questLocked = false;
     float questLockTime = 0.0f;
     std::unique_ptr<HintWindow> panelToolTip;
+    // The text id the panel tool-tip says.
+    std::string panelToolTipId;
     bool panelToolTipShown = false;
     float noMoneyFlash = 0.0f;
     std::string noMoneyText;

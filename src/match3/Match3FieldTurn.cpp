@@ -299,8 +299,10 @@ void Match3Field::Update(float dt)
             Timer timer;
             RemoveMatches();
             const float seconds = timer.GetElapsed();
+            // A slow frame is worth a note, not an error: a busy machine
+            // has them.
             if (seconds > kSlowMatchCheck)
-                LogErrorText("much long check match " + std::to_string(seconds));
+                appLog.Write("much long check match " + std::to_string(seconds), "Gray");
         }
 
         if (bombHit)

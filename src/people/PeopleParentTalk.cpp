@@ -23,6 +23,8 @@
 namespace {
 
 const float kTailLimit = 0.7853982f;
+// The lower edge of the screen's top border: a bubble's frame stays under it.
+const float kBubbleTopLimit = 740.0f;
 
 bool HasMessage(const std::vector<TimedMessage>& list, const char* name)
 {
@@ -320,14 +322,15 @@ void PeopleParent::DrawTextBubble()
         oy -= h + 75.0f;
         tailY = h + 25.0f;
     }
-    // Vertical fit.
+    // Vertical fit: the frame stays under the screen's top border (28
+    // units wide), where a line would be hidden.
     float u = 0.0f;
     const float bottom = y + oy;
     const float top = bottom + h + 35.0f;
-    if (top >= 768.0f) {
-        u = 733.0f - h - oy - y;
+    if (top >= kBubbleTopLimit) {
+        u = kBubbleTopLimit - 35.0f - h - oy - y;
         if (above)
-            tailY += top - 768.0f;
+            tailY += top - kBubbleTopLimit;
     } else if (bottom < 85.0f) {
         u = 85.0f - y - oy;
     }

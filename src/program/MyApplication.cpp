@@ -345,11 +345,25 @@ void MyApplication::OnFullScreenToggle(bool fullScreen)
         }
         return;
     }
+    KeepFullScreenOption(fullScreen);
+}
+
+void MyApplication::KeepFullScreenOption(bool fullScreen)
+{
     gameInfo.setGlobalBool("FullScreen", fullScreen);
     if (Core::guiManager().HasLayer("Shop")) {
         if (GUI::Widget* box = FindLayerWidget("Options", "Fullscreen"))
             box->AcceptMessage(Message("SetState", fullScreen ? "1" : "0"));
     }
+}
+
+void MyApplication::OnWindowModeChanged()
+{
+    if (gameInfo.IsScreenSaver() || !window)
+        return;
+    const bool fullScreen = window->IsWindowed() == 0;
+    if (gameInfo.getGlobalBool("FullScreen", false) != fullScreen)
+        KeepFullScreenOption(fullScreen);
 }
 
 void MyApplication::SetPause(bool pause)

@@ -39,6 +39,11 @@ public:
     // The game's types first, then the engine's: a name keeps its first type.
     void RegisterTypes() override;
     void OnFullScreenToggle(bool fullScreen) override;
+    // The mode the window really took (a display may refuse full screen):
+    // the option and its check box follow it.
+    void OnWindowModeChanged() override;
+    // Stores the full-screen option and shows it on the options' check box.
+    void KeepFullScreenOption(bool fullScreen);
     // "Splashes.xml" and "gui.lua", the preload script "Preload_Start.lua"
     // on a thread of its own (loading on a thread: on the loader, which goes
     // on with the game's scripts under the splashes), and the splash loop

@@ -253,7 +253,9 @@ void Match3Statistic::Show()
     LoadLayout();
     for (auto& effect : effectsByName)
         effect.second->Start();
-    moneyFlyPlayer->Start(int(std::lround(levelMoney)));
+    // The level's money in whole dollars, as its jar showed them.
+    const int shownMoney = SaturatingInt(levelMoney);
+    moneyFlyPlayer->Start(shownMoney);
     if (!relax) {
         // The share of the level's time left, held to 0..1.
         float ratio = 0.0f;
@@ -276,7 +278,7 @@ void Match3Statistic::Show()
         SendMoney("clock", "AddMoney", record.timeBonus);
     }
     if (!bonus) {
-        SendMoney("cell", "SetMoney", int(std::lround(levelMoney)));
+        SendMoney("cell", "SetMoney", shownMoney);
         SendMoney("hint", "SetMoney", 0);
         SendMoney("hint", "AddMoney", record.bonusForTrophy);
     } else {

@@ -198,8 +198,9 @@ void Match3Statistic::ComputeLevelStatistics()
     r.timeBonus = SaturatingInt(double(r.levelTime - r.timePass) * timeMul);
     if (r.levelType != "collector" && r.levelType != "bonusLevel")
         r.timeBonus = SaturatingInt(float(r.timeBonus) / float(timeSub));
-    if (r.timeBonus <= 0)
-        r.timeBonus = 1;
+    // No time left (a lost level) earns no time bonus.
+    if (r.timeBonus < 0)
+        r.timeBonus = 0;
 
     const double earned = double(r.ChipsMoney) + r.timeBonus;
     AddToTotal("countCustomersForGame", r.countCustomers);
@@ -272,7 +273,7 @@ void Match3Statistic::ShowFigures()
         r.bonusForTrophy = SaturatingInt(double(r.bonusForTrophy) + r.timeBonus);
         clockMoney = 0;
     }
-    totalMoney = SaturatingInt(double(std::round(levelMoney)) + r.bonusForTrophy + clockMoney);
+    totalMoney = SaturatingInt(double(SaturatingInt(levelMoney)) + r.bonusForTrophy + clockMoney);
     bombMoney = gameInfo.IsBonusLevel()
                     ? SaturatingInt(100.0 * r.countbomb3 + 90.0 * r.countBomb2 + 80.0 * r.countBomb1)
                     : 0;
@@ -280,11 +281,11 @@ void Match3Statistic::ShowFigures()
 
 void Match3Statistic::CreditCash()
 {
-    // The level pays what the screen's total shows: the level's money as
-    // the screen rounds it, the bonus and the clock's money (in relax mode
-    // the clock's money is in the bonus already).
+    // The level pays what the screen's total shows: the level's money in
+    // whole dollars as the level's jar showed it, the bonus and the clock's
+    // money (in relax mode the clock's money is in the bonus already).
     const LevelStatRecord& r = record;
-    double earned = double(r.bonusForTrophy) + std::round(levelMoney);
+    double earned = double(r.bonusForTrophy) + SaturatingInt(levelMoney);
     if (!gameInfo.isRelaxMode())
         earned += r.timeBonus;
     if (AskScreen("IsBonusLevel").getData() != "False")

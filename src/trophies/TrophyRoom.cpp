@@ -329,7 +329,9 @@ void TrophyRoom::Draw()
     }
     if (backToolTip)
         backToolTip->Draw();
-    bubble.Draw(FPoint(334.0f, 200.0f));
+    // Where the settings put it: under the lowest shelf, beside the
+    // farmer's head, so that it covers no trophy.
+    bubble.Draw(bubble.position);
 }
 
 bool TrophyRoom::MouseDown(const IPoint& point)

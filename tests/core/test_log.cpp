@@ -138,6 +138,44 @@ TEST_F(FoundationLog, NamesFromFilesCannotBreakTheMarkup)
               ReadAll(path));
 }
 
+// A line repeating the one before is written once; its repeats are counted
+// and the count comes before the next different line, or at the end. Lines
+// of another kind, colour or title are not repeats.
+TEST_F(FoundationLog, RepeatedLinesAreWrittenOnceThenCounted)
+{
+    {
+        LogFile log;
+        log.SetClock(&FixedClock);
+        log.Open(path, true);
+        for (int i = 0; i < 5; ++i)
+            log.WriteBlack("idle");
+        log.Write("idle", "Green");
+        log.WritePlain("idle");
+        log.WritePlain("idle");
+        log.LogError("slow");
+        log.LogError("slow");
+        log.WriteError("Other", "slow");
+        log.WriteBlack("once");
+        log.WriteBlack("last");
+        log.WriteBlack("last");
+    }
+    const auto line = [](const std::string& color, const std::string& text) {
+        return std::string(kStamp) + "<Font Size = 1 Color = " + color + " Face = Verdana>" + text + "</Font><BR>";
+    };
+    const auto count = [&](int n) {
+        return line("Gray", "(the line above came " + std::to_string(n) + (n == 1 ? " more time)" : " more times)"));
+    };
+    const auto error = [](const std::string& title, const std::string& text) {
+        return std::string(kStamp) + "<B><Font Size = 1 Color = Red Face = Verdana>" + title + " : </B></Font>" +
+               "<Font Size = 1 Color = Black Face = Verdana>" + text + "</Font><BR>";
+    };
+    const std::string expected = std::string(kHeader) + line("Black", "idle") + count(4) + line("Green", "idle") +
+                                 "<Font Size = 1 Color = Black Face = Verdana>idle</Font><BR>" + count(1) +
+                                 error("ERROR", "slow") + count(1) + error("Other", "slow") + line("Black", "once") +
+                                 line("Black", "last") + count(1) + kTrailer;
+    EXPECT_EQ(expected, ReadAll(path));
+}
+
 TEST_F(FoundationLog, RunsAppendWithoutTruncate)
 {
     for (int run = 0; run < 2; ++run)

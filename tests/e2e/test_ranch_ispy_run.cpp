@@ -97,21 +97,22 @@ TEST_F(RanchISpyRun, ASavedSearchIsFinishedWithoutADialogueAndForgotten)
     EXPECT_GT(woodAtPanel(panel), 200);
     EXPECT_LT(woodAtPanel(shop), woodAtPanel(panel));
 
-    // The counter's line: the white "Still hidden: 2" and the dark word for
-    // what is left, which begins right of the number instead of covering it.
-    int lastWhite = -1, firstDark = 1024;
+    // The counter's line: the white "Still hidden: 2" and the cream word for
+    // what is left (light on the plank, as the number), which begins right
+    // of the number instead of covering it.
+    int lastWhite = -1, firstCream = 1024;
     for (int y = 18; y < 48; ++y)
         for (int x = 370; x < 620; ++x) {
             const long c = panel.At(x, y);
             const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-            if (std::min({r, g, b}) > 200)
+            if (std::min({r, g, b}) > 210)
                 lastWhite = std::max(lastWhite, x);
-            else if (r < 80 && g < 60)
-                firstDark = std::min(firstDark, x);
+            else if (r > 235 && g > 215 && b > 170 && b < 205)
+                firstCream = std::min(firstCream, x);
         }
     ASSERT_GE(lastWhite, 0);
-    ASSERT_LT(firstDark, 1024);
-    EXPECT_GT(firstDark, lastWhite);
+    ASSERT_LT(firstCream, 1024);
+    EXPECT_GT(firstCream, lastWhite);
 
     EXPECT_EQ(e2erun::ReadText(userFolder / "GameInfo.xml").find("SavedRanchISpy"), std::string::npos);
 }

@@ -160,7 +160,8 @@ TEST_F(TrophyRoomRun, AFirstVisitShowsTheNewTrophiesTheMonologueThePanelAndTheWa
         shots[i] = ReadPicture(home / (std::string(names[i]) + ".ppm"));
         ASSERT_GT(shots[i].width, 0) << names[i];
     }
-    const IPointLike bubble{400, 258}, firstPlace{262, 614}, secondPlace{387, 614}, middle{512, 384};
+    // The bubble stands under the lowest shelf, beside the farmer's head.
+    const IPointLike bubble{400, 158}, firstPlace{262, 614}, secondPlace{387, 614}, middle{512, 384};
     auto at = [&](int shot, const IPointLike& p) { return shots[shot].At(p.x, p.y); };
     // The first trophy appears in the middle while the bubble speaks.
     EXPECT_TRUE(Cream(at(0, bubble))) << std::hex << at(0, bubble);

@@ -16,6 +16,8 @@
 #include "people/LittlePeople.h"
 #include "platform/Launch.h"
 #include "render/RenderDevice.h"
+#include "render/Text.h"
+#include "render/TextTable.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +337,21 @@ TEST_F(ExtrasTest, LinksOpenOnlyTheirFilesInsideTheWorkingFolder)
         EXPECT_EQ(screen.Notice().Visible(), c.notice) << c.message.getPublisher();
     }
     EXPECT_NE(log.Text().find("the link \"Soundtracks\" is not opened"), std::string::npos);
+
+    // A desktop without an opener: the notice says where the folder is,
+    // and the log notes it without calling it an error of the game.
+    Platform::SetOpenerHook([](const std::string&) { return false; });
+    TText*& words = Core::GetTextTable().texts["LinkOpenYourself"];
+    if (!words)
+        words = new TText("", "You find it here:");
+    const std::size_t before = log.Text().size();
+    screen.AcceptMessage(Message("Wallpapers", "press"));
+    screen.Update(0.0f);
+    Platform::SetOpenerHook(&RecordOpening);
+    EXPECT_TRUE(screen.Notice().Visible());
+    const std::string lines = log.Text().substr(before);
+    EXPECT_NE(lines.find("the desktop did not open \"Wallpapers\""), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("Color = Red"), std::string::npos) << lines;
 
     // Without its link the entry does nothing.
     ExtrasWidget bare("Extras", nullptr);

@@ -263,8 +263,10 @@ TEST_F(HintDrawn, EveryTipStaysWhollyOnTheScreen)
         {"floating, under the screen", true, "", 0, {300, -30}, {}, {310, 0}},
         {"above, at the left edge", false, "Top", 0, {10, 300}, {}, {0, 300}},
         {"above, at the right edge", false, "Top", 0, {1020, 300}, {}, {983, 300}},
-        {"above, at the top edge", false, "Top", 0, {500, 700}, {}, {480, 674}},
-        {"below, at the bottom edge", false, "Bottom", 0, {500, 50}, {}, {480, 0}},
+        // A box above its anchor that would leave at the top goes under
+        // it; one under it that would leave at the bottom goes above.
+        {"above, at the top edge", false, "Top", 0, {500, 700}, {}, {480, 606}},
+        {"below, at the bottom edge", false, "Bottom", 0, {500, 50}, {}, {480, 50}},
         {"left of the anchor, at the left edge", false, "Right", 0, {20, 400}, {}, {0, 353}},
         {"right of the anchor, at the right edge", false, "Left", 0, {1000, 400}, {}, {983, 353}},
         {"in an owner's translated coordinates", false, "Top", 0, {0, 0}, {1010, 300}, {-27, 0}},

@@ -143,7 +143,11 @@ TEST_F(LoadProgress, WhileLoadingTheBarApproachesItsShareOfTheExpectedSteps)
         int counted;
         float first;       // the fraction after one frame of 0.1 s from 0
         float limit;       // what it approaches, never passing it
-    } cases[] = {{3000, 0.0093f, 0.465f}, {6000, 0.0186f, 0.93f}, {12000, 0.0372f, 1.0f}};
+    } cases[] = {{3000, 0.0093f, 0.465f},
+                 {6000, 0.0186f, 0.93f},
+                 // More steps than the last start took: the bar still stops
+                 // short of full until loading has ended.
+                 {12000, 0.0186f, 0.93f}};
     for (const Case& c : cases) {
         auto bar = MakeProgress();
         steps = c.counted;
@@ -407,6 +411,28 @@ TEST_F(LoadSign, LeavingRightTiltsTowardsMinusFortyAndLaysTheBeesWayToTheRight)
     left->StartFlight();
     EXPECT_EQ(LSBee2Flight::path.path.keys[1].value.x, 830.0f);
     EXPECT_EQ(LSBee2Flight::path.path.keys[4].value.x, -600.0f);
+}
+
+// The sign hides the click line while the game loads; once the bees carry
+// it off, the words stand in front of it instead of the sign sliding over
+// them.
+TEST_F(LoadSign, OnceCarriedOffTheSignLeavesBehindTheClickLine)
+{
+    auto sign = Make();
+    sign->loadingPos = sign->position = sign->clickPos - FPoint(20.0f, 20.0f);
+    const int x = int(sign->clickPos.x) + 20, y = int(sign->clickPos.y) + 10;
+    sign->Draw();
+    const rtest::Rgba resting = rtest::PixelRgba(x, y);
+    EXPECT_EQ(resting.g, 150) << "the loading picture covers the words";
+    sign->StartFlight();
+    while (sign->state != LoadingSign::CarriedOff)
+        sign->Update(0.1f);
+    sign->Update(0.1f);
+    ASSERT_LT(sign->position.x, sign->clickPos.x) << "still over the words";
+    sign->Draw();
+    const rtest::Rgba leaving = rtest::PixelRgba(x, y);
+    EXPECT_EQ(leaving.r, 90);
+    EXPECT_EQ(leaving.g, 60) << "the click line, not the loaded picture";
 }
 
 TEST_F(LoadSign, TheBeesStartPlacesAreDrawnAgainAtMostTenTimes)

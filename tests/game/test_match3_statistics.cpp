@@ -256,15 +256,15 @@ struct TimeBonusCase {
     int bonus;
 };
 
-TEST_F(Stats, TheTimeBonusIsDividedOnlyForPlainLevelsAndNeverBelowOne)
+TEST_F(Stats, TheTimeBonusIsDividedOnlyForPlainLevelsAndNeverBelowZero)
 {
     const TimeBonusCase cases[] = {
         {"match3", 30, 100, 1, 140},    // (100-30)*2
         {"match3", 30, 100, 3, 46},     // 140/3 truncated
         {"match3", 30, 100, 0, 140},    // 0 divides by 1
         {"collector", 30, 100, 3, 140}, // never divided
-        {"match3", 100, 100, 1, 1},     // no time left
-        {"match3", 120, 100, 1, 1},     // a negative product
+        {"match3", 100, 100, 1, 0},     // no time left: a lost level earns none
+        {"match3", 120, 100, 1, 0},     // a negative product
     };
     for (const TimeBonusCase& c : cases) {
         gameInfo.setLocalString("next level type", c.type);
@@ -300,17 +300,18 @@ TEST_F(Stats, TheResultFillsTheTotalsTheBonusAndTheCash)
     Send("show");
     EXPECT_EQ(r.bonusForTrophy, 4);
     EXPECT_EQ(widget->clockMoney, 140);
-    EXPECT_EQ(widget->totalMoney, 101 + 4 + 140);
+    // The level's money in whole dollars as the level's jar showed it
+    // (100 of 100.6, not rounded up to 101).
+    EXPECT_EQ(widget->totalMoney, 100 + 4 + 140);
 
-    // The cash grows by the total the screen shows, the money rounded as
-    // there (101, not the 100 of the record).
+    // The cash grows by the total the screen shows.
     gameInfo.setLocalInt("Cash", 1000);
     Send("Hide");
-    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1000 + 245);
+    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1000 + 244);
     EXPECT_EQ(widget->screenState, Match3Statistic::Closed);
     // A second press pays nothing.
     Send("Hide");
-    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1245);
+    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1244);
 }
 
 TEST_F(Stats, RelaxModeShowsTheTimeInTheBonusAndCreditsTheSame)
@@ -425,7 +426,7 @@ TEST_F(Stats, ScriptErrorsAreShownAndTheAnswerIsZero)
     Send("start level");
     Send("Set Chips Money", "50");
     Finish();
-    EXPECT_EQ(widget->record.timeBonus, 1);
+    EXPECT_EQ(widget->record.timeBonus, 0);
     EXPECT_EQ(widget->record.bonusForTrophy, 0);
     ASSERT_GE(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].caption, "LUA: Error in function getMoneyFor");

@@ -128,4 +128,33 @@ TEST_F(PersonTalkDrawn, BubblesSitBesideTheirPersonsAndTheCloudAboveIt)
     EXPECT_GT(c.y, 450);
 }
 
+// A person at the top of the ranch (the ranch hand waiting for a call at
+// y 700) keeps his bubble under the screen's top border, which covers the
+// upper 28 units: nothing of it is drawn there.
+TEST_F(PersonTalkDrawn, ABubbleAtTheTopStaysUnderTheScreensTopBorder)
+{
+    TText line("font=arial color=#3C2814", "The weather turns tomorrow.");
+    auto high = Talker(533.0f, 700.0f, &line);
+    renderDevice.BeginScene();
+    Render::TextureUploader::SetTexturing(false);
+    renderDevice.SetColor(kGrass);
+    DrawSizedRect(0.0f, 0.0f, float(kWidth), float(kHeight));
+    renderDevice.SetColor(Color(255, 255, 255));
+    Render::TextureUploader::SetTexturing(true);
+    high->DrawOverlay();
+    // The dark ink of the line and the frame right of the tail (which may
+    // point up at the person's head there): all of it under the border.
+    const auto ink = [](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 560; x < kWidth; ++x) {
+                const rtest::Rgba c = rtest::PixelRgba(x, y);
+                n += c.r < 120 && c.g < 100 && c.b < 80;
+            }
+        return n;
+    };
+    EXPECT_GT(ink(600, 740), 50) << "the line is drawn";
+    EXPECT_EQ(ink(740, kHeight), 0) << "nothing of the line under the border";
+}
+
 } // namespace

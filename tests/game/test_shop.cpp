@@ -396,6 +396,27 @@ TEST_F(ShopTest, ACellTheMoneyDoesNotCoverIsNotBought)
     EXPECT_EQ(shop->money.GetMoney(), 15);
 }
 
+// A press on a cell still flying in is taken and ends nothing: only a press
+// beside the cells leaves buy mode.
+TEST_F(ShopTest, APressOnACellStillFlyingInDoesNotCancelThePurchase)
+{
+    Make(Settings());
+    shop->OpenBuyMode(2);
+    Run(0.45f);
+    DrawOnce();
+    const PurchaseCell& first = *shop->cells[0];
+    ASSERT_EQ(first.state, PurchaseCell::Appearing);
+    ASSERT_LT(first.appear, 0.5f);
+    const IPoint on(first.hitRect.x + first.hitRect.width / 2, first.hitRect.y + first.hitRect.height / 2);
+    EXPECT_TRUE(shop->MouseDown(on));
+    shop->MouseUp(on);
+    EXPECT_EQ(garden->Count("SetDisActivePurchase:"), 0);
+    EXPECT_EQ(shop->mode, Shop::Buy);
+    Run(1.5f);
+    DrawOnce();
+    EXPECT_EQ(shop->cells[0]->state, PurchaseCell::Shown);
+}
+
 TEST_F(ShopTest, CancellingBuyModeSendsTheCellsAwayInTurn)
 {
     Make(Settings());

@@ -597,4 +597,19 @@ TEST_F(Story, AQuestPhotoFromAPersonEasesToTheMiddleAndPulsesAway)
     EXPECT_EQ(Take(), (Strings{"hub:UnFadeGarden", "hub:EndHistory:Foto_MegaTree"}));
 }
 
+// A session whose first story is a photo (a quest ends before any
+// newspaper came) lays the photo out as the settings say: without them it
+// stood beside its frame, its caption in the frame's hole.
+TEST_F(Story, AQuestPhotoBeforeAnyNewspaperReadsItsLayout)
+{
+    Newspaper paper;
+    QuestPhoto& photo = paper.questPhoto;
+    photo.Start("Foto_MegaTree", IPoint(100, 100), 0.0f);
+    EXPECT_EQ(photo.photoOffset, IPoint(20, 15));
+    EXPECT_EQ(photo.captionPosition, IPoint(0, -30));
+    paper.Update(0.3f);
+    paper.Update(0.3f);
+    EXPECT_EQ(photo.state, QuestPhoto::Shown) << "the settings' timeScale of 2";
+}
+
 } // namespace

@@ -159,6 +159,32 @@ TEST_F(TextCheckRun, EachBrokenRuleIsReportedOnceWithTextOwnerAndFrame)
         EXPECT_EQ(line.rfind("Text layout fault: ", 0), 0u) << line;
 }
 
+// Words drawn on a board must stay on it: the money beside its board stood
+// on the screen's frame. The plate's box goes through the world matrix as
+// the texts do.
+TEST_F(TextCheckRun, ATextLeavingItsPlateIsReportedOnce)
+{
+    SetCurrentFont("default");
+    for (long frame = 3; frame <= 4; ++frame) {
+        TextCheck::BeginFrame(frame);
+        renderDevice.PushMatrix();
+        renderDevice.Translate(Vector3(50.0f, 0.0f, 0.0f));
+        {
+            const TextCheck::PlateScope plate(100.0f, 100.0f, 300.0f, 140.0f);
+            PrintTextAt(120.0f, 110.0f, "On the board", 1.0f, 0, false);
+            PrintTextAt(280.0f, 110.0f, "Off the board", 1.0f, 0, false);
+        }
+        PrintTextAt(400.0f, 110.0f, "No board", 1.0f, 0, false);
+        renderDevice.PopMatrix();
+        TextCheck::EndFrame();
+    }
+    std::string all;
+    for (const std::string& line : faults)
+        all += line + "\n";
+    EXPECT_EQ(faults.size(), 1u) << all;
+    EXPECT_EQ(Count({"the text \"Off the board\"", "leaves its plate (150,100)-(350,140)", "in frame 3"}), 1) << all;
+}
+
 TEST_F(TextCheckRun, BoxesAreInWindowPixelsThroughTheLayersAndWidgetsMoves)
 {
     DrawFrame(1);

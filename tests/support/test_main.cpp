@@ -1,4 +1,5 @@
 // Shared entry of the test programs.
+#include "core/Log.h"
 #include "platform/LeakCheck.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@ int main(int argc, char** argv)
     // environment asks for something else.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
+    // The tests count the lines the program writes: each stands on its own
+    // (the log's own tests switch the counting of repeats on for theirs).
+    appLog.SetRepeatsCounted(false);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     Platform::CheckLeaksBeforeExit();
