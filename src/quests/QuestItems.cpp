@@ -642,15 +642,17 @@ void QuestItemFind::Found(const Message& message)
     if (controller)
         controller->SendToHub(found);
     taken = true;
-    SendPersMessage(name, "", true, false);
     // The commands run once: the list is emptied before they run, so a
-    // find that a command causes does not repeat them.
+    // find that a command causes does not repeat them. They run before the
+    // script hears of the find: a script that saves the quest then saves
+    // the items they showed.
     std::vector<OnFoundMessage> commands;
     commands.swap(onFoundMessages);
     for (const OnFoundMessage& c : commands)
         SendQuestCommand(controller, c);
     if (controller)
         controller->SetItemStatus(name, "find");
+    SendPersMessage(name, "", true, false);
     if (playSample)
         gameSounds().PlaySample("quest_item_found", false);
     QuestItem::AcceptMessage(message);

@@ -69,12 +69,12 @@ const char* const kFeed = "66 down 512 300\n67 up 512 300\n"
                           "2190 move 890 50\n2192 down 890 50\n2194 up 890 50\n"
                           "2900 quit\n";
 
-// Play opens the saved search; the apple (338, 275) and the bell (844, 315)
+// Play opens the saved search; the apple (338, 275) and the bell (574, 345)
 // end it.
 const char* const kSearchFeed = "66 down 512 300\n67 up 512 300\n"
                                 "300 move 160 470\n302 down 160 470\n304 up 160 470\n"
                                 "720 move 338 275\n722 down 338 275\n723 up 338 275\n"
-                                "760 move 844 315\n762 down 844 315\n763 up 844 315\n"
+                                "760 move 574 345\n762 down 574 345\n763 up 574 345\n"
                                 "800 quit\n";
 
 // Play leads to the shop; the level chooser plays the next level, 'q' wins

@@ -30,16 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::Click;
 using e2erun::ProfileEntry;
 using e2erun::ReadText;
-
-// A press and release at the logical point (y from the bottom), from `frame`.
-std::string Click(int frame, int x, int y)
-{
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(frame) + " move" + at + std::to_string(frame + 2) + " down" + at +
-           std::to_string(frame + 4) + " up" + at;
-}
 
 int Count(const std::string& text, const std::string& piece)
 {
@@ -308,9 +301,9 @@ protected:
     {
         ASSERT_GT(picture.width, 0);
         auto channels = [](long c) { return std::vector<int>{int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)}; };
-        const std::vector<int> panel = channels(picture.At(512, 700)), button = channels(picture.At(40, 660));
+        const std::vector<int> panel = channels(picture.At(512, 700)), button = channels(picture.At(64, 681));
         EXPECT_TRUE(panel[0] < 140 && panel[0] > panel[2]) << std::hex << picture.At(512, 700);
-        EXPECT_TRUE(button[0] > 180 && button[1] > 160) << std::hex << picture.At(40, 660);
+        EXPECT_TRUE(button[0] > 180 && button[1] > 160) << std::hex << picture.At(64, 681);
     }
 
     fs::path chunks;
@@ -346,7 +339,7 @@ TEST_F(TakeRun, TheAtticLeftByItsMenuComesBackAsItWasAndIsWon)
     const std::vector<Find> before = TakeInLevel("Ch2", 3);
     ASSERT_EQ(before.size(), 3u);
     const int phrases = Count(Log(), "SkipCurrentPhrase");
-    ASSERT_TRUE(Play(Click(0, 40, 671) + "60 pass\n"));
+    ASSERT_TRUE(Play(Click(0, 64, 691) + "60 pass\n"));
     ASSERT_TRUE(LeaveByTheMenu());
     EXPECT_EQ(Count(Log(), "SkipCurrentPhrase"), phrases) << "the level's dialogue came again";
     ASSERT_TRUE(Resume("Ch2")) << Log();

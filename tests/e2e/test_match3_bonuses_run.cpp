@@ -103,7 +103,7 @@ TEST_F(Match3BonusesRun, SpadesChainTheSplashSendsItsBeesAndTheFarmerAnswers)
     e2erun::KeepShots(home);
     const std::string log = Log();
     EXPECT_EQ(Complaints(), "");
-    EXPECT_EQ(testsupport::Count(log, "CustomersMatch3Logic: Start_Petard"), 5) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "CustomersMatch3Logic: Start_Petard"), 5) << log;
 
     const e2erun::Picture dealt = e2erun::ReadPicture(home / "dealt.ppm"), idle = e2erun::ReadPicture(home / "idle.ppm");
     const e2erun::Picture farmer = e2erun::ReadPicture(home / "farmer.ppm");

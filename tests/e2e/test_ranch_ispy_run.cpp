@@ -37,15 +37,15 @@ protected:
 };
 
 // Play at frame 70; the panel is in by 260 (shot); the apple (the part of it
-// that shows right of the bed, about (338, 275)) and the bell (844, 315) are
+// that shows right of the bed, about (338, 275)) and the bell (574, 345) are
 // clicked; both
 // have flown and faded by 500, and the panel is out and the shop back by
 // 700 (shot).
 std::string Feed(const fs::path& panelShot, const fs::path& shopShot)
 {
     return "70 move 160 470\n72 down 160 470\n74 up 160 470\n260 shot " + panelShot.string() +
-           "\n300 move 338 275\n302 down 338 275\n303 up 338 275\n320 move 844 315\n322 down 844 315\n"
-           "323 up 844 315\n700 shot " + shopShot.string() + "\n720 move 5 5\n740 quit\n";
+           "\n300 move 338 275\n302 down 338 275\n303 up 338 275\n320 move 574 345\n322 down 574 345\n"
+           "323 up 574 345\n700 shot " + shopShot.string() + "\n720 move 5 5\n740 quit\n";
 }
 
 int Count(const std::string& text, const std::string& piece)

@@ -332,6 +332,27 @@ TEST_F(QuestFind, TheBenchTellsTheRanchItCameAndWentAndIsNeverFound)
 
 // ---- the saved quest ----------------------------------------------------------------------------------
 
+// A script saves the quest when it hears of a find: by then the items the
+// find's commands show are shown, and a restored quest has them.
+TEST_F(QuestFind, TheFindsCommandsRunBeforeTheScriptHearsOfIt)
+{
+    questtest::RecordingItemType recording("StaticQuestItem");
+    QuestController& c =
+        Load(Item("FindQuestItem", "Key", "", "<OnFoundMessages><message to='Basket' message='SHOW'/></OnFoundMessages>") +
+             Item("StaticQuestItem", "Basket", "state='HIDE' x='300'"));
+    auto* basket = static_cast<questtest::RecordingItem*>(c.FindItem("Basket"));
+    std::string heardBefore = "?";
+    basket->onMessage = [&](const Message& m) {
+        if (m.is("SHOW"))
+            heardBefore = Script();
+    };
+    c.FindItem("Key")->AcceptMessage(Message("Find Quest Item"));
+    EXPECT_EQ(heardBefore, "") << "the script heard of the find before the basket was shown";
+    EXPECT_EQ(Script(), "PersMessage Key true;");
+    c.SaveQuest();
+    EXPECT_NE(Saved().find("<QuestElement name=\"Basket\" showState=\"SHOW\""), std::string::npos) << Saved();
+}
+
 TEST_F(QuestFind, SaveAndRestoreKeepTheItemsStatesClicksAndOrder)
 {
     const std::string items = Item("FindQuestItem", "Key", "CountClicks='3'") +

@@ -555,7 +555,6 @@ bool StoryPlayer::LevelMenuToMainMenuAndBack()
         return false;
     if (mode != 4)
         return Fail("the level's menu left the hub in mode " + std::to_string(mode));
-    const long from = static_cast<long>(game.Lines().size());
     return ClickUntil(kMenuPlayX, kMenuPlayY, "GetState 3", 3, 90) && Run(60) && BackIntoLevel();
 }
 

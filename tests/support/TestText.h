@@ -4,6 +4,8 @@
 
 #include <rapidxml.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,33 @@ inline int Count(const std::string& text, const std::string& piece)
     int n = 0;
     for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
         ++n;
+    return n;
+}
+
+// The times the log wrote a line holding the piece: a line the log wrote
+// again in a row stands once, followed by "(the line above came N more
+// times)", and counts N + 1 times. Lines end at "<BR>" (log.htm) or at a
+// line break.
+inline int CountLogged(const std::string& log, const std::string& piece)
+{
+    static const std::string repeat = "(the line above came ";
+    int n = 0;
+    bool last = false;
+    for (std::size_t from = 0; from < log.size();) {
+        std::size_t end = std::min(log.find("<BR>", from), log.find('\n', from));
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string line = log.substr(from, end - from);
+        const std::size_t note = line.find(repeat);
+        if (note != std::string::npos) {
+            if (last)
+                n += std::atoi(line.c_str() + note + repeat.size());
+        } else if (!line.empty()) {
+            last = line.find(piece) != std::string::npos;
+            n += last ? 1 : 0;
+        }
+        from = end + (log.compare(end, 4, "<BR>") == 0 ? 4 : 1);
+    }
     return n;
 }
 
