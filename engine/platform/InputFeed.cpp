@@ -508,6 +508,18 @@ void FeedClickAt(int x, int y)
     InsertFeedEvents({{0, move}, {2, down}, {4, up}});
 }
 
+void FeedDoubleClickAt(int x, int y)
+{
+    FeedEvent move, down, up, again;
+    move.kind = FeedEvent::Move;
+    down.kind = FeedEvent::Down;
+    up.kind = FeedEvent::Up;
+    again.kind = FeedEvent::DoubleDown;
+    move.x = down.x = up.x = again.x = x;
+    move.y = down.y = up.y = again.y = y;
+    InsertFeedEvents({{0, move}, {2, down}, {4, up}, {6, again}, {8, up}});
+}
+
 void FeedDrag(int fromX, int fromY, int toX, int toY)
 {
     FeedEvent events[4];

@@ -146,9 +146,11 @@ const std::string& FeedTestArgument();
 // Input that a test action feeds as the mouse would make it, at logical
 // points, from the frame that runs: a click (the move, the press two
 // frames later, the release two after) and a drag (press at the first
-// point, release at the second). The game's own hit tests decide what it
+// point, release at the second), and a double click (a click, then the
+// second press and its release). The game's own hit tests decide what it
 // reaches. Nothing happens while no feed runs.
 void FeedClickAt(int x, int y);
+void FeedDoubleClickAt(int x, int y);
 void FeedDrag(int fromX, int fromY, int toX, int toY);
 // Events to play the given number of frames after the frame that runs (their frames
 // are set from that).

@@ -255,6 +255,8 @@ public:
     Chip* activeChip = nullptr;
     std::vector<Chip*> dyingChips;
     std::vector<Swap> swaps;
+    // The swaps the board has taken since the level was dealt.
+    int swapsTaken = 0;
     std::vector<PendingBonus> pendingBonuses;
     std::vector<IPoint> matchGroup;
     IPoint mousePos;

@@ -709,6 +709,7 @@ void Match3Field::SwapChips(const IPoint& a, const IPoint& b)
     cellB->chip->StartSwap(b - a);
     cellA->chip->StartSwap(a - b);
     swaps.push_back(Swap{a, b});
+    ++swapsTaken;
     selectedCell = IPoint(-1, -1);
     pressed = false;
     if (gameInfo.isHintsEnabled()) {
@@ -1220,9 +1221,23 @@ bool Match3Field::PlayerSwap(Swap& swap, const std::vector<Swap>& passed)
         }
     }
     matchGroup = keptGroup;
+    // A splash goes off in a swap with any neighbour a chip can come from.
+    Cell* chosen = GetCell(swap.a);
+    if (swap.a == swap.b && chosen->chip->IsSplash() && chosen->CanSwap()) {
+        for (const IPoint& step : {IPoint(1, 0), IPoint(-1, 0), IPoint(0, 1), IPoint(0, -1)}) {
+            const IPoint next = swap.a + step;
+            if (next.x < 0 || next.y < 0 || next.x >= columns || next.y >= rows)
+                continue;
+            const Cell* other = GetCell(next);
+            if (other->Exists() && other->CanSwap() && !other->HasBox() && !other->HasAce() &&
+                other->chip != emptyChip) {
+                swap.b = next;
+                break;
+            }
+        }
+    }
     return true;
 }
-
 
 void Match3Field::Reshuffle()
 {

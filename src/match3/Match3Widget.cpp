@@ -7,6 +7,7 @@
 #include "base/GameSounds.h"
 #include "match3/LevelEditor.h"
 #include "base/LuaCalls.h"
+#include "match3/Chip.h"
 #include "match3/Match3Clock.h"
 #include "match3/Match3Field.h"
 #include "match3/Match3Tutorial.h"
@@ -378,8 +379,10 @@ void Match3Widget::FeedPlayerStep(float dt)
         if (!field->PlayerSwap(swap))
             return;
     }
-    if (swap.a == feedLast.first && swap.b == feedLast.second && field->selectedCell == IPoint(-1, -1)) {
-        // The board still offers the swap made last: it did not take it.
+    if (swap.a == feedLast.first && swap.b == feedLast.second && field->selectedCell == IPoint(-1, -1) &&
+        field->swapsTaken == feedSwapsTaken) {
+        // The board still offers the swap made last and took none since: it
+        // did not take it.
         appLog.WriteBlack("Input feed: the board did not take the swap of (" + std::to_string(swap.a.x) + ", " +
                           std::to_string(swap.a.y) + "); the player tries another");
         feedPassed.emplace_back(swap.a, swap.b);
@@ -387,13 +390,14 @@ void Match3Widget::FeedPlayerStep(float dt)
         return;
     }
     feedLast = {swap.a, swap.b};
+    feedSwapsTaken = field->swapsTaken;
     const IPoint from = field->CellScreenCentre(swap.a), to = field->CellScreenCentre(swap.b);
     const IPoint selected = field->selectedCell;
     feedPause = 0.5f;
     if (selected != IPoint(-1, -1)) {
         // A chip stays picked (a press whose drag the board did not take):
         // a click on a neighbour swaps it, a click on it lets it go.
-        if (selected == swap.a || selected == swap.b) {
+        if ((selected == swap.a || selected == swap.b) && swap.a != swap.b) {
             const IPoint other = field->CellScreenCentre(selected == swap.a ? swap.b : swap.a);
             appLog.WriteBlack("Input feed: the player swaps the picked chip with a click");
             Platform::FeedClickAt(other.x, other.y);
@@ -405,7 +409,10 @@ void Match3Widget::FeedPlayerStep(float dt)
     }
     appLog.WriteBlack("Input feed: the player swaps (" + std::to_string(swap.a.x) + ", " + std::to_string(swap.a.y) +
                       ") and (" + std::to_string(swap.b.x) + ", " + std::to_string(swap.b.y) + ")");
-    if (swap.a == swap.b)
+    const Cell* cell = field->GetCell(swap.a);
+    if (swap.a == swap.b && cell && cell->chip && cell->chip->GetBombLevel() > 0)
+        Platform::FeedDoubleClickAt(from.x, from.y);
+    else if (swap.a == swap.b)
         Platform::FeedClickAt(from.x, from.y);
     else
         Platform::FeedDrag(from.x, from.y, to.x, to.y);

@@ -83,6 +83,7 @@ public:
     // (something over the chip takes the press): a player tries another.
     std::vector<std::pair<IPoint, IPoint>> feedPassed;
     std::pair<IPoint, IPoint> feedLast{IPoint(-1, -1), IPoint(-1, -1)};
+    int feedSwapsTaken = 0;
 
 private:
     // The next swap of the fed player, when the board waits for one.

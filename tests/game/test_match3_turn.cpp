@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -143,6 +145,33 @@ TEST_F(OpenBoard, BonusSwapsSplashPairsReturnAndBombsDieTheSameFrame)
     EXPECT_EQ(bomb->state, Chip::StateDying);
     EXPECT_EQ(game.statistic->Count("stat:bomb1"), 1);
     EXPECT_GE(game.Settle(), 0);
+}
+
+// A board with no line to make leaves the fed player its bonus chips above
+// the bottom row: a bomb or a coin alone (a double click, a click), and a
+// splash with a neighbour, a swap that sets it off.
+TEST_F(OpenBoard, WithoutALineThePlayerPlaysTheBonusChips)
+{
+    struct Case {
+        std::vector<std::string> rows;
+        IPoint a, b;
+    };
+    const Case cases[] = {
+        {{"131313", "242424", "313131", "424242", "1B1313", "242424"}, {1, 1}, {1, 1}},
+        {{"131313", "242424", "313131", "424242", "13$313", "242424"}, {2, 1}, {2, 1}},
+        {{"131313", "242424", "313131", "424242", "131L13", "242424"}, {3, 1}, {4, 1}},
+    };
+    for (const Case& c : cases) {
+        game.Lay(c.rows);
+        Match3Field::Swap swap;
+        ASSERT_TRUE(field.PlayerSwap(swap));
+        EXPECT_EQ(swap.a, c.a) << c.rows[4];
+        EXPECT_EQ(swap.b, c.b) << c.rows[4];
+    }
+    Chip* splash = field.GetCell(3, 1)->chip;
+    field.SwapChips(IPoint(3, 1), IPoint(4, 1));
+    ASSERT_GE(game.Settle(), 0);
+    EXPECT_NE(field.GetCell(4, 1)->chip, splash) << "the swapped splash stays where it went";
 }
 
 TEST_F(OpenBoard, APendingKillOnASwappingChipLetsTheBoardSettle)

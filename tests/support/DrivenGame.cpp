@@ -188,8 +188,12 @@ int DrivenGame::Quit()
 
 long DrivenGame::Find(const std::string& text, long from) const
 {
+    // The feed's own notes on a long wait quote the awaited text: they are
+    // not the line awaited.
     for (std::size_t i = static_cast<std::size_t>(std::max(0L, from)); i < lines.size(); ++i)
-        if (lines[i].find(text) != std::string::npos)
+        if (lines[i].find(text) != std::string::npos &&
+            (lines[i].find("Input feed: frame ") == std::string::npos ||
+             lines[i].find(" waited for \"") == std::string::npos))
             return static_cast<long>(i);
     return -1;
 }

@@ -566,7 +566,9 @@ bool StoryPlayer::BackIntoLevel()
     waitCursor = from;
     if (!Wait("Upload group: ISpy"))
         return false;
-    beatCursor = static_cast<long>(game.Lines().size());
+    // The how-to-play window of the level's first opening in a session
+    // comes right after: the level's loop closes it.
+    beatCursor = waitCursor;
     return Run(100);
 }
 
