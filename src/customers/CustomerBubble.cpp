@@ -179,6 +179,22 @@ void CustomerBubble::DrawFrame(float w, float h)
                             us[column + 1], vs[row], vs[row + 1]);
 }
 
+float CustomerBubble::LeftReach() const
+{
+    const TextSize size = text ? text->GetSize() : TextSize();
+    const float x = float(size.width) + float(insetLeft + insetRight);
+    const float p = std::min(1.0f, std::max(0.0f, switchProgress));
+    return scale * (x * (1.0f - p) - 60.0f * p);
+}
+
+float CustomerBubble::RightReach() const
+{
+    const TextSize size = text ? text->GetSize() : TextSize();
+    const float x = float(size.width) + float(insetLeft + insetRight);
+    const float p = std::min(1.0f, std::max(0.0f, switchProgress));
+    return scale * p * (60.0f + x);
+}
+
 void CustomerBubble::Draw()
 {
     // Without its settings the bubble runs its phases unseen.

@@ -39,6 +39,8 @@ const char* const kBasketsFile = "CustomerBuskets.xml";
 const std::size_t kMaxSettingsSize = 16 * 1024 * 1024;
 const int kMaxSettingsDepth = 256;
 const int kNormalSupply = 1000;
+// The logical screen the bubbles keep inside.
+const int kScreenWidth = 1024;
 
 void Report(const std::string& text, int line)
 {
@@ -1134,8 +1136,14 @@ void Customer::DrawBubble()
         bubble.Set(Message("Hide"));
         offScreen = true;
     }
+    // The bubble keeps inside the window: by the left edge while it
+    // switches sides, by the right edge once it stands right of a customer
+    // who walked on.
+    float x = float(anchor.x);
+    x += std::max(0.0f, bubble.LeftReach() - x);
+    x -= std::max(0.0f, x + bubble.RightReach() - float(kScreenWidth));
     renderDevice.PushMatrix();
-    renderDevice.Translate(Vector3(float(anchor.x), float(anchor.y), 0.0f));
+    renderDevice.Translate(Vector3(x, float(anchor.y), 0.0f));
     bubble.Draw();
     renderDevice.PopMatrix();
 }

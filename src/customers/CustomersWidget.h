@@ -52,6 +52,11 @@ public:
     void Set(const Message& message);
     void Update(float dt);
     void Draw();
+    // How far left and right of its anchor the drawn bubble reaches: left of
+    // its customer at first, right of it once switched there, and on its way
+    // between while it switches.
+    float LeftReach() const;
+    float RightReach() const;
     // A nine-part frame of the bound picture (210 x 63) around an inside of
     // w x h.
     void DrawFrame(float w, float h);
