@@ -179,21 +179,21 @@ void CustomerBubble::DrawFrame(float w, float h)
                             us[column + 1], vs[row], vs[row + 1]);
 }
 
-float CustomerBubble::LeftReach() const
+float CustomerBubble::FrameWidth() const
 {
     const TextSize size = text ? text->GetSize() : TextSize();
-    const float x = float(size.width) + float(insetLeft + insetRight);
-    const float p = std::min(1.0f, std::max(0.0f, switchProgress));
-    return scale * (x * (1.0f - p) - 60.0f * p);
+    return float(size.width) + float(insetLeft + insetRight);
 }
 
-float CustomerBubble::RightReach() const
+float CustomerBubble::SwitchShare() const { return std::min(1.0f, std::max(0.0f, switchProgress)); }
+
+float CustomerBubble::LeftReach() const
 {
-    const TextSize size = text ? text->GetSize() : TextSize();
-    const float x = float(size.width) + float(insetLeft + insetRight);
-    const float p = std::min(1.0f, std::max(0.0f, switchProgress));
-    return scale * p * (60.0f + x);
+    const float p = SwitchShare();
+    return scale * (FrameWidth() * (1.0f - p) - 60.0f * p);
 }
+
+float CustomerBubble::RightReach() const { return scale * SwitchShare() * (60.0f + FrameWidth()); }
 
 void CustomerBubble::Draw()
 {
@@ -202,8 +202,8 @@ void CustomerBubble::Draw()
         return;
     const TextSize size = text ? text->GetSize() : TextSize();
     const float w = float(size.width), h = float(size.height);
-    const float x = w + float(insetLeft + insetRight);
-    const float p = std::min(1.0f, std::max(0.0f, switchProgress));
+    const float x = FrameWidth();
+    const float p = SwitchShare();
 
     renderDevice.PushMatrix();
     PushAlpha(alpha);

@@ -86,6 +86,10 @@ public:
     Render::Texture* tail = nullptr;
 
 private:
+    // The frame's width round the text, and how far the switch to the
+    // customer's right has gone (0 to 1).
+    float FrameWidth() const;
+    float SwitchShare() const;
     float CurveAt(float x) const;
 };
 

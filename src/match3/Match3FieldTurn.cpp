@@ -49,6 +49,12 @@ bool IsBonusChip(const Chip* chip)
     return IsBomb(chip) || (chip && chip->IsSplash());
 }
 
+// A cell whose chip a player's swap can move.
+bool Swappable(const Cell* cell)
+{
+    return cell->CanSwap() && !cell->HasBox() && !cell->HasAce();
+}
+
 // Resting: new, idle, bouncing or landed.
 bool Rests(const Chip* chip)
 {
@@ -1161,7 +1167,7 @@ std::vector<Match3Field::Swap> Match3Field::PossibleSwaps()
     auto tryPair = [&](const IPoint& a, const IPoint& b) {
         Cell* ca = GetCell(a);
         Cell* cb = GetCell(b);
-        if (!ca->CanSwap() || !cb->CanSwap() || ca->HasBox() || ca->HasAce() || cb->HasBox() || cb->HasAce())
+        if (!Swappable(ca) || !Swappable(cb))
             return;
         std::swap(ca->chip, cb->chip);
         if (FindMatchAt(a, false) || FindMatchAt(b, false))
@@ -1229,8 +1235,7 @@ bool Match3Field::PlayerSwap(Swap& swap, const std::vector<Swap>& passed)
             if (next.x < 0 || next.y < 0 || next.x >= columns || next.y >= rows)
                 continue;
             const Cell* other = GetCell(next);
-            if (other->Exists() && other->CanSwap() && !other->HasBox() && !other->HasAce() &&
-                other->chip != emptyChip) {
+            if (other->Exists() && Swappable(other) && other->chip != emptyChip) {
                 swap.b = next;
                 break;
             }

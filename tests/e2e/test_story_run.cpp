@@ -162,10 +162,9 @@ void StoryRun::Step(int step)
         std::error_code ec;
         fs::copy_file(log, handoff / ("log" + std::to_string(step) + "." + std::to_string(++session) + ".htm"),
                       fs::copy_options::overwrite_existing, ec);
-    }
-    for (const fs::path& log : game.Logs())
         for (const std::string& error : e2erun::ErrorLines(ReadText(log)))
             ADD_FAILURE() << log.filename().string() << ": " << error;
+    }
     EXPECT_EQ(ReadText(home / "boxes.txt"), "");
     if (!ok)
         return;

@@ -1,5 +1,6 @@
 #include "DrivenGame.h"
 
+#include "E2eFeed.h"
 #include "GameRun.h"
 
 #include <chrono>
@@ -55,9 +56,7 @@ Chunk& Chunk::Pass(int frames)
 
 Chunk& Chunk::Click(int x, int y, int after)
 {
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    lines += std::to_string(frame) + " move" + at + std::to_string(frame + 2) + " down" + at +
-             std::to_string(frame + 4) + " up" + at;
+    lines += e2erun::Click(frame, x, y);
     return Pass(4 + after);
 }
 
