@@ -71,9 +71,12 @@ play() {   # play FEED: one run of the game with the feed, on the profile as it 
      DISPLAY="$display" ALSOFT_DRIVERS=null HM_INPUT_FEED="$home/feed.txt" HM_TEXT_CHECK=1 \
      timeout 600 "$game" >"$home/stdout.txt" 2>"$home/stderr.txt") ||
     { echo "the game ended badly; its log: $user/log.htm" >&2; cp "$user/log.htm" "$out/" 2>/dev/null || true; }
-  # Each run begins a new log: its faults are kept here.
-  sed 's/<BR>/\n/g' "$user/log.htm" 2>/dev/null | grep -i 'color = red\|Text layout fault' |
-    sed -e 's/<[^>]*>//g' -e "s/^/run $runs: /" >> "$home/faults.txt" || true
+  # Each run begins a new log: its faults are kept here, and the log of a
+  # run that had any beside the pictures.
+  if sed 's/<BR>/\n/g' "$user/log.htm" 2>/dev/null | grep -i 'color = red\|Text layout fault' |
+    sed -e 's/<[^>]*>//g' -e "s/^/run $runs: /" >> "$home/faults.txt"; then
+    cp "$user/log.htm" "$out/log_run$runs.htm" 2>/dev/null || true
+  fi
 }
 
 past_load() { echo "66 down 512 300"; echo "67 up 512 300"; }
@@ -140,41 +143,63 @@ PY
 entry player "next level type" string ISpy
 play "$(past_load; click 70 160 470; click 150 890 50; shot 250 ispy_how_to_play
 click 260 512 345; shot 420 ispy_level
-echo "430 key 27"; shot 560 shop_again
-click 570 512 384; click 690 512 384; click 810 512 384; echo "820 wait RanchISpyLogic OnKillDialog"
-echo "821 move 5 5"; shot 1000 ranch_search
-echo "1010 test find"; echo "1011 wait RanchISpyLogic OnFindItem  1"; shot 1011 ranch_search_one_more
-echo "1020 wait RanchISpyLogic OnEmptyItems"; echo "1140 quit")"
+echo "430 key 27"; click 460 512 280; shot 600 shop_again
+click 610 512 384; click 730 512 384; click 850 512 384; echo "860 wait RanchISpyLogic OnKillDialog"
+echo "861 move 5 5"; shot 1040 ranch_search
+echo "1050 test find"; echo "1051 wait RanchISpyLogic OnFindItem  1"; shot 1051 ranch_search_one_more
+echo "1060 wait RanchISpyLogic OnEmptyItems"; echo "1180 quit")"
 
 # The fourth run: the main menu's more-games panel, a game's description
 # shown under the pointer.
 play "$(past_load; click 70 64 540; echo "150 move 268 455"; echo "152 move 272 460"; shot 190 more_games
 echo "200 quit")"
 
-# The fifth run: the hidden-object level left in the third run forgotten,
-# the next level is a collector level: the level and its statistics. The
-# second search of the ranch done too, back in the shop the newspaper with
-# the ranch's photo comes.
-entry player RanchISpyDoneBug2 bool 1
-entry player "next level type" string collector
+# The fifth run: the hidden-object level left in the third run forgotten
+# (the menu's Play would resume it), the next level is a collector level:
+# the level and its statistics. Back in the shop the ranch's second search
+# begins: its things taken one by one where they are drawn, as a player
+# clicks them, the last one left, and the "?" sending the hint jar's
+# butterfly to it.
 python3 - "$profile" <<'PY'
 import re, sys
-text = open(sys.argv[1]).read()   # the hidden-object level left in the third run is forgotten
+text = open(sys.argv[1]).read()
 open(sys.argv[1], "w").write(re.sub(r"\s*<SavedLevel\b(?:[^>]*/>|.*?</SavedLevel>)", "", text, flags=re.S))
 PY
+entry player "next level type" string collector
 play "$(past_load; click 70 160 470; click 150 890 50; echo "160 wait The board of Match3 Level"; echo "161 move 1010 380"
 shot 270 collector_level; echo "280 test win"; shot 980 collector_statistics
+click 1230 512 204; echo "1240 wait RanchISpyLogic Init Bug2"
+click 1340 512 384; click 1460 512 384; click 1580 512 384
+echo "1590 wait RanchISpyLogic OnKillDialog"; echo "1591 move 5 5"; shot 1700 ranch_search_bug2
+echo "1710 test take"; echo "1800 wait RanchISpyLogic OnFindItem  4"
+echo "1810 test take"; echo "1900 wait RanchISpyLogic OnFindItem  3"
+echo "1910 test take"; echo "2000 wait RanchISpyLogic OnFindItem  2"
+echo "2010 test take"; echo "2100 wait RanchISpyLogic OnFindItem  1"; echo "2101 move 5 5"
+shot 2200 ranch_search_last; click 2210 904 722; echo "2220 move 5 5"; shot 2460 ranch_search_last_hint
+echo "2470 quit")"
+
+# The sixth run: the second search done, after another level the newspaper
+# with the ranch's photo comes back in the shop.
+entry player RanchISpyDoneBug2 bool 1
+entry player RanchISpy string ""
+python3 - "$profile" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()   # the search left in the fifth run is forgotten
+open(sys.argv[1], "w").write(re.sub(r"\s*<SavedRanchISpy\b(?:[^>]*/>|.*?</SavedRanchISpy>)", "", text, flags=re.S))
+PY
+play "$(past_load; click 70 160 470; click 150 890 50; echo "160 wait The board of Match3 Level"
+echo "280 test win"; echo "980 wait Match3Statistic: the screen shows"
 click 1230 512 204; echo "1240 wait GetNewspaper RanchFoto"; echo "1241 move 5 5"; shot 1640 newspaper
 echo "1680 quit")"
 
-# The sixth run, in developer mode: Escape leaves the main menu for the
+# The seventh run, in developer mode: Escape leaves the main menu for the
 # demo layer, whose Players button loads the players screen behind the
 # album.
 entry game DevMode bool 1
 play "$(past_load; echo "70 key 27"; click 130 812 174; shot 270 album; echo "500 quit")"
 entry game DevMode bool 0
 
-# The seventh run, in the premium edition: the main menu's extras, the
+# The eighth run, in the premium edition: the main menu's extras, the
 # wallpapers' plate (a desktop without an opener is told where they are),
 # then the quest the profile stores and its guide.
 edition true
@@ -252,6 +277,31 @@ play "$(past_load; click 70 160 470; echo "200 move 5 5"; echo "400 type /"; sho
 entry game DevMode bool 0
 entry player StartPlayQuest string ""
 
+# The second chapter's phone call: chapter 1 told and the ranch at its
+# second iteration, after a level the ranch hand on the phone with his
+# bubble.
+cp "$profile" "$home/profile_before_phone.xml"
+entry player ISpyWonCh1 bool 1
+entry player RanchISpyDoneBee bool 1
+entry player RanchISpyDoneBug2 bool 1
+python3 - "$profile" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+told = "".join('<History name="%s" />' % n for n in
+               ["Bee", "Bug2", "Foto_MegaTree", "Iter1History2", "Letter1", "RanchFoto"])
+text = re.sub(r"<HistoryInfo\s*/>|<HistoryInfo>.*?</HistoryInfo>", "<HistoryInfo>%s</HistoryInfo>" % told, text, flags=re.S)
+if "<HistoryInfo>" not in text:
+    text = text.replace("<Bonuses", "<HistoryInfo>%s</HistoryInfo><Bonuses" % told, 1)
+open(sys.argv[1], "w").write(text)
+PY
+ranch 12312311111101010000
+entry player "next level type" string collector
+play "$(past_load; click 70 160 470; click 150 890 50; echo "160 wait The board of Match3 Level"
+echo "280 test win"; echo "980 wait Match3Statistic: the screen shows"
+click 1230 512 204; echo "1240 wait Vurir: phone call"; echo "1241 move 5 5"; shot 1540 phone_call
+echo "1550 quit")"
+cp "$home/profile_before_phone.xml" "$profile"
+
 # Every picture as a PNG (pure Python: zlib and the PNG chunks); with --docs
 # the main screens at half size too.
 python3 - "$home/shots" "$out" "${docs:-}" <<'PY'
@@ -260,7 +310,8 @@ shots, out, docs = sys.argv[1], sys.argv[2], sys.argv[3]
 main = ["main_menu", "shop", "match3_level", "statistics", "ispy_level", "ranch", "trophy_room",
         "options", "credits", "load_screen_loaded", "help_menu", "shop_hint_tip", "trophy_panel",
         "ranch_full", "ranch_full_premium", "ranch_search_one_more", "extras_link_notice",
-        "bonus_statistics", "quest_photo"]
+        "bonus_statistics", "quest_photo", "ranch_search", "ranch_search_bug2", "ranch_search_last_hint",
+        "phone_call", "collector_level", "design_strip", "extras"]
 
 def read_ppm(path):
     data = open(path, "rb").read()

@@ -263,8 +263,13 @@ function ShopLayerMessage(message)
 	elseif message:is("Help", "press") then
 		OpenHelp("MenuHelp")
 	elseif message:is("Hint", "press") and (HubState() == 1 or HubState() == 2) then
-		-- The ranch shop's and design mode's help; the quest's hint is the hub's.
+		-- The ranch shop's and design mode's help.
 		OpenHelp(LogHubState() == 2 and "DesignHelp" or "ShopHelp")
+	elseif message:is("Hint", "press") and (HubState() == 4 or HubState() == 5) then
+		-- In a quest and in a search of the ranch the "?" gives the hint
+		-- its tool-tip promises: it presses the hint jar, whose butterfly
+		-- flies to a thing still to find.
+		Hub():AcceptMessage(Message("ClickOnQuestButterfly"))
 	elseif message:is("StartGame", "press") then
 		-- Design and buy mode end first.
 		Hub():AcceptMessage(Message("OnStartPressed"))

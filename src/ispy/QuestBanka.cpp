@@ -691,6 +691,8 @@ bool QuestBanka::MouseDown(const IPoint&)
             if (GUI::Widget* hub = FindWidget("Shop", "Shop"))
                 hub->AcceptMessage(Message("HideTrainWindow"));
         butterfly.SetHintPosition(at.x - kFrameX - kButterflyX, at.y - kButterflyY);
+        appLog.WriteBlack("The hint butterfly flies to (" + std::to_string(int(at.x)) + ", " +
+                          std::to_string(int(at.y)) + ")");
     }
     timer = 0.0f;
     jarState = Launching;

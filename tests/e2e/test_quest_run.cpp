@@ -283,4 +283,28 @@ TEST_F(QuestRun, TheFoundKeyIsUsedOnTheTroughTheLineIsEmptiedAndTheCartEndsTheQu
     EXPECT_EQ(ReadText(userFolder / "GameInfo.xml").find("SavedQuest"), std::string::npos);
 }
 
+// Play; the "?" of the panel, whose tool-tip promises a hint, presses the
+// quest's hint jar: the butterfly flies to a thing the quest waits for and
+// shows there; quit.
+TEST_F(QuestRun, TheQuestionMarkSendsTheButterflyToAThingTheQuestWaitsFor)
+{
+    const std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
+                             "190 move 5 5\n195 shot " + (home / "before.ppm").string() + "\n"
+                             "200 move 904 722\n202 down 904 722\n204 up 904 722\n206 move 5 5\n"
+                             "700 shot " + (home / "after.ppm").string() + "\n720 quit\n";
+    ASSERT_EQ(Run("hint", "Iter1History2", feed), 0) << ReadText(home / "hint" / "stderr.txt");
+    const std::string log = Log();
+    EXPECT_EQ(Complaints(), "");
+    const size_t flies = log.find("The hint butterfly flies to (");
+    ASSERT_NE(flies, std::string::npos) << log;
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + flies, "The hint butterfly flies to (%d, %d)", &x, &y), 2);
+    const e2erun::Picture before = e2erun::ReadPicture(home / "before.ppm");
+    const e2erun::Picture after = e2erun::ReadPicture(home / "after.ppm");
+    ASSERT_GT(before.width, 0);
+    ASSERT_EQ(before.width, after.width);
+    EXPECT_GT(Differing(before, after, x - 50, y - 50, x + 50, y + 50), 100);
+}
+
 } // namespace
+

@@ -71,6 +71,34 @@ TEST_F(RanchDeveloperRun, TheEditorsWalkOverTheObjectsAndTheNewspaperTakesItsVal
     EXPECT_GT(e2erun::Changed(shots[4], shots[5], 470, 150, 860, 440, 4, 8), 500);
 }
 
+// In a quest the editors walk over the quest's own things on the ranch as
+// well: the placing editor blinks each, the aura editor shows each one's
+// aura. The corner's name changes as each walks.
+TEST_F(RanchDeveloperRun, InAQuestTheEditorsWalkOverTheQuestsThingsToo)
+{
+    e2erun::FeedSteps feed;
+    feed.Click(160, 470).Wait("Iter1Quest: OnShowQuestItem QuestButterfly").Pass(120);
+    feed.Line("type e").Pass(20).Move(5, 700).Shot(home / "placing0.ppm");
+    for (int step = 0; step < 160; ++step)
+        feed.Key(33).Move(5 + step % 2, 700);
+    feed.Pass(20).Shot(home / "placing1.ppm").Line("type e").Pass(5);
+    feed.Line("hold 16").Line("type e").Line("release 16").Pass(20).Move(5, 700).Shot(home / "aura0.ppm");
+    for (int step = 0; step < 160; ++step)
+        feed.Key(33).Move(5 + step % 2, 700);
+    feed.Pass(20).Shot(home / "aura1.ppm").Line("type e").Pass(20);
+    const std::string profile = e2erun::WithDeveloperMode(
+        e2erun::FirstIterationProfile(150, e2erun::ProfileEntry("StartPlayQuest", "string", "Iter1History2")));
+    ASSERT_EQ(RunOn(profile, feed.Quit()), 0) << ReadText(home / "stderr.txt");
+    EXPECT_EQ(Complaints(), "");
+    std::vector<e2erun::Picture> shots;
+    for (const char* name : {"placing0", "placing1", "aura0", "aura1"}) {
+        shots.push_back(e2erun::ReadPicture(home / (std::string(name) + ".ppm")));
+        ASSERT_EQ(shots.back().width, 1024) << name;
+    }
+    EXPECT_GT(e2erun::Changed(shots[0], shots[1], 240, 660, 700, 760, 2), 100);
+    EXPECT_GT(e2erun::Changed(shots[2], shots[3], 240, 660, 700, 760, 2), 100);
+}
+
 // "+" buys the next purchase on sale, as a content maker previews them: on
 // a ranch of the last iteration (every story told) where the bench, the
 // bridge, the windmill, the sprinkler and the house are not bought yet, five

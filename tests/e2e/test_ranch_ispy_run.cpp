@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -19,14 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ProfileText()
+// A profile that saved the search "Bee" with the items `items` (ids in the
+// level's list) still hidden.
+std::string ProfileText(const std::string& items = "        <item id=\"0\" />\n        <item id=\"2\" />\n")
 {
     std::string profile = e2erun::FirstIterationProfile(150);
     const std::string ranches = "      <Ranches>";
     profile.replace(profile.find(ranches), 0,
-                    "      <SavedRanchISpy nameISpy=\"Bee\">\n"
-                    "        <item id=\"0\" />\n        <item id=\"2\" />\n"
-                    "      </SavedRanchISpy>\n");
+                    "      <SavedRanchISpy nameISpy=\"Bee\">\n" + items + "      </SavedRanchISpy>\n");
     return profile;
 }
 
@@ -115,6 +116,31 @@ TEST_F(RanchISpyRun, ASavedSearchIsFinishedWithoutADialogueAndForgotten)
     EXPECT_GT(firstCream, lastWhite);
 
     EXPECT_EQ(e2erun::ReadText(userFolder / "GameInfo.xml").find("SavedRanchISpy"), std::string::npos);
+}
+
+// The "?" of the panel, whose tool-tip promises a hint, presses the hint
+// jar in a search: its butterfly flies to the one thing left (the bell, about
+// (574, 345)) and stays there, where it shows.
+TEST_F(RanchISpyRun, TheQuestionMarkSendsTheButterflyToAThingLeft)
+{
+    const fs::path before = home / "before.ppm", after = home / "after.ppm";
+    const std::string feed = "70 move 160 470\n72 down 160 470\n74 up 160 470\n250 move 5 5\n260 shot " +
+                             before.string() + "\n270 move 904 722\n272 down 904 722\n274 up 904 722\n276 move 5 5\n"
+                             "520 shot " + after.string() + "\n540 quit\n";
+    ASSERT_EQ(RunOn(ProfileText("        <item id=\"2\" />\n"), feed), 0);
+    const std::string log = e2erun::ReadText(userFolder / "log.htm");
+    EXPECT_EQ(Complaints(), "");
+    const size_t flies = log.find("The hint butterfly flies to (");
+    ASSERT_NE(flies, std::string::npos) << log;
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + flies, "The hint butterfly flies to (%d, %d)", &x, &y), 2);
+    EXPECT_NEAR(x, 574, 30);
+    EXPECT_NEAR(y, 345, 30);
+    // The butterfly stands by the bell in the second shot.
+    const e2erun::Picture a = e2erun::ReadPicture(before), b = e2erun::ReadPicture(after);
+    ASSERT_GT(a.width, 0);
+    ASSERT_GT(b.width, 0);
+    EXPECT_GT(e2erun::Changed(a, b, x - 60, y - 60, x + 60, y + 60, 2, 24), 40);
 }
 
 } // namespace
