@@ -83,8 +83,8 @@ past_load() { echo "66 down 512 300"; echo "67 up 512 300"; }
 
 # The first run, a new player: the load screen, the main menu, the trophy
 # room, options and credits, the shop and its eye view, the album on the
-# way to the first match-3 level, the level, its statistics, and the letter
-# back in the shop.
+# way to the first match-3 level, the level with its first tip, its
+# statistics, and the letter back in the shop.
 play "$(shot 30 load_screen; past_load
 shot 140 main_menu
 click 150 864 415; shot 330 trophy_room; echo "340 key 27"
@@ -95,11 +95,11 @@ click 880 160 470; shot 980 shop
 click 990 972 722; shot 1050 ranch
 click 1060 512 600
 click 1120 890 50; echo "1126 wait Album: from the ranch to a level"; shot 1240 album_to_level
-echo "1242 wait The board of Match3 Level"; shot 1420 match3_level
-echo "1360 test win"; shot 2060 statistics
-click 2310 512 204; shot 2550 shop_after_level
-click 2610 950 678; shot 2750 letter
-echo "2810 quit")"
+echo "1242 wait The board of Match3 Level"; shot 1600 match3_level
+echo "1610 test win"; shot 2310 statistics
+click 2560 512 204; shot 2800 shop_after_level
+click 2860 950 678; shot 3000 letter
+echo "3060 quit")"
 
 profile="$user/GameInfo.xml"
 [ -f "$profile" ] || { echo "the first run saved no profile" >&2; exit 1; }
