@@ -326,9 +326,9 @@ def trophy_xml(i, name):
     if i % 3 == 0:
         layers.append(
             '      <Layer texName="TrophyRibbon" pause="0.6" timeScale="1" stateAppear="Text" textID="TrophyWon"'
-            ' text_angle="0" text_scale="1">\n'
+            ' text_angle="0" text_scale="0.6">\n'
             '        <text_pos x="48" y="6"/>\n'
-            '        <Pos x="0" y="-30"/>\n'
+            '        <Pos x="0" y="15"/>\n'
             '      </Layer>')
     if i % 4 == 1:
         layers.append(
@@ -772,7 +772,7 @@ def main():
                 "<Workbook>\n <Worksheet>\n  <Table>\n"
                 "   <Row><Cell><Data>id</Data></Cell><Cell><Data>style</Data></Cell>"
                 "<Cell><Data>English</Data></Cell></Row>\n")
-        f.write("   <Row><Cell><Data>TrophyWon</Data></Cell><Cell><Data>font=ButtonNormal color=#FFF4C0"
+        f.write("   <Row><Cell><Data>TrophyWon</Data></Cell><Cell><Data>font=ButtonNormal color=#7A1E12"
                 "</Data></Cell><Cell><Data>Won!</Data></Cell></Row>\n")
         for name, title in zip(NAMES, TITLES):
             f.write("   <Row><Cell><Data>NoTrophy%s</Data></Cell><Cell><Data>font=ButtonNormal color=#4A3418"
