@@ -38,10 +38,12 @@ protected:
         return pixels;
     }
     // Pixels that differ between two frames, with those inside the rectangle
-    // [x0, x1) x [y0, y1) left out.
+    // [x0, x1) x [y0, y1) left out; -1 when a frame could not be read whole.
     static int DifferentOutside(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0,
                                 int x1, int y1)
     {
+        if (a.size() != std::size_t(1024 * 768 * 4) || b.size() != a.size())
+            return -1;
         int n = 0;
         for (int y = 0; y < 768; ++y)
             for (int x = 0; x < 1024; ++x) {
