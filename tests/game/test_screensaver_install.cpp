@@ -21,13 +21,14 @@ protected:
         savedConfig = xdg ? xdg : "";
         setenv("XDG_CONFIG_HOME", (folder.path / "config").c_str(), 1);
         // The game runs in its data folder; the programs lie one above.
+        previous = std::filesystem::current_path();
         std::filesystem::create_directories(folder.path / "game" / "data");
         std::filesystem::current_path(folder.path / "game" / "data");
         settings = GameInfo::ScreensaverSettingsFolder();
     }
     ~ScreensaverInstall() override
     {
-        std::filesystem::current_path(folder.path);
+        std::filesystem::current_path(previous);
         if (hadConfig)
             setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
         else
@@ -42,6 +43,8 @@ protected:
                                                          : std::filesystem::perms::owner_read);
         return std::filesystem::canonical(program).string();
     }
+    // The folder the test started in, given back at its end.
+    std::filesystem::path previous;
     std::string Settings(const char* name) const { return filestest::ReadText(settings + name); }
 
     std::string settings;

@@ -56,6 +56,7 @@ protected:
     void SetUp() override
     {
         RenderTest::SetUp();
+        previous = std::filesystem::current_path();
         std::filesystem::create_directories(folder.path / "content");
         std::filesystem::current_path(folder.path / "content");
         WriteSplash("../screenbranding/splash1.jpg");
@@ -71,8 +72,11 @@ protected:
         widget.reset();
         app.reset();
         splashCount = 0;
+        std::filesystem::current_path(previous);
         RenderTest::TearDown();
     }
+    // The folder the test started in, given back at its end.
+    std::filesystem::path previous;
     void Make(int count)
     {
         splashCount = count;
