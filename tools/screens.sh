@@ -135,6 +135,18 @@ open(path, "w").write(text)
 PY
 }
 
+# forget ELEMENT: removes a saved game's element (SavedLevel,
+# SavedRanchISpy) from the profile, so that the menu's Play does not resume it.
+forget() {
+  python3 - "$profile" "$1" <<'PY'
+import re, sys
+path, element = sys.argv[1:]
+text = open(path).read()
+pattern = r"\s*<%s\b(?:[^>]*/>|.*?</%s>)" % (element, element)
+open(path, "w").write(re.sub(pattern, "", text, flags=re.S))
+PY
+}
+
 # The third run: the next level is a hidden-object level; its how-to-play
 # window, the level, and the shop again, where the ranch's own search
 # begins with its dialogue. Clicks end the dialogue, the counter panel
@@ -160,11 +172,7 @@ echo "200 quit")"
 # begins: its things taken one by one where they are drawn, as a player
 # clicks them, the last one left, and the "?" sending the hint jar's
 # butterfly to it.
-python3 - "$profile" <<'PY'
-import re, sys
-text = open(sys.argv[1]).read()
-open(sys.argv[1], "w").write(re.sub(r"\s*<SavedLevel\b(?:[^>]*/>|.*?</SavedLevel>)", "", text, flags=re.S))
-PY
+forget SavedLevel
 entry player "next level type" string collector
 play "$(past_load; click 70 160 470; click 150 890 50; echo "160 wait The board of Match3 Level"; echo "161 move 1010 380"
 shot 270 collector_level; echo "280 test win"; shot 980 collector_statistics
@@ -182,11 +190,7 @@ echo "2470 quit")"
 # with the ranch's photo comes back in the shop.
 entry player RanchISpyDoneBug2 bool 1
 entry player RanchISpy string ""
-python3 - "$profile" <<'PY'
-import re, sys
-text = open(sys.argv[1]).read()   # the search left in the fifth run is forgotten
-open(sys.argv[1], "w").write(re.sub(r"\s*<SavedRanchISpy\b(?:[^>]*/>|.*?</SavedRanchISpy>)", "", text, flags=re.S))
-PY
+forget SavedRanchISpy   # the search left in the fifth run
 play "$(past_load; click 70 160 470; click 150 890 50; echo "160 wait The board of Match3 Level"
 echo "280 test win"; echo "980 wait Match3Statistic: the screen shows"
 click 1230 512 204; echo "1240 wait GetNewspaper RanchFoto"; echo "1241 move 5 5"; shot 1640 newspaper
