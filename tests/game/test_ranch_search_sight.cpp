@@ -101,6 +101,7 @@ protected:
             manager.UploadGroup(group);
         ASSERT_TRUE(LoadEffectLibrary("ranch/RanchEffects.xml", "Ranch"));
         previousPlayer = gameInfo.getName();
+        previousPremium = gameInfo.PremiumMode();
         gameInfo.DeletePlayer("SightTester");
         gameInfo.AddNewPlayer("SightTester");
         gameInfo.setActivePlayer("SightTester");
@@ -108,7 +109,7 @@ protected:
     void TearDown() override
     {
         garden.reset();
-        gameInfo.SetPremiumMode(false);
+        gameInfo.SetPremiumMode(previousPremium);
         gameInfo.setActivePlayer(previousPlayer);
         gameInfo.DeletePlayer("SightTester");
         Core::effectObserver().DeleteAll();
@@ -167,6 +168,7 @@ protected:
 
     filestest::LogCapture log;
     std::string previousPlayer;
+    bool previousPremium = false;
     std::filesystem::path previousFolder;
     Core::ResourceManagerImpl manager;
     std::unique_ptr<Garden> garden;
