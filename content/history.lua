@@ -146,6 +146,13 @@ local function HubInShop()
 	return hub
 end
 
+-- The hub at the main menu (its state 3), also while the game still loads.
+local function HubAtMainMenu()
+	local layer = GUI and GUI:getLayer("Shop")
+	local hub = layer and layer:getWidget("Shop")
+	return hub ~= nil and hub:QueryState(Message("GetState")):getIntegerParam() == 3
+end
+
 local function Hub()
 	return GUI:getLayer("Shop"):getWidget("Shop")
 end
@@ -183,6 +190,11 @@ function StartRanch()
 		return StoryAnswer("", "")
 	end
 	local kind, name = NextStory(gameInfo)
+	-- From the main menu the hub only looks ahead for a quest to start:
+	-- any other story waits for the ranch and is told there.
+	if kind and kind ~= "quest" and HubAtMainMenu() then
+		return StoryAnswer("", "")
+	end
 	if kind == "ispy" then
 		-- A level left half-way is not announced again: the shop's Play
 		-- resumes it as it was left (hub/shop.lua).
