@@ -105,6 +105,8 @@ ISpyWidget::~ISpyWidget()
     WithdrawTestWin();
     if (phase == Started || phase == Dialogue || phase == Playing)
         SaveProgressOnClose();
+    else if (phase == Completing)
+        SaveProgress(); // closed while its end shows: the next Play ends it
     field.ClearResource();
     list.Clear();
 }
