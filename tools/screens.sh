@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# The gallery: plays the game on content/ in a real window on a private X
-# display, fed clicks as a new player makes them, and writes a PNG of each
-# screen it passes into a folder. The screens only the premium edition has
-# (the quest guide, the extras) are shot in a premium run whatever the
-# edition. With --docs it also writes the small pictures of the main
-# screens (half size) into docs/screens/.
+# The gallery: runs the game on content/ in a real window on a private X
+# display, several times with fed input, and writes a PNG of each screen it
+# shows into a folder. It begins as a new player (fed clicks, from the
+# shipped profile), but reaches most screens by shortcuts no player has: the
+# feed's test actions "win" (a level won at once) and "find" (the ranch's
+# search found), a profile edited between the runs (values set, purchases,
+# stories told, saved games forgotten, the premium edition's ranch),
+# developer mode and its keys. Its pictures show what each screen looks
+# like, not that a player gets there (the end-to-end tests play that). The
+# screens only the premium edition has (the quest guide, the extras) are
+# shot in a premium run whatever the edition. With --docs it also writes the
+# small pictures of the main screens (half size) into docs/screens/.
 #
 #   tools/screens.sh [--premium] [--docs] [OUTDIR]   (default OUTDIR: build/screens)
 #

@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::Click;
+using e2erun::ProfileInt;
 using e2erun::ReadText;
 
 // Play in the menu, Play in the shop, the first level played out by the
@@ -32,21 +34,6 @@ const char* const kFirstLevel = "70 move 160 470\n72 down 160 470\n74 up 160 470
                                 "206 wait Album: the level comes over the ranch\n"
                                 "500 test play\n501 wait Match3Statistic: the screen shows a total of\n"
                                 "1450 move 512 204\n1452 down 512 204\n1454 up 512 204\n";
-
-std::string Click(int frame, int x, int y)
-{
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(frame) + " move" + at + std::to_string(frame + 2) + " down" + at +
-           std::to_string(frame + 4) + " up" + at;
-}
-
-// The profile's integer entry, -1 when it has none.
-int Entry(const std::string& profile, const std::string& name)
-{
-    const std::string entry = "name=\"" + name + "\" type=\"int\" value=\"";
-    const size_t at = profile.find(entry);
-    return at == std::string::npos ? -1 : std::atoi(profile.c_str() + at + entry.size());
-}
 
 class FirstPlayerRun : public e2erun::ShippedGameTest
 {
@@ -85,7 +72,7 @@ TEST_F(FirstPlayerRun, NoTutorialStandsOverALevelAndTheShopAnswersAfterIt)
     ASSERT_EQ(RunFresh(feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log(), profile = Profile();
     EXPECT_NE(log.find("Start Match3 Level 1"), std::string::npos) << log;
-    EXPECT_EQ(Entry(profile, "GardenLevelNumber"), 2) << profile;
+    EXPECT_EQ(ProfileInt(profile, "GardenLevelNumber"), 2) << profile;
     EXPECT_EQ(profile.find("TrainShopBuyBed"), std::string::npos) << profile;
     EXPECT_NE(profile.find("<History name=\"Letter1\""), std::string::npos) << profile;
     EXPECT_EQ(Complaints(), "");
@@ -106,19 +93,21 @@ TEST_F(FirstPlayerRun, ALetterLeftClosedComesAgainAfterARestart)
     EXPECT_EQ(Complaints(), "");
 }
 
-// The level adds to the cash what its statistics screen shows as its total,
-// to the unit, and no more; the cash is above the 503 a level always
-// leaves.
+// The level adds to the new player's cash (the shipped profile's) what its
+// statistics screen shows as its total, to the unit, and no more; the cash
+// is above the 503 a level always leaves.
 TEST_F(FirstPlayerRun, ALevelPaysWhatItsStatisticsScreenShows)
 {
-    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(600), std::string(kFirstLevel) + "1700 quit\n"), 0)
-        << ReadText(home / "stderr.txt");
+    const int start = ProfileInt(ReadText(fs::path(HM_SOURCE_DIR) / "content" / "GameInfo.xml"), "Cash");
+    ASSERT_GT(start, 0);
+    ASSERT_EQ(RunFresh(std::string(kFirstLevel) + "1700 quit\n"), 0) << ReadText(home / "stderr.txt");
     const std::string profile = Profile(), log = Log();
     const std::string total = "the screen shows a total of ";
     const size_t at = log.find(total);
     ASSERT_NE(at, std::string::npos) << log;
     const int shown = std::atoi(log.c_str() + at + total.size());
     EXPECT_GT(shown, 0) << log;
-    EXPECT_EQ(Entry(profile, "Cash"), 600 + shown) << profile;
+    EXPECT_GT(start + shown, 503) << "the floor would hide what the level paid";
+    EXPECT_EQ(ProfileInt(profile, "Cash"), start + shown) << profile;
     EXPECT_EQ(Complaints(), "");
 }

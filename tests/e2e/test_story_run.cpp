@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,16 +68,6 @@ protected:
     }
 };
 
-std::vector<std::string> ReadLines(const fs::path& file)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(ReadText(file));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            lines.push_back(line);
-    return lines;
-}
-
 void StoryRun::Step(int step)
 {
     const fs::path handoff = Handoff();
@@ -90,7 +79,7 @@ void StoryRun::Step(int step)
         const fs::path profile = handoff / ("profile" + std::to_string(step - 1) + ".xml");
         ASSERT_TRUE(fs::exists(profile)) << "the step before left no profile: " << profile;
         e2erun::WriteText(userFolder / "GameInfo.xml", ReadText(profile));
-        toldBefore = ReadLines(handoff / ("told" + std::to_string(step - 1) + ".txt"));
+        toldBefore = e2erun::Lines(ReadText(handoff / ("told" + std::to_string(step - 1) + ".txt")));
     }
     frameLog = home / "frames.txt";
     e2erun::DrivenGame game;

@@ -88,10 +88,11 @@ bool StoryPlayer::Slots(int& mode, int& shownCash, std::vector<Slot>& slots,
     const long from = static_cast<long>(game.Lines().size());
     if (!Play(Chunk().Test("slots")))
         return false;
-    static const std::regex shop(R"(the shop is in mode (\d+) with \$(-?\d+))");
+    static const std::regex shop(R"(the shop is in mode (\d+) with \$(-?\d+), its jar shows \$(-?\d+))");
     static const std::regex slot(R"(slot \d+ at \((-?\d+), (-?\d+)\) costs (-?\d+) (for sale|not for sale))");
     static const std::regex variant(R"(variant \d+ at \((-?\d+), (-?\d+)\))");
     mode = -1;
+    int account = 0;
     slots.clear();
     if (variants)
         variants->clear();
@@ -100,7 +101,8 @@ bool StoryPlayer::Slots(int& mode, int& shownCash, std::vector<Slot>& slots,
         const std::string& text = game.Lines()[i];
         if (std::regex_search(text, m, shop)) {
             mode = Number(m[1]);
-            shownCash = Number(m[2]);
+            account = Number(m[2]);
+            shownCash = Number(m[3]);
         } else if (std::regex_search(text, m, slot)) {
             slots.push_back({Number(m[1]), Number(m[2]), Number(m[3]), m[4] == "for sale"});
         } else if (variants && std::regex_search(text, m, variant)) {
@@ -109,14 +111,19 @@ bool StoryPlayer::Slots(int& mode, int& shownCash, std::vector<Slot>& slots,
     }
     if (mode < 0)
         return Fail("the shop did not answer \"slots\"");
+    // The money the player sees is the jar's, which the purchases draw on;
+    // the profile's cash is what is saved.
+    if (shownCash != account)
+        return Fail("the shop's jar shows $" + std::to_string(shownCash) + " where the account holds $" +
+                    std::to_string(account));
     return true;
 }
 
 bool StoryPlayer::CheckCash(int shown)
 {
     if (cash >= 0 && shown != cash)
-        return Fail("the shop holds $" + std::to_string(shown) + " where the statistics screens and the prices make $" +
-                    std::to_string(cash));
+        return Fail("the shop's jar shows $" + std::to_string(shown) +
+                    " where the statistics screens and the prices make $" + std::to_string(cash));
     cash = shown;
     return true;
 }

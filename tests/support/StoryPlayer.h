@@ -28,7 +28,7 @@ public:
     explicit StoryPlayer(DrivenGame& game) : game(game) {}
 
     // Past the load screen and Play in the main menu, into the shop; the
-    // cash the shop shows then is where the money's account starts.
+    // money the shop's jar shows then is where the money's account starts.
     bool Begin();
     // Plays on, turn by turn (a level, what the story brings after it, the
     // purchases the money allows), until `done` answers true after a turn,
@@ -44,7 +44,7 @@ public:
     // What each level's statistics screen showed.
     const std::vector<int>& Paid() const { return paid; }
     int Purchases() const { return purchases; }
-    // The cash the shop last showed; the one the account expects.
+    // The money the shop's jar last showed; the one the account expects.
     int Cash() const { return cash; }
     const std::string& Failure() const { return failure; }
 
@@ -59,7 +59,8 @@ public:
     // times, `gap` frames apart (a phrase each, a button that comes after
     // a while); false when it never comes.
     bool ClickUntil(int x, int y, const std::string& text, int tries, int gap);
-    // The shop's answer to "slots": its mode and cash, and its slots.
+    // The shop's answer to "slots": its mode, the money its jar shows (it
+    // fails when the saved cash differs), and its slots.
     struct Slot
     {
         int x = 0, y = 0, price = 0;
