@@ -846,9 +846,11 @@ void Match3Widget::AcceptMessage(const Message& message)
         levelRunning = false;
         ends = true;
     } else if (message.is("SaveLevel")) {
-        levelRunning = false;
-        if (!bonusLevel)
+        // Only a level in play is kept: one whose end is playing (won or
+        // lost) is over, its number and its pay settled.
+        if (levelRunning && !bonusLevel)
             SaveLevelState();
+        levelRunning = false;
     } else if (message.is("start level")) {
         StartLevel();
     } else if (message.is("StartBonusLevel")) {

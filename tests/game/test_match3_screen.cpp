@@ -255,6 +255,29 @@ TEST_F(Screen, TheUpdateEndsANormalLevelOnceItsGoldenCellsAreCleared)
     EXPECT_TRUE(gameInfo.getLocalBool("AfterCollector", false));
 }
 
+// A level left while its end plays (Escape in the moment between its last
+// golden cell, or its time running out, and the statistics) is over: it is
+// not kept, and the next start brings the profile's next level.
+TEST_F(Screen, ALevelLeftWhileItsEndPlaysIsNotKept)
+{
+    for (const char* end : {"last cell dead", "TimeOutBegin"}) {
+        SCOPED_TRACE(end);
+        gameInfo.SetSavedLevel(nullptr);
+        gameInfo.setLocalInt("GardenLevelNumber", 0);
+        std::unique_ptr<Match3Widget> screen = StartedScreen();
+        screen->AcceptMessage(Message("start level"));
+        ASSERT_TRUE(screen->levelRunning);
+        screen->AcceptMessage(Message(end));
+        screen->Update(0.01f);
+        ASSERT_FALSE(screen->levelRunning);
+        screen->AcceptMessage(Message("SaveLevel"));
+        EXPECT_EQ(gameInfo.GetSavedLevel(), nullptr);
+        screen->AcceptMessage(Message("start next level"));
+        EXPECT_EQ(screen->field->GetLevelId(), gameInfo.getLocalInt("GardenLevelNumber", -1));
+        EXPECT_FLOAT_EQ(screen->clock->GetTimeLeft(), screen->field->GetLevelTime(-1));
+    }
+}
+
 TEST_F(Screen, CollectorLevelsComeFromTheCustomersRecords)
 {
     std::unique_ptr<Match3Widget> screen = StartedScreen();
