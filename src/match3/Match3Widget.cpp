@@ -24,9 +24,6 @@
 #include <rapidxml.hpp>
 #include <tinyxml.h>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 
 const char* const kCustomersFile = "CustomersSettings.xml";
@@ -37,6 +34,8 @@ const int kLastLevel = 129;
 const int kLevelAfterLast = 29;
 // The developer's collector-level key cycles through these.
 const int kCollectorLevels = 46;
+// The most time a saved level can have used (seconds).
+const float kLongestTimeUsed = 1.0e6f;
 
 // A widget of a loaded layer, or none; a missing layer is not an error here.
 GUI::Widget* FindWidget(const std::string& layerName, const std::string& widgetName)
@@ -513,10 +512,12 @@ void Match3Widget::ContinueSavedLevel()
     const float clockTime = levelTime * gameInfo.getLocalFloat("TimeMult", 1.0f);
     clock->SetLevelTime(clockTime);
     clock->SetTimeLeft(timeLeft);
-    // The level goes on with the time it had used; a record without it
-    // (written before it was kept) counts the time the clock has run down.
-    if (!std::isfinite(timeUsed) || timeUsed < 0.0f)
-        timeUsed = std::isfinite(clockTime - timeLeft) ? std::max(0.0f, clockTime - timeLeft) : 0.0f;
+    // The level goes on with the time it had used; a record without it (or
+    // with a time no level takes) counts the time its clock has run down.
+    if (!(timeUsed >= 0.0f && timeUsed <= kLongestTimeUsed)) {
+        const float runDown = clockTime - timeLeft;
+        timeUsed = runDown > 0.0f && runDown <= kLongestTimeUsed ? runDown : 0.0f;
+    }
     clock->SetTimeUsed(timeUsed);
     customers->StartLevel(timeLeft, mode == Collector);
     if (mode == Collector) {

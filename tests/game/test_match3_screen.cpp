@@ -663,15 +663,21 @@ TEST_F(Screen, ALevelLeftByQuittingGoesOnWithItsClockAndCounts)
     EXPECT_EQ(statistic->given.getString("countChips"), "12");
     EXPECT_EQ(statistic->given.getString("countincredible"), "12.5");
 
-    // Kept without the time used and the counts.
-    saved.RemoveAttribute("timeUsed");
+    // Kept without the counts, and without the time used or with one no
+    // level takes.
     saved.RemoveChild(saved.FirstChildElement("Statistic"));
-    gameInfo.SetSavedLevel(&saved);
-    screen->AcceptMessage(Message("start next level"));
-    ASSERT_TRUE(screen->levelRunning);
-    EXPECT_FLOAT_EQ(screen->clock->GetTimeLeft(), 75.0f);
-    EXPECT_FLOAT_EQ(screen->clock->GetTimeUsed(), 5.0f);
-    EXPECT_TRUE(statistic->given.values().empty());
+    for (const char* used : {"", "-4", "1e30", "nan"}) {
+        if (*used)
+            saved.SetAttribute("timeUsed", used);
+        else
+            saved.RemoveAttribute("timeUsed");
+        gameInfo.SetSavedLevel(&saved);
+        screen->AcceptMessage(Message("start next level"));
+        ASSERT_TRUE(screen->levelRunning);
+        EXPECT_FLOAT_EQ(screen->clock->GetTimeLeft(), 75.0f);
+        EXPECT_FLOAT_EQ(screen->clock->GetTimeUsed(), 5.0f) << used;
+        EXPECT_TRUE(statistic->given.values().empty());
+    }
     Core::guiManager().DeleteAllLayers();
     gameInfo.SetSavedLevel(nullptr);
 }
