@@ -36,6 +36,10 @@ const int kLevelAfterLast = 29;
 const int kCollectorLevels = 46;
 // The most time a saved level can have used (seconds).
 const float kLongestTimeUsed = 1.0e6f;
+// A level's end played out at once when the game closes: steps and their
+// length (a minute at most).
+const int kClosingSteps = 600;
+const float kClosingStep = 0.1f;
 
 // A widget of a loaded layer, or none; a missing layer is not an error here.
 GUI::Widget* FindWidget(const std::string& layerName, const std::string& widgetName)
@@ -628,6 +632,8 @@ void Match3Widget::EndLevel(bool timeOut)
     customers->SetFinishMode();
     interface.FinishLevel();
     clock->Stop();
+    appLog.WriteBlack("Match3 Level " + std::to_string(field->GetLevelId()) +
+                      (timeOut ? " is over: its time is up" : " is won"));
     const int number = gameInfo.getLocalInt("GardenLevelNumber", 0);
     if (mode == Collector) {
         gameInfo.setLocalBool("AfterCollector", true);
@@ -666,6 +672,16 @@ void Match3Widget::SaveLevelState()
     // Only a whole board is stored; otherwise the previous record stays.
     if (SavedBoardComplete(saved, field->columns, field->rows))
         gameInfo.SetSavedLevel(&saved);
+}
+
+void Match3Widget::PlayOutTheEnd()
+{
+    // The board works the result out ("calc stat") once its last chips have
+    // settled after the level's end (its state 4).
+    if (!field || levelRunning)
+        return;
+    for (int step = 0; step < kClosingSteps && field->state == 4; ++step)
+        field->Update(kClosingStep);
 }
 
 void Match3Widget::ClearLevel()
@@ -845,6 +861,9 @@ void Match3Widget::AcceptMessage(const Message& message)
         lastCellDead = true;
         EndLevel(true);
         levelRunning = false;
+        ends = true;
+    } else if (message.is("Game closes")) {
+        PlayOutTheEnd();
         ends = true;
     } else if (message.is("SaveLevel")) {
         // Only a level in play is kept: one whose end is playing (won or

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -276,6 +277,51 @@ TEST_F(Screen, ALevelLeftWhileItsEndPlaysIsNotKept)
         EXPECT_EQ(screen->field->GetLevelId(), gameInfo.getLocalInt("GardenLevelNumber", -1));
         EXPECT_FLOAT_EQ(screen->clock->GetTimeLeft(), screen->field->GetLevelTime(-1));
     }
+}
+
+// Notes the messages the board sends the statistics.
+struct NotingStatistic : GUI::Widget {
+    using GUI::Widget::Widget;
+    void AcceptMessage(const Message& message) override { seen.push_back(message.getPublisher()); }
+    int Count(const std::string& name) const { return int(std::count(seen.begin(), seen.end(), name)); }
+    std::vector<std::string> seen;
+};
+
+// The game closed while a won level's end plays (its number has moved on,
+// its result is not worked out yet): the end is played out at once, and the
+// statistics work the result and its pay out before they are gone. A level
+// in play is left as it is (it is kept for later).
+TEST_F(Screen, AGameClosedWhileALevelsEndPlaysWorksTheResultOut)
+{
+    auto* screenLayer = new Layer("Match3");
+    Match3Widget* screen = MakeScreen().release();
+    screenLayer->AddWidget(screen);
+    auto* statisticLayer = new Layer("Match3Statistic");
+    auto* statistic = new NotingStatistic("Statistic");
+    statisticLayer->AddWidget(statistic);
+    Core::guiManager().AddLayer(screenLayer);
+    Core::guiManager().AddLayer(statisticLayer);
+    screen->AcceptMessage(Message("FirstStartLayer"));
+    gameInfo.setLocalString("next level type", "match3");
+    gameInfo.setLocalInt("GardenLevelNumber", 1);
+    screen->AcceptMessage(Message("start next level"));
+    ASSERT_TRUE(screen->levelRunning);
+
+    screen->AcceptMessage(Message("Game closes"));
+    EXPECT_EQ(statistic->Count("calc stat"), 0);
+    EXPECT_EQ(screen->field->state, 1);
+
+    screen->field->cellsToClear = 0;
+    screen->Update(0.01f);
+    screen->Update(0.01f);
+    ASSERT_FALSE(screen->levelRunning);
+    ASSERT_EQ(screen->field->state, 4);
+    EXPECT_EQ(statistic->Count("calc stat"), 0);
+    screen->AcceptMessage(Message("Game closes"));
+    EXPECT_EQ(screen->field->state, 5);
+    EXPECT_EQ(statistic->Count("calc stat"), 1);
+    Core::guiManager().DeleteAllLayers();
+    gameInfo.SetSavedLevel(nullptr);
 }
 
 TEST_F(Screen, CollectorLevelsComeFromTheCustomersRecords)
