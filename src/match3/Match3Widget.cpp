@@ -867,9 +867,12 @@ void Match3Widget::AcceptMessage(const Message& message)
         ends = true;
     } else if (message.is("SaveLevel")) {
         // Only a level in play is kept: one whose end is playing (won or
-        // lost) is over, its number and its pay settled.
+        // lost) is over, its number settled; its end is played out at once,
+        // so that its result and pay come before the screen is left.
         if (levelRunning && !bonusLevel)
             SaveLevelState();
+        else
+            PlayOutTheEnd();
         levelRunning = false;
     } else if (message.is("start level")) {
         StartLevel();

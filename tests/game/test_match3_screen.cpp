@@ -258,7 +258,8 @@ TEST_F(Screen, TheUpdateEndsANormalLevelOnceItsGoldenCellsAreCleared)
 
 // A level left while its end plays (Escape in the moment between its last
 // golden cell, or its time running out, and the statistics) is over: it is
-// not kept, and the next start brings the profile's next level.
+// not kept, its end is played out at once (its result worked out), and the
+// next start brings the profile's next level.
 TEST_F(Screen, ALevelLeftWhileItsEndPlaysIsNotKept)
 {
     for (const char* end : {"last cell dead", "TimeOutBegin"}) {
@@ -268,11 +269,15 @@ TEST_F(Screen, ALevelLeftWhileItsEndPlaysIsNotKept)
         std::unique_ptr<Match3Widget> screen = StartedScreen();
         screen->AcceptMessage(Message("start level"));
         ASSERT_TRUE(screen->levelRunning);
+        // The won level ends with the next update, the lost one at once.
         screen->AcceptMessage(Message(end));
-        screen->Update(0.01f);
+        if (screen->levelRunning)
+            screen->Update(0.01f);
         ASSERT_FALSE(screen->levelRunning);
+        ASSERT_EQ(screen->field->state, 4);
         screen->AcceptMessage(Message("SaveLevel"));
         EXPECT_EQ(gameInfo.GetSavedLevel(), nullptr);
+        EXPECT_EQ(screen->field->state, 5);
         screen->AcceptMessage(Message("start next level"));
         EXPECT_EQ(screen->field->GetLevelId(), gameInfo.getLocalInt("GardenLevelNumber", -1));
         EXPECT_FLOAT_EQ(screen->clock->GetTimeLeft(), screen->field->GetLevelTime(-1));
