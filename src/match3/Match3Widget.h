@@ -51,6 +51,11 @@ public:
     // neither when "CustomersSettings.xml" or the record is missing.
     VariableSet LoadCollectorLevels(int number);
     void EndLevel(bool timeOut);
+    // When the game closes, or the screen is left, while a level's end plays
+    // (after EndLevel, before the result is worked out): the end is played
+    // out at once, so that the result and its pay come before the
+    // statistics are gone.
+    void PlayOutTheEnd();
     void SaveLevelState();
     void ClearLevel();
     // "inc" counts the level number shown to the player up.
@@ -59,9 +64,10 @@ public:
     bool helpMode = false;
     bool fieldLocked = false;
     std::string tutorialStep;
-    // The statistics widget's "Get Money" answer last read: the save at quit
-    // time runs after the layers are gone.
+    // The statistics widget's "Get Money" and "Get Counts" answers last
+    // read: the save at quit time runs after the layers are gone.
     std::string lastMoney;
+    VariableSet lastCounts;
     bool bonusLevel = false;
     Match3Interface interface;
     int mode = Normal;
@@ -86,6 +92,13 @@ public:
     int feedSwapsTaken = 0;
 
 private:
+    // The frame's work of Update.
+    void UpdateLevel(float dt);
+    // Reads the money and the counts of the level from the statistics
+    // widget, where it is found (lastMoney, lastCounts); a new level forgets
+    // the last level's first.
+    void KeepStatisticFigures();
+    void ForgetStatisticFigures();
     // The next swap of the fed player, when the board waits for one.
     void FeedPlayerStep(float dt);
     // The feed's "win" and "play" for the level that starts.

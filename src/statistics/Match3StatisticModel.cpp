@@ -89,6 +89,7 @@ void Match3Statistic::ResetStatistics()
     record = LevelStatRecord();
     record.countincredible = 1000.0f;
     clockMoney = totalMoney = bombMoney = 0;
+    paid = false;
     buttonDelay = 7.5f;
     screenState = Hidden;
 }
@@ -281,15 +282,25 @@ void Match3Statistic::ShowFigures()
 
 void Match3Statistic::CreditCash()
 {
-    // The level pays what the screen's total shows: the level's money in
-    // whole dollars as the level's jar showed it, the bonus and the clock's
-    // money (in relax mode the clock's money is in the bonus already).
+    // The level pays what the screen's total shows, once, as soon as the
+    // result is known ("calc stat", before the screen shows): the level
+    // number has moved on already, and a game closed before the screen is
+    // done keeps the pay. It is the level's money in whole dollars as the
+    // level's jar showed it, the bonus held to its share of that money, and
+    // the clock's money (which relax mode shows in the bonus). A screen
+    // shown without a result worked out pays its total when it closes.
+    if (paid)
+        return;
     const LevelStatRecord& r = record;
-    double earned = double(r.bonusForTrophy) + SaturatingInt(levelMoney);
-    if (!gameInfo.isRelaxMode())
-        earned += r.timeBonus;
+    double earned = totalMoney;
+    if (screenState == Hidden) {
+        const float share = levelMoney * 0.09f;
+        const int bonus = float(r.bonusForTrophy) > share ? SaturatingInt(std::round(share)) : r.bonusForTrophy;
+        earned = double(bonus) + SaturatingInt(levelMoney) + r.timeBonus;
+    }
     if (AskScreen("IsBonusLevel").getData() != "False")
         return;
+    paid = true;
     // A player is never left short of the first purchase's price.
     int cash = SaturatingInt(double(gameInfo.getLocalInt("Cash", 0)) + earned);
     if (cash < 503)
@@ -338,6 +349,9 @@ void Match3Statistic::AcceptMessage(const Message& message)
         countVegetables = SaturatingInt(double(std::strtoll(message.getData().c_str(), nullptr, 10)));
     } else if (message.is("calc stat")) {
         ComputeLevelStatistics();
+        CreditCash();
+    } else if (message.is("Set Counts")) {
+        RestoreCounts(message.getVariables());
     } else if (message.is("show")) {
         Show();
     } else if (message.is("FirstStartLayer")) {
@@ -358,7 +372,8 @@ void Match3Statistic::AcceptMessage(const Message& message)
     } else if (message.is("Reset")) {
         Reset();
     } else if (message.is("Hide")) {
-        // A second press on a closed screen must not pay twice.
+        // The level's pay came with its result ("calc stat"), unless there
+        // was none. A second press on a closed screen must not pay twice.
         if (screenState == Closed)
             return;
         CreditCash();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -253,6 +254,79 @@ TEST_F(Screen, TheUpdateEndsANormalLevelOnceItsGoldenCellsAreCleared)
     EXPECT_FALSE(screen->levelRunning);
     EXPECT_FALSE(screen->lastCustomersServed);
     EXPECT_TRUE(gameInfo.getLocalBool("AfterCollector", false));
+}
+
+// A level left while its end plays (Escape in the moment between its last
+// golden cell, or its time running out, and the statistics) is over: it is
+// not kept, its end is played out at once (its result worked out), and the
+// next start brings the profile's next level.
+TEST_F(Screen, ALevelLeftWhileItsEndPlaysIsNotKept)
+{
+    for (const char* end : {"last cell dead", "TimeOutBegin"}) {
+        SCOPED_TRACE(end);
+        gameInfo.SetSavedLevel(nullptr);
+        gameInfo.setLocalInt("GardenLevelNumber", 0);
+        std::unique_ptr<Match3Widget> screen = StartedScreen();
+        screen->AcceptMessage(Message("start level"));
+        ASSERT_TRUE(screen->levelRunning);
+        // The won level ends with the next update, the lost one at once.
+        screen->AcceptMessage(Message(end));
+        if (screen->levelRunning)
+            screen->Update(0.01f);
+        ASSERT_FALSE(screen->levelRunning);
+        ASSERT_EQ(screen->field->state, 4);
+        screen->AcceptMessage(Message("SaveLevel"));
+        EXPECT_EQ(gameInfo.GetSavedLevel(), nullptr);
+        EXPECT_EQ(screen->field->state, 5);
+        screen->AcceptMessage(Message("start next level"));
+        EXPECT_EQ(screen->field->GetLevelId(), gameInfo.getLocalInt("GardenLevelNumber", -1));
+        EXPECT_FLOAT_EQ(screen->clock->GetTimeLeft(), screen->field->GetLevelTime(-1));
+    }
+}
+
+// Notes the messages the board sends the statistics.
+struct NotingStatistic : GUI::Widget {
+    using GUI::Widget::Widget;
+    void AcceptMessage(const Message& message) override { seen.push_back(message.getPublisher()); }
+    int Count(const std::string& name) const { return int(std::count(seen.begin(), seen.end(), name)); }
+    std::vector<std::string> seen;
+};
+
+// The game closed while a won level's end plays (its number has moved on,
+// its result is not worked out yet): the end is played out at once, and the
+// statistics work the result and its pay out before they are gone. A level
+// in play is left as it is (it is kept for later).
+TEST_F(Screen, AGameClosedWhileALevelsEndPlaysWorksTheResultOut)
+{
+    auto* screenLayer = new Layer("Match3");
+    Match3Widget* screen = MakeScreen().release();
+    screenLayer->AddWidget(screen);
+    auto* statisticLayer = new Layer("Match3Statistic");
+    auto* statistic = new NotingStatistic("Statistic");
+    statisticLayer->AddWidget(statistic);
+    Core::guiManager().AddLayer(screenLayer);
+    Core::guiManager().AddLayer(statisticLayer);
+    screen->AcceptMessage(Message("FirstStartLayer"));
+    gameInfo.setLocalString("next level type", "match3");
+    gameInfo.setLocalInt("GardenLevelNumber", 1);
+    screen->AcceptMessage(Message("start next level"));
+    ASSERT_TRUE(screen->levelRunning);
+
+    screen->AcceptMessage(Message("Game closes"));
+    EXPECT_EQ(statistic->Count("calc stat"), 0);
+    EXPECT_EQ(screen->field->state, 1);
+
+    screen->field->cellsToClear = 0;
+    screen->Update(0.01f);
+    screen->Update(0.01f);
+    ASSERT_FALSE(screen->levelRunning);
+    ASSERT_EQ(screen->field->state, 4);
+    EXPECT_EQ(statistic->Count("calc stat"), 0);
+    screen->AcceptMessage(Message("Game closes"));
+    EXPECT_EQ(screen->field->state, 5);
+    EXPECT_EQ(statistic->Count("calc stat"), 1);
+    Core::guiManager().DeleteAllLayers();
+    gameInfo.SetSavedLevel(nullptr);
 }
 
 TEST_F(Screen, CollectorLevelsComeFromTheCustomersRecords)
@@ -561,6 +635,102 @@ TEST_F(Screen, TheSaveAtQuitKeepsTheStatisticsMoney)
     ASSERT_NE(level, nullptr);
     EXPECT_STREQ(level->Attribute("id"), "1");
     EXPECT_STREQ(level->Attribute("time"), "80");
+}
+
+
+// Answers "Get Money" and "Get Counts" like the statistics screen and keeps
+// the counts it is given back.
+struct CountingStatistic : GUI::Widget {
+    using GUI::Widget::Widget;
+    Message QueryState(const Message& query) override
+    {
+        if (query.is("Get Money"))
+            return Message("Money", "1.500000e+01");
+        if (!query.is("Get Counts"))
+            return Message();
+        Message answer("Counts");
+        answer.getVariables().setString("countChips", std::to_string(chips));
+        answer.getVariables().setString("countincredible", "12.5");
+        return answer;
+    }
+    void AcceptMessage(const Message& message) override
+    {
+        if (message.is("Set Counts"))
+            given = message.getVariables();
+    }
+    int chips = 0;
+    VariableSet given;
+};
+
+// A level left by quitting keeps its clock, the time left and the time it
+// has used (locked time included), and what the statistics had counted up
+// to the last frame; taken up again it goes on with them. A record kept
+// before the time used was counts the time its clock had run down.
+TEST_F(Screen, ALevelLeftByQuittingGoesOnWithItsClockAndCounts)
+{
+    // The screen and the statistics widget in their layers, as the game
+    // holds them; quitting deletes all layers.
+    Match3Widget* screen = nullptr;
+    CountingStatistic* statistic = nullptr;
+    auto open = [&] {
+        auto* screenLayer = new Layer("Match3");
+        screen = MakeScreen().release();
+        screenLayer->AddWidget(screen);
+        auto* statisticLayer = new Layer("Match3Statistic");
+        statistic = new CountingStatistic("Statistic");
+        statisticLayer->AddWidget(statistic);
+        Core::guiManager().AddLayer(screenLayer);
+        Core::guiManager().AddLayer(statisticLayer);
+        screen->AcceptMessage(Message("FirstStartLayer"));
+    };
+    open();
+    gameInfo.setLocalString("next level type", "match3");
+    gameInfo.setLocalInt("GardenLevelNumber", 1);
+    screen->AcceptMessage(Message("start next level"));
+    ASSERT_TRUE(screen->levelRunning);
+    screen->AcceptMessage(Message("start clock"));
+    screen->clock->Update(5.0f);
+    screen->AcceptMessage(Message("LockClock"));
+    screen->clock->Update(2.0f);
+    statistic->chips = 12;
+    screen->Update(0.0f);
+    Core::guiManager().DeleteAllLayers();
+
+    ASSERT_NE(gameInfo.GetSavedLevel(), nullptr);
+    TiXmlElement saved = *gameInfo.GetSavedLevel();
+    EXPECT_STREQ(saved.Attribute("timePass"), "75");
+    EXPECT_STREQ(saved.Attribute("timeUsed"), "7");
+    const TiXmlElement* counts = saved.FirstChildElement("Statistic");
+    ASSERT_NE(counts, nullptr);
+    EXPECT_STREQ(counts->Attribute("countChips"), "12");
+    EXPECT_STREQ(counts->Attribute("countincredible"), "12.5");
+
+    open();
+    screen->AcceptMessage(Message("start level"));
+    ASSERT_TRUE(screen->levelRunning);
+    EXPECT_FLOAT_EQ(screen->clock->GetTimeLeft(), 75.0f);
+    EXPECT_FLOAT_EQ(screen->clock->GetTimeUsed(), 7.0f);
+    EXPECT_EQ(screen->QueryState(Message("Get Time Parameters")).getVariables().getInt("TimeLeft"), 7);
+    EXPECT_EQ(statistic->given.getString("countChips"), "12");
+    EXPECT_EQ(statistic->given.getString("countincredible"), "12.5");
+
+    // Kept without the counts, and without the time used or with one no
+    // level takes.
+    saved.RemoveChild(saved.FirstChildElement("Statistic"));
+    for (const char* used : {"", "-4", "1e30", "nan"}) {
+        if (*used)
+            saved.SetAttribute("timeUsed", used);
+        else
+            saved.RemoveAttribute("timeUsed");
+        gameInfo.SetSavedLevel(&saved);
+        screen->AcceptMessage(Message("start next level"));
+        ASSERT_TRUE(screen->levelRunning);
+        EXPECT_FLOAT_EQ(screen->clock->GetTimeLeft(), 75.0f);
+        EXPECT_FLOAT_EQ(screen->clock->GetTimeUsed(), 5.0f) << used;
+        EXPECT_TRUE(statistic->given.values().empty());
+    }
+    Core::guiManager().DeleteAllLayers();
+    gameInfo.SetSavedLevel(nullptr);
 }
 
 } // namespace

@@ -169,6 +169,16 @@ int DrivenGame::Count(const std::string& text, long from) const
     return testsupport::CountLogged(lines, text, static_cast<std::size_t>(std::max(0L, from)));
 }
 
+int DrivenGame::WaitForEnd()
+{
+    if (pid <= 0)
+        return -1;
+    const int code = Wait(pid, kDeadlineSeconds);
+    pid = -1;
+    ReadLog();
+    return code;
+}
+
 long DrivenGame::Find(const std::string& text, long from) const
 {
     // The feed's own notes on a long wait quote the awaited text: they are
