@@ -311,9 +311,9 @@ TEST_F(QuestRun, TheBigTreesQuestStrikesItsPaperAndShowsItsFindsAtTheTreeBeforeI
     ASSERT_EQ(before.width, struck.width);
     // The paper (300 x 200 at (8, 8)) still stands, its top line, "Save the
     // big tree", struck through.
-    EXPECT_GT(Differing(before, struck, 40, 140, 280, 172), 60);
+    EXPECT_GT(e2erun::Changed(before, struck, 40, 140, 280, 172, 2), 60);
     // The bucket at the tree's foot (56 x 62 at (880, 470)).
-    EXPECT_GT(Differing(before, struck, 880, 470, 936, 532), 150);
+    EXPECT_GT(e2erun::Changed(before, struck, 880, 470, 936, 532, 2), 150);
 }
 
 // Play; the "?" of the panel, whose tool-tip promises a hint, presses the
