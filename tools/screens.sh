@@ -218,8 +218,14 @@ play "$(past_load; click 70 65 630; shot 200 extras; click 210 255 440; shot 260
 echo "300 key 27"
 click 400 160 470; echo "830 move 955 540"; click 832 959 540; echo "837 wait The quest guide is open"
 echo "838 move 500 400"; shot 950 quest_guide; echo "980 quit")"
-edition "$premium"
 entry player StartPlayQuest string ""
+
+# The extras' picture viewer, the pointer resting on its painting, and the
+# manors panel with the player's ranch on its card.
+play "$(past_load; click 70 65 630; echo "200 move 535 250"; click 202 540 250; echo "240 move 500 400"
+echo "242 move 505 402"; shot 330 picture_viewer; echo "340 key 27"; echo "400 key 27"
+click 460 562 61; shot 570 manors; echo "580 quit")"
+edition "$premium"
 
 # The load screen once loaded: the bees carry the sign away behind the
 # click line. The main menu's help over it, then Options and their check
@@ -321,7 +327,7 @@ main = ["main_menu", "shop", "match3_level", "statistics", "ispy_level", "ranch"
         "options", "credits", "load_screen_loaded", "help_menu", "shop_hint_tip", "trophy_panel",
         "ranch_full", "ranch_full_premium", "ranch_search_one_more", "extras_link_notice",
         "bonus_statistics", "quest_photo", "ranch_search", "ranch_search_bug2", "ranch_search_last_hint",
-        "phone_call", "collector_level", "design_strip", "extras"]
+        "phone_call", "collector_level", "design_strip", "extras", "picture_viewer", "manors"]
 
 def read_ppm(path):
     data = open(path, "rb").read()
