@@ -22,18 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How many descriptors of this process have the file open.
-int OpenedHere(const fs::path& file)
-{
-    int count = 0;
-    std::error_code error;
-    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd", error)) {
-        std::error_code ignored;
-        count += fs::read_symlink(fd.path(), ignored) == file;
-    }
-    return count;
-}
-
 std::string TempFolder()
 {
     char pattern[] = "/tmp/hm_instance_XXXXXX";
