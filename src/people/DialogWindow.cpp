@@ -440,14 +440,28 @@ void DialogWindow::Draw()
         text->Draw(0.0f, 0.0f);
         renderDevice.PopMatrix();
     }
+    // The continue button is the bubble's sign that a click goes on: it
+    // stands in the bubble's button row, "posOk" from the row's middle, and
+    // pops, sinks and fades with the bubble, so only the speaker shows it.
+    const HandButtonSimple* next = dynamic_cast<const HandButtonSimple*>(buttons.Find(continueName));
+    if (hasContinueButton && next && Usable(next->normalTexture)) {
+        const IRect r = next->normalTexture->GetBitmapRect();
+        renderDevice.PushMatrix();
+        renderDevice.Translate(Vector3(float(width / 2), 0.0f, 0.0f));
+        renderDevice.Scale(mirror, 1.0f, 1.0f);
+        next->normalTexture->Draw(IPoint(next->position.x - r.width / 2, next->position.y - r.height / 2));
+        renderDevice.PopMatrix();
+    }
     PopAlpha();
     renderDevice.PopMatrix();
 
-    // The buttons where their mouse is, over the text, while shown.
-    if (state != Hidden && !buttons.GetButtons().empty()) {
+    // The other buttons where their mouse is, over the text, while shown.
+    if (state != Hidden) {
         renderDevice.PushMatrix();
         renderDevice.Translate(Vector3(float(centreX - position.x), 0.0f, 0.0f));
-        buttons.Draw(IPoint(centreX, position.y), 1.0f);
+        for (HandButton* button : buttons.GetButtons())
+            if (!hasContinueButton || button != next)
+                button->Draw(IPoint(centreX, position.y), 1.0f);
         renderDevice.PopMatrix();
     }
 
