@@ -9,6 +9,7 @@
 #include "gui/GuiServices.h"
 #include "gui/WidgetFactory.h"
 #include "render/Draw2D.h"
+#include "render/TextCheck.h"
 #include "render/RenderDevice.h"
 #include "render/Text.h"
 #include "render/TextTable.h"
@@ -384,6 +385,9 @@ void DialogWindow::Draw()
     const int g = int(grey * 255.0f);
     const float mirror = left ? 1.0f : -1.0f;
 
+    // The bubble and the portrait lie over whatever is under them: no
+    // other text may stand there (the layout check's covers).
+    TextCheck::CoverScope cover(this);
     renderDevice.PushMatrix();
     PushColor(Color(g, g, g, 255));
     renderDevice.Translate(Vector3(float(position.x), float(position.y), 0.0f));
@@ -402,6 +406,9 @@ void DialogWindow::Draw()
         PopColor();
         renderDevice.Translate(Vector3(liftX, liftY, 0.0f));
         ring->Draw(IPoint(0, 0));
+        if (TextCheck::IsOn() && alpha > 0.05f && ringScale > 0.0f)
+            TextCheck::RecordCover("the portrait of dialogue window \"" + getName() + "\"", 0.0f, 0.0f,
+                                   float(ring->GetBitmapRect().width), float(ring->GetBitmapRect().height));
     }
     PopAlpha();
     renderDevice.PopMatrix();
@@ -431,6 +438,9 @@ void DialogWindow::Draw()
     DrawFrame(frameShadow, 0.0f, 0.0f, float(width), float(height));
     renderDevice.PopMatrix();
     DrawFrame(frame, 0.0f, 0.0f, float(width), float(height));
+    if (TextCheck::IsOn() && std::sin(t * kPi / 2.0f) > 0.05f && bubbleScale > 0.0f)
+        TextCheck::RecordCover("the bubble of dialogue window \"" + getName() + "\"", 0.0f, 0.0f, float(width),
+                               float(height));
     if (text) {
         const int th = text->GetSize().height;
         renderDevice.PushMatrix();
