@@ -34,6 +34,7 @@ struct Drawn
     bool onPlate = false;
     Box plate;
     const void* cover = nullptr; // the cover that drew it
+    bool speech = false;
 };
 
 struct Cover
@@ -57,6 +58,7 @@ struct State
     bool hasPlate = false;
     Box plate;
     const void* cover = nullptr;
+    int speechDepth = 0;
     std::vector<Cover> covers;
     std::vector<Drawn> texts;
     std::vector<Drawn> toolTips;
@@ -130,6 +132,7 @@ Drawn Make(const std::string& text, float left, float bottom, float right, float
     d.onPlate = s.hasPlate;
     d.plate = s.plate;
     d.cover = s.cover;
+    d.speech = s.speechDepth > 0;
     return d;
 }
 
@@ -253,10 +256,10 @@ void EndFrame()
     }
     for (const Cover& c : s.covers)
         for (const Drawn& d : s.texts) {
-            if (d.toolTip || d.cover == c.id || !Overlap(d.box, c.box))
+            if (!d.speech || d.cover == c.id || !Overlap(d.box, c.box))
                 continue;
             Report("cover|" + d.text + "|" + d.owner + "|" + c.what,
-                   "the text " + Describe(d) + " lies under or on " + c.what + " (" + std::to_string(c.box.left) +
+                   "the words " + Describe(d) + " lie under or on " + c.what + " (" + std::to_string(c.box.left) +
                        "," + std::to_string(c.box.bottom) + ")-(" + std::to_string(c.box.right) + "," +
                        std::to_string(c.box.top) + ")");
         }
@@ -354,6 +357,18 @@ PlateScope::~PlateScope()
     State& s = state();
     s.hasPlate = savedHas;
     s.plate = Box{saved[0], saved[1], saved[2], saved[3]};
+}
+
+SpeechScope::SpeechScope()
+{
+    if (detail::on)
+        ++state().speechDepth;
+}
+
+SpeechScope::~SpeechScope()
+{
+    if (detail::on && state().speechDepth > 0)
+        --state().speechDepth;
 }
 
 CoverScope::CoverScope(const void* id)

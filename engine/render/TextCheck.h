@@ -18,9 +18,9 @@
 //   - a text drawn on a plate (inside a PlateScope) whose box leaves the
 //     plate's box: the words stand beside their board, on the frame or
 //     the scene behind it,
-//   - a text whose box overlaps a cover's box (RecordCover: a dialogue's
-//     bubble or portrait) and that the cover did not draw itself: the
-//     words lie under it or on it, of whatever layer.
+//   - a character's words (drawn inside a SpeechScope) whose box overlaps
+//     a cover's box (RecordCover: a dialogue's bubble or portrait): two
+//     speakers' words on one spot, of whatever layers.
 // Each fault is reported once, as one line, to the sink: by default a plain
 // line of the log starting "Text layout fault:".
 //
@@ -104,6 +104,16 @@ private:
     bool active = false;
     bool savedHas = false;
     int saved[4] = {0, 0, 0, 0};
+};
+
+// Texts drawn inside are a character's words (a speech bubble).
+class SpeechScope
+{
+public:
+    SpeechScope();
+    ~SpeechScope();
+    SpeechScope(const SpeechScope&) = delete;
+    SpeechScope& operator=(const SpeechScope&) = delete;
 };
 
 // Texts drawn inside belong to the cover `id` (its RecordCover boxes leave

@@ -15,6 +15,7 @@
 #include "core/Random.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
+#include "render/TextCheck.h"
 #include "render/Text.h"
 #include "render/TextTable.h"
 #include "render/Texture.h"
@@ -423,6 +424,8 @@ void PeopleParent::DrawTextBubble()
             drawY = -float(size.height / 2);
         else if (bubbleText->style.valign == TextStyle::AlignBottom)
             drawY = -h;
+        // A character's words for the layout check: no dialogue lies on them.
+        const TextCheck::SpeechScope speech;
         bubbleText->Draw(drawX, drawY);
         renderDevice.PopMatrix();
     }

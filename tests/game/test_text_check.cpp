@@ -1,7 +1,7 @@
 // The text-layout check of unattended runs, on layers built to break its
 // rules beside texts that keep them: texts leaving the window, two widgets'
-// texts on one spot, tool-tips leaving the window, words under a dialogue's
-// bubble; and what it leaves alone
+// texts on one spot, tool-tips leaving the window, a character's words
+// under a dialogue's bubble; and what it leaves alone
 // (lines of one text, a widget's own texts, other layers, tool-tip texts,
 // texts nobody sees).
 #include "controls/HintWindow.h"
@@ -188,8 +188,8 @@ TEST_F(TextCheckRun, ATextLeavingItsPlateIsReportedOnce)
 
 // A dialogue's bubble covers the screen under it: a character's words
 // there, of any layer, drawn before or after it, are a fault; the bubble's
-// own words are not, nor words beside it.
-TEST_F(TextCheckRun, ATextUnderOrOnACoverIsReportedOnce)
+// own words are not, nor words beside it, nor a screen's other texts.
+TEST_F(TextCheckRun, WordsUnderOrOnACoverAreReportedOnce)
 {
     SetCurrentFont("default");
     int bubble = 0;
@@ -198,6 +198,8 @@ TEST_F(TextCheckRun, ATextUnderOrOnACoverIsReportedOnce)
         TextCheck::BeginFrame(frame);
         {
             const TextCheck::LayerScope layer(ranch);
+            PrintTextAt(160.0f, 140.0f, "A button under", 1.0f, 0, false);
+            const TextCheck::SpeechScope speech;
             PrintTextAt(150.0f, 110.0f, "Chatter under", 1.0f, 0, false);
             PrintTextAt(500.0f, 110.0f, "Chatter beside", 1.0f, 0, false);
         }
@@ -212,6 +214,7 @@ TEST_F(TextCheckRun, ATextUnderOrOnACoverIsReportedOnce)
         }
         {
             const TextCheck::LayerScope layer(ranch);
+            const TextCheck::SpeechScope speech;
             PrintTextAt(120.0f, 145.0f, "Chatter on", 1.0f, 0, false);
         }
         TextCheck::EndFrame();
@@ -221,7 +224,7 @@ TEST_F(TextCheckRun, ATextUnderOrOnACoverIsReportedOnce)
         all += line + "\n";
     EXPECT_EQ(faults.size(), 2u) << all;
     for (const char* text : {"\"Chatter under\"", "\"Chatter on\""})
-        EXPECT_EQ(Count({text, "lies under or on the bubble (100,100)-(300,160)", "in frame 5"}), 1) << all;
+        EXPECT_EQ(Count({text, "lie under or on the bubble (100,100)-(300,160)", "in frame 5"}), 1) << all;
 }
 
 TEST_F(TextCheckRun, BoxesAreInWindowPixelsThroughTheLayersAndWidgetsMoves)
