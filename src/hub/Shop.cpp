@@ -117,9 +117,11 @@ Shop::Shop(const std::string& name, TiXmlElement*) : GUI::Widget(name)
     feedShop = this;
     Platform::RegisterFeedTestAction("slots", [this] { LogSlotsForFeed(); });
     // The characters on the ranch below keep their chatter back while a
-    // page or a letter lies over it.
+    // page or a letter lies over it, or a screen over the hub (the manors,
+    // the in-game menu, a scene's film).
     PeopleParent::plateShown = [this] {
-        return (mode == Story && (historyKind == 1 || historyKind == 4)) || letter.IsOpen();
+        return (mode == Story && (historyKind == 1 || historyKind == 4)) || letter.IsOpen() ||
+               (Core::screen().isLayerOnScreen("Shop") && !HubOnTop());
     };
 }
 
