@@ -132,7 +132,8 @@ private:
 };
 
 // A box that the cover of the innermost CoverScope lays over the screen
-// now, in the current world coordinates; `what` names it in the reports.
+// in this frame, in the current world coordinates; `what` names it in the
+// reports.
 void RecordCover(const std::string& what, float left, float bottom, float right, float top);
 
 // Texts and tool-tips drawn inside are not recorded (a screen change's

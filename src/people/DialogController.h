@@ -104,8 +104,8 @@ public:
     DialogController(const DialogController&) = delete;
     DialogController& operator=(const DialogController&) = delete;
 
-    // Whether any controller of the game shows a dialogue now (fading in,
-    // shown or fading out): the characters keep their chatter back then.
+    // Whether any controller of the game shows a dialogue (fading in, shown
+    // or fading out): the characters keep their chatter back meanwhile.
     static bool AnyActive();
 
     // Replaces the dialogues by those of the file and remembers the owner.
