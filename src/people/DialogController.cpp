@@ -242,11 +242,13 @@ void DialogSequence::Reset()
 
 namespace {
 
-// Every controller alive, for AnyActive (main thread only).
+// Every controller alive, for AnyActive (main thread only). The list outlives every static:
+// controllers owned by layers are destroyed with the GUI manager at exit, which may come after
+// a plain static list would already be gone.
 std::vector<const DialogController*>& LiveControllers()
 {
-    static std::vector<const DialogController*> live;
-    return live;
+    static std::vector<const DialogController*>* live = new std::vector<const DialogController*>;
+    return *live;
 }
 
 } // namespace
