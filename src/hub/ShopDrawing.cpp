@@ -170,10 +170,8 @@ void Shop::DrawMarketHint()
     panelToolTip->Draw();
 }
 
-void Shop::Draw()
+void Shop::DrawShade()
 {
-    fireworks.Draw();
-    dialogs.Draw();
     if (shade > 0.0f && shade <= 1.0f) {
         Render::TextureUploader::SetTexturing(false);
         PushColor(Color(0, 0, 0, (unsigned char)(100.0f * shade)));
@@ -181,6 +179,10 @@ void Shop::Draw()
         PopColor();
         Render::TextureUploader::SetTexturing(true);
     }
+}
+
+void Shop::DrawBorders()
+{
     if (leftBorder)
         leftBorder->Draw(IPoint(0, 0));
     if (rightBorder)
@@ -190,30 +192,39 @@ void Shop::Draw()
     if (bottomBorder)
         bottomBorder->Draw(IPoint(28, 0));
     DrawSideBars();
+}
+
+void Shop::DrawQuestMode()
+{
+    shopQuest.Draw();
+    letter.Draw(menuPanel ? menuPanel->GetPosition("") - FPoint(0.0f, 676.0f) : FPoint(0.0f, 0.0f));
+    for (SlidePanel* p : {menuPanel.get(), guidePanel.get(), trainSkipPanel.get()})
+        if (p)
+            p->DrawButtons();
+    DrawMarketHint();
+}
+
+bool Shop::DrawMode()
+{
     switch (mode) {
     case Story:
         if (historyKind == 1) {
             newspaper.Draw();
-            return;
+            return false;
         }
         if (historyKind == 2 || historyKind == 3) {
             if (skipHistoryPanel)
                 skipHistoryPanel->DrawButtons();
             panelToolTip->Draw();
-            return;
+            return false;
         }
         if (historyKind == 4)
             DrawShopPanel();
         break;
     case RanchISpy: ranchISpyPanel.Draw(); break;
     case Quest:
-        shopQuest.Draw();
-        letter.Draw(menuPanel ? menuPanel->GetPosition("") - FPoint(0.0f, 676.0f) : FPoint(0.0f, 0.0f));
-        for (SlidePanel* p : {menuPanel.get(), guidePanel.get(), trainSkipPanel.get()})
-            if (p)
-                p->DrawButtons();
-        DrawMarketHint();
-        return;
+        DrawQuestMode();
+        return false;
     case RanchShop:
         if (helpMode || helpFade > 0.0f)
             DrawShopHighlight();
@@ -247,22 +258,53 @@ void Shop::Draw()
         break;
     default: break;
     }
+    return true;
+}
+
+void Shop::DrawMoney()
+{
+    // The money stands on the left board: its first picture.
+    const FPoint at = shopPanelLeft ? shopPanelLeft->GetPosition("") : FPoint(0.0f, 0.0f);
+    std::unique_ptr<TextCheck::PlateScope> plate;
+    if (TextCheck::IsOn() && shopPanelLeft && !shopPanelLeft->pictures.empty() &&
+        shopPanelLeft->pictures.front().texture) {
+        const SlidePanel::Picture& board = shopPanelLeft->pictures.front();
+        const IRect r = board.texture->GetBitmapRect();
+        const float x = at.x + float(board.position.x), y = at.y + float(board.position.y);
+        plate.reset(new TextCheck::PlateScope(x, y, x + float(r.width), y + float(r.height)));
+    }
+    money.Draw(at);
+}
+
+void Shop::DrawHotPlay()
+{
+    if (!gameInfo.getGlobalBool("DevMode", false) || hotLevelLines.empty())
+        return;
+    SetCurrentFont("arial");
+    PrintText(27, 626, "HotPlay", 1.0f, 0, false);
+    int i = 0;
+    for (const std::string& line : hotLevelLines)
+        PrintText(35, 612 - 14 * i++, line, 1.0f, 0, false);
+    if (!hotHelpWords.empty()) {
+        SetCurrentFont("TrophyPlashkaBold");
+        i = 0;
+        for (const std::string& word : hotHelpWords)
+            PrintText(830, 150 - 25 * i++, word, 1.0f, 0, false);
+    }
+}
+
+void Shop::Draw()
+{
+    fireworks.Draw();
+    dialogs.Draw();
+    DrawShade();
+    DrawBorders();
+    if (!DrawMode())
+        return;
     for (SlidePanel* p : {trophyPanel.get(), menuPanel.get(), shopPanelLeft.get(), shopPanelRight.get()})
         if (p)
             p->DrawButtons();
-    {
-        // The money stands on the left board: its first picture.
-        const FPoint at = shopPanelLeft ? shopPanelLeft->GetPosition("") : FPoint(0.0f, 0.0f);
-        std::unique_ptr<TextCheck::PlateScope> plate;
-        if (TextCheck::IsOn() && shopPanelLeft && !shopPanelLeft->pictures.empty() &&
-            shopPanelLeft->pictures.front().texture) {
-            const SlidePanel::Picture& board = shopPanelLeft->pictures.front();
-            const IRect r = board.texture->GetBitmapRect();
-            const float x = at.x + float(board.position.x), y = at.y + float(board.position.y);
-            plate.reset(new TextCheck::PlateScope(x, y, x + float(r.width), y + float(r.height)));
-        }
-        money.Draw(at);
-    }
+    DrawMoney();
     for (SlidePanel* p : {menuPanelLeft.get(), morePanel.get(), extrasPanel.get(), menuPanelRight.get(),
                           trainSkipPanel.get()})
         if (p)
@@ -272,17 +314,5 @@ void Shop::Draw()
                                               : menuPanel->GetPosition("") - FPoint(0.0f, 676.0f));
     DrawMarketHint();
     levelTypeSelector.Draw();
-    if (gameInfo.getGlobalBool("DevMode", false) && !hotLevelLines.empty()) {
-        SetCurrentFont("arial");
-        PrintText(27, 626, "HotPlay", 1.0f, 0, false);
-        int i = 0;
-        for (const std::string& line : hotLevelLines)
-            PrintText(35, 612 - 14 * i++, line, 1.0f, 0, false);
-        if (!hotHelpWords.empty()) {
-            SetCurrentFont("TrophyPlashkaBold");
-            i = 0;
-            for (const std::string& word : hotHelpWords)
-                PrintText(830, 150 - 25 * i++, word, 1.0f, 0, false);
-        }
-    }
+    DrawHotPlay();
 }
