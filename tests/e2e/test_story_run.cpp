@@ -53,6 +53,18 @@ protected:
 
     // Plays step `step` (1 to 6) from the profile the step before left.
     void Step(int step);
+    // The profile and the stories told that the step before left; nothing
+    // for the first step, whose player is new.
+    void TakeHandoff(int step, std::vector<std::string>& toldBefore);
+    // Plays the step's stories (and, in the last step, a level after the
+    // ending); false, with the player's failure, when the player is stuck.
+    bool PlayStep(e2erun::StoryPlayer& player, int step, const std::vector<std::string>& toldBefore);
+    // Every session's log kept beside the hand-off; each error line, and
+    // each message box, is a failure.
+    void CheckLogs(e2erun::DrivenGame& game, int step);
+    // No story came twice, the saved profile holds the account's money, and
+    // the profile and the stories told are left for the next step.
+    void HandOn(const e2erun::StoryPlayer& player, int step, const std::vector<std::string>& toldBefore);
 
     bool premium = false;
 };
@@ -68,50 +80,50 @@ protected:
     }
 };
 
-void StoryRun::Step(int step)
+// The player's detours in the standard edition: in the middle of things the
+// player leaves by the in-game menu and comes back, starts a quest again, and
+// closes the game and starts it again: what was done stays done.
+bool Interlude(int step, e2erun::StoryPlayer& p, const std::string& where, int count)
+{
+    if (step == 1 && where == "quest Iter1History2" && count == 1) {
+        bool offered = true;
+        const std::string thing = p.LastFound();
+        if (!p.MenuToMainMenuAndBack() || !p.QuestOffers(thing, offered))
+            return false;
+        EXPECT_FALSE(offered) << thing << " is offered again after the main menu";
+        return p.MenuRestart();
+    }
+    if (step == 2 && where == "ispy Ch2" && count == 3)
+        return p.LevelMenuToMainMenuAndBack();
+    if (step == 3 && where == "quest Iter3History1" && count == 1) {
+        bool offered = true;
+        const std::string thing = p.LastFound();
+        if (!p.QuitAndComeBack() || !p.QuestOffers(thing, offered))
+            return false;
+        EXPECT_FALSE(offered) << thing << " is offered again after the game started again";
+        return true;
+    }
+    if (step == 3 && where == "ispy Ch3" && count == 3)
+        return p.QuitAndComeBack() && p.BackIntoLevel();
+    return true;
+}
+
+void StoryRun::TakeHandoff(int step, std::vector<std::string>& toldBefore)
 {
     const fs::path handoff = Handoff();
-    std::vector<std::string> toldBefore;
     if (step == 1) {
         // A new player: the game makes the profile from its shipped one.
         fs::create_directories(handoff);
-    } else {
-        const fs::path profile = handoff / ("profile" + std::to_string(step - 1) + ".xml");
-        ASSERT_TRUE(fs::exists(profile)) << "the step before left no profile: " << profile;
-        e2erun::WriteText(userFolder / "GameInfo.xml", ReadText(profile));
-        toldBefore = e2erun::Lines(ReadText(handoff / ("told" + std::to_string(step - 1) + ".txt")));
+        return;
     }
-    frameLog = home / "frames.txt";
-    e2erun::DrivenGame game;
-    ASSERT_TRUE(game.Start(home, runFolder, display.Name(), {"HM_FRAME_LOG=" + frameLog.string()})) << game.Problem();
-    e2erun::StoryPlayer player(game);
-    // In the middle of things the player leaves by the in-game menu and
-    // comes back, starts a quest again, and closes the game and starts it
-    // again: what was done stays done.
-    if (!premium)
-        player.interlude = [step](e2erun::StoryPlayer& p, const std::string& where, int count) {
-            if (step == 1 && where == "quest Iter1History2" && count == 1) {
-                bool offered = true;
-                const std::string thing = p.LastFound();
-                if (!p.MenuToMainMenuAndBack() || !p.QuestOffers(thing, offered))
-                    return false;
-                EXPECT_FALSE(offered) << thing << " is offered again after the main menu";
-                return p.MenuRestart();
-            }
-            if (step == 2 && where == "ispy Ch2" && count == 3)
-                return p.LevelMenuToMainMenuAndBack();
-            if (step == 3 && where == "quest Iter3History1" && count == 1) {
-                bool offered = true;
-                const std::string thing = p.LastFound();
-                if (!p.QuitAndComeBack() || !p.QuestOffers(thing, offered))
-                    return false;
-                EXPECT_FALSE(offered) << thing << " is offered again after the game started again";
-                return true;
-            }
-            if (step == 3 && where == "ispy Ch3" && count == 3)
-                return p.QuitAndComeBack() && p.BackIntoLevel();
-            return true;
-        };
+    const fs::path profile = handoff / ("profile" + std::to_string(step - 1) + ".xml");
+    ASSERT_TRUE(fs::exists(profile)) << "the step before left no profile: " << profile;
+    e2erun::WriteText(userFolder / "GameInfo.xml", ReadText(profile));
+    toldBefore = e2erun::Lines(ReadText(handoff / ("told" + std::to_string(step - 1) + ".txt")));
+}
+
+bool StoryRun::PlayStep(e2erun::StoryPlayer& player, int step, const std::vector<std::string>& toldBefore)
+{
     const std::vector<std::string>& stories = StepStories()[static_cast<std::size_t>(step - 1)];
     auto toldNow = [&](const std::string& story) {
         const auto& told = player.Told();
@@ -129,34 +141,27 @@ void StoryRun::Step(int step)
         ok = player.PlayUntil([] { return true; }, 1);
         EXPECT_EQ(player.Told().size(), before) << "a story came after the ending";
     }
-    EXPECT_TRUE(ok) << player.Failure();
-    if (!ok) {
-        // Where the player stood: the log's last lines.
-        const auto& lines = game.Lines();
-        for (std::size_t i = lines.size() > 60 ? lines.size() - 60 : 0; i < lines.size(); ++i)
-            std::printf("  | %s\n", lines[i].c_str());
-    }
-    const int code = game.Quit();
-    std::printf("[ frames   ] %s\n", e2erun::FrameLogSummary(frameLog).c_str());
-    std::printf("[ story    ] step %d: %zu levels paid, %d purchases, $%d, told:", step, player.Paid().size(),
-                player.Purchases(), player.Cash());
-    for (const std::string& story : player.Told())
-        std::printf(" %s", story.c_str());
-    std::printf("\n");
-    EXPECT_EQ(code, 0) << ReadText(home / "stderr.txt");
+    return ok;
+}
+
+void StoryRun::CheckLogs(e2erun::DrivenGame& game, int step)
+{
     // Every session's log, and the message boxes of all; the logs stay
     // beside the hand-off for a look at a failed step.
     int session = 0;
     for (const fs::path& log : game.Logs()) {
         std::error_code ec;
-        fs::copy_file(log, handoff / ("log" + std::to_string(step) + "." + std::to_string(++session) + ".htm"),
+        fs::copy_file(log, Handoff() / ("log" + std::to_string(step) + "." + std::to_string(++session) + ".htm"),
                       fs::copy_options::overwrite_existing, ec);
         for (const std::string& error : e2erun::ErrorLines(ReadText(log)))
             ADD_FAILURE() << log.filename().string() << ": " << error;
     }
     EXPECT_EQ(ReadText(home / "boxes.txt"), "");
-    if (!ok)
-        return;
+}
+
+void StoryRun::HandOn(const e2erun::StoryPlayer& player, int step, const std::vector<std::string>& toldBefore)
+{
+    const fs::path handoff = Handoff();
     // A story of an earlier step came again.
     for (const std::string& story : player.Told())
         EXPECT_EQ(std::find(toldBefore.begin(), toldBefore.end(), story), toldBefore.end())
@@ -172,6 +177,41 @@ void StoryRun::Step(int step)
         told << story << "\n";
     for (const std::string& story : player.Told())
         told << story << "\n";
+}
+
+void StoryRun::Step(int step)
+{
+    std::vector<std::string> toldBefore;
+    TakeHandoff(step, toldBefore);
+    if (HasFatalFailure())
+        return;
+    frameLog = home / "frames.txt";
+    e2erun::DrivenGame game;
+    ASSERT_TRUE(game.Start(home, runFolder, display.Name(), {"HM_FRAME_LOG=" + frameLog.string()})) << game.Problem();
+    e2erun::StoryPlayer player(game);
+    if (!premium)
+        player.interlude = [step](e2erun::StoryPlayer& p, const std::string& where, int count) {
+            return Interlude(step, p, where, count);
+        };
+    const bool ok = PlayStep(player, step, toldBefore);
+    EXPECT_TRUE(ok) << player.Failure();
+    if (!ok) {
+        // Where the player stood: the log's last lines.
+        const auto& lines = game.Lines();
+        for (std::size_t i = lines.size() > 60 ? lines.size() - 60 : 0; i < lines.size(); ++i)
+            std::printf("  | %s\n", lines[i].c_str());
+    }
+    const int code = game.Quit();
+    std::printf("[ frames   ] %s\n", e2erun::FrameLogSummary(frameLog).c_str());
+    std::printf("[ story    ] step %d: %zu levels paid, %d purchases, $%d, told:", step, player.Paid().size(),
+                player.Purchases(), player.Cash());
+    for (const std::string& story : player.Told())
+        std::printf(" %s", story.c_str());
+    std::printf("\n");
+    EXPECT_EQ(code, 0) << ReadText(home / "stderr.txt");
+    CheckLogs(game, step);
+    if (ok)
+        HandOn(player, step, toldBefore);
 }
 
 } // namespace
