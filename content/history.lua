@@ -303,8 +303,12 @@ function AfterHistory(name)
 	AfterStory(name)
 end
 
+-- Whether the ending holds the ranch's rain off for its fireworks.
+local endingHeldRain = false
+
 -- The characters' dialogue at the end of the game has faded out: the
--- fireworks end, and the player plays on freely.
+-- fireworks end, the ranch's rain comes and goes again, and the player plays
+-- on freely.
 function OnEndRestoresRanchEndHandler()
 	if Log_WriteMessage then
 		Log_WriteMessage("OnEndRestoresRanchEndHandler")
@@ -312,13 +316,21 @@ function OnEndRestoresRanchEndHandler()
 	if GUI and Screen and Screen:isLayerOnScreen("Shop") then
 		Hub():AcceptMessage(Message("FinishEndGameEffect"))
 	end
+	if endingHeldRain and Screen:isLayerOnScreen("Garden") then
+		SetEnableRain(true)
+	end
+	endingHeldRain = false
 end
 
--- The end of the game has begun (the fireworks): the characters come
--- together for their last words.
+-- The end of the game has begun (the fireworks): the sky clears and stays
+-- clear for them, and the characters come together for their last words.
 function OskelDialog()
 	OskelDialogShown = true
 	if GUI and Screen and Screen:isLayerOnScreen("Shop") then
+		if Screen:isLayerOnScreen("Garden") then
+			endingHeldRain = true
+			SetEnableRain(false)
+		end
 		Hub():AcceptMessage(Message("StartEndGameDialog"))
 	end
 end

@@ -9,6 +9,7 @@
 #include "base/GameGlobals.h"
 #include "base/GameInfo.h"
 #include "ranch/Garden.h"
+#include "people/PeopleParent.h"
 
 #include "core/IResourceManager.h"
 #include "core/Log.h"
@@ -70,9 +71,17 @@ Shop::Shop(const std::string& name, TiXmlElement*) : GUI::Widget(name)
     logo.LoadSettings();
     // A fed test run asks where the shop draws what a player reads before a
     // purchase: the mode, each shown slot's middle, price and whether it is
-    // for sale, and in buy mode each variant cell's middle.
+    // for sale, and in buy mode each variant cell's middle; and whether
+    // fireworks are in the air.
     feedShop = this;
     Platform::RegisterFeedTestAction("slots", [this] { LogSlotsForFeed(); });
+    // The characters on the ranch below keep their chatter back while a
+    // page or a letter lies over it, or a screen over the hub (the manors,
+    // the in-game menu, a scene's film).
+    PeopleParent::plateShown = [this] {
+        return (mode == Story && (historyKind == 1 || historyKind == 4)) || letter.IsOpen() ||
+               (Core::screen().isLayerOnScreen("Shop") && !HubOnTop());
+    };
 }
 
 Shop::~Shop()
@@ -80,6 +89,7 @@ Shop::~Shop()
     if (feedShop == this) {
         feedShop = nullptr;
         Platform::UnregisterFeedTestAction("slots");
+        PeopleParent::plateShown = nullptr;
     }
 }
 

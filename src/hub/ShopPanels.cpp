@@ -155,9 +155,13 @@ void Shop::UpdatePanelToolTip(const IPoint& point)
         return b && b->visible && b->hovered;
     };
     std::string id;
+    // The design button says what it is, also under the tip about it.
+    const bool overDesign = mode == RanchShop && hovered(shopPanelLeft.get(), "Design");
     if (TutorialRuns()) {
         if (hovered(trainSkipPanel.get(), "TrainSkip"))
             id = "ShopSkipTutorialToolTip";
+        else if (overDesign && CurrentTrainStep == "TrainDesignButton")
+            id = "ShopDesignToolTip";
     } else if (mode == Story && (historyKind == 2 || historyKind == 3)) {
         if (hovered(skipHistoryPanel.get(), "SkipHistory"))
             id = "ShopSkipStoryToolTip";
@@ -170,6 +174,8 @@ void Shop::UpdatePanelToolTip(const IPoint& point)
             else if (hovered(menuPanel.get(), "Eye"))
                 id = "ShopEyeToolTip";
         }
+        if (id.empty() && overDesign)
+            id = "ShopDesignToolTip";
     } else if (mode == MainMenu) {
         if (hovered(extrasPanel.get(), "Extras"))
             id = "MainMenuExtrasToolTip";

@@ -10,6 +10,7 @@
 
 #include "core/Log.h"
 #include "core/Random.h"
+#include "gui/EffectsContainer.h"
 #include "gui/GuiServices.h"
 
 #include <boost/variant/get.hpp>
@@ -58,7 +59,10 @@ void Shop::LogSlotsForFeed() const
                       std::to_string(gameInfo.getLocalInt("Cash", 0)) + ", its jar shows $" +
                       std::to_string(money.GetMoney()) + "; fade " + std::to_string(fadeState) + ", tutorial step \"" +
                       CurrentTrainStep + "\"" + (TrainWindowShown ? " shown" : "") +
-                      (dialogs.IsActive() ? ", a dialogue runs" : ""));
+                      (dialogs.IsActive() ? ", a dialogue runs" : "") +
+                      (fireworks.IsRunning() || !fireworks.GetEffects().IsEmpty()
+                           ? ", " + std::to_string(fireworks.GetEffects().Size()) + " fireworks in the air"
+                           : ""));
     const FPoint at = shopPanel ? shopPanel->GetPosition("") : FPoint(0.0f, 0.0f);
     for (int k = 0; k < 4; ++k)
         if (const PurchaseSlot* slot = ShownShopSlot(k))

@@ -67,6 +67,12 @@ void Shop::TutorialMouseMove(const IPoint& point)
 {
     const std::string& step = CurrentTrainStep;
     bool ignored = false;
+    // Under a tip about one button only that button follows the pointer,
+    // wherever the panel puts it.
+    auto tipButton = [&](SlidePanel* panel, const char* name) {
+        if (HandButton* b = panel && panel->GetStateName() == "in" ? panel->FindButton(name) : nullptr)
+            b->MouseMove(point, &ignored);
+    };
     if (step == "TrainShopBuyBed_2_Fermer") {
         if (PurchaseSlot* s = SlotAt(shopSlots, 0)) {
             const FPoint at = shopPanel ? shopPanel->GetPosition("") : FPoint(0.0f, 0.0f);
@@ -78,11 +84,9 @@ void Shop::TutorialMouseMove(const IPoint& point)
         if (shopPanelRight)
             shopPanelRight->MouseMove(point, &ignored);
     } else if (step == "TrainMoreGames") {
-        if (morePanel && IRect(30, 600, 120, 80).Contains(point))
-            morePanel->MouseMove(point, &ignored);
+        tipButton(morePanel.get(), "MoreGames");
     } else if (step == "TrainScreenSaver") {
-        if (menuPanelLeft && IRect(160, 0, 120, 80).Contains(point))
-            menuPanelLeft->MouseMove(point, &ignored);
+        tipButton(menuPanelLeft.get(), "MainMenuOptions");
     } else if (step == "TrainQuestDialog21") {
         if (IRect(870, 10, 120, 90).Contains(point))
             shopQuest.MouseMove(point);
@@ -90,8 +94,7 @@ void Shop::TutorialMouseMove(const IPoint& point)
         if (mode != Quest)
             letter.MouseMove(point);
     } else if (step == "TrainDesignButton") {
-        if (shopPanelLeft && IRect(23, 6, 133, 67).Contains(point))
-            shopPanelLeft->MouseMove(point, &ignored);
+        tipButton(shopPanelLeft.get(), "Design");
     } else if (step == "TrainDesignFirst") {
         if (mode == Design && fadeState == 0 && draggedDesignSlot < 0)
             DesignMouseMove(point, false);

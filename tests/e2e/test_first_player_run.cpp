@@ -59,16 +59,17 @@ protected:
 // slot) are bought already. The first slot clicked and Play pressed at once:
 // no bed tutorial comes, neither over the second level, which runs past the
 // shop's 60 s tutorial clock, nor over its statistics screen; back in the
-// shop the waiting letter opens on a click.
+// shop the waiting letter opens on a click, its photo held by a clip.
 TEST_F(FirstPlayerRun, NoTutorialStandsOverALevelAndTheShopAnswersAfterIt)
 {
+    const fs::path letter = home / "letter.ppm";
     const std::string feed = std::string(kFirstLevel) + Click(1560, 430, 45) + Click(1570, 890, 50) +
                              // The second level is played after more than a
                              // minute; its statistics and the shop again.
                              "5200 test play\n5201 wait Match3Statistic: the screen shows a total of\n" +
                              Click(6150, 512, 204) +
                              // The letter on the shop's upper right.
-                             Click(6450, 950, 678) + "6600 quit\n";
+                             Click(6450, 950, 678) + "6650 shot " + letter.string() + "\n6660 quit\n";
     ASSERT_EQ(RunFresh(feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log(), profile = Profile();
     EXPECT_NE(log.find("Start Match3 Level 1"), std::string::npos) << log;
@@ -76,6 +77,17 @@ TEST_F(FirstPlayerRun, NoTutorialStandsOverALevelAndTheShopAnswersAfterIt)
     EXPECT_EQ(profile.find("TrainShopBuyBed"), std::string::npos) << profile;
     EXPECT_NE(profile.find("<History name=\"Letter1\""), std::string::npos) << profile;
     EXPECT_EQ(Complaints(), "");
+    // The photo's upper left corner, where its clip stands on the cream
+    // page: no red of the envelope's lining there.
+    const e2erun::Picture open = e2erun::ReadPicture(letter);
+    ASSERT_EQ(open.width, 1024);
+    int red = 0;
+    for (int y = 330; y < 380; ++y)
+        for (int x = 530; x < 585; ++x) {
+            const long c = open.At(x, y);
+            red += (c >> 16 & 255) > 110 && (c >> 8 & 255) < 70 && (c & 255) < 70;
+        }
+    EXPECT_EQ(red, 0);
 }
 
 // The first letter waits on the shop after the first level; a player who

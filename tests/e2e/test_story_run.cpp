@@ -6,8 +6,11 @@
 // a private X display; it starts from the profile the step before left
 // (the game saves it), so the chain of entries is one player's game. A step
 // fails on a message box or an error line, on a story that never comes or
-// comes twice, on a screen the player cannot get past, and on money that
-// differs from what the statistics screens and the prices say.
+// comes twice, on a screen the player cannot get past, on a phone call's
+// line that goes unread, on fireworks left after the ending, and on money
+// that differs from what the statistics screens and the prices say. The
+// standard edition's player follows the main menu's tip to the options and
+// makes the ranch the screensaver.
 #include "DrivenGame.h"
 #include "GameRun.h"
 #include "StoryPlayer.h"
@@ -65,6 +68,10 @@ protected:
     // No story came twice, the saved profile holds the account's money, and
     // the profile and the stories told are left for the next step.
     void HandOn(const e2erun::StoryPlayer& player, int step, const std::vector<std::string>& toldBefore);
+
+    // The game's settings folder, where an installer records the programs'
+    // place and the screensaver's choice is written.
+    fs::path Settings() const { return home / "config" / "Brevant Entertainment" / "Hollowmere"; }
 
     bool premium = false;
 };
@@ -168,6 +175,15 @@ void StoryRun::HandOn(const e2erun::StoryPlayer& player, int step, const std::ve
             << story << " came a second time";
     // The profile the game saved holds the money the player's account says.
     const std::string profile = ReadText(userFolder / "GameInfo.xml");
+    // The first main menu's tip led the standard edition's player to the
+    // options, where the ranch became the screensaver: the game keeps the
+    // choice and has installed the built program.
+    if (step == 1 && !premium) {
+        EXPECT_NE(profile.find("name=\"enableScreenSaver\" type=\"bool\" value=\"1\""), std::string::npos);
+        const std::string program = fs::canonical(fs::path(HM_BINARY_DIR) / "HollowmereScreensaver").string();
+        EXPECT_NE(ReadText(Settings() / "system.ini").find("SCRNSAVE.EXE=" + program + "\n"), std::string::npos)
+            << ReadText(Settings() / "system.ini");
+    }
     const std::string cash = "name=\"Cash\" type=\"int\" value=\"" + std::to_string(player.Cash()) + "\"";
     EXPECT_NE(profile.find(cash), std::string::npos) << profile;
     // The next step starts where this one ended.
@@ -185,6 +201,10 @@ void StoryRun::Step(int step)
     TakeHandoff(step, toldBefore);
     if (HasFatalFailure())
         return;
+    // Where the game's programs are, as an installer records it: the
+    // screensaver the options switch on is the built one.
+    fs::create_directories(Settings());
+    e2erun::WriteText(Settings() / "registry.ini", "InstallPath=" + std::string(HM_BINARY_DIR) + "\n");
     frameLog = home / "frames.txt";
     e2erun::DrivenGame game;
     ASSERT_TRUE(game.Start(home, runFolder, display.Name(), {"HM_FRAME_LOG=" + frameLog.string()})) << game.Problem();
