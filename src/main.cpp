@@ -40,6 +40,100 @@ int FailBeforeStart(const std::string& caption, const std::string& text)
     return 1;
 }
 
+// 4 - 6. The user folder and its working copy of the player file.
+void PrepareUserFolder(const std::string& lockProblem, StartupNotes& notes)
+{
+    const int templateVersion = ReadPlayerFileVersion("GameInfo.xml", notes);
+    userFolder = GetUserDataFolder();
+    CreateDirectories(userFolder);
+    // Only the copy that holds the lock may clear away what a write cut
+    // short left: another copy could be writing.
+    if (lockProblem.empty())
+        RemoveInterruptedWrites(userFolder, notes);
+    PrepareWorkingCopy("GameInfo.xml", templateVersion, userFolder, notes);
+}
+
+// 7, 8. The log, then the player data, and what went wrong with them told.
+// False when the program was asked to end while a box waited: the player
+// data is then saved as it was read, and nothing more starts.
+bool OpenLogAndPlayerData(const GameSettings& settings, StartupNotes& notes, const std::string& lockProblem,
+                          bool noLockFile, bool screensaver)
+{
+    appLog.Open(userFolder + "log.htm", settings.clearLog);
+    notes.WriteToLog();
+    // The edition is known before the player data is read: the premium
+    // edition's ranch (its purchases) is read only in that edition, and
+    // read later it would be lost with the next save.
+    gameInfo.SetPremiumMode(settings.premium);
+    gameInfo.Load();
+    // What went wrong with the player data is told in a box, but never
+    // over the desktop's screensaver.
+    if (!lockProblem.empty()) {
+        appLog.LogError("The user folder " + userFolder + " holds no lock (" + lockProblem +
+                        "): another copy of the game would not be noticed");
+        if (noLockFile && !screensaver)
+            gameInfo.TellSaveProblem(lockProblem);
+    }
+    if (!notes.BoxText().empty() && !screensaver)
+        ShowPlayerNotice(PlayerNotice{notes.BoxCaption(), notes.BoxText()});
+    if (Platform::TerminationRequested()) {
+        gameInfo.Save();
+        return false;
+    }
+    return true;
+}
+
+// 9 - 13. What the settings and the command line decide; whether the game
+// fills the screen.
+bool ApplyStartSettings(const GameSettings& settings, bool screensaver)
+{
+    gameInfo.setGlobalString("SitePath", settings.sitePath);
+    gameInfo.setGlobalBool("GoToSite", settings.goToSite);
+    bool fullScreen = gameInfo.isFullScreen();
+    SetCodePage(settings.codepage);
+    SetLanguage(settings.locale);
+    SetIgnoreSpaces(settings.ignoreSpaces);
+    gameInfo.SetTextSpeed(settings.textSpeed);
+    splashCount = settings.numOfSplashes;
+    if (screensaver) {
+        fullScreen = true;
+        gameInfo.SetScreenSaverMode(true);
+        splashCount = 0;
+    }
+    gameInfo.SetMoreButton(settings.moreButton);
+    return fullScreen;
+}
+
+// 15 - 19. The application: started, run until it ends, and shut down. The
+// images' facts are the player's machine's: they are kept in the user
+// folder, never in the game's.
+void RunApplication(const GameSettings& settings, bool fullScreen)
+{
+    SetGfxFileInfoPath(userFolder + "GfxFileInfo.xml");
+    Core::cursorOffset = IPoint(-15, 11);
+    MyApplication app(nullptr, 1, fullScreen);
+    app.settingsKey = kRegistryKey;
+    app.applicationName = kApplicationName;
+    app.windowClassName = kWindowClass;
+    app.forceNativeResolution = settings.forceNativeResolution;
+    app.saveImageInfo = settings.saveGfxFileInfo;
+    app.logicalWidth = 1024;
+    app.logicalHeight = 768;
+    app.loadStream = settings.loadStream;
+    app.Start(settings.loadStream);
+    app.showDebugInfo = true;
+    app.maxFps = 1000;
+    app.Run();
+    // The window is gone: a copy started now waits for this one to
+    // save and end, and then runs.
+    Core::StopRaiseService();
+    // Sounds still playing (ambient loops) stop before the resources
+    // that hold their buffers are released.
+    MM::Manager::Instance()->Stop();
+    app.Shutdown();
+    MM::Manager::Instance()->Shutdown();
+}
+
 int RunGame(int argc, char** argv)
 {
     // 1. One copy per user: a second start shows the first one's window.
@@ -57,58 +151,13 @@ int RunGame(int argc, char** argv)
     if (!SetCurrentDir(settings.path))
         notes.Error("Settings.xml: the data folder \"" + settings.path + "\" cannot be entered");
 
-    // 4 - 6. The user folder and its working copy of the player file.
-    const int templateVersion = ReadPlayerFileVersion("GameInfo.xml", notes);
-    userFolder = GetUserDataFolder();
-    CreateDirectories(userFolder);
-    // Only the copy that holds the lock may clear away what a write cut
-    // short left: another copy could be writing.
-    if (lockProblem.empty())
-        RemoveInterruptedWrites(userFolder, notes);
-    PrepareWorkingCopy("GameInfo.xml", templateVersion, userFolder, notes);
-
-    // 7, 8. The log, then the player data.
-    appLog.Open(userFolder + "log.htm", settings.clearLog);
-    notes.WriteToLog();
-    // The edition is known before the player data is read: the premium
-    // edition's ranch (its purchases) is read only in that edition, and
-    // read later it would be lost with the next save.
-    gameInfo.SetPremiumMode(settings.premium);
-    gameInfo.Load();
-    // What went wrong with the player data is told in a box, but never
-    // over the desktop's screensaver.
+    PrepareUserFolder(lockProblem, notes);
     const bool screensaver = IsScreensaverCommandLine(argc, argv);
-    if (!lockProblem.empty()) {
-        appLog.LogError("The user folder " + userFolder + " holds no lock (" + lockProblem +
-                        "): another copy of the game would not be noticed");
-        if (noLockFile && !screensaver)
-            gameInfo.TellSaveProblem(lockProblem);
-    }
-    if (!notes.BoxText().empty() && !screensaver)
-        ShowPlayerNotice(PlayerNotice{notes.BoxCaption(), notes.BoxText()});
-    // Asked to end while a box waited: the player data is saved as it was
-    // read, and nothing more starts.
-    if (Platform::TerminationRequested()) {
-        gameInfo.Save();
+    if (!OpenLogAndPlayerData(settings, notes, lockProblem, noLockFile, screensaver)) {
         Core::ReleaseSingleInstance();
         return 0;
     }
-
-    // 9 - 13. What the settings and the command line decide.
-    gameInfo.setGlobalString("SitePath", settings.sitePath);
-    gameInfo.setGlobalBool("GoToSite", settings.goToSite);
-    bool fullScreen = gameInfo.isFullScreen();
-    SetCodePage(settings.codepage);
-    SetLanguage(settings.locale);
-    SetIgnoreSpaces(settings.ignoreSpaces);
-    gameInfo.SetTextSpeed(settings.textSpeed);
-    splashCount = settings.numOfSplashes;
-    if (screensaver) {
-        fullScreen = true;
-        gameInfo.SetScreenSaverMode(true);
-        splashCount = 0;
-    }
-    gameInfo.SetMoreButton(settings.moreButton);
+    const bool fullScreen = ApplyStartSettings(settings, screensaver);
     PrepareCrashDump();
 
     // 14. The machine's OpenGL.
@@ -117,33 +166,7 @@ int RunGame(int argc, char** argv)
         return 1;
     }
 
-    // 15 - 19. The application. The images' facts are the player's
-    // machine's: they are kept in the user folder, never in the game's.
-    SetGfxFileInfoPath(userFolder + "GfxFileInfo.xml");
-    Core::cursorOffset = IPoint(-15, 11);
-    {
-        MyApplication app(nullptr, 1, fullScreen);
-        app.settingsKey = kRegistryKey;
-        app.applicationName = kApplicationName;
-        app.windowClassName = kWindowClass;
-        app.forceNativeResolution = settings.forceNativeResolution;
-        app.saveImageInfo = settings.saveGfxFileInfo;
-        app.logicalWidth = 1024;
-        app.logicalHeight = 768;
-        app.loadStream = settings.loadStream;
-        app.Start(settings.loadStream);
-        app.showDebugInfo = true;
-        app.maxFps = 1000;
-        app.Run();
-        // The window is gone: a copy started now waits for this one to
-        // save and end, and then runs.
-        Core::StopRaiseService();
-        // Sounds still playing (ambient loops) stop before the resources
-        // that hold their buffers are released.
-        MM::Manager::Instance()->Stop();
-        app.Shutdown();
-        MM::Manager::Instance()->Shutdown();
-    }
+    RunApplication(settings, fullScreen);
     Core::ReleaseSingleInstance();
     // A start stopped by a broken file of the game (told in its box).
     return Core::StartFailed() ? 1 : 0;

@@ -2039,8 +2039,8 @@ def vegetable_table_pictures(root):
 
 
 def spinning_coin_frame(frame):
-    # Frames 0-17 are the board's coin (its first sixteen as they always
-    # were); 18-35 turn it once and a half for the coins that fly and settle:
+    # Frames 0-17 are the board's coin as coin_frame draws it; 18-35 turn it
+    # once and a half for the coins that fly and settle:
     # edge on at 18 and 30, facing the player at 24, where a landed coin rests.
     if frame < 18:
         return coin_frame(frame)

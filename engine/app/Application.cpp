@@ -478,9 +478,8 @@ void Application::Run()
     window = nullptr;
 }
 
-bool Application::RunFramePass()
+bool Application::StartFramePass(LoopServices& services)
 {
-    LoopServices& services = loopServices();
     if (renderDevice.IsCreated() && renderDevice.CheckDeviceLost())
         return false;
     if (window && window->switchPending) {
@@ -494,17 +493,11 @@ bool Application::RunFramePass()
         counterSource().Sleep(1);
         return false;
     }
-    services.DeliverMessages();
-    if (services.HasNewControllers())
-        services.FlushNewControllers();
-    // A feed's frames count from the end of the loading. A run nobody plays
-    // repeats itself: its game time stands still and its frames are not
-    // counted while it loads (at start-up, or beside the frames for a
-    // screen change), however many frames the machine draws meanwhile, and
-    // at its frame 0 and after every load every thread's random numbers
-    // start again from the same seed.
-    const bool fed = Platform::InputFeedRunning();
-    const bool loaded = !loading && !Core::LoaderGate::SideLoadAtWork();
+    return true;
+}
+
+void Application::FeedFrameInput(bool fed, bool loaded)
+{
     if (fed && loaded) {
         if (!feedSeeded) {
             feedSeeded = true;
@@ -514,7 +507,10 @@ bool Application::RunFramePass()
     } else if (fed) {
         feedSeeded = false;
     }
+}
 
+float Application::TakeFrameTime(LoopServices& services, bool fed, bool loaded)
+{
     float t = frameTimer.GetElapsed() + frameTimeCarry;
     const float work = t - sleepTime;
     if (maxFps > 0 && work < 1.0f / static_cast<float>(maxFps))
@@ -536,15 +532,11 @@ bool Application::RunFramePass()
         dt = 0.0f;
     frameTimeCarry = 0.0f;
     frameTimer.Reset();
+    return dt;
+}
 
-    FrameLog& log = frameLog();
-    const bool logged = log.file != nullptr;
-    if (logged) {
-        log.start = Platform::CounterNow();
-        log.slept = 0;
-        log.drawsBefore = renderDevice.GetDevice().DrawCalls();
-    }
-
+void Application::UpdateFrame(LoopServices& services, float dt)
+{
     services.RunSoundCallbacks();
     services.UpdateTimedJobs(dt);
     Update(dt);
@@ -552,9 +544,11 @@ bool Application::RunFramePass()
     services.UpdateControllers(dt);
     if (cursor)
         cursor->Update(dt);
+}
 
-    if (services.HasNewControllers())
-        services.FlushNewControllers();
+void Application::DrawLoggedFrame(bool fed, bool loaded, bool logged)
+{
+    FrameLog& log = frameLog();
     // Every fourth frame counts its fragments; counting slows GL down, so
     // the benchmarks time the others.
     bool drawn = true;
@@ -579,6 +573,38 @@ bool Application::RunFramePass()
         log.lastEnd = end;
         log.Write(device, false);
     }
+}
+
+bool Application::RunFramePass()
+{
+    LoopServices& services = loopServices();
+    if (!StartFramePass(services))
+        return false;
+    services.DeliverMessages();
+    if (services.HasNewControllers())
+        services.FlushNewControllers();
+    // A feed's frames count from the end of the loading. A run nobody plays
+    // repeats itself: its game time stands still and its frames are not
+    // counted while it loads (at start-up, or beside the frames for a
+    // screen change), however many frames the machine draws meanwhile, and
+    // at its frame 0 and after every load every thread's random numbers
+    // start again from the same seed.
+    const bool fed = Platform::InputFeedRunning();
+    const bool loaded = !loading && !Core::LoaderGate::SideLoadAtWork();
+    FeedFrameInput(fed, loaded);
+    const float dt = TakeFrameTime(services, fed, loaded);
+
+    FrameLog& log = frameLog();
+    const bool logged = log.file != nullptr;
+    if (logged) {
+        log.start = Platform::CounterNow();
+        log.slept = 0;
+        log.drawsBefore = renderDevice.GetDevice().DrawCalls();
+    }
+    UpdateFrame(services, dt);
+    if (services.HasNewControllers())
+        services.FlushNewControllers();
+    DrawLoggedFrame(fed, loaded, logged);
     if (services.HasNewControllers())
         services.FlushNewControllers();
     services.MovePostedMessages();

@@ -18,6 +18,7 @@ class ResourceFactory;
 
 namespace Core {
 
+class LoopServices;
 class PausableClock;
 
 class AppWindow;
@@ -74,6 +75,22 @@ public:
     // device check, pending switch, delivery, timing, updates and drawing.
     // False when the device is lost and the pass was skipped.
     bool RunFramePass();
+    // The pass's start: the device check, a pending switch of the window
+    // mode, the uploads; false when the device is lost or a driven feed
+    // holds the frame.
+    bool StartFramePass(LoopServices& services);
+    // A fed frame's input, the random numbers seeded again at the first
+    // frame after a load.
+    void FeedFrameInput(bool fed, bool loaded);
+    // The game time of the frame (the frame cap's sleep and the frames per
+    // second worked out on the way).
+    float TakeFrameTime(LoopServices& services, bool fed, bool loaded);
+    // The sounds' callbacks, the timed jobs, the application, the screen,
+    // the controllers and the cursor.
+    void UpdateFrame(LoopServices& services, float dt);
+    // Draws the frame unless a fed run leaves it out, and writes its line of
+    // the frame log (`logged`), every fourth one with its fragments.
+    void DrawLoggedFrame(bool fed, bool loaded, bool logged);
     // The frame cap at the end of DrawFrame: sleeps for `sleepTime` and
     // carries the frame's time into the next one.
     void ApplyFrameCap();

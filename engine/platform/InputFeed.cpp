@@ -281,6 +281,84 @@ void RunTestAction(const std::string& line)
     action();
 }
 
+// The kind of event a feed line's word names; false for no known word.
+bool FeedEventKind(const std::string& what, FeedEvent::Kind& kind)
+{
+    static const struct {
+        const char* word;
+        FeedEvent::Kind kind;
+    } kinds[] = {{"move", FeedEvent::Move},   {"down", FeedEvent::Down},       {"up", FeedEvent::Up},
+                 {"rdown", FeedEvent::RightDown}, {"rup", FeedEvent::RightUp}, {"wheel", FeedEvent::Wheel},
+                 {"key", FeedEvent::Key},     {"type", FeedEvent::Type},   {"hold", FeedEvent::Hold},   {"release", FeedEvent::Release},   {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit},
+                 {"test", FeedEvent::Test},   {"wait", FeedEvent::Wait},
+                 {"pass", FeedEvent::Pass},   {"ddown", FeedEvent::DoubleDown}};
+    bool known = false;
+    for (const auto& k : kinds)
+        if (what == k.word) {
+            kind = k.kind;
+            known = true;
+        }
+    return known;
+}
+
+// The arguments of an event of a known kind, read from the rest of its
+// line into `event`; false when they are missing or out of bounds.
+bool ReadFeedArguments(std::istringstream& in, FeedEvent& event)
+{
+    bool ok = true;
+    long a = 0, b = 0;
+    switch (event.kind) {
+    case FeedEvent::Wheel:
+        ok = ReadInt(in, -kMaxNotches, kMaxNotches, a);
+        event.notches = static_cast<int>(a);
+        break;
+    case FeedEvent::Key:
+    case FeedEvent::Hold:
+    case FeedEvent::Release:
+        // Only a code some key gives.
+        ok = ReadInt(in, 1, kMaxKeyCode, a) && SdlKeyOf(static_cast<int>(a)) != 0;
+        event.key = static_cast<int>(a);
+        break;
+    case FeedEvent::Shot:
+        ok = static_cast<bool>(in >> event.file);
+        break;
+    case FeedEvent::Type:
+        ok = static_cast<bool>(in >> event.text) && event.text.size() < 32 &&
+             std::all_of(event.text.begin(), event.text.end(), [](char c) { return c > ' ' && c < 127; });
+        break;
+    case FeedEvent::Quit:
+    case FeedEvent::Pass:
+        break;
+    case FeedEvent::Test: {
+        // A word, and maybe one argument after it.
+        std::string argument;
+        ok = static_cast<bool>(in >> event.text) && event.text.size() < 32 &&
+             std::all_of(event.text.begin(), event.text.end(), [](char c) { return c > ' ' && c < 127; });
+        if (ok && (in >> argument)) {
+            ok = argument.size() <= kMaxWaitText &&
+                 std::all_of(argument.begin(), argument.end(), [](char c) { return c > ' ' && c < 127; });
+            event.text += " " + argument;
+        }
+        break;
+    }
+    case FeedEvent::Wait: {
+        // The rest of the line, spaces inside it kept.
+        std::getline(in >> std::ws, event.text);
+        while (!event.text.empty() && std::isspace(static_cast<unsigned char>(event.text.back())))
+            event.text.pop_back();
+        ok = !event.text.empty() && event.text.size() <= kMaxWaitText &&
+             std::all_of(event.text.begin(), event.text.end(), [](char c) { return c >= ' ' && c < 127; });
+        break;
+    }
+    default:
+        ok = ReadInt(in, -kMaxCoordinate, kMaxCoordinate, a) && ReadInt(in, -kMaxCoordinate, kMaxCoordinate, b);
+        event.x = static_cast<int>(a);
+        event.y = static_cast<int>(b);
+        break;
+    }
+    return ok;
+}
+
 } // namespace
 
 std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::string>* errors)
@@ -313,75 +391,11 @@ std::vector<FeedEvent> ParseInputFeed(const std::string& text, std::vector<std::
             complain("expected a frame number and an event");
             continue;
         }
-        static const struct {
-            const char* word;
-            FeedEvent::Kind kind;
-        } kinds[] = {{"move", FeedEvent::Move},   {"down", FeedEvent::Down},       {"up", FeedEvent::Up},
-                     {"rdown", FeedEvent::RightDown}, {"rup", FeedEvent::RightUp}, {"wheel", FeedEvent::Wheel},
-                     {"key", FeedEvent::Key},     {"type", FeedEvent::Type},   {"hold", FeedEvent::Hold},   {"release", FeedEvent::Release},   {"shot", FeedEvent::Shot},   {"quit", FeedEvent::Quit},
-                     {"test", FeedEvent::Test},   {"wait", FeedEvent::Wait},
-                     {"pass", FeedEvent::Pass},   {"ddown", FeedEvent::DoubleDown}};
-        bool known = false;
-        for (const auto& k : kinds)
-            if (what == k.word) {
-                event.kind = k.kind;
-                known = true;
-            }
-        if (!known) {
+        if (!FeedEventKind(what, event.kind)) {
             complain("unknown event \"" + what + "\"");
             continue;
         }
-        bool ok = true;
-        long a = 0, b = 0;
-        switch (event.kind) {
-        case FeedEvent::Wheel:
-            ok = ReadInt(in, -kMaxNotches, kMaxNotches, a);
-            event.notches = static_cast<int>(a);
-            break;
-        case FeedEvent::Key:
-        case FeedEvent::Hold:
-        case FeedEvent::Release:
-            // Only a code some key gives.
-            ok = ReadInt(in, 1, kMaxKeyCode, a) && SdlKeyOf(static_cast<int>(a)) != 0;
-            event.key = static_cast<int>(a);
-            break;
-        case FeedEvent::Shot:
-            ok = static_cast<bool>(in >> event.file);
-            break;
-        case FeedEvent::Type:
-            ok = static_cast<bool>(in >> event.text) && event.text.size() < 32 &&
-                 std::all_of(event.text.begin(), event.text.end(), [](char c) { return c > ' ' && c < 127; });
-            break;
-        case FeedEvent::Quit:
-        case FeedEvent::Pass:
-            break;
-        case FeedEvent::Test: {
-            // A word, and maybe one argument after it.
-            std::string argument;
-            ok = static_cast<bool>(in >> event.text) && event.text.size() < 32 &&
-                 std::all_of(event.text.begin(), event.text.end(), [](char c) { return c > ' ' && c < 127; });
-            if (ok && (in >> argument)) {
-                ok = argument.size() <= kMaxWaitText &&
-                     std::all_of(argument.begin(), argument.end(), [](char c) { return c > ' ' && c < 127; });
-                event.text += " " + argument;
-            }
-            break;
-        }
-        case FeedEvent::Wait: {
-            // The rest of the line, spaces inside it kept.
-            std::getline(in >> std::ws, event.text);
-            while (!event.text.empty() && std::isspace(static_cast<unsigned char>(event.text.back())))
-                event.text.pop_back();
-            ok = !event.text.empty() && event.text.size() <= kMaxWaitText &&
-                 std::all_of(event.text.begin(), event.text.end(), [](char c) { return c >= ' ' && c < 127; });
-            break;
-        }
-        default:
-            ok = ReadInt(in, -kMaxCoordinate, kMaxCoordinate, a) && ReadInt(in, -kMaxCoordinate, kMaxCoordinate, b);
-            event.x = static_cast<int>(a);
-            event.y = static_cast<int>(b);
-            break;
-        }
+        const bool ok = ReadFeedArguments(in, event);
         std::string rest;
         if (!ok || (in >> rest)) {
             complain("bad arguments of \"" + what + "\"");

@@ -10,9 +10,9 @@
 //     drains it while it is shown), with the frame timer paused for the time
 //     the uploads take, so upload time never counts as frame time.
 //
-// A second, shared GL context was the alternative; it was not chosen because
-// every driver handles shared contexts differently and the offscreen test
-// path has only one context.
+// No second, shared GL context does the uploads: every driver handles
+// shared contexts differently, and the offscreen test path has only one
+// context.
 #pragma once
 
 #include <condition_variable>

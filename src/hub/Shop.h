@@ -374,6 +374,18 @@ private:
     void PushDesignClip();
     void OpenBuyModeFrom(int slot, bool design, SlidePanel* panel, const IPoint& hintAt, const IPoint& target,
                          int priceKind);
+    // The parts of Draw: the shade over the ranch, the frame's borders and
+    // side bars, the money on the left board, the developer's hot-play lines.
+    void DrawShade();
+    void DrawBorders();
+    void DrawMoney();
+    void DrawHotPlay();
+    // What the mode shows under the common panels; false when that is all
+    // the hub draws (the newspaper, a history with its skip button, the
+    // quest).
+    bool DrawMode();
+    // The quest's panel, its letter, its buttons and the hints.
+    void DrawQuestMode();
 
     // Starts the slide whose end message is "CrossDesignMode". True when that
     // message is still to come; false when the panel did not move or the

@@ -1,7 +1,7 @@
 // A broken file stops the game's start: the first is told once, with its
 // file, line and reason, and every later error and box of the start only
-// reaches the log. Outside the start, errors are reported as before, the
-// XML ones now with their line and reason.
+// reaches the log. Outside the start, errors are reported the usual way, the
+// XML ones with their line and reason.
 #include "FilesTestUtil.h"
 #include "script_report_capture.h"
 

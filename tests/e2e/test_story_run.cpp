@@ -56,6 +56,22 @@ protected:
 
     // Plays step `step` (1 to 6) from the profile the step before left.
     void Step(int step);
+    // The profile and the stories told that the step before left; nothing
+    // for the first step, whose player is new.
+    void TakeHandoff(int step, std::vector<std::string>& toldBefore);
+    // Plays the step's stories (and, in the last step, a level after the
+    // ending); false, with the player's failure, when the player is stuck.
+    bool PlayStep(e2erun::StoryPlayer& player, int step, const std::vector<std::string>& toldBefore);
+    // Every session's log kept beside the hand-off; each error line, and
+    // each message box, is a failure.
+    void CheckLogs(e2erun::DrivenGame& game, int step);
+    // No story came twice, the saved profile holds the account's money, and
+    // the profile and the stories told are left for the next step.
+    void HandOn(const e2erun::StoryPlayer& player, int step, const std::vector<std::string>& toldBefore);
+
+    // The game's settings folder, where an installer records the programs'
+    // place and the screensaver's choice is written.
+    fs::path Settings() const { return home / "config" / "Brevant Entertainment" / "Hollowmere"; }
 
     bool premium = false;
 };
@@ -71,55 +87,50 @@ protected:
     }
 };
 
-void StoryRun::Step(int step)
+// The player's detours in the standard edition: in the middle of things the
+// player leaves by the in-game menu and comes back, starts a quest again, and
+// closes the game and starts it again: what was done stays done.
+bool Interlude(int step, e2erun::StoryPlayer& p, const std::string& where, int count)
+{
+    if (step == 1 && where == "quest Iter1History2" && count == 1) {
+        bool offered = true;
+        const std::string thing = p.LastFound();
+        if (!p.MenuToMainMenuAndBack() || !p.QuestOffers(thing, offered))
+            return false;
+        EXPECT_FALSE(offered) << thing << " is offered again after the main menu";
+        return p.MenuRestart();
+    }
+    if (step == 2 && where == "ispy Ch2" && count == 3)
+        return p.LevelMenuToMainMenuAndBack();
+    if (step == 3 && where == "quest Iter3History1" && count == 1) {
+        bool offered = true;
+        const std::string thing = p.LastFound();
+        if (!p.QuitAndComeBack() || !p.QuestOffers(thing, offered))
+            return false;
+        EXPECT_FALSE(offered) << thing << " is offered again after the game started again";
+        return true;
+    }
+    if (step == 3 && where == "ispy Ch3" && count == 3)
+        return p.QuitAndComeBack() && p.BackIntoLevel();
+    return true;
+}
+
+void StoryRun::TakeHandoff(int step, std::vector<std::string>& toldBefore)
 {
     const fs::path handoff = Handoff();
-    std::vector<std::string> toldBefore;
     if (step == 1) {
         // A new player: the game makes the profile from its shipped one.
         fs::create_directories(handoff);
-    } else {
-        const fs::path profile = handoff / ("profile" + std::to_string(step - 1) + ".xml");
-        ASSERT_TRUE(fs::exists(profile)) << "the step before left no profile: " << profile;
-        e2erun::WriteText(userFolder / "GameInfo.xml", ReadText(profile));
-        toldBefore = e2erun::Lines(ReadText(handoff / ("told" + std::to_string(step - 1) + ".txt")));
+        return;
     }
-    // Where the game's programs are, as an installer records it: the
-    // screensaver the options switch on is the built one.
-    const fs::path settings = home / "config" / "Brevant Entertainment" / "Hollowmere";
-    fs::create_directories(settings);
-    e2erun::WriteText(settings / "registry.ini", "InstallPath=" + std::string(HM_BINARY_DIR) + "\n");
-    frameLog = home / "frames.txt";
-    e2erun::DrivenGame game;
-    ASSERT_TRUE(game.Start(home, runFolder, display.Name(), {"HM_FRAME_LOG=" + frameLog.string()})) << game.Problem();
-    e2erun::StoryPlayer player(game);
-    // In the middle of things the player leaves by the in-game menu and
-    // comes back, starts a quest again, and closes the game and starts it
-    // again: what was done stays done.
-    if (!premium)
-        player.interlude = [step](e2erun::StoryPlayer& p, const std::string& where, int count) {
-            if (step == 1 && where == "quest Iter1History2" && count == 1) {
-                bool offered = true;
-                const std::string thing = p.LastFound();
-                if (!p.MenuToMainMenuAndBack() || !p.QuestOffers(thing, offered))
-                    return false;
-                EXPECT_FALSE(offered) << thing << " is offered again after the main menu";
-                return p.MenuRestart();
-            }
-            if (step == 2 && where == "ispy Ch2" && count == 3)
-                return p.LevelMenuToMainMenuAndBack();
-            if (step == 3 && where == "quest Iter3History1" && count == 1) {
-                bool offered = true;
-                const std::string thing = p.LastFound();
-                if (!p.QuitAndComeBack() || !p.QuestOffers(thing, offered))
-                    return false;
-                EXPECT_FALSE(offered) << thing << " is offered again after the game started again";
-                return true;
-            }
-            if (step == 3 && where == "ispy Ch3" && count == 3)
-                return p.QuitAndComeBack() && p.BackIntoLevel();
-            return true;
-        };
+    const fs::path profile = handoff / ("profile" + std::to_string(step - 1) + ".xml");
+    ASSERT_TRUE(fs::exists(profile)) << "the step before left no profile: " << profile;
+    e2erun::WriteText(userFolder / "GameInfo.xml", ReadText(profile));
+    toldBefore = e2erun::Lines(ReadText(handoff / ("told" + std::to_string(step - 1) + ".txt")));
+}
+
+bool StoryRun::PlayStep(e2erun::StoryPlayer& player, int step, const std::vector<std::string>& toldBefore)
+{
     const std::vector<std::string>& stories = StepStories()[static_cast<std::size_t>(step - 1)];
     auto toldNow = [&](const std::string& story) {
         const auto& told = player.Told();
@@ -137,6 +148,72 @@ void StoryRun::Step(int step)
         ok = player.PlayUntil([] { return true; }, 1);
         EXPECT_EQ(player.Told().size(), before) << "a story came after the ending";
     }
+    return ok;
+}
+
+void StoryRun::CheckLogs(e2erun::DrivenGame& game, int step)
+{
+    // Every session's log, and the message boxes of all; the logs stay
+    // beside the hand-off for a look at a failed step.
+    int session = 0;
+    for (const fs::path& log : game.Logs()) {
+        std::error_code ec;
+        fs::copy_file(log, Handoff() / ("log" + std::to_string(step) + "." + std::to_string(++session) + ".htm"),
+                      fs::copy_options::overwrite_existing, ec);
+        for (const std::string& error : e2erun::ErrorLines(ReadText(log)))
+            ADD_FAILURE() << log.filename().string() << ": " << error;
+    }
+    EXPECT_EQ(ReadText(home / "boxes.txt"), "");
+}
+
+void StoryRun::HandOn(const e2erun::StoryPlayer& player, int step, const std::vector<std::string>& toldBefore)
+{
+    const fs::path handoff = Handoff();
+    // A story of an earlier step came again.
+    for (const std::string& story : player.Told())
+        EXPECT_EQ(std::find(toldBefore.begin(), toldBefore.end(), story), toldBefore.end())
+            << story << " came a second time";
+    // The profile the game saved holds the money the player's account says.
+    const std::string profile = ReadText(userFolder / "GameInfo.xml");
+    // The first main menu's tip led the standard edition's player to the
+    // options, where the ranch became the screensaver: the game keeps the
+    // choice and has installed the built program.
+    if (step == 1 && !premium) {
+        EXPECT_NE(profile.find("name=\"enableScreenSaver\" type=\"bool\" value=\"1\""), std::string::npos);
+        const std::string program = fs::canonical(fs::path(HM_BINARY_DIR) / "HollowmereScreensaver").string();
+        EXPECT_NE(ReadText(Settings() / "system.ini").find("SCRNSAVE.EXE=" + program + "\n"), std::string::npos)
+            << ReadText(Settings() / "system.ini");
+    }
+    const std::string cash = "name=\"Cash\" type=\"int\" value=\"" + std::to_string(player.Cash()) + "\"";
+    EXPECT_NE(profile.find(cash), std::string::npos) << profile;
+    // The next step starts where this one ended.
+    e2erun::WriteText(handoff / ("profile" + std::to_string(step) + ".xml"), profile);
+    std::ofstream told(handoff / ("told" + std::to_string(step) + ".txt"));
+    for (const std::string& story : toldBefore)
+        told << story << "\n";
+    for (const std::string& story : player.Told())
+        told << story << "\n";
+}
+
+void StoryRun::Step(int step)
+{
+    std::vector<std::string> toldBefore;
+    TakeHandoff(step, toldBefore);
+    if (HasFatalFailure())
+        return;
+    // Where the game's programs are, as an installer records it: the
+    // screensaver the options switch on is the built one.
+    fs::create_directories(Settings());
+    e2erun::WriteText(Settings() / "registry.ini", "InstallPath=" + std::string(HM_BINARY_DIR) + "\n");
+    frameLog = home / "frames.txt";
+    e2erun::DrivenGame game;
+    ASSERT_TRUE(game.Start(home, runFolder, display.Name(), {"HM_FRAME_LOG=" + frameLog.string()})) << game.Problem();
+    e2erun::StoryPlayer player(game);
+    if (!premium)
+        player.interlude = [step](e2erun::StoryPlayer& p, const std::string& where, int count) {
+            return Interlude(step, p, where, count);
+        };
+    const bool ok = PlayStep(player, step, toldBefore);
     EXPECT_TRUE(ok) << player.Failure();
     if (!ok) {
         // Where the player stood: the log's last lines.
@@ -152,43 +229,9 @@ void StoryRun::Step(int step)
         std::printf(" %s", story.c_str());
     std::printf("\n");
     EXPECT_EQ(code, 0) << ReadText(home / "stderr.txt");
-    // Every session's log, and the message boxes of all; the logs stay
-    // beside the hand-off for a look at a failed step.
-    int session = 0;
-    for (const fs::path& log : game.Logs()) {
-        std::error_code ec;
-        fs::copy_file(log, handoff / ("log" + std::to_string(step) + "." + std::to_string(++session) + ".htm"),
-                      fs::copy_options::overwrite_existing, ec);
-        for (const std::string& error : e2erun::ErrorLines(ReadText(log)))
-            ADD_FAILURE() << log.filename().string() << ": " << error;
-    }
-    EXPECT_EQ(ReadText(home / "boxes.txt"), "");
-    if (!ok)
-        return;
-    // A story of an earlier step came again.
-    for (const std::string& story : player.Told())
-        EXPECT_EQ(std::find(toldBefore.begin(), toldBefore.end(), story), toldBefore.end())
-            << story << " came a second time";
-    // The profile the game saved holds the money the player's account says.
-    const std::string profile = ReadText(userFolder / "GameInfo.xml");
-    // The first main menu's tip led the standard edition's player to the
-    // options, where the ranch became the screensaver: the game keeps the
-    // choice and has installed the built program.
-    if (step == 1 && !premium) {
-        EXPECT_NE(profile.find("name=\"enableScreenSaver\" type=\"bool\" value=\"1\""), std::string::npos);
-        const std::string program = fs::canonical(fs::path(HM_BINARY_DIR) / "HollowmereScreensaver").string();
-        EXPECT_NE(ReadText(settings / "system.ini").find("SCRNSAVE.EXE=" + program + "\n"), std::string::npos)
-            << ReadText(settings / "system.ini");
-    }
-    const std::string cash = "name=\"Cash\" type=\"int\" value=\"" + std::to_string(player.Cash()) + "\"";
-    EXPECT_NE(profile.find(cash), std::string::npos) << profile;
-    // The next step starts where this one ended.
-    e2erun::WriteText(handoff / ("profile" + std::to_string(step) + ".xml"), profile);
-    std::ofstream told(handoff / ("told" + std::to_string(step) + ".txt"));
-    for (const std::string& story : toldBefore)
-        told << story << "\n";
-    for (const std::string& story : player.Told())
-        told << story << "\n";
+    CheckLogs(game, step);
+    if (ok)
+        HandOn(player, step, toldBefore);
 }
 
 } // namespace

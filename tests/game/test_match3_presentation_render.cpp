@@ -129,8 +129,8 @@ protected:
 };
 
 // Every burst the board starts from the content's library is there: a
-// missing one is an error line in the player's log (the combo bursts were
-// once missing and showed only when a long combo came).
+// missing one is an error line in the player's log, and one that only a
+// long combo starts (the combo bursts) shows in no short play.
 TEST_F(PresentationPixels, TheContentsLibraryHoldsEveryBurstTheBoardStarts)
 {
     for (const char* name :

@@ -664,8 +664,8 @@ struct CountingStatistic : GUI::Widget {
 
 // A level left by quitting keeps its clock, the time left and the time it
 // has used (locked time included), and what the statistics had counted up
-// to the last frame; taken up again it goes on with them. A record kept
-// before the time used was counts the time its clock had run down.
+// to the last frame; taken up again it goes on with them. A record without
+// the time used counts the time its clock had run down.
 TEST_F(Screen, ALevelLeftByQuittingGoesOnWithItsClockAndCounts)
 {
     // The screen and the statistics widget in their layers, as the game
