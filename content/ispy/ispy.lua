@@ -6,10 +6,15 @@ local function ISpyScreen()
 	return GUI:getLayer("ISpyField"):getWidget("ISpyField")
 end
 
+-- Whether the help note is over the level.
+local ispyHelp = false
+
 -- Shows the hidden-object screen with the level the profile names, or the
 -- level it keeps from last time. The first time it reads the tutorial's
 -- layers; the screen's pictures and texts are read at the start (start.lua).
+-- A level begins out of the help.
 function OpenISpyLevel()
+	ispyHelp = false
 	if ReadTutorialLayers then
 		ReadTutorialLayers()
 	elseif not ispyLoaded then
@@ -23,9 +28,8 @@ function OpenISpyLevel()
 	end
 	ISpyScreen():AcceptMessage(Message("init level"))
 	ISpyScreen():AcceptMessage(Message("OnHideCrossISpy"))
-	if not ispyTutorialShown then
-		-- How to play, once a session.
-		ispyTutorialShown = true
+	if not (gameInfo and gameInfo:HintWasShowed("TrainISpyWay_0")) then
+		-- How to play, once for a player (the profile keeps it as shown).
 		ISpyScreen():AcceptMessage(Message("RunTrainBox", "TrainISpyWay_0"))
 	end
 end
@@ -65,10 +69,12 @@ function ISpyLayerMessage(message)
 		else
 			LeaveISpy()
 		end
-	elseif message:is("HelpButton", "press") then
-		-- The help button pauses the level until it is pressed again.
-		ispyHelp = not ispyHelp
-		ISpyScreen():AcceptMessage(Message(ispyHelp and "HelpMode" or "EndHelpMode"))
+	elseif message:is("HelpButton", "press") and not ispyHelp then
+		-- The help note comes over the level, which waits meanwhile.
+		ispyHelp = true
+		Screen:pushLayer("ISpyHelp")
+		ISpyScreen():AcceptMessage(Message("HelpMode"))
+		Log_WriteMessage("The hidden-object help opens")
 	elseif message:is("end level") then
 		Log_WriteMessage("The hidden-object level is won")
 		if AfterISpyLevel then
@@ -77,6 +83,18 @@ function ISpyLayerMessage(message)
 		LeaveISpy(true)
 	elseif message:is("OnISpyFinish") then
 		LeaveISpy(true)
+	end
+end
+
+-- The help note's OK, or Escape, closes it; the level goes on.
+function ISpyHelpMessage(message)
+	if message:is("HelpOK", "press") or message:is("Escape") then
+		if ispyHelp then
+			ispyHelp = false
+			Screen:popLayer()
+			ISpyScreen():AcceptMessage(Message("EndHelpMode"))
+			Log_WriteMessage("The hidden-object help closes")
+		end
 	end
 end
 

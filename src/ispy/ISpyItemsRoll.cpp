@@ -9,6 +9,7 @@
 #include "render/Texture.h"
 #include "render/TextureUpload.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ispyattr;
@@ -387,16 +388,29 @@ ISpyBubble::ISpyBubble(TiXmlElement* element, ISpyField* field)
 void ISpyBubble::Update(float dt)
 {
     ISpyRoll::Update(dt);
-    const float h = std::min(dt, 0.01f);
     if (state == Flying)
         size = 1.0f - phaseTime;
 
-    if (ballOver) {
-        float s = ballPointer.y - ballLastPointer.y;
+    // The sweeps made since the last update push once.
+    if (sweepUp != 0.0f || sweepAcross != 0.0f) {
+        float s = sweepUp;
         if (drop < 1.0f)
-            s -= 0.2f * std::fabs(ballPointer.x - ballLastPointer.x);
+            s -= 0.2f * sweepAcross;
         dropSpeed -= sweepPush * s;
+        sweepUp = 0.0f;
+        sweepAcross = 0.0f;
     }
+
+    // A frame longer than a step runs as many steps as it holds.
+    const float total = std::isfinite(dt) ? dt : 0.0f;
+    const int steps = total > kStep ? std::min(1000, static_cast<int>(std::ceil(total / kStep - 1.0e-4f))) : 1;
+    const float h = total / static_cast<float>(std::max(1, steps));
+    for (int i = 0; i < steps; ++i)
+        Step(h);
+}
+
+void ISpyBubble::Step(float h)
+{
     if (dropSpeed > -1200.0f)
         dropSpeed -= 1000.0f * h;
     if (std::fabs(dropSpeed) > 1500.0f)
@@ -407,6 +421,10 @@ void ISpyBubble::Update(float dt)
     else if (drop > 15.0f)
         dropSpeed -= 10000.0f * h;     // the cord pulls it back
     drop = std::max(drop, 0.0f);
+    if (!std::isfinite(drop) || !std::isfinite(dropSpeed)) {
+        drop = 0.0f; // at rest in its place
+        dropSpeed = 0.0f;
+    }
 
     if (cordAlpha > 0.0f && cordAlpha < 1.0f)
         cordAlpha = std::max(0.0f, cordAlpha - h);
@@ -422,12 +440,35 @@ void ISpyBubble::Update(float dt)
         swingAngle = 0.0f;
 }
 
+float ISpyBubble::ShareOver(const FPoint& from, const FPoint& to)
+{
+    // The way is looked at in steps of a unit (at most 2048 of them).
+    const FPoint way = to - from;
+    const float length = std::max(std::fabs(way.x), std::fabs(way.y));
+    if (!std::isfinite(length))
+        return 0.0f;
+    const int samples = std::max(1, std::min(2048, static_cast<int>(std::ceil(length))));
+    int over = 0;
+    for (int i = 1; i <= samples; ++i) {
+        IPoint at;
+        if (ToPixel(from + way * (static_cast<float>(i) / static_cast<float>(samples)), at) && HitTest(at))
+            ++over;
+    }
+    return static_cast<float>(over) / static_cast<float>(samples);
+}
+
 void ISpyBubble::MouseMove(const IPoint& point)
 {
     ISpyRoll::MouseMove(point);
     ballOver = HitTest(point);
+    const FPoint to(point);
+    const float share = ShareOver(ballPointer, to);
+    if (share > 0.0f) {
+        sweepUp += (to.y - ballPointer.y) * share;
+        sweepAcross += std::fabs(to.x - ballPointer.x) * share;
+    }
     ballLastPointer = ballPointer;
-    ballPointer = FPoint(point);
+    ballPointer = to;
 }
 
 bool ISpyBubble::HitTest(const IPoint& point)

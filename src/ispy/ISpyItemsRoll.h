@@ -106,9 +106,16 @@ public:
     float driftScale = 1.0f;
 };
 
+// The ball's own motion (its drop, its swing and the fade of its cord) runs
+// in steps of at most 0.01 s, as many as a frame's time needs, so that it
+// moves as fast on a slow machine as on a fast one. The part of a pointer's
+// move that passes over the ball pushes it once; a pointer resting on it
+// does not push it away.
 class ISpyBubble : public ISpyRoll
 {
 public:
+    static constexpr float kStep = 0.01f;
+
     ISpyBubble(TiXmlElement* element, ISpyField* owner);
 
     void DrawTexture() override;
@@ -136,7 +143,16 @@ public:
     Vector3 cordPoint;
     Vector3 ballCentre;
     FPoint cordBase;
+    // What the pointer's moves since the last update made over the ball: the
+    // way up (y grows upwards) and the way across, in units.
+    float sweepUp = 0.0f;
+    float sweepAcross = 0.0f;
 
 private:
     void DrawCord(float cordAlphaShare);
+    // One step of the ball's motion, of h seconds at most kStep.
+    void Step(float h);
+    // The share of the way from one point to the next that lies over the
+    // ball as it hangs now.
+    float ShareOver(const FPoint& from, const FPoint& to);
 };

@@ -17,6 +17,7 @@
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
 #include "gui/ParticleEffect.h"
+#include "gui/ScreenImpl.h"
 #include "gui/WidgetFactory.h"
 #include "platform/InputFeed.h"
 #include "render/Font.h"
@@ -84,6 +85,7 @@ const char* const kScripts[] = {"LP_Logic.lua",          "Person_Logic.lua",    
                                 "RanchISpy_Logic.lua",   "match3.lua"};
 
 const char* const kStatistic = "ISpyFinish";
+const char* const kScreenLayer = "ISpyField";
 
 } // namespace
 
@@ -192,6 +194,7 @@ void ISpyWidget::StartLevel(const std::string& levelId)
     levelName = id;
     restored = false;
     levelEnded = false;
+    notHelpMode = true; // a level begins out of the help
     foundCount = 0;
     phase = Idle;
     StartSoundCues(id);
@@ -216,6 +219,7 @@ void ISpyWidget::RestoreLevel()
     std::unique_ptr<TiXmlElement> copy(static_cast<TiXmlElement*>(saved->Clone()));
     restored = true;
     levelEnded = false;
+    notHelpMode = true;
     levelName = Attribute(copy.get(), "currentISpyLevel");
     phase = Idle;
     StartSoundCues(levelName);
@@ -238,11 +242,29 @@ void ISpyWidget::RestoreLevel()
     for (ISpyCustomer& line : list.lines)
         if (const PurchaseEntry* group = field.Group(line.current.name))
             line.Complete(*group);
+    CountFindsOnTheirWay();
     TellListTheCount();
     if (dialogs.IsActive())
         dialogs.CloseDialog();
     // The saved element stays with the player until a save replaces it or
     // the level is finished, so that a crash does not lose the level.
+}
+
+void ISpyWidget::CountFindsOnTheirWay()
+{
+    // A thing is saved as found from the click on; one whose line still
+    // wants it was on its way to the list when the level was left, and its
+    // find counts now.
+    for (const std::shared_ptr<ISpyItem>& item : field.items) {
+        const IPoint line = list.GetCustomerPos(item->objectId);
+        if (!item->IsFound() || (line.x == kNoPoint.x && line.y == kNoPoint.y))
+            continue;
+        list.FindItem(item->objectId);
+        ++foundCount;
+        appLog.WriteBlack("Hidden-object level " + levelName + ": " + item->objectId +
+                          " was found before the level was left, " + std::to_string(foundCount) + " of " +
+                          std::to_string(LevelCount()));
+    }
 }
 
 void ISpyWidget::FillShoppingList()
@@ -527,6 +549,11 @@ void ISpyWidget::BeginPlay()
     if (restored) {
         ISpyTutorialStep.clear();
         StartLooking();
+        // Everything was found before the level was left: it ends now.
+        if (foundCount >= LevelCount() && !levelEnded) {
+            levelEnded = true;
+            AcceptMessage(Message("end level"));
+        }
         return;
     }
     if (ISpyTutorialStep == "TrainISpyWay_Wait") {
@@ -680,6 +707,12 @@ Message ISpyWidget::QueryState(const Message& query)
 
 // ---- time, input and drawing -----------------------------------------------------------
 
+bool ISpyWidget::OnTop() const
+{
+    Core::ScreenImpl& screen = Core::screen();
+    return !screen.isLayerOnScreen(kScreenLayer) || screen.getMainLayerName() == kScreenLayer;
+}
+
 void ISpyWidget::Update(float dt)
 {
     if (phase == Idle || locked)
@@ -707,7 +740,9 @@ void ISpyWidget::Update(float dt)
     }
     if (phase == Completing) {
         completionTimer += dt;
-        if (completionTimer > kCompletionTime) {
+        // The end goes to the level's script, which hears only while the
+        // level's layer is on top (not under the game menu or a window).
+        if (completionTimer > kCompletionTime && OnTop()) {
             phase = Finished;
             AfterLevel();
         }

@@ -121,6 +121,11 @@ private:
     void StartTrainWindow(const std::string& data, bool& forward);
     void StartSoundCues(const std::string& levelId);
     void TellListTheCount();
+    // Counts, after a restore, the things saved as found that their lines
+    // still want.
+    void CountFindsOnTheirWay();
+    // The level's layer is on top of the screen (or on no screen at all).
+    bool OnTop() const;
     // The input feed's test action "win" while a level runs (never a key).
     void OfferTestWin();
     void WithdrawTestWin();

@@ -383,7 +383,9 @@ TEST_F(TakeRun, InThePremiumEditionTheAtticQuitHalfWayComesBackAfterARestart)
     EXPECT_EQ(Complaints(), "");
 
     Start("", Click(70, 160, 470) + Click(150, 890, 50) + "160 pass\n");
-    ASSERT_TRUE(HowToPlay());
+    // The how-to-play tip was seen in the session before: it stays away.
+    ASSERT_TRUE(PassUntil("Hidden-object level Ch2: the player looks for the things") && Pass(60));
+    EXPECT_EQ(Log().find("Tutorial window TrainISpyWay_0 opens"), std::string::npos);
     const fs::path shot = home / "resumed.ppm";
     ASSERT_TRUE(Play("0 shot " + shot.string() + "\n1 pass\n"));
     ExpectLevelAround(e2erun::ReadPicture(shot));

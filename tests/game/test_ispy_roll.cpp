@@ -6,6 +6,7 @@
 #include "ispy/ISpyItemsRoll.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace ispytest;
 
@@ -165,18 +166,119 @@ TEST_F(ISpyRolling, AVerticalSweepThrowsABubbleButNotItsTrack)
     ISpyBubble* bubble = LoadOne<ISpyBubble>("Bubble2");
     ASSERT_NE(bubble, nullptr);
     bubble->drop = 0.0f;
-    bubble->MouseMove(IPoint(150, 108));
-    bubble->MouseMove(IPoint(150, 92)); // downwards across it
+    bubble->MouseMove(IPoint(150, 130));
+    bubble->MouseMove(IPoint(150, 92)); // down into it
     ASSERT_TRUE(bubble->ballOver);
     float highest = 0.0f;
     for (int i = 0; i < 50; ++i) {
         bubble->Update(0.01f);
         highest = std::max(highest, bubble->drop);
     }
-    EXPECT_GT(highest, 1.0f);
+    EXPECT_GT(highest, 0.1f);
     EXPECT_EQ(bubble->track.u, 0.5f);
     // Touching makes it swing.
     EXPECT_GT(bubble->swing, 0.5f);
+    // The pointer rests on it: the ball comes back to its place and stays.
+    for (int i = 0; i < 200; ++i)
+        bubble->Update(0.01f);
+    EXPECT_LT(bubble->drop, 0.01f);
+    EXPECT_TRUE(bubble->HitTest(IPoint(150, 100)));
+}
+
+// The ball's drop and the fade of its cord take the same time whatever the
+// frame rate: a slow machine runs several steps in a frame.
+TEST_F(ISpyRolling, TheBubbleMovesInRealTimeAtAnyFrameRate)
+{
+    struct Times {
+        float frame, toRest, cordGone;
+    };
+    std::vector<Times> times;
+    for (const float frame : {0.01f, 0.05f, 1.0f / 15.0f, 0.1f}) {
+        ISpyBubble* bubble = LoadOne<ISpyBubble>("Bubble2");
+        ASSERT_NE(bubble, nullptr);
+        Times t{frame, -1.0f, -1.0f};
+        for (float time = frame; time < 20.0f && t.toRest < 0.0f; time += frame) {
+            bubble->Update(frame);
+            if (bubble->drop < 1.0f)
+                t.toRest = time;
+        }
+        bubble->AcceptMessage(Message("ShadowDisapp", "it"));
+        for (float time = frame; time < 20.0f && t.cordGone < 0.0f; time += frame) {
+            bubble->Update(frame);
+            if (bubble->cordAlpha == 0.0f)
+                t.cordGone = time;
+        }
+        times.push_back(t);
+    }
+    ASSERT_GT(times[0].toRest, 0.5f);
+    EXPECT_NEAR(times[0].cordGone, 0.99f, 0.02f);
+    for (const Times& t : times) {
+        SCOPED_TRACE(t.frame);
+        EXPECT_NEAR(t.toRest, times[0].toRest, t.frame + 0.01f);
+        EXPECT_NEAR(t.cordGone, times[0].cordGone, t.frame + 0.01f);
+    }
+}
+
+// A hand reaches the ball on a machine that draws 20 frames a second: the
+// pointer travels to it at 500 units a second, a frame a step, from
+// wherever it comes, sweeping over it or not, rests there while the hand
+// gets ready and presses. The ball waits under it, and once found it lands
+// on its line, the find told once.
+TEST_F(ISpyRolling, AHandAtTwentyFramesASecondFindsTheBubbleWhereverItComesFrom)
+{
+    shelf.Add("GBall", MaskPicture(24, 24, [](int x, int y) { return (x - 12) * (x - 12) + (y - 12) * (y - 12) < 144; }));
+    struct Approach {
+        const char* way;
+        std::vector<IPoint> points; // the last is where it presses
+        int rest;                   // frames between the arrival and the press
+    } const approaches[] = {
+        {"from above", {{100, 400}, {100, 100}}, 3},
+        {"from above, resting two seconds", {{100, 400}, {100, 100}}, 40},
+        {"from below", {{100, -200}, {100, 100}}, 3},
+        {"from the side", {{-200, 100}, {100, 100}}, 3},
+        {"down across it and back up", {{100, 400}, {100, 0}, {100, 100}}, 3},
+        {"across it and back", {{400, 100}, {-100, 100}, {100, 100}}, 3},
+        {"at once, no rest", {{90, 300}, {100, 100}}, 0},
+    };
+    const float frame = 0.05f;
+    for (const Approach& a : approaches) {
+        SCOPED_TRACE(a.way);
+        Load("<objects>" +
+             Picture("it", 100, 100, "name='Ball'", "Ball",
+                     "<attributes type='Bubble2' pos0_x='0' pos0_y='0' pos1_x='0' pos1_y='0' cord_x='12' "
+                     "cord_y='24' center_x='12' center_y='12' base_x='100' base_y='400'/>") +
+             "</objects>");
+        Screen().wanted = {"it"};
+        Screen().heard.clear();
+        auto* bubble = dynamic_cast<ISpyBubble*>(field.items.at(0).get());
+        ASSERT_NE(bubble, nullptr);
+        for (int i = 0; i < 400 && bubble->drop > 0.0f; ++i)
+            field.Update(frame);
+        ASSERT_EQ(bubble->drop, 0.0f);
+        ASSERT_TRUE(bubble->HitTest(IPoint(100, 100))); // the ball hangs around (100, 100)
+
+        FPoint at(a.points[0]);
+        field.MouseMove(a.points[0]);
+        for (std::size_t next = 1; next < a.points.size(); ++next) {
+            const FPoint to(a.points[next]);
+            while (at != to) {
+                const FPoint way = to - at;
+                const float length = std::sqrt(way.x * way.x + way.y * way.y);
+                at = length <= 25.0f ? to : at + way * (25.0f / length);
+                field.MouseMove(at.ToIPoint());
+                field.Update(frame);
+            }
+        }
+        for (int i = 0; i < a.rest; ++i)
+            field.Update(frame);
+        const IPoint hand = a.points.back();
+        EXPECT_TRUE(bubble->HitTest(hand)) << "drop " << bubble->drop;
+        ASSERT_TRUE(field.MouseDown(hand));
+        for (int i = 0; i < 100 && Screen().Heard("Find Item").empty(); ++i)
+            field.Update(frame);
+        EXPECT_EQ(Screen().Heard("Find Item"), std::vector<std::string>{"Find Item it"});
+        EXPECT_EQ(bubble->state, ISpyPurchase::Gone);
+    }
 }
 
 TEST_F(ISpyRolling, OnlyItsOwnShadowDisappMakesTheBubblesCordFade)

@@ -357,6 +357,135 @@ TEST_F(ISpyScreen, LeavingSavesAFinishedLevelIsNotKeptAndAQuestSavesNothing)
     EXPECT_EQ(gameInfo.GetSavedLevelType(), "");
 }
 
+// A click finds a thing, which lifts and flies to its line; the level is
+// left, or the game closed, before it lands. Resumed, the thing is counted
+// on its line: the list and the count agree, and the level ends on its last
+// find, the one on its way counted once.
+TEST_F(ISpyScreen, AFindOnItsWayWhenTheLevelIsLeftCountsWhenItIsResumed)
+{
+    struct Moment {
+        float after; // seconds from the click
+        bool close;  // the game closes (else the level is left by the menu)
+    } const moments[] = {{0.2f, true}, {0.2f, false}, {1.6f, true}};
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(std::to_string(m.after) + (m.close ? " close" : " leave"));
+        gameInfo.SetSavedLevel(nullptr);
+        ISpyWidget& s = Begin();
+        FindOne();
+        s.AcceptMessage(Message("HotFind"));
+        std::string flying;
+        for (auto& item : s.field.items)
+            if (item->IsFound() && s.list.GetCustomerPos(item->objectId) != IPoint(-10000, -10000))
+                flying = item->objectId;
+        ASSERT_FALSE(flying.empty());
+        for (float t = 0.0f; t < m.after; t += 0.1f)
+            s.Update(0.1f);
+        auto* onItsWay = dynamic_cast<ISpyPurchase*>(s.field.ItemById(flying));
+        ASSERT_TRUE(onItsWay->state == ISpyPurchase::Lifting || onItsWay->state == ISpyPurchase::Flying);
+        ASSERT_EQ(s.foundCount, 1);
+        if (!m.close)
+            s.AcceptMessage(Message("SaveLevel"));
+        Destroy();
+        Core::guiManager().DeleteAllLayers();
+
+        ISpyWidget& again = Begin();
+        ASSERT_TRUE(again.restored);
+        EXPECT_EQ(again.foundCount, 2);
+        EXPECT_EQ(again.list.remaining, 8);
+        EXPECT_EQ(again.list.GetCustomerPos(flying), IPoint(-10000, -10000));
+        EXPECT_TRUE(again.field.ItemById(flying)->IsFound());
+        EXPECT_NE(log.Text().find(flying + " was found before the level was left, 2 of 10"), std::string::npos);
+        for (int i = 0; i < 40 && again.phase == Playing; ++i)
+            FindOne();
+        EXPECT_EQ(again.phase, Completing);
+        EXPECT_EQ(again.foundCount, 10);
+        Destroy();
+        Core::guiManager().DeleteAllLayers();
+    }
+}
+
+// A level whose last find was on its way, or that was left while its end
+// was showing, is over when it is resumed: it ends as soon as it is shown,
+// and its end reaches the script.
+TEST_F(ISpyScreen, AResumedLevelWithEverythingFoundEndsAtOnce)
+{
+    for (const bool completing : {false, true}) {
+        SCOPED_TRACE(completing ? "left while its end showed" : "closed with its last find on its way");
+        gameInfo.SetSavedLevel(nullptr);
+        ISpyWidget& s = Begin();
+        for (int i = 0; i < 9; ++i)
+            FindOne();
+        if (completing) {
+            FindOne();
+            ASSERT_EQ(s.phase, Completing);
+            s.Update(1.0f);
+            s.AcceptMessage(Message("SaveLevel"));
+        } else {
+            s.AcceptMessage(Message("HotFind"));
+            s.Update(0.2f);
+        }
+        Destroy();
+        Core::guiManager().DeleteAllLayers();
+        Core::messageManager.ClearAll();
+        ASSERT_EQ(gameInfo.GetSavedLevelType(), "ISpy");
+
+        ISpyWidget& again = Begin();
+        EXPECT_EQ(again.foundCount, 10);
+        EXPECT_EQ(again.phase, Completing);
+        EXPECT_EQ(gameInfo.GetSavedLevelType(), "");
+        for (int i = 0; i < 52; ++i)
+            again.Update(0.1f);
+        EXPECT_EQ(again.phase, Finished);
+        EXPECT_EQ(Queued("end level"), 1);
+        Destroy();
+        Core::guiManager().DeleteAllLayers();
+        Core::messageManager.ClearAll();
+    }
+}
+
+// The help stops a level; leaving the level ends it, so that the level
+// comes back playing, and so does a level started afresh.
+TEST_F(ISpyScreen, ALevelBeginsOutOfTheHelp)
+{
+    ISpyWidget& s = Begin();
+    s.AcceptMessage(Message("HelpMode"));
+    s.AcceptMessage(Message("SaveLevel"));
+    s.AcceptMessage(Message("init level"));
+    s.AcceptMessage(Message("OnHideCrossISpy"));
+    ASSERT_TRUE(s.restored);
+    s.Update(1.0f);
+    EXPECT_FLOAT_EQ(s.playTime, 1.0f);
+    EXPECT_EQ(s.list.slideState, 2); // the list is in
+
+    s.AcceptMessage(Message("HelpMode"));
+    s.AcceptMessage(Message("RestartLevel"));
+    s.Update(1.0f);
+    EXPECT_FLOAT_EQ(s.playTime, 1.0f);
+}
+
+// The end of a level goes to the level's script, which hears it only while
+// the level's layer is on top: under the game menu or a window it waits.
+TEST_F(ISpyScreen, TheEndOfALevelWaitsWhileALayerLiesOverIt)
+{
+    ISpyWidget& s = Begin();
+    Core::screen().pushLayer("ISpyField");
+    for (int i = 0; i < 40 && s.phase == Playing; ++i)
+        FindOne();
+    ASSERT_EQ(s.phase, Completing);
+    Core::guiManager().AddLayer(new Layer("GameMenu"));
+    Core::screen().pushLayer("GameMenu");
+    for (int i = 0; i < 80; ++i)
+        s.Update(0.1f);
+    EXPECT_EQ(s.phase, Completing);
+    EXPECT_EQ(Queued("end level"), 0);
+    EXPECT_TRUE(s.list.lines.size() > 0);
+    Core::screen().popLayer();
+    s.Update(0.1f);
+    EXPECT_EQ(s.phase, Finished);
+    EXPECT_EQ(Queued("end level"), 1);
+    Core::screen().popLayer();
+}
+
 // A test run's feed wins a level being played as clicks would: frame by
 // frame every wanted item is found until the level ends; then, and once
 // the screen is left, the feed has no "win" to ask for.
