@@ -47,7 +47,8 @@ endfunction()
 
 # Xlib's macros (None, Status, Bool, True...) must not meet the other files
 # of a unity unit.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/platform/ForeignWindow.cpp
+set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/platform/DisplayLoss.cpp
+                            ${CMAKE_SOURCE_DIR}/engine/platform/ForeignWindow.cpp
                             ${CMAKE_SOURCE_DIR}/engine/platform/WindowPlacement.cpp
                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 hm_layer(hm_core     engine/core)

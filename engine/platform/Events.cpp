@@ -1,6 +1,7 @@
 #include "platform/Events.h"
 
 #include "core/Convert.h"
+#include "platform/DisplayLoss.h"
 #include "platform/Termination.h"
 
 #include <SDL.h>
@@ -28,11 +29,11 @@ WindowMessage Make(WindowMessageType type)
     return m;
 }
 
-// The close of a termination request that came before the events could
-// carry it.
+// The close of a termination request (or of the display's loss) that came
+// before the events could carry it.
 bool TakeTermination(WindowMessage& message)
 {
-    if (!TerminationRequested() || g_closePosted.exchange(true))
+    if (!(TerminationRequested() || DisplayLost()) || g_closePosted.exchange(true))
         return false;
     message = Make(WindowMessageType::Close);
     return true;

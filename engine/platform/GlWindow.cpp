@@ -1,5 +1,6 @@
 #include "platform/GlWindow.h"
 
+#include "platform/DisplayLoss.h"
 #include "platform/WindowPlacement.h"
 
 #include <SDL.h>
@@ -164,6 +165,8 @@ bool GlWindow::Open(const std::string& title, int width, int height, bool window
     }
     window_ = w;
     windowed_ = true;
+    // The display going away closes the program with its save.
+    WatchDisplayLoss(w);
     if (!windowed)
         SetMode(false, width, height);
     return true;
@@ -259,18 +262,24 @@ bool GlWindow::SetMode(bool windowed, int width, int height)
 
 void GlWindow::SwapBuffers()
 {
-    if (window_ && context_)
+    // A display that has gone shows nothing more.
+    if (window_ && context_ && !DisplayLost())
         SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
 }
 
 void GlWindow::Close()
 {
+    // A display that has gone took the window with it: SDL would wait for
+    // the server to confirm the window's end, which never comes.
+    const bool gone = DisplayLost();
     if (context_) {
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+        if (!gone)
+            SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
         context_ = nullptr;
     }
     if (window_) {
-        SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+        if (!gone)
+            SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
         window_ = nullptr;
     }
 }

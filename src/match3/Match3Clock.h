@@ -37,6 +37,11 @@ public:
     void SetLevelTime(float seconds);
     void SetTimeLeft(float seconds) { timeLeft = seconds; }
     float GetTimeLeft() const { return timeLeft; }
+    // The seconds counted since the level time was set (locked time
+    // included): the time the level has used. A level taken up again gets
+    // back what it had used before it was left.
+    void SetTimeUsed(float seconds) { elapsed = seconds; }
+    float GetTimeUsed() const { return elapsed; }
     // The share of the level time left; 1 for a level without time.
     float GetTimeLeftFraction() const;
     bool IsTimeOver() const { return timeLeft <= 0.0f; }

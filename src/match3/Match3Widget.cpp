@@ -24,6 +24,9 @@
 #include <rapidxml.hpp>
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const char* const kCustomersFile = "CustomersSettings.xml";
@@ -255,14 +258,35 @@ void Match3Widget::Draw()
         tutorial->DrawStep();
 }
 
+void Match3Widget::ForgetStatisticFigures()
+{
+    lastMoney.clear();
+    lastCounts.reset();
+}
+
+void Match3Widget::KeepStatisticFigures()
+{
+    GUI::Widget* statistic = FindStatistic();
+    if (!statistic)
+        return;
+    const std::string money = statistic->QueryState(Message("Get Money")).getData();
+    if (!money.empty())
+        lastMoney = money;
+    const Message counts = statistic->QueryState(Message("Get Counts"));
+    if (counts.is("Counts"))
+        lastCounts = counts.getVariables();
+}
+
 void Match3Widget::Update(float dt)
 {
+    UpdateLevel(dt);
+    // What the frame counted is kept for a save after the layers are gone.
     if (levelRunning)
-        if (GUI::Widget* statistic = FindStatistic()) {
-            const std::string money = statistic->QueryState(Message("Get Money")).getData();
-            if (!money.empty())
-                lastMoney = money;
-        }
+        KeepStatisticFigures();
+}
+
+void Match3Widget::UpdateLevel(float dt)
+{
     if (fieldLocked)
         return;
     if (!tutorialStep.empty()) {
@@ -319,6 +343,8 @@ void Match3Widget::BeginLoadedLevel(float clockTime, float levelTime)
     lastCellDead = false;
     lastCustomersServed = false;
     levelRunning = true;
+    ForgetStatisticFigures();
+    KeepStatisticFigures();
     RegisterFeedActions();
 }
 
@@ -465,10 +491,11 @@ void Match3Widget::ContinueSavedLevel()
     if (!saved)
         return;
     bonusLevel = false;
-    float money = 0.0f, timeLeft = 0.0f;
+    float money = 0.0f, timeLeft = 0.0f, timeUsed = -1.0f;
     int id = 0;
     Core::ScanFloat(GetXmlAttributeString(saved, "money").c_str(), money);
     Core::ScanFloat(GetXmlAttributeString(saved, "timePass").c_str(), timeLeft);
+    Core::ScanFloat(GetXmlAttributeString(saved, "timeUsed").c_str(), timeUsed);
     Core::ScanInt(GetXmlAttributeString(saved->FirstChildElement("Level"), "id").c_str(), id);
     mode = GetXmlAttributeString(saved, "levelType") == "COLLECTORMODE" ? Collector : Normal;
     gameInfo.setLocalString("next level type", ModeName());
@@ -483,8 +510,14 @@ void Match3Widget::ContinueSavedLevel()
         return;
     }
     const float levelTime = field->GetLevelTime(-1);
-    clock->SetLevelTime(levelTime * gameInfo.getLocalFloat("TimeMult", 1.0f));
+    const float clockTime = levelTime * gameInfo.getLocalFloat("TimeMult", 1.0f);
+    clock->SetLevelTime(clockTime);
     clock->SetTimeLeft(timeLeft);
+    // The level goes on with the time it had used; a record without it
+    // (written before it was kept) counts the time the clock has run down.
+    if (!std::isfinite(timeUsed) || timeUsed < 0.0f)
+        timeUsed = std::isfinite(clockTime - timeLeft) ? std::max(0.0f, clockTime - timeLeft) : 0.0f;
+    clock->SetTimeUsed(timeUsed);
     customers->StartLevel(timeLeft, mode == Collector);
     if (mode == Collector) {
         customers->LoadLevelCustomers(saved->FirstChildElement("Customers"));
@@ -494,12 +527,21 @@ void Match3Widget::ContinueSavedLevel()
     timeOver = levelTime < 0.1f;
     interface.StartLevel();
     interface.Update(100.0f);
-    if (GUI::Widget* statistic = FindStatistic())
+    if (GUI::Widget* statistic = FindStatistic()) {
         statistic->AcceptMessage(Message("Set Chips Money", FloatToStringE(money)));
+        // What the level had counted before it was left counts on.
+        Message counts("Set Counts");
+        if (const TiXmlElement* kept = saved->FirstChildElement("Statistic"))
+            for (const TiXmlAttribute* a = kept->FirstAttribute(); a; a = a->Next())
+                counts.getVariables().setString(a->Name(), a->Value());
+        statistic->AcceptMessage(counts);
+    }
     customerTimer = 0.0f;
     lastCellDead = false;
     lastCustomersServed = false;
     levelRunning = true;
+    ForgetStatisticFigures();
+    KeepStatisticFigures();
     AcceptMessage(Message("UnlockField"));
     appLog.WriteBlack("The board of Match3 Level " + std::to_string(id) + " is laid out as it was left");
     RegisterFeedActions();
@@ -603,18 +645,23 @@ void Match3Widget::SaveLevelState()
     if (!field)
         return;
     TiXmlElement saved("SavedLevel");
-    // At quit time the layers are gone already: the money last read stands.
-    if (GUI::Widget* statistic = FindStatistic()) {
-        const std::string money = statistic->QueryState(Message("Get Money")).getData();
-        if (!money.empty())
-            lastMoney = money;
-    }
+    // At quit time the layers are gone already: the figures last read stand.
+    KeepStatisticFigures();
     saved.SetAttribute("money", lastMoney.empty() ? Core::FormatDouble("%e", 0.0) : lastMoney);
     saved.SetAttribute("timePass", TrimmedDecimal(clock->GetTimeLeft()));
     saved.SetAttribute("type", "match3");
+    saved.SetAttribute("timeUsed", TrimmedDecimal(clock->GetTimeUsed()));
     field->SaveLevel(&saved);
     if (mode == Collector && customers)
         customers->SaveCustomers(&saved);
+    // The level's counts so far, for its statistics when it is taken up.
+    if (!lastCounts.values().empty()) {
+        TiXmlElement counts("Statistic");
+        for (const auto& count : lastCounts.values())
+            if (const std::string* text = boost::get<std::string>(&count.second))
+                counts.SetAttribute(count.first, *text);
+        saved.InsertEndChild(counts);
+    }
     // Only a whole board is stored; otherwise the previous record stays.
     if (SavedBoardComplete(saved, field->columns, field->rows))
         gameInfo.SetSavedLevel(&saved);

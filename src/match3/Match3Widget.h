@@ -59,9 +59,10 @@ public:
     bool helpMode = false;
     bool fieldLocked = false;
     std::string tutorialStep;
-    // The statistics widget's "Get Money" answer last read: the save at quit
-    // time runs after the layers are gone.
+    // The statistics widget's "Get Money" and "Get Counts" answers last
+    // read: the save at quit time runs after the layers are gone.
     std::string lastMoney;
+    VariableSet lastCounts;
     bool bonusLevel = false;
     Match3Interface interface;
     int mode = Normal;
@@ -86,6 +87,13 @@ public:
     int feedSwapsTaken = 0;
 
 private:
+    // The frame's work of Update.
+    void UpdateLevel(float dt);
+    // Reads the money and the counts of the level from the statistics
+    // widget, where it is found (lastMoney, lastCounts); a new level forgets
+    // the last level's first.
+    void KeepStatisticFigures();
+    void ForgetStatisticFigures();
     // The next swap of the fed player, when the board waits for one.
     void FeedPlayerStep(float dt);
     // The feed's "win" and "play" for the level that starts.

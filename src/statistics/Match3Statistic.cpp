@@ -6,6 +6,7 @@
 #include "core/Convert.h"
 #include "core/Log.h"
 #include "core/Math.h"
+#include "core/NumberScan.h"
 #include "core/Random.h"
 #include "gui/GUIManager.h"
 #include "gui/Layer.h"
@@ -15,9 +16,36 @@
 #include "render/Text.h"
 #include "render/TextureUpload.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace {
 
 GUI::Widget* FindScreen() { return FindMatch3Screen(); }
+
+// The counts a level left half-way keeps, by the names they are kept under.
+struct KeptCount
+{
+    const char* name;
+    int32_t LevelStatRecord::*count;
+};
+const KeptCount kKeptCounts[] = {
+    {"countChips", &LevelStatRecord::countChips},       {"countCustomers", &LevelStatRecord::countCustomers},
+    {"countGoldenCells", &LevelStatRecord::countGoldenCells}, {"countBomb1", &LevelStatRecord::countBomb1},
+    {"countBomb2", &LevelStatRecord::countBomb2},       {"countbomb3", &LevelStatRecord::countbomb3},
+    {"countCoins", &LevelStatRecord::countCoins},       {"countsplashes", &LevelStatRecord::countsplashes},
+    {"countreshafles", &LevelStatRecord::countreshafles}, {"aceRun", &LevelStatRecord::aceRun},
+    {"aceRunMax", &LevelStatRecord::aceRunMax},
+};
+std::string TextOf(const VariableSet& counts, const char* name)
+{
+    const auto& values = counts.values();
+    auto it = values.find(name);
+    if (it == values.end())
+        return "";
+    const std::string* text = boost::get<std::string>(&it->second);
+    return text ? *text : "";
+}
 
 void BlackRect(float x, float y, float width, float height)
 {
@@ -187,5 +215,40 @@ Message Match3Statistic::QueryState(const Message& query)
 {
     if (query.is("Get Money"))
         return Message("Money", FloatToStringE(levelMoney));
+    if (query.is("Get Counts")) {
+        Message answer("Counts");
+        answer.getVariables() = CountTexts();
+        return answer;
+    }
     return Message();
+}
+
+// ---- the counts of a level left half-way ----------------------------------------------------------
+
+VariableSet Match3Statistic::CountTexts() const
+{
+    VariableSet counts;
+    for (const KeptCount& kept : kKeptCounts)
+        counts.setString(kept.name, std::to_string(record.*kept.count));
+    // The fastest span of ten matches so far; the times of the last
+    // matches are the board's running time, which starts again with the
+    // level taken up, so the next span is measured from there.
+    counts.setString("countincredible", Match3StatFloat(record.countincredible));
+    return counts;
+}
+
+void Match3Statistic::RestoreCounts(const VariableSet& counts)
+{
+    LevelStatRecord& r = record;
+    for (const KeptCount& kept : kKeptCounts) {
+        int value = 0;
+        if (!Core::ScanInt(TextOf(counts, kept.name).c_str(), value) || value < 0)
+            value = 0;
+        r.*kept.count = value;
+    }
+    float fastest = 1000.0f;
+    if (!Core::ScanFloat(TextOf(counts, "countincredible").c_str(), fastest) || !std::isfinite(fastest) ||
+        fastest <= 0.0f || fastest > 1000.0f)
+        fastest = 1000.0f;
+    r.countincredible = fastest;
 }

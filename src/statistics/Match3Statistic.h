@@ -8,7 +8,7 @@
 // It counts what happens on the board while a level runs ("stat" and the
 // money messages), works the level's result out at "calc stat" (money, time
 // bonus, bonus, the player's totals, trophies and the per-player file
-// "Match3Stat.ods") and credits the player's cash when it is closed.
+// "Match3Stat.ods") and credits the level's pay to the player's cash then.
 
 #include "controls/FadeRectList.h"
 #include "controls/HandButton.h"
@@ -38,7 +38,8 @@ public:
     void Update(float dt) override;
     void Draw() override;
     void AcceptMessage(const Message& message) override;
-    // "Get Money": "Money" with the money in "%e".
+    // "Get Money": "Money" with the money in "%e"; "Get Counts": "Counts"
+    // with the level's counts (CountTexts).
     Message QueryState(const Message& query) override;
 
     // Ends the count at once: "Finish statistic" to the match-3 screen,
@@ -85,6 +86,16 @@ public:
 
     // A new level: no money, no record, the count ahead, hidden.
     void ResetStatistics();
+    // What the level has counted so far, each count as its text by name, as
+    // a level left half-way keeps it; and the same taken back when that
+    // level is taken up again ("Set Counts"). A count that is missing or
+    // unreadable is 0 (the fastest span of ten matches: none yet); the
+    // times of the last matches start again.
+    VariableSet CountTexts() const;
+    void RestoreCounts(const VariableSet& counts);
+    // The level's pay is in the player's cash: it is credited once, when
+    // the level's result is worked out.
+    bool paid = false;
     // The level result and the statistics file ("calc stat").
     void ComputeLevelStatistics();
     // Trophy progress from the record and the player's totals.

@@ -89,6 +89,7 @@ void Match3Statistic::ResetStatistics()
     record = LevelStatRecord();
     record.countincredible = 1000.0f;
     clockMoney = totalMoney = bombMoney = 0;
+    paid = false;
     buttonDelay = 7.5f;
     screenState = Hidden;
 }
@@ -281,15 +282,21 @@ void Match3Statistic::ShowFigures()
 
 void Match3Statistic::CreditCash()
 {
-    // The level pays what the screen's total shows: the level's money in
-    // whole dollars as the level's jar showed it, the bonus and the clock's
-    // money (in relax mode the clock's money is in the bonus already).
+    // The level pays what the screen's total will show, once, as soon as the
+    // result is known: the level number has moved on already, and a game
+    // closed before the screen is done keeps the pay. It is the level's
+    // money in whole dollars as the level's jar showed it, the bonus held to
+    // its share of that money, and the clock's money (which relax mode shows
+    // in the bonus).
+    if (paid)
+        return;
     const LevelStatRecord& r = record;
-    double earned = double(r.bonusForTrophy) + SaturatingInt(levelMoney);
-    if (!gameInfo.isRelaxMode())
-        earned += r.timeBonus;
+    const float share = levelMoney * 0.09f;
+    const int bonus = float(r.bonusForTrophy) > share ? SaturatingInt(std::round(share)) : r.bonusForTrophy;
+    const double earned = double(bonus) + SaturatingInt(levelMoney) + r.timeBonus;
     if (AskScreen("IsBonusLevel").getData() != "False")
         return;
+    paid = true;
     // A player is never left short of the first purchase's price.
     int cash = SaturatingInt(double(gameInfo.getLocalInt("Cash", 0)) + earned);
     if (cash < 503)
@@ -338,6 +345,9 @@ void Match3Statistic::AcceptMessage(const Message& message)
         countVegetables = SaturatingInt(double(std::strtoll(message.getData().c_str(), nullptr, 10)));
     } else if (message.is("calc stat")) {
         ComputeLevelStatistics();
+        CreditCash();
+    } else if (message.is("Set Counts")) {
+        RestoreCounts(message.getVariables());
     } else if (message.is("show")) {
         Show();
     } else if (message.is("FirstStartLayer")) {
@@ -358,7 +368,8 @@ void Match3Statistic::AcceptMessage(const Message& message)
     } else if (message.is("Reset")) {
         Reset();
     } else if (message.is("Hide")) {
-        // A second press on a closed screen must not pay twice.
+        // A second press on a closed screen must not pay twice; nor does the
+        // close pay what the result paid already.
         if (screenState == Closed)
             return;
         CreditCash();

@@ -563,4 +563,94 @@ TEST_F(Screen, TheSaveAtQuitKeepsTheStatisticsMoney)
     EXPECT_STREQ(level->Attribute("time"), "80");
 }
 
+
+// Answers "Get Money" and "Get Counts" like the statistics screen and keeps
+// the counts it is given back.
+struct CountingStatistic : GUI::Widget {
+    using GUI::Widget::Widget;
+    Message QueryState(const Message& query) override
+    {
+        if (query.is("Get Money"))
+            return Message("Money", "1.500000e+01");
+        if (!query.is("Get Counts"))
+            return Message();
+        Message answer("Counts");
+        answer.getVariables().setString("countChips", std::to_string(chips));
+        answer.getVariables().setString("countincredible", "12.5");
+        return answer;
+    }
+    void AcceptMessage(const Message& message) override
+    {
+        if (message.is("Set Counts"))
+            given = message.getVariables();
+    }
+    int chips = 0;
+    VariableSet given;
+};
+
+// A level left by quitting keeps its clock, the time left and the time it
+// has used (locked time included), and what the statistics had counted up
+// to the last frame; taken up again it goes on with them. A record kept
+// before the time used was counts the time its clock had run down.
+TEST_F(Screen, ALevelLeftByQuittingGoesOnWithItsClockAndCounts)
+{
+    // The screen and the statistics widget in their layers, as the game
+    // holds them; quitting deletes all layers.
+    Match3Widget* screen = nullptr;
+    CountingStatistic* statistic = nullptr;
+    auto open = [&] {
+        auto* screenLayer = new Layer("Match3");
+        screen = MakeScreen().release();
+        screenLayer->AddWidget(screen);
+        auto* statisticLayer = new Layer("Match3Statistic");
+        statistic = new CountingStatistic("Statistic");
+        statisticLayer->AddWidget(statistic);
+        Core::guiManager().AddLayer(screenLayer);
+        Core::guiManager().AddLayer(statisticLayer);
+        screen->AcceptMessage(Message("FirstStartLayer"));
+    };
+    open();
+    gameInfo.setLocalString("next level type", "match3");
+    gameInfo.setLocalInt("GardenLevelNumber", 1);
+    screen->AcceptMessage(Message("start next level"));
+    ASSERT_TRUE(screen->levelRunning);
+    screen->AcceptMessage(Message("start clock"));
+    screen->clock->Update(5.0f);
+    screen->AcceptMessage(Message("LockClock"));
+    screen->clock->Update(2.0f);
+    statistic->chips = 12;
+    screen->Update(0.0f);
+    Core::guiManager().DeleteAllLayers();
+
+    ASSERT_NE(gameInfo.GetSavedLevel(), nullptr);
+    TiXmlElement saved = *gameInfo.GetSavedLevel();
+    EXPECT_STREQ(saved.Attribute("timePass"), "75");
+    EXPECT_STREQ(saved.Attribute("timeUsed"), "7");
+    const TiXmlElement* counts = saved.FirstChildElement("Statistic");
+    ASSERT_NE(counts, nullptr);
+    EXPECT_STREQ(counts->Attribute("countChips"), "12");
+    EXPECT_STREQ(counts->Attribute("countincredible"), "12.5");
+
+    open();
+    screen->AcceptMessage(Message("start level"));
+    ASSERT_TRUE(screen->levelRunning);
+    EXPECT_FLOAT_EQ(screen->clock->GetTimeLeft(), 75.0f);
+    EXPECT_FLOAT_EQ(screen->clock->GetTimeUsed(), 7.0f);
+    EXPECT_EQ(screen->QueryState(Message("Get Time Parameters")).getVariables().getInt("TimeLeft"), 7);
+    EXPECT_EQ(statistic->given.getString("countChips"), "12");
+    EXPECT_EQ(statistic->given.getString("countincredible"), "12.5");
+
+    // Kept without the time used and the counts.
+    saved.RemoveAttribute("timeUsed");
+    saved.RemoveChild(saved.FirstChildElement("Statistic"));
+    gameInfo.SetSavedLevel(&saved);
+    screen->AcceptMessage(Message("start next level"));
+    ASSERT_TRUE(screen->levelRunning);
+    EXPECT_FLOAT_EQ(screen->clock->GetTimeLeft(), 75.0f);
+    EXPECT_FLOAT_EQ(screen->clock->GetTimeUsed(), 5.0f);
+    EXPECT_TRUE(statistic->given.values().empty());
+    Core::guiManager().DeleteAllLayers();
+    gameInfo.SetSavedLevel(nullptr);
+}
+
 } // namespace

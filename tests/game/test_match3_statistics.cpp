@@ -279,6 +279,7 @@ TEST_F(Stats, TheTimeBonusIsDividedOnlyForPlainLevelsAndNeverBelowZero)
 
 TEST_F(Stats, TheResultFillsTheTotalsTheBonusAndTheCash)
 {
+    gameInfo.setLocalInt("Cash", 1000);
     Send("start level");
     Send("Set Chips Money", "100.6");
     for (int i = 0; i < 10; ++i)
@@ -304,8 +305,8 @@ TEST_F(Stats, TheResultFillsTheTotalsTheBonusAndTheCash)
     // (100 of 100.6, not rounded up to 101).
     EXPECT_EQ(widget->totalMoney, 100 + 4 + 140);
 
-    // The cash grows by the total the screen shows.
-    gameInfo.setLocalInt("Cash", 1000);
+    // The cash has grown by the total the screen shows.
+    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1000 + 244);
     Send("Hide");
     EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1000 + 244);
     EXPECT_EQ(widget->screenState, Match3Statistic::Closed);
@@ -361,6 +362,112 @@ TEST_F(Stats, CashGrowsByTheShownTotalIsAtLeast503AndUntouchedInABonusLevel)
     EXPECT_EQ(widget->bombMoney, 100);
     Send("Hide");
     EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 7);
+}
+
+// The level's pay is in the cash as soon as its result is worked out, so a
+// game closed on the statistics screen (or during the level's end before
+// it) keeps it: the level number has moved on by then. Nothing the screen
+// does afterwards pays it again; the next level pays its own.
+TEST_F(Stats, TheLevelPaysOnceWhenItsResultIsWorkedOut)
+{
+    for (const bool relax : {false, true}) {
+        SCOPED_TRACE(relax ? "relax mode" : "timed");
+        gameInfo.setLocalBool("RelaxMode", relax);
+        gameInfo.setLocalInt("Cash", 1000);
+        Send("start level");
+        Send("Set Chips Money", "300.7");
+        for (int i = 0; i < 40; ++i)
+            Event("chip die");
+        Finish();
+        const int paid = gameInfo.getLocalInt("Cash", 0) - 1000;
+        // 300 of the jar, the bonus of 20 held to 27 and 140 for the clock.
+        EXPECT_EQ(paid, 300 + 20 + 140);
+        Send("show");
+        EXPECT_EQ(widget->totalMoney, paid);
+        Send("Hide");
+        Send("show");
+        Send("Hide");
+        EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1000 + paid);
+
+        Send("start level");
+        Finish();
+        EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1000 + paid + 140);
+    }
+}
+
+// A level left half-way keeps what it has counted, as texts by name ("Get
+// Counts"); taken up again ("Set Counts" after the level's start and its
+// money) it counts on, and its result is the one of the level played
+// without the break. Texts that a damaged profile holds count 0.
+TEST_F(Stats, ALevelTakenUpAgainCountsOnFromWhatItHadCounted)
+{
+    const std::vector<const char*> before = {"chip die", "chip die", "cell2", "bomb1", "Splash Created", "Reshafle",
+                                             "ace", "ace", "coin", "money"};
+    const std::vector<const char*> after = {"chip die", "bomb2", "bomb3", "cell2", "ace"};
+    auto play = [&](const std::vector<const char*>& events) {
+        for (const char* event : events)
+            Event(event);
+    };
+
+    // The level played in one go.
+    Send("start level");
+    Send("Set Chips Money", "50");
+    play(before);
+    for (int i = 0; i < 10; ++i)
+        Match(float(i), 1);
+    play(after);
+    Finish();
+    const LevelStatRecord whole = widget->record;
+    const std::string wholeLine = FileText();
+    ASSERT_FALSE(wholeLine.empty());
+    std::filesystem::remove(FilePath());
+
+    // The same level left after the first events and taken up again.
+    Send("start level");
+    Send("Set Chips Money", "50");
+    play(before);
+    for (int i = 0; i < 10; ++i)
+        Match(float(i), 1);
+    const Message kept = widget->QueryState(Message("Get Counts"));
+    ASSERT_TRUE(kept.is("Counts"));
+    Send("start level");
+    Send("Set Chips Money", "50");
+    Message counts("Set Counts");
+    counts.getVariables() = kept.getVariables();
+    widget->AcceptMessage(counts);
+    play(after);
+    Finish();
+    const LevelStatRecord& r = widget->record;
+    EXPECT_EQ(r.countChips, whole.countChips);
+    EXPECT_EQ(r.countGoldenCells, whole.countGoldenCells);
+    EXPECT_EQ(r.countBomb1, whole.countBomb1);
+    EXPECT_EQ(r.countBomb2, whole.countBomb2);
+    EXPECT_EQ(r.countbomb3, whole.countbomb3);
+    EXPECT_EQ(r.countsplashes, whole.countsplashes);
+    EXPECT_EQ(r.countreshafles, whole.countreshafles);
+    EXPECT_EQ(r.countCoins, whole.countCoins);
+    EXPECT_EQ(r.countCustomers, whole.countCustomers);
+    EXPECT_EQ(r.aceRunMax, whole.aceRunMax);
+    EXPECT_FLOAT_EQ(r.countincredible, 9.0f);
+    // The match times start again: the board's running time does.
+    EXPECT_TRUE(r.matchTimes.empty());
+    EXPECT_EQ(FileText(), wholeLine);
+
+    struct Bad {
+        const char* name;
+        const char* text;
+    };
+    for (const Bad& bad : {Bad{"countChips", "-5"}, Bad{"countChips", "many"}, Bad{"countChips", ""},
+                           Bad{"countincredible", "nan"}, Bad{"countincredible", "0"}, Bad{"countincredible", "-3"}}) {
+        Send("start level");
+        Message damaged("Set Counts");
+        damaged.getVariables() = kept.getVariables();
+        damaged.getVariables().setString(bad.name, bad.text);
+        widget->AcceptMessage(damaged);
+        EXPECT_EQ(widget->record.countChips, std::string(bad.name) == "countChips" ? 0 : 2) << bad.text;
+        EXPECT_FLOAT_EQ(widget->record.countincredible, std::string(bad.name) == "countincredible" ? 1000.0f : 9.0f)
+            << bad.text;
+    }
 }
 
 TEST_F(Stats, EachTrophyIsGrantedAtItsBound)

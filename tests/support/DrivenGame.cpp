@@ -185,6 +185,16 @@ int DrivenGame::Quit()
     return code;
 }
 
+int DrivenGame::WaitForEnd()
+{
+    if (pid <= 0)
+        return -1;
+    const int code = Wait(pid, kDeadlineSeconds);
+    pid = -1;
+    ReadLog();
+    return code;
+}
+
 long DrivenGame::Find(const std::string& text, long from) const
 {
     // The feed's own notes on a long wait quote the awaited text: they are

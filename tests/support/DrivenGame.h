@@ -68,6 +68,9 @@ public:
     // Closes the window, as the player does, and waits for the program's
     // end; its exit code (as Wait gives it).
     int Quit();
+    // Waits for the end that the test brought about otherwise (a signal,
+    // the window manager's close, the display gone); its exit code.
+    int WaitForEnd();
 
     // Every line the log has written, as text, in order.
     const std::vector<std::string>& Lines() const { return lines; }

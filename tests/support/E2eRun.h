@@ -281,6 +281,18 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
+    // Ends the server at once, as a killed one goes: the programs on it
+    // lose their display.
+    void Kill()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+    }
+
     // ":N", or "" when there is no display (Problem says why).
     const std::string& Name() const { return name; }
     const std::string& Problem() const { return problem; }
