@@ -29,6 +29,33 @@ local function Hub()
 	return GUI:getLayer("Shop"):getWidget("Shop")
 end
 
+-- The end of a quest waits for its paper: the tasks struck last are seen
+-- struck before the panel goes. The quest's hidden chime "QuestDone" is
+-- shown; its pause outlasts the strike, and its notice ends the quest.
+local function ShowQuestItem(item)
+	local show = Message("Quest Command")
+	show:getVariables():setString("to", item)
+	show:getVariables():setString("message", "SHOW")
+	Ranch():AcceptMessage(show)
+end
+
+local function EndAfterStrikes(label, tasks)
+	for _, task in ipairs(tasks) do
+		Hub():AcceptMessage(Message("Hide Task", task))
+	end
+	Log_WriteMessage(label .. ": all done")
+	ShowQuestItem("QuestDone")
+end
+
+local function FinishOnDone(label, values)
+	if values:getString("name") ~= "QuestDone" then
+		return false
+	end
+	Log_WriteMessage(label .. ": FinishQuest")
+	Ranch():AcceptMessage(Message("FinishQuest"))
+	return true
+end
+
 -- The task each findable item of the first quest strikes out.
 Iter1Tasks = {
 	QuestKey = "Q1FindKey",
@@ -56,11 +83,9 @@ function Iter1Quest(message)
 		local item = values:getString("name")
 		Log_WriteMessage("Iter1Quest: OnShowQuestItem " .. item)
 		if item == "QuestSign" then
-			local show = Message("Quest Command")
-			show:getVariables():setString("to", "QuestBasket")
-			show:getVariables():setString("message", "SHOW")
-			Ranch():AcceptMessage(show)
+			ShowQuestItem("QuestBasket")
 		end
+		FinishOnDone("Iter1Quest", values)
 	elseif name == "PersMessage" and values:getBool("FoundItem") then
 		-- A found item strikes its task out and the quest is saved.
 		local item = values:getString("itemName")
@@ -72,9 +97,7 @@ function Iter1Quest(message)
 		end
 		if task and Iter1AllFound() then
 			Iter1Found = {}
-			Hub():AcceptMessage(Message("Hide Task", "Q1MainTask"))
-			Log_WriteMessage("Iter1Quest: FinishQuest")
-			Ranch():AcceptMessage(Message("FinishQuest"))
+			EndAfterStrikes("Iter1Quest", { "Q1MainTask" })
 		else
 			Ranch():AcceptMessage(Message("SaveQuestProgress"))
 			Hub():AcceptMessage(Message("SaveQuestProgress"))
@@ -86,10 +109,8 @@ function Iter1Quest(message)
 	elseif name == "CartLoaded" then
 		-- The cart's last step: the quest is done.
 		Iter1Found = {}
-		Hub():AcceptMessage(Message("Hide Task", "Q1MainTask"))
 		Log_WriteMessage("Iter1Quest: CartLoaded")
-		Log_WriteMessage("Iter1Quest: FinishQuest")
-		Ranch():AcceptMessage(Message("FinishQuest"))
+		EndAfterStrikes("Iter1Quest", { "Q1FindKey", "Q1FindHorseshoe", "Q1FindBucket", "Q1MainTask" })
 	else
 		Log_WriteMessage("Iter1Quest: " .. name)
 	end
@@ -100,10 +121,13 @@ end
 function Iter4Quest(message)
 	local values = message:getVariables()
 	local name = message:getPublisher()
-	if name == "PersMessage" and values:getBool("FoundItem") then
+	if name == "OnShowQuestItem" then
+		FinishOnDone("Iter4Quest", values)
+	elseif name == "PersMessage" and values:getBool("FoundItem") then
 		local item = values:getString("itemName")
 		Log_WriteMessage("Iter4Quest: found " .. item)
 		if item == "QuestSmoker" then
+			Hub():AcceptMessage(Message("Hide Task", "Q4FindSmoker"))
 			-- The bird on the fence takes the news to the house.
 			local fly = Message("Quest Command")
 			fly:getVariables():setString("to", "Quest Bird")
@@ -115,8 +139,7 @@ function Iter4Quest(message)
 		if gameInfo then gameInfo:Save() end
 	elseif name == "PersMessage" and values:getBool("AcceptChoose") then
 		Log_WriteMessage("Iter4Quest: used " .. values:getString("itemName") .. " on " .. values:getString("auraName"))
-		Log_WriteMessage("Iter4Quest: FinishQuest")
-		Ranch():AcceptMessage(Message("FinishQuest"))
+		EndAfterStrikes("Iter4Quest", { "Q4FindSmoker", "Q4SmokeBees", "Q4MainTask" })
 	else
 		Log_WriteMessage("Iter4Quest: " .. name)
 	end
@@ -132,13 +155,16 @@ end
 
 -- A quest of found items: each found item strikes its task out and the
 -- quest is saved; the last one strikes the quest's own task (`main`) out
--- too and ends the quest.
-local function FindAllQuest(label, tasks, main)
+-- too, shows the quest's `ending` items (what the finds did) and ends the
+-- quest once the strikes are seen.
+local function FindAllQuest(label, tasks, main, ending)
 	local found = {}
 	return function(message)
 		local values = message:getVariables()
 		local name = message:getPublisher()
-		if name == "PersMessage" and values:getBool("FoundItem") then
+		if name == "OnShowQuestItem" then
+			FinishOnDone(label, values)
+		elseif name == "PersMessage" and values:getBool("FoundItem") then
 			local item = values:getString("itemName")
 			Log_WriteMessage(label .. ": found " .. item)
 			local task = tasks[item]
@@ -154,9 +180,10 @@ local function FindAllQuest(label, tasks, main)
 			end
 			if task and all then
 				found = {}
-				Hub():AcceptMessage(Message("Hide Task", main))
-				Log_WriteMessage(label .. ": FinishQuest")
-				Ranch():AcceptMessage(Message("FinishQuest"))
+				for _, item in ipairs(ending or {}) do
+					ShowQuestItem(item)
+				end
+				EndAfterStrikes(label, { main })
 			else
 				Ranch():AcceptMessage(Message("SaveQuestProgress"))
 				Hub():AcceptMessage(Message("SaveQuestProgress"))
@@ -173,5 +200,7 @@ end
 Iter2Quest = FindAllQuest("Iter2Quest", { QuestBucket = "Q2FindBucket", QuestHorseshoe = "Q2FindHorseshoe" },
 	"Q2MainTask")
 Iter3Quest = FindAllQuest("Iter3Quest", { QuestKey = "Q3FindKey", QuestBasket = "Q3FindBasket" }, "Q3MainTask")
+-- The big tree's quest ends at the tree: water, sparkles and a chime.
 Iter5Quest = FindAllQuest("Iter5Quest",
-	{ QuestBucket = "Q5FindBucket", QuestKey = "Q5FindKey", QuestHorseshoe = "Q5FindHorseshoe" }, "Q5MainTask")
+	{ QuestBucket = "Q5FindBucket", QuestKey = "Q5FindKey", QuestHorseshoe = "Q5FindHorseshoe" }, "Q5MainTask",
+	{ "QuestTreeWater", "QuestTreeSparkle", "QuestTreeChime" })

@@ -156,31 +156,107 @@ class BitmapFont:
             x += ch["A"] + ch["B"] + ch["C"]
 
 
+# The guide's pages, four for each quest in the story's order (the tidy-up,
+# the bridge, the market cart, the bees, the big tree), as the guide window
+# shows them (QuestGuide_Settings.xml): a title and its lines.
 GUIDE_PAGES = [
-    ("The ranch and its shop",
-     ["Buy beds, a spring, a fence and more in",
-      "the shop under the ranch: every purchase",
-      "makes the farm grow, and four of them",
-      "open the next chapter of the story.",
-      "In design mode pick a new style for",
-      "anything you have bought."]),
-    ("Match-3 levels",
-     ["Swap two neighbouring vegetables to make",
-      "a row of three or more of a kind. Clear",
-      "every golden cell before the clock runs",
-      "out. The customers at the stand pay for",
-      "the vegetables they ask for."]),
-    ("Hidden things",
-     ["Find the things on the list in the picture",
-      "and click each one to take it. A wrong",
-      "click costs a little time; the hint fills",
-      "up again slowly."]),
-    ("Quests",
-     ["The quest paper lists what to find on the",
-      "ranch: look behind the buildings, under",
-      "the trees and in the grass. This guide",
-      "opens from the quest's panel, and its",
-      "back button leads back to the quest."]),
+    ("Tidy up the farm",
+     ["The paper in the corner lists what this",
+      "quest asks: the old key, the horseshoe",
+      "and the bucket. Click a thing on the",
+      "farm: the farmer fetches it, and it",
+      "rests in the row along the fence."]),
+    ("The key and the trough",
+     ["The old key lies in the grass in the",
+      "middle of the farm. Pick it up from the",
+      "row and drop it on the trough on the",
+      "left: the lid opens and a chest shows."]),
+    ("The horseshoe and the bucket",
+     ["Once the key is found, a horseshoe",
+      "shows in the grass to the left. The",
+      "bucket stands by the barns on the",
+      "right side of the farm."]),
+    ("The washing line and the cart",
+     ["Take the shirt and the sheet off the",
+      "washing line: the butterfly flies off",
+      "and the cart rolls in. Click the cart",
+      "to load it. Stuck? Press the jar, and",
+      "its butterfly shows the way."]),
+    ("Build the bridge",
+     ["The stream needs a bridge. The paper",
+      "asks for a bucket and a horseshoe;",
+      "each line is struck out as you find",
+      "its thing, and the quest is done once",
+      "both are in the row."]),
+    ("The bucket",
+     ["The bucket stands by the barns on the",
+      "right side of the farm. Click it and",
+      "the farmer carries it to the row."]),
+    ("The horseshoe",
+     ["When the bucket is found a horseshoe",
+      "shows in the grass on the left side of",
+      "the farm. Click it as it fades in."]),
+    ("Looking for help",
+     ["The butterfly in the jar knows where",
+      "the next thing lies: press the jar and",
+      "watch where it lands. A photo of the",
+      "new bridge follows the quest."]),
+    ("Get the cart ready",
+     ["Market day is near and the cart must",
+      "be loaded. The paper asks for the key",
+      "of the shed and the market basket."]),
+    ("The key",
+     ["The key lies in the grass in the middle",
+      "of the farm, near the spring. Click it",
+      "to have it fetched."]),
+    ("The basket",
+     ["Once the key is found the basket",
+      "shows by the spring on the right. Click",
+      "it, and the cart is ready for market."]),
+    ("After the market",
+     ["The market keeper writes to thank you,",
+      "and a new hidden-object room opens:",
+      "the workshop. Keep an eye on the",
+      "newspaper for the market day."]),
+    ("Bring the bees home",
+     ["A swarm has settled on the flowerbed",
+      "and the hive stands empty. The paper",
+      "asks you to find the smoker and to",
+      "smoke the bees off the flowers."]),
+    ("The smoker",
+     ["The smoker lies in the grass on the",
+      "right, near the bird watching from the",
+      "barns. Click it: the farmer brings it",
+      "to the row and the bird flies off."]),
+    ("Smoke the bees",
+     ["Pick the smoker up from the row and",
+      "drop it on a bee on the flowerbed:",
+      "the bee flies home. Do it for each of",
+      "the five bees, one after the other."]),
+    ("The hive opens",
+     ["When the fifth bee is gone the hive",
+      "opens again and the bees fly in and",
+      "out. The beekeeper sends a letter, and",
+      "a hammock hangs under the big tree."]),
+    ("Save the big tree",
+     ["The big tree on the hill is dry. The",
+      "paper asks for a bucket of water, the",
+      "key of the old shed and a horseshoe",
+      "for luck, found one after the other."]),
+    ("The bucket",
+     ["The bucket stands by the barns on the",
+      "right side of the farm. Click it and",
+      "the farmer carries it to the row."]),
+    ("The key and the horseshoe",
+     ["The bucket found, the key shows in the",
+      "grass in the middle of the farm; the",
+      "key found, the horseshoe shows on the",
+      "left. Click each as it fades in."]),
+    ("At the tree",
+     ["With the horseshoe all three things are",
+      "brought to the tree: the bucket stands",
+      "at its foot, sparks run up the trunk and",
+      "the quest's lines are struck out."]),
 ]
 
 
@@ -194,12 +270,16 @@ def guide_page(i):
     pic.rect(0, 0, w - 1, h - 1, (160, 124, 80, 255))
     pic.rect(3, 3, w - 4, h - 4, paper)
     title, lines = GUIDE_PAGES[i]
-    BitmapFont("ButtonActive").draw(pic, 20, h - 40, title, ink)
+    heading = BitmapFont("ButtonActive")
+    assert heading.width(title) <= w - 40, title
+    heading.draw(pic, 20, h - 40, title, ink)
     pic.rect(20, h - 52, w - 20, h - 50, (196, 160, 100, 255))
     text = BitmapFont("QuestPaper")
-    for n, line in enumerate(lines):
-        text.draw(pic, 20, h - 84 - n * 26, line, ink)
     cx, cy = w - 72, 100
+    for n, line in enumerate(lines):
+        # A line ends before the picture beside it.
+        assert text.width(line) <= cx - 50 - 20 - 8, line
+        text.draw(pic, 20, h - 84 - n * 26, line, ink)
     colours = [(220, 80, 60, 255), (90, 170, 70, 255), (80, 130, 220, 255), (230, 190, 60, 255)]
     pic.disc(cx, cy, 50, (230, 220, 190, 255))
     pic.disc(cx, cy, 36, colours[i % 4])

@@ -429,12 +429,18 @@ void BonusSlider::MouseMove(const IPoint& p)
 bool BonusSlider::MouseDown(const IPoint& p)
 {
     const IPoint local(p.x, p.y - y);
+    // A press on an arrow moves the handle one step at once, so that a
+    // click scrolls too; held, the arrow goes on scrolling ever faster.
     if (upButton->MouseDown(local)) {
         upHeld = true;
+        handle.y += kArrowStep;
+        ClampHandle();
         return true;
     }
     if (downButton->MouseDown(local)) {
         downHeld = true;
+        handle.y -= kArrowStep;
+        ClampHandle();
         return true;
     }
     if (!stripHovered && !handleHovered)

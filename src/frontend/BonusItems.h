@@ -197,6 +197,8 @@ public:
     void ClampHandle();
 
     static constexpr float kMaxSpeed = 150.0f;
+    // How far a press on an arrow moves the handle at once.
+    static constexpr float kArrowStep = 12.0f;
 
     Render::Texture* handleNormal = nullptr;
     Render::Texture* handleActive = nullptr;

@@ -610,7 +610,11 @@ void Shop::OpenDesignBuyMode(int slot)
     }
     const std::size_t before = cells.size();
     OpenBuyModeFrom(slot, true, designPanel.get(), hintAt, target, num == -1 ? 1 : 2);
-    currentVariantCell = gardenInstance ? gardenInstance->GetPurchaseLevel(slot) - 1 : -1;
+    // The look in place: the picked object's own, else the purchase's.
+    int shownLevel = gardenInstance ? gardenInstance->GetPurchaseLevel(slot) : 0;
+    if (num != -1)
+        shownLevel = AnswerInt(answer.getVariables(), "level", shownLevel);
+    currentVariantCell = shownLevel - 1;
     if (currentVariantCell >= 0 && before + std::size_t(currentVariantCell) < cells.size())
         cells[before + std::size_t(currentVariantCell)]->current = true;
     SendToRanch(Message("SetActivePurchase", std::to_string(slot)));

@@ -8,6 +8,7 @@
 
 #include "base/CrashReport.h"
 #include "base/GameInfo.h"
+#include "ranch/Gamak.h"
 #include "ranch/Garden.h"
 
 #include "core/Log.h"
@@ -352,7 +353,7 @@ void LittlePeople::RunRockingChair(const std::string& text)
 
 void LittlePeople::RunGamak(const std::string& text)
 {
-    if (gameInfo.HistoryWasNotShow("Foto_Gamak"))
+    if (!HammockHangs())
         return;
     VurirLogsStart("hammock");
     AddEndMessageToLastAction(Message("GetGamak"));

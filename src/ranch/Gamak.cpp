@@ -22,10 +22,16 @@ Render::Texture* HammockTexture(const char* name) { return Core::resourceManager
 
 } // namespace
 
+bool HammockHangs()
+{
+    const std::string ranch = gameInfo.GetActiveRanchId();
+    return !gameInfo.HistoryWasNotShow("Foto_Gamak") && (ranch.empty() || ranch == "0");
+}
+
 Gamak::Gamak(const GardenXmlNode* element, const std::string& /*name*/) : GardenStaticTexture(element, "Gamak")
 {
     LoadTextures();
-    shown = !gameInfo.HistoryWasNotShow("Foto_Gamak");
+    shown = HammockHangs();
 }
 
 Gamak::Gamak(const std::string& objectName) : GardenStaticTexture(objectName)
@@ -142,7 +148,7 @@ void Gamak::MouseMove(const IPoint& m)
 void Gamak::AcceptMessage(const Message& message)
 {
     if (message.is("Init")) {
-        shown = !gameInfo.HistoryWasNotShow("Foto_Gamak");
+        shown = HammockHangs();
     } else if (message.is("SitGamak")) {
         occupied = true;
     } else if (message.is("StandGamak")) {

@@ -8,6 +8,10 @@
 
 #include <vector>
 
+// The hammock hangs once its story picture has been seen, on the ranch
+// where that story was played: the player's first. A new farm has none.
+bool HammockHangs();
+
 class Gamak : public GardenStaticTexture
 {
 public:

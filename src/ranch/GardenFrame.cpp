@@ -163,8 +163,17 @@ void Garden::DrawObjects()
             if (name == object->name)
                 object->DrawAura(clock);
     }
+    // What stands over the ranch (the hammock's branch, the phone's sparks)
+    // first; the characters' words (bubbles, thoughts, phone calls) over it.
+    const auto speaks = [](const GardenObject* object) {
+        return object->name == "LittlePeople" || object->name == "Tom" || object->name == "Linda";
+    };
     for (GardenObject* object : list)
-        object->DrawOverlay();
+        if (!speaks(object))
+            object->DrawOverlay();
+    for (GardenObject* object : list)
+        if (speaks(object))
+            object->DrawOverlay();
     if (mode == 2)
         questController.DrawHints();
 

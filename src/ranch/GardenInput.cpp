@@ -323,6 +323,9 @@ Message Garden::QueryState(const Message& query)
             IsPositionSet(hoveredChoice)) {
             purchase = purchaseKinds[hoveredKind].name;
             item = hoveredChoice.second;
+            // The look that object shows: its own, which may differ from the
+            // purchase's last one.
+            answer.getVariables().setInt("level", hoveredChoice.first);
         }
         answer.getVariables().setString("namePurchase", purchase);
         answer.getVariables().setInt("num", item);

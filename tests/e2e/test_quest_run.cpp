@@ -1,6 +1,6 @@
-// The first story quest on the shipped content: a profile that stopped in
-// the quest "Iter1History2", Play in the main menu, and the ranch in quest
-// mode with the quest's items. The quest's script logs its items' "shown"
+// The story quests on the shipped content: a profile that stopped in a
+// quest ("Iter1History2", and the big tree's "Iter5History1"), Play in the
+// main menu, and the ranch in quest mode with the quest's items. The quest's script logs its items' "shown"
 // notices (the sign at once, the basket after its pause and fade, shown by
 // the script); a frame late in the run differs from the same frame of a run
 // without the quest where the sign stands. Real window on a private X
@@ -182,13 +182,14 @@ std::string RowFeed(const fs::path& before, const fs::path& after)
 }
 
 // Resumed: the row is shot; the bucket is found, the last find ends the
-// quest and the shop panels come back; a shot; quit.
+// quest once its paper is struck and the shop panels come back; a shot;
+// quit.
 std::string FinishFeed(const fs::path& row, const fs::path& shop)
 {
     return "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
            "190 move 5 5\n195 shot " + row.string() + "\n"
            "220 move 828 481\n222 down 828 481\n224 up 828 481\n"
-           "800 move 5 5\n820 shot " + shop.string() + "\n840 quit\n";
+           "225 wait Iter1Quest: FinishQuest\n680 move 5 5\n700 shot " + shop.string() + "\n720 quit\n";
 }
 
 TEST_F(QuestRun, AFoundItemFliesIntoTheRowStaysThereOnResumeAndTheLastFindEndsTheQuest)
@@ -255,7 +256,7 @@ std::string UseFeed(const fs::path& before, const fs::path& after)
            "1200 move 682 182\n1202 down 682 182\n1204 up 682 182\n"
            "1240 move 778 188\n1242 down 778 188\n1244 up 778 188\n"
            "1340 move 925 190\n1342 down 925 190\n1344 up 925 190\n"
-           "1440 quit\n";
+           "1345 wait Iter1Quest: FinishQuest\n1350 quit\n";
 }
 
 TEST_F(QuestRun, TheFoundKeyIsUsedOnTheTroughTheLineIsEmptiedAndTheCartEndsTheQuest)
@@ -281,6 +282,48 @@ TEST_F(QuestRun, TheFoundKeyIsUsedOnTheTroughTheLineIsEmptiedAndTheCartEndsTheQu
     EXPECT_GT(Differing(before, after, 170, 494, 230, 534), 200);
     // The ended quest is not kept.
     EXPECT_EQ(ReadText(userFolder / "GameInfo.xml").find("SavedQuest"), std::string::npos);
+}
+
+// The big tree's quest: Play; the bucket is found (Tom runs there first and
+// hands it back), which shows the key; the key, which shows the horseshoe;
+// a shot of the paper and the tree; the horseshoe, the last find: the
+// paper's lines are struck while the quest goes on and its finds are
+// brought to the tree; a shot; the quest ends; quit.
+std::string TreeFeed(const fs::path& before, const fs::path& struck)
+{
+    return "70 move 160 470\n72 down 160 470\n74 up 160 470\n"
+           "200 move 828 481\n202 down 828 481\n204 up 828 481\n"
+           "205 wait Iter5Quest: found QuestBucket\n"
+           "260 move 448 482\n262 down 448 482\n264 up 448 482\n"
+           "265 wait Iter5Quest: found QuestKey\n"
+           "320 move 5 5\n330 shot " + before.string() + "\n"
+           "340 move 311 422\n342 down 311 422\n344 up 311 422\n"
+           "345 wait Iter5Quest: all done\n"
+           "346 move 5 5\n400 shot " + struck.string() + "\n"
+           "401 wait Iter5Quest: FinishQuest\n420 quit\n";
+}
+
+TEST_F(QuestRun, TheBigTreesQuestStrikesItsPaperAndShowsItsFindsAtTheTreeBeforeItEnds)
+{
+    ASSERT_EQ(Run("tree", "Iter5History1", TreeFeed(home / "before.ppm", home / "struck.ppm")), 0)
+        << ReadText(home / "tree" / "stderr.txt");
+    const std::string log = Log();
+    for (const char* item : {"QuestBucket", "QuestKey", "QuestHorseshoe"})
+        EXPECT_EQ(testsupport::Count(log, std::string("Iter5Quest: found ") + item), 1) << item << "\n" << log;
+    EXPECT_EQ(testsupport::Count(log, "Iter5Quest: FinishQuest"), 1) << log;
+    EXPECT_LT(log.find("Iter5Quest: all done"), log.find("Iter5Quest: FinishQuest")) << log;
+    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(Complaints(), "");
+
+    const e2erun::Picture before = e2erun::ReadPicture(home / "before.ppm");
+    const e2erun::Picture struck = e2erun::ReadPicture(home / "struck.ppm");
+    ASSERT_GT(before.width, 0);
+    ASSERT_EQ(before.width, struck.width);
+    // The paper (300 x 200 at (8, 8)) still stands, its top line, "Save the
+    // big tree", struck through.
+    EXPECT_GT(Differing(before, struck, 40, 140, 280, 172), 60);
+    // The bucket at the tree's foot (56 x 62 at (880, 470)).
+    EXPECT_GT(Differing(before, struck, 880, 470, 936, 532), 150);
 }
 
 // Play; the "?" of the panel, whose tool-tip promises a hint, presses the

@@ -270,6 +270,24 @@ TEST_F(BonusTest, TheSliderReportsItsPositionAndItsButtonsSpeedUpToTheCap)
     slider.MouseUp(IPoint(0, 0));
     slider.Update(0.1f);
     EXPECT_EQ(slider.speed, 0.0f);
+
+    // A click on an arrow (the pointer over it) scrolls by a step at once,
+    // within the ends.
+    const struct {
+        bool up;
+        float from, to;
+    } clicks[] = {{false, 100.0f, 100.0f - BonusSlider::kArrowStep},
+                  {true, 100.0f, 100.0f + BonusSlider::kArrowStep},
+                  {false, 5.0f, 0.0f},
+                  {true, 195.0f, 200.0f}};
+    for (const auto& click : clicks) {
+        slider.handle.y = click.from;
+        slider.upButton->hovered = click.up;
+        slider.downButton->hovered = !click.up;
+        EXPECT_TRUE(slider.MouseDown(IPoint(0, 0))) << click.up;
+        slider.MouseUp(IPoint(0, 0));
+        EXPECT_FLOAT_EQ(slider.handle.y, click.to) << click.up << " from " << click.from;
+    }
 }
 
 TEST_F(BonusTest, ASliderWithOneEndForBothStaysAtPositionZero)

@@ -130,6 +130,60 @@ TEST(ContentLayouts, TheHenHouseStandsClearOfTheHedgesInBothEditions)
     }
 }
 
+// The pictures of the children ("Children"/"Child" with a texID) of the
+// objects whose names match: the spring's water and stones.
+std::map<std::string, Rect> Children(const std::string& file, const std::regex& names)
+{
+    std::map<std::string, Rect> found;
+    TiXmlDocument doc((kContent / file).string().c_str());
+    EXPECT_TRUE(doc.LoadFile()) << file;
+    const TiXmlElement* root = doc.RootElement();
+    const TiXmlElement* objects = root ? root->FirstChildElement("Objects") : nullptr;
+    for (const TiXmlElement* o = objects ? objects->FirstChildElement("Object") : nullptr; o;
+         o = o->NextSiblingElement("Object")) {
+        const char* name = o->Attribute("name");
+        const TiXmlElement* children = o->FirstChildElement("Children");
+        if (!name || !children || !std::regex_match(name, names))
+            continue;
+        for (const TiXmlElement* c = children->FirstChildElement("Child"); c; c = c->NextSiblingElement("Child")) {
+            const char* texture = c->Attribute("texID");
+            const auto size = TextureSizes().find(texture ? texture : "");
+            if (size == TextureSizes().end())
+                continue;
+            Rect r;
+            c->QueryIntAttribute("x", &r.x);
+            c->QueryIntAttribute("y", &r.y);
+            r.w = size->second.first;
+            r.h = size->second.second;
+            found[std::string(name) + "/" + (c->Attribute("name") ? c->Attribute("name") : "")] = r;
+        }
+    }
+    return found;
+}
+
+TEST(ContentLayouts, TheKennelStandsOffTheSpringAndTheHammockHangsUnderTheBigTreeInBothEditions)
+{
+    for (const char* file : {"Purchases.xml", "Premium/Purchases.xml"}) {
+        const auto kennels = Objects(file, std::regex("Kennel(Old|P\\d\\w+)"));
+        ASSERT_EQ(kennels.size(), 4u) << file;
+        auto spring = Objects(file, std::regex("Spring(Old|P\\d\\w+)"));
+        const auto parts = Children(file, std::regex("Spring(Old|P\\d\\w+)"));
+        spring.insert(parts.begin(), parts.end());
+        ASSERT_GT(parts.size(), 3u) << file;
+        for (const auto& [name, r] : kennels)
+            for (const auto& [part, p] : spring)
+                EXPECT_FALSE(Overlap(r, p)) << file << ": " << Describe(name, r) << " on " << Describe(part, p);
+
+        // The ranch hand lies down in the hammock at (880, 534), under the
+        // big tree: its cloth (80, 114 from its place) hangs there.
+        const auto hammock = Objects(file, std::regex("Gamak"));
+        ASSERT_EQ(hammock.size(), 1u) << file;
+        const Rect& h = hammock.begin()->second;
+        const Rect cloth{h.x + 80, h.y + 114, h.w, h.h};
+        EXPECT_TRUE(Overlap(cloth, Rect{880, 534, 1, 1})) << file << ": " << Describe("the hammock's cloth", cloth);
+    }
+}
+
 TEST(ContentLayouts, TheOptionsCordsEndAboveTheSwitches)
 {
     TiXmlDocument doc((kContent / "hub/options.xml").string().c_str());

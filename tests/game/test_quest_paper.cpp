@@ -15,6 +15,7 @@
 #include <tinyxml.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace {
@@ -223,3 +224,39 @@ TEST_F(Paper, LettersFollowTheCharactersAndLines)
 }
 
 } // namespace
+
+// The shipped quests: each one's paper starts with its own task lines (the
+// quest's main task and what it asks), each a text the game has.
+TEST(ShippedQuestPapers, EveryQuestListsItsTasks)
+{
+    const std::string content = std::string(HM_SOURCE_DIR) + "/content/";
+    TiXmlDocument quests, texts;
+    ASSERT_TRUE(quests.LoadFile((content + "Quest_Settings.xml").c_str()));
+    ASSERT_TRUE(texts.LoadFile((content + "text/GameTexts.xml").c_str()));
+    // The English text of each id: the third cell of its row.
+    std::map<std::string, std::string> english;
+    const TiXmlElement* table = texts.RootElement()->FirstChildElement("ss:Worksheet")->FirstChildElement("Table");
+    for (const TiXmlElement* row = table->FirstChildElement("Row"); row; row = row->NextSiblingElement("Row")) {
+        std::vector<std::string> cells;
+        for (const TiXmlElement* cell = row->FirstChildElement("Cell"); cell; cell = cell->NextSiblingElement("Cell")) {
+            const TiXmlElement* data = cell->FirstChildElement("Data");
+            cells.push_back(data && data->GetText() ? data->GetText() : "");
+        }
+        if (cells.size() >= 3)
+            english[cells[0]] = cells[2];
+    }
+    int count = 0;
+    for (const TiXmlElement* quest = quests.RootElement()->FirstChildElement("Quest"); quest;
+         quest = quest->NextSiblingElement("Quest"), ++count) {
+        const std::string name = quest->Attribute("name") ? quest->Attribute("name") : "";
+        const TiXmlElement* ids = quest->FirstChildElement("PaperStartIds");
+        std::vector<std::string> lines;
+        for (const TiXmlElement* id = ids ? ids->FirstChildElement("string") : nullptr; id;
+             id = id->NextSiblingElement("string"))
+            lines.push_back(id->Attribute("id") ? id->Attribute("id") : "");
+        EXPECT_GE(lines.size(), 2u) << name << ": the paper names the quest and at least one thing to do";
+        for (const std::string& line : lines)
+            EXPECT_FALSE(english[line].empty()) << name << ": " << line << " has no text";
+    }
+    EXPECT_EQ(count, 5);
+}

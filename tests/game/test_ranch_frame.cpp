@@ -255,6 +255,15 @@ TEST_F(RanchFrame, GlintsSelectionMarksAndOverlays)
     EXPECT_EQ(static_cast<std::size_t>(firstOverlay - marks.begin()), static_cast<std::size_t>(marks.end() - firstOverlay));
     GlintNames.clear();
 
+    // The characters' words (a phone call, a bubble) stand over the other
+    // overlays, the hammock's branch among them, whatever the depths: Tom
+    // far back, the hammock in front.
+    Put("Gamak", 500.0f, 10.0f);
+    garden->objects["Tom"]->y = 700.0f;
+    Draw();
+    const std::vector<std::string> overlays = Lines({"Overlay Gamak", "Overlay Tom"});
+    EXPECT_EQ(overlays, (std::vector<std::string>{"Overlay Gamak", "Overlay Tom"}));
+
     // The editor's selection, matched by name: blinking in mode 2, body and
     // aura in mode 1, nothing otherwise.
     MarkObject stand(nullptr, "Tom");

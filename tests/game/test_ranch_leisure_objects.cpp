@@ -123,6 +123,28 @@ TEST_F(LeisureObjects, HammockShowsOnceItsStoryWasSeenAndHidesWhileSatIn)
     gameInfo.KillSomeHistory("Foto_Gamak");
     hammock.AcceptMessage(Message("Init"));
     EXPECT_FALSE(hammock.shown);
+
+    // It hangs on the ranch where its story was played, the first: a new
+    // farm of the same player has none, and its first ranch keeps it.
+    gameInfo.AddHistory("Foto_Gamak");
+    struct Back {
+        std::string ranch = gameInfo.GetActiveRanchId();
+        std::map<std::string, GameInfo::RanchRecord> ranches = gameInfo.GetActivePlayer().ranches;
+        ~Back()
+        {
+            gameInfo.GetActivePlayer().ranches = ranches;
+            gameInfo.SetActiveRanch(ranch);
+        }
+    } back;
+    for (const char* id : {"0", "1"})
+        gameInfo.AddRanch(id);
+    gameInfo.SetActiveRanch("1");
+    hammock.AcceptMessage(Message("Init"));
+    EXPECT_FALSE(hammock.shown);
+    EXPECT_FALSE(Gamak(e.Root(), "Gamak").shown);
+    gameInfo.SetActiveRanch("0");
+    hammock.AcceptMessage(Message("Init"));
+    EXPECT_TRUE(hammock.shown);
 }
 
 TEST_F(LeisureObjects, HammockIsPushedOnlyByAFastSweepAcrossItsMiddle)

@@ -516,10 +516,11 @@ TEST_F(RanchScene, FrameDrawsTheBoughtLevelsAndPersonsFarthestFirst)
     }
     // Keys y + yBound: LittlePeople 722, RoadOld 650, Tom 500, BedsP1Mex 300,
     // Gamak 210; the other levels of the catalogue and the unlisted
-    // objects are not drawn.
+    // objects are not drawn. The overlays come in the same order, the
+    // characters' words after the rest.
     const std::vector<std::string> order = {"LittlePeople", "RoadOld", "Tom", "BedsP1Mex", "Gamak"};
     EXPECT_EQ(draws, order);
-    EXPECT_EQ(overlays, order);
+    EXPECT_EQ(overlays, (std::vector<std::string>{"RoadOld", "BedsP1Mex", "Gamak", "LittlePeople", "Tom"}));
     for (const std::string& name : order)
         EXPECT_TRUE(garden->objects[name]->IsActive()) << name;
     for (const char* name : {"Letterbox", "BedsOld", "Dog", "Hen1"})

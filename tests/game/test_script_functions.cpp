@@ -200,7 +200,8 @@ TEST_F(ScriptFunctions, TheRanchHandWatersTheBoughtFlowerBedByName)
 }
 
 // A quest of found items strikes each item's task out as it is found, and
-// the quest's own task with the last one, as the quest ends.
+// the quest's own task with the last one; the quest ends once its closing
+// chime, which waits for the strike to be seen, is shown.
 TEST_F(ScriptFunctions, TheLastFoundItemStrikesTheQuestsOwnTaskOut)
 {
     const std::string heard = Eval(R"(
@@ -215,11 +216,18 @@ TEST_F(ScriptFunctions, TheLastFoundItemStrikesTheQuestsOwnTaskOut)
             m:getVariables():setString("itemName", item)
             Iter2Quest(m)
         end
+        local function shown(item)
+            local m = Message("OnShowQuestItem")
+            m:getVariables():setString("name", item)
+            Iter2Quest(m)
+        end
         found("QuestBucket")
         found("QuestHorseshoe")
+        said[#said + 1] = "|"
+        shown("QuestDone")
         result = table.concat(said, ", ")
     )");
     EXPECT_EQ(heard, "Hide Task Q2FindBucket, SaveQuestProgress , SaveQuestProgress , Hide Task Q2FindHorseshoe, "
-                     "Hide Task Q2MainTask, FinishQuest ");
+                     "Hide Task Q2MainTask, Quest Command , |, FinishQuest ");
     EXPECT_TRUE(boxes.boxes.empty());
 }

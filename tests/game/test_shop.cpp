@@ -55,6 +55,8 @@ public:
             if (answers == Plain) {
                 reply.getVariables().setString("namePurchase", activeName);
                 reply.getVariables().setInt("num", activeNum);
+                if (activeLevel >= 0)
+                    reply.getVariables().setInt("level", activeLevel);
             } else if (answers == WrongKinds) {
                 reply.getVariables().setInt("namePurchase", 3);
                 reply.getVariables().setString("num", "4");
@@ -92,6 +94,8 @@ public:
     std::map<int, int> purchaseLevels;
     std::string activeName;
     int activeNum = -1;
+    // The picked object's own look; none when negative.
+    int activeLevel = -1;
     // How "GetDesignActiveObject" is answered.
     enum { Plain, Empty, WrongKinds } answers = Plain;
 };
@@ -484,6 +488,27 @@ TEST_F(ShopTest, LanternDesignBuyUsesItsPlaceAndOneObjectsPrice)
     EXPECT_TRUE(shop->MouseDown(IPoint(520, 350)));
     shop->MouseUp(IPoint(520, 350));
     EXPECT_EQ(garden->Count("Buy:1"), 0);
+    // A lantern still in its first look, while the purchase's last look is
+    // the second: the first is the one in place and costs nothing.
+    garden->activeLevel = 1;
+    shop->cells.clear();
+    shop->mode = Shop::Design;
+    shop->OpenDesignBuyMode(16);
+    ASSERT_EQ(shop->cells.size(), 3u);
+    EXPECT_EQ(shop->currentVariantCell, 0);
+    EXPECT_TRUE(shop->cells[0]->current);
+    EXPECT_FALSE(shop->cells[1]->current);
+    Run(1.5f);
+    DrawOnce();
+    const IPoint first(415, 350);
+    shop->MouseMove(first);
+    EXPECT_EQ(shop->activePrice, -1);
+    const int cash = shop->money.GetMoney();
+    EXPECT_TRUE(shop->MouseDown(first));
+    shop->MouseUp(first);
+    EXPECT_EQ(garden->Count("Buy:0"), 0);
+    EXPECT_EQ(shop->money.GetMoney(), cash);
+    garden->activeLevel = -1;
     // The whole purchase at its design price.
     garden->activeNum = -1;
     garden->activeName = "Other";
