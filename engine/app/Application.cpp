@@ -14,8 +14,10 @@
 #include "core/StartFailure.h"
 #include "app/ResourceFactory.h"
 #include "core/ResourceHooks.h"
+#include "core/ScriptApi.h"
 #include "app/ResourceManager.h"
 #include "gui/GuiBindings.h"
+#include "gui/GuiServices.h"
 #include "gui/LayerObject.h"
 #include "app/EngineScriptApi.h"
 #include "render/TextTable.h"
@@ -153,21 +155,43 @@ uint32_t StartSeed()
 
 } // namespace
 
+// What the application found installed where it installs its own: the
+// destructor puts it back, so that the program (or a test) has again what it
+// had before this application.
+struct Application::ReplacedHooks
+{
+    Application* application = nullptr;
+    ResourceFactory* resourceFactory = nullptr;
+    PausableClock* uploadClock = nullptr;
+    std::function<void()> loadStep;
+    InputTarget* inputTarget = nullptr;
+    GUI::Services* guiServices = nullptr;
+    ScriptApiHooks scriptHooks;
+    Cursor* cursor = nullptr;
+};
+
 Application::Application(void* instance, int show, bool full, LoadScreen* screen)
-    : instanceHandle(instance), showCommand(show), fullScreen(full), loadScreen(screen)
+    : instanceHandle(instance), showCommand(show), fullScreen(full), loadScreen(screen),
+      replaced(new ReplacedHooks)
 {
     cursor = new Cursor;
     SeedRandom(StartSeed());
+    replaced->application = application;
     application = this;
     LoadGfxFileInfo();
     resourceFactory.reset(new ResourceFactory);
+    replaced->resourceFactory = GetResourceFactory();
     SetResourceFactory(resourceFactory.get());
     // Upload and release time of resources is not frame time.
     uploadClock.reset(new TimerClock<Timer>(frameTimer));
+    replaced->uploadClock = GetUploadClock();
     SetUploadClock(uploadClock.get());
+    replaced->loadStep = GetLoadStepHandler();
     SetLoadStepHandler([this] { AdvanceLoadScreen(); });
+    replaced->inputTarget = GetInputTarget();
     SetInputTarget(&loopServices());
-    InstallGuiServices();
+    replaced->guiServices = InstallGuiServices();
+    replaced->scriptHooks = scriptApiHooks();
     InstallGuiScriptHooks();
 }
 
@@ -176,23 +200,26 @@ Application::~Application()
     if (loader.joinable())
         loader.join();
     if (GetCurrentCursor() == cursor)
-        SetCurrentCursor(nullptr);
+        SetCurrentCursor(replaced->cursor);
     delete cursor;
     cursor = nullptr;
     if (saveImageInfo)
         SaveGfxFileInfo();
     delete window;
     window = nullptr;
+    // The hooks go back as they were, those of this application only.
     if (application == this)
-        application = nullptr;
+        application = replaced->application;
     if (GetUploadClock() == uploadClock.get())
-        SetUploadClock(nullptr);
-    SetLoadStepHandler(nullptr);
+        SetUploadClock(replaced->uploadClock);
+    SetLoadStepHandler(replaced->loadStep);
     if (GetResourceFactory() == resourceFactory.get())
-        SetResourceFactory(nullptr);
+        SetResourceFactory(replaced->resourceFactory);
     if (GetInputTarget() == &loopServices())
-        SetInputTarget(nullptr);
-    RemoveGuiServices();
+        SetInputTarget(replaced->inputTarget);
+    RemoveGuiServices(replaced->guiServices);
+    // The script hooks of this application call into it.
+    scriptApiHooks() = replaced->scriptHooks;
 }
 
 // ---- start-up -------------------------------------------------------------
@@ -235,6 +262,8 @@ void Application::Start(bool loadOnThread)
     drawOwnCursor = useCustomCursor;
     if (cursor) {
         cursor->LoadCursors();
+        if (GetCurrentCursor() != cursor)
+            replaced->cursor = GetCurrentCursor();
         SetCurrentCursor(cursor);
     }
     Platform::SetSystemCursor(Platform::SystemCursor::Arrow);

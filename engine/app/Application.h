@@ -136,6 +136,9 @@ private:
     void ThreadResourceLoader(const std::function<void()>& first);
     void WaitForLoaderAndExit();
 
+    // The process-wide hooks the application replaced, put back at its end.
+    struct ReplacedHooks;
+    std::unique_ptr<ReplacedHooks> replaced;
     std::unique_ptr<ResourceFactory> resourceFactory;
     std::unique_ptr<PausableClock> uploadClock;
     std::thread loader;

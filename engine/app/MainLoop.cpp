@@ -216,15 +216,17 @@ ApplicationGuiServices g_guiServices;
 
 } // namespace
 
-void InstallGuiServices()
+GUI::Services* InstallGuiServices()
 {
+    GUI::Services* previous = GUI::InstalledServices();
     GUI::SetServices(&g_guiServices);
+    return previous;
 }
 
-void RemoveGuiServices()
+void RemoveGuiServices(GUI::Services* previous)
 {
-    if (&GUI::services() == &g_guiServices)
-        GUI::SetServices(nullptr);
+    if (GUI::InstalledServices() == &g_guiServices)
+        GUI::SetServices(previous);
 }
 
 } // namespace Core

@@ -7,6 +7,10 @@
 
 #include "app/Input.h"
 
+namespace GUI {
+class Services;
+}
+
 namespace Core {
 
 class LoopServices : public InputTarget
@@ -63,9 +67,11 @@ public:
 LoopServices& loopServices();
 
 // The widgets' view of the application (cursor looks, mouse position, load
-// steps); the application installs it while it lives.
-void InstallGuiServices();
-void RemoveGuiServices();
+// steps); the application installs it while it lives. Install answers the
+// services that were installed before (null: the engine's own), which
+// Remove puts back.
+GUI::Services* InstallGuiServices();
+void RemoveGuiServices(GUI::Services* previous);
 // Installs other services (null restores the engine's own); the caller keeps
 // ownership.
 void SetLoopServices(LoopServices* services);

@@ -75,6 +75,12 @@ void SetLoadStepHandler(std::function<void()> handler)
     loadStepHandler = std::move(handler);
 }
 
+std::function<void()> GetLoadStepHandler()
+{
+    std::lock_guard<std::mutex> guard(stepLock);
+    return loadStepHandler;
+}
+
 void AdvanceLoadStep()
 {
     std::function<void()> handler;

@@ -55,6 +55,7 @@ public:
 // One loading step: the resource readers report every entry they read, and
 // the application advances its load screen from here.
 void SetLoadStepHandler(std::function<void()> handler);
+std::function<void()> GetLoadStepHandler();
 void AdvanceLoadStep();
 
 // The work the main thread does while it waits for a resource manager's lock

@@ -42,6 +42,11 @@ void SetServices(Services* s)
 	current = s;
 }
 
+Services* InstalledServices()
+{
+	return current;
+}
+
 IPoint Services::GetScreenSize()
 {
 	return IPoint(renderDevice.GetScreenWidth(), renderDevice.GetScreenHeight());

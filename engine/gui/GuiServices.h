@@ -164,5 +164,8 @@ Services& services();
 // Installs other services (null restores the engine's own); the caller keeps
 // ownership of the object.
 void SetServices(Services* s);
+// The services installed with SetServices; null while the engine's own are
+// in force.
+Services* InstalledServices();
 
 } // namespace GUI

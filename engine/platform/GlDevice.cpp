@@ -1,6 +1,8 @@
 #include "platform/GlDevice.h"
 #include "platform/GlWindow.h"
 
+#include "core/Log.h"
+
 #include <SDL.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -379,9 +382,19 @@ void GlDevice::CloseAtExit(GlDevice* device, bool open)
 
 void GlDevice::WrongThread(const char* call)
 {
-    std::fprintf(stderr, "GL device: %s was called on a thread that does not own the GL context\n", call);
-    std::fflush(stderr);
-    std::abort();
+    const std::string line =
+        std::string("GL device: ") + call + " was called on a thread that does not own the GL context";
+    const char* abortSwitch = std::getenv("HM_GL_THREAD_ABORT");
+    if (abortSwitch && std::strcmp(abortSwitch, "1") == 0) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+        std::abort();
+    }
+    static std::atomic<bool> told{false};
+    if (told.exchange(true))
+        return;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    appLog.WriteError("GL device", std::string(call) + " was called on a thread that does not own the GL context");
 }
 
 // The states a freshly created device starts with.

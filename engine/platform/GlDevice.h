@@ -54,6 +54,15 @@
 // with quads of both kinds draws them in their order, in runs. Batched quads
 // whose four corners are clear (vertex alpha 0, modulating the fragment's
 // alpha) are left out under the same states.
+//
+// Thread check (builds with HM_GL_THREAD_CHECK): every call but IsReady and
+// Caps must come on the thread that opened the device, whose GL context is
+// current there. A call on another thread ends the program at once, naming
+// the call (SIGABRT, so the crash report shows the caller), where the
+// environment holds HM_GL_THREAD_ABORT=1, as the test programs and every
+// game a test starts have it; elsewhere (a player's game) the first such
+// call is written to the log and the call goes on, as in a build without
+// the check, so that the game keeps what the player has not saved yet.
 #pragma once
 
 #include <atomic>
@@ -400,7 +409,8 @@ private:
 #else
     void CheckThread(const char*) const {}
 #endif
-    [[noreturn]] static void WrongThread(const char* call);
+    // Ends the program or logs the call (see the top of the file).
+    static void WrongThread(const char* call);
     std::thread::id owner_;
     // Enters the device in the devices shut at the program's exit (see
     // GlDevice.cpp), or takes it out.

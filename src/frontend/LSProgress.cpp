@@ -91,15 +91,14 @@ void LSProgress::Update(float dt)
 {
     if (state == Loading) {
         lastSteps = stepSource();
-        // The bar stops short of full while the game loads, even when this
-        // start takes more steps than the last one: a full bar says the
-        // game is ready.
-        const float target = std::min(
-            kLoadingShare,
-            std::max(0.0f, static_cast<float>(lastSteps) / static_cast<float>(expectedSteps) * kLoadingShare));
+        // The bar approaches its share of the steps the last start took; a
+        // start that takes more may fill it while it still loads (the click
+        // is taken only once loading has ended).
+        const float target =
+            std::max(0.0f, static_cast<float>(lastSteps) / static_cast<float>(expectedSteps) * kLoadingShare);
         if (fraction < target)
             fraction += (target - fraction) * 0.2f * dt;
-        fraction = std::min(fraction, kLoadingShare);
+        fraction = std::min(fraction, 1.0f);
     } else if (state == Filling) {
         if (fraction < 1.0f) {
             fraction = std::min(1.0f, fraction + speedMax * dt);

@@ -68,6 +68,7 @@ MyApplication::MyApplication(void* instanceHandle, int showCommand, bool fullScr
     delete cursor;
     cursor = new MyCursor;
     ranchFactory.reset(new RanchResourceFactory);
+    engineFactory = GetResourceFactory();
     SetResourceFactory(ranchFactory.get());
 
     gameInfo.setString("local:ActivePlayer", gameInfo.getName());
@@ -88,8 +89,9 @@ MyApplication::~MyApplication()
     if (!Core::StartFailed())
         gameInfo.Save();
     gameInfo.GoToSite();
+    // The application's own factory, which it puts back as it found it.
     if (GetResourceFactory() == ranchFactory.get())
-        SetResourceFactory(nullptr);
+        SetResourceFactory(engineFactory);
 }
 
 void MyApplication::Shutdown()

@@ -118,4 +118,6 @@ private:
     // "OnGameLoaded" was called.
     bool loadedReported = false;
     std::unique_ptr<RanchResourceFactory> ranchFactory;
+    // The factory the ranch's replaced (the application's own).
+    ResourceFactory* engineFactory = nullptr;
 };

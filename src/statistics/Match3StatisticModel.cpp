@@ -199,9 +199,9 @@ void Match3Statistic::ComputeLevelStatistics()
     r.timeBonus = SaturatingInt(double(r.levelTime - r.timePass) * timeMul);
     if (r.levelType != "collector" && r.levelType != "bonusLevel")
         r.timeBonus = SaturatingInt(float(r.timeBonus) / float(timeSub));
-    // No time left (a lost level) earns no time bonus.
-    if (r.timeBonus < 0)
-        r.timeBonus = 0;
+    // A level finished with no time left (or past its time) still earns 1.
+    if (r.timeBonus <= 0)
+        r.timeBonus = 1;
 
     const double earned = double(r.ChipsMoney) + r.timeBonus;
     AddToTotal("countCustomersForGame", r.countCustomers);

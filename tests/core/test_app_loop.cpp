@@ -2,9 +2,13 @@
 // recording services (no window: the frame's drawing is recorded instead).
 #include "app/Application.h"
 #include "app/MainLoop.h"
+#include "app/ResourceFactory.h"
 #include "app/Timer.h"
+#include "core/ResourceHooks.h"
+#include "core/ScriptApi.h"
 #include "gui/ControllerManager.h"
 #include "gui/GameSpeed.h"
+#include "gui/GuiServices.h"
 #include "gui/IController.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +309,57 @@ TEST_F(AppLoopTest, ResumingResetsTheFrameTimer)
     app->maxFps = 0;
     app->RunFramePass();
     EXPECT_NEAR(app->dts.back(), 0.02f, 1e-5f);
+}
+
+// What an application replaces of the process-wide hooks is there again
+// once it has gone: the program, or a test, keeps what it had installed.
+TEST(AppHooks, AnApplicationPutsBackTheHooksItFound)
+{
+    struct Clock : Core::PausableClock
+    {
+        void Pause() override {}
+        void Resume() override {}
+    };
+    ResourceFactory factory;
+    Clock uploadClock;
+    int steps = 0;
+    Core::InputTarget target;
+    GUI::Services services;
+    int fps = 0;
+    const Core::ScriptApiHooks before = Core::scriptApiHooks();
+    SetResourceFactory(&factory);
+    Core::SetUploadClock(&uploadClock);
+    Core::SetLoadStepHandler([&steps] { ++steps; });
+    Core::SetInputTarget(&target);
+    GUI::SetServices(&services);
+    Core::scriptApiHooks().guiClasses = nullptr;
+    Core::scriptApiHooks().setMaxFps = [&fps](int value) { fps = value; };
+    {
+        LoopApp app;
+        EXPECT_EQ(Core::application, &app);
+        EXPECT_NE(GetResourceFactory(), &factory);
+        EXPECT_NE(Core::GetInputTarget(), &target);
+        EXPECT_NE(Core::scriptApiHooks().guiClasses, nullptr);
+    }
+    EXPECT_EQ(Core::application, nullptr);
+    EXPECT_EQ(GetResourceFactory(), &factory);
+    EXPECT_EQ(Core::GetUploadClock(), &uploadClock);
+    if (auto handler = Core::GetLoadStepHandler())
+        handler();
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(Core::GetInputTarget(), &target);
+    EXPECT_EQ(GUI::InstalledServices(), &services);
+    EXPECT_EQ(Core::scriptApiHooks().guiClasses, nullptr);
+    ASSERT_TRUE(Core::scriptApiHooks().setMaxFps);
+    Core::scriptApiHooks().setMaxFps(30);
+    EXPECT_EQ(fps, 30);
+
+    Core::scriptApiHooks() = before;
+    GUI::SetServices(nullptr);
+    Core::SetInputTarget(nullptr);
+    Core::SetLoadStepHandler(nullptr);
+    Core::SetUploadClock(nullptr);
+    SetResourceFactory(nullptr);
 }
 
 } // namespace

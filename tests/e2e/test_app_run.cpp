@@ -61,6 +61,7 @@ protected:
         env.push_back("ALSOFT_DRIVERS=null");
         env.push_back("HM_E2E_NOTES=" + notes);
         env.push_back("HM_RUN_FRAMES=" + std::to_string(frames));
+        env.push_back("HM_GL_THREAD_ABORT=1");
         e2erun::WatchRuns(home, env);
         std::vector<char*> envp = e2erun::PointersTo(env);
 

@@ -6,6 +6,7 @@
 #include "base/GameInfo.h"
 #include "customers/SkeletalAnimation.h"
 #include "ContentFolder.h"
+#include "GuiScriptHooks.h"
 
 #include "../render/RenderFixture.h"
 
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,7 +56,7 @@ protected:
         GUI::SetServices(&services);
         GUI::RegisterEngineWidgetTypes();
         GUI::RegisterWidgetType("BusketEditor", &CreateBusketEditor);
-        InstallGuiScriptHooks();
+        scriptHooks.reset(new testsupport::GuiScriptHooks);
         Core::RegisterEngineScriptApi(Core::OpenLuaState());
         ASSERT_TRUE(contentFolder.Enter());
     }
@@ -65,6 +67,7 @@ protected:
         Core::guiManager().DeleteAllLayers();
         Core::messageManager.ClearAll();
         Core::CloseLuaState();
+        scriptHooks.reset();
         GUI::SetServices(nullptr);
         EXPECT_TRUE(contentFolder.Leave());
         RenderTest::TearDown();
@@ -88,6 +91,7 @@ protected:
 
     ErrorServices services;
     testsupport::ContentFolder contentFolder;
+    std::unique_ptr<testsupport::GuiScriptHooks> scriptHooks;
 };
 
 TEST_F(CustomerContent, TheFirstLayerLeadsToTheBasketEditor)

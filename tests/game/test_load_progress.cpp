@@ -145,9 +145,9 @@ TEST_F(LoadProgress, WhileLoadingTheBarApproachesItsShareOfTheExpectedSteps)
         float limit;       // what it approaches, never passing it
     } cases[] = {{3000, 0.0093f, 0.465f},
                  {6000, 0.0186f, 0.93f},
-                 // More steps than the last start took: the bar still stops
-                 // short of full until loading has ended.
-                 {12000, 0.0186f, 0.93f}};
+                 // More steps than the last start took: the bar goes on
+                 // growing, up to full at most.
+                 {12000, 0.0372f, 1.0f}};
     for (const Case& c : cases) {
         auto bar = MakeProgress();
         steps = c.counted;

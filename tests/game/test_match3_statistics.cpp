@@ -256,15 +256,16 @@ struct TimeBonusCase {
     int bonus;
 };
 
-TEST_F(Stats, TheTimeBonusIsDividedOnlyForPlainLevelsAndNeverBelowZero)
+TEST_F(Stats, TheTimeBonusIsDividedOnlyForPlainLevelsAndNeverBelowOne)
 {
     const TimeBonusCase cases[] = {
         {"match3", 30, 100, 1, 140},    // (100-30)*2
         {"match3", 30, 100, 3, 46},     // 140/3 truncated
         {"match3", 30, 100, 0, 140},    // 0 divides by 1
         {"collector", 30, 100, 3, 140}, // never divided
-        {"match3", 100, 100, 1, 0},     // no time left: a lost level earns none
-        {"match3", 120, 100, 1, 0},     // a negative product
+        {"match3", 100, 100, 1, 1},     // no time left
+        {"match3", 120, 100, 1, 1},     // a negative product
+        {"collector", 100, 100, 1, 1},
     };
     for (const TimeBonusCase& c : cases) {
         gameInfo.setLocalString("next level type", c.type);
@@ -313,6 +314,23 @@ TEST_F(Stats, TheResultFillsTheTotalsTheBonusAndTheCash)
     // A second press pays nothing.
     Send("Hide");
     EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1244);
+}
+
+// A level whose clock ran out shows a time bonus of 1 and pays it: the
+// screen's total and the cash agree.
+TEST_F(Stats, ALevelWithNoTimeLeftShowsAndPaysATimeBonusOfOne)
+{
+    screen->timePass = 100;
+    Send("start level");
+    Send("Set Chips Money", "50.7");
+    Finish();
+    Send("show");
+    EXPECT_EQ(widget->clockMoney, 1);
+    EXPECT_EQ(widget->totalMoney, 50 + 1);
+    gameInfo.setLocalInt("Cash", 1000);
+    Send("Hide");
+    EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1000 + widget->totalMoney);
+    EXPECT_EQ(gameInfo.getLocalInt("MoneyForLastMatch3Level", 0), 51);
 }
 
 TEST_F(Stats, RelaxModeShowsTheTimeInTheBonusAndCreditsTheSame)
@@ -533,7 +551,7 @@ TEST_F(Stats, ScriptErrorsAreShownAndTheAnswerIsZero)
     Send("start level");
     Send("Set Chips Money", "50");
     Finish();
-    EXPECT_EQ(widget->record.timeBonus, 0);
+    EXPECT_EQ(widget->record.timeBonus, 1);
     EXPECT_EQ(widget->record.bonusForTrophy, 0);
     ASSERT_GE(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].caption, "LUA: Error in function getMoneyFor");

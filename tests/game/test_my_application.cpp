@@ -100,7 +100,8 @@ protected:
 
 TEST_F(GameApplication, InstallsTheGameCursorFactoryAndNamesForTexts)
 {
-    const ResourceFactory* before = GetResourceFactory();
+    ResourceFactory before;
+    SetResourceFactory(&before);
     {
         MyApplication app(nullptr, 1, false);
         EXPECT_NE(dynamic_cast<MyCursor*>(app.cursor), nullptr);
@@ -110,7 +111,9 @@ TEST_F(GameApplication, InstallsTheGameCursorFactoryAndNamesForTexts)
         EXPECT_EQ(gameInfo.getValueText("local:ActivePlayer", "?"), gameInfo.getName());
         EXPECT_EQ(gameInfo.getValueText("local:DogName", "?"), "Bobik");
     }
-    EXPECT_EQ(GetResourceFactory(), before);
+    // The factory installed before is in force again.
+    EXPECT_EQ(GetResourceFactory(), &before);
+    SetResourceFactory(nullptr);
 }
 
 TEST_F(GameApplication, GameTypesComeFirstAndKeepTheirNames)

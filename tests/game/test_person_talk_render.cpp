@@ -11,6 +11,7 @@
 
 #include "core/IResourceManager.h"
 #include "render/Draw2D.h"
+#include "render/Font.h"
 #include "render/Text.h"
 #include "render/TextureUpload.h"
 
@@ -37,6 +38,9 @@ protected:
     {
         ContentRenderTest::SetUp();
         testsupport::ReadResourcesOnce({"game/preload.xml", "persons/resources.xml"});
+        // Other tests unload every font; the bubbles' texts are in "arial".
+        if (!IsFontLoaded("arial"))
+            Core::resourceManager.LoadResourceFile("game/preload.xml");
         PersParent::mapsLoaded = true;
     }
     // A person at the point showing the text (or a cloud when `text` is

@@ -322,6 +322,33 @@ TEST_F(StatScreenPixels, TheWordsAndFiguresAreWrittenInDarkInk)
     EXPECT_GT(Ink(IRect(230, 20, 70, 24)), 40);
 }
 
+// A bonus level's screen: the money its bombs brought on their row, and the
+// total under the line (the jar gets none of it).
+TEST_F(StatScreenPixels, ABonusLevelShowsItsBombMoneyAndTheTotal)
+{
+    ContentTexts texts({"text/GameTexts.xml", "match3/statistics/texts.xml"});
+    struct BonusLevel {
+        BonusLevel() { gameInfo.SetBonusLevel(true); }
+        ~BonusLevel() { gameInfo.SetBonusLevel(false); }
+    } bonus;
+    widget->AcceptMessage(Message("FirstStartLayer"));
+    widget->AcceptMessage(Message("start level"));
+    for (const char* bomb : {"bomb1", "bomb2", "bomb3"})
+        widget->AcceptMessage(Message("stat", bomb));
+    widget->record.timePass = 30;
+    widget->record.levelTime = 100;
+    ShowToTheEnd();
+    Frame();
+    ASSERT_EQ(widget->VariantName(), "bonus_level");
+    EXPECT_EQ(widget->bombMoney, 80 + 90 + 100);
+    const auto bomb = widget->effectsByName.find("bomb"), total = widget->effectsByName.find("total");
+    ASSERT_NE(bomb, widget->effectsByName.end()) << "no row of the bombs' money";
+    ASSERT_NE(total, widget->effectsByName.end()) << "no total";
+    const IPoint figure = bomb->second->position, sum = total->second->position;
+    EXPECT_GT(Ink(IRect(figure.x - 40, figure.y, 40, 18)), 20) << "$270";
+    EXPECT_GT(Ink(IRect(sum.x + 120, sum.y - 14, 100, 30)), 100) << "the total";
+}
+
 // The layer as the game loads it: the ribbon stands centred over the
 // panel and carries the title; the arrows page the tips seen so far and
 // look pale while there is no page to turn to.

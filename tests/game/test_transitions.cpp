@@ -7,6 +7,7 @@
 #include "program/Transitions.h"
 
 #include "ControlsTestSupport.h"
+#include "GuiScriptHooks.h"
 
 #include "core/LoaderGate.h"
 #include "core/LuaBridge.h"
@@ -208,7 +209,7 @@ TEST_F(Transitions, MissingRequiredKeysFailWithTheBadGetErrorUpToTheScript)
     EXPECT_THROW(factory.Create("Flyer", none), boost::bad_get);
 
     // From a script the error ends the script's call with a message.
-    InstallGuiScriptHooks();
+    const testsupport::GuiScriptHooks hooks;
     Core::RegisterEngineScriptApi(L);
     RunLuaString("ok, err = pcall(function() return controlFactory:Create('Flyer', VariableSet()) end)\n"
                  "calls = tostring(ok) .. ':' .. tostring(err ~= nil)");

@@ -3,6 +3,9 @@
 #include "platform/GlDevice.h"
 #include "platform/GlWindow.h"
 
+#include "../core/FilesTestUtil.h"
+#include "TestText.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -694,7 +697,8 @@ TEST(GlPlatform, FragmentCountsOfADrawing)
 }
 
 // GL belongs to the thread that opened the device: in the builds that check
-// it, a call from another thread ends the program at once and names the
+// it, a call from another thread ends a program whose environment asks for
+// it (HM_GL_THREAD_ABORT=1, as the tests have it) at once and names the
 // call; the owning thread's calls go on as ever.
 TEST(GlPlatformDeathTest, ACallFromAnotherThreadEndsTheProgram)
 {
@@ -702,6 +706,7 @@ TEST(GlPlatformDeathTest, ACallFromAnotherThreadEndsTheProgram)
     GTEST_SKIP() << "built without HM_GL_THREAD_CHECK";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("HM_GL_THREAD_ABORT", "1", 1);
     struct Case
     {
         const char* call;
@@ -725,4 +730,33 @@ TEST(GlPlatformDeathTest, ACallFromAnotherThreadEndsTheProgram)
             },
             std::string("GL device: ") + c.call + " was called on a thread that does not own the GL context")
             << c.call;
+}
+
+// A player's game (no HM_GL_THREAD_ABORT): the first call from another
+// thread is written to the log and to the error output, later ones are
+// not, and the game goes on drawing on its own thread.
+TEST(GlPlatformDeathTest, InAPlayersGameACallFromAnotherThreadIsLoggedOnceAndTheGameGoesOn)
+{
+#if !(defined(HM_GL_THREAD_CHECK) && HM_GL_THREAD_CHECK)
+    GTEST_SKIP() << "built without HM_GL_THREAD_CHECK";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("HM_GL_THREAD_ABORT");
+            filestest::LogCapture log;
+            GlEnv& e = Env();
+            if (!e.ok)
+                std::_Exit(3);
+            std::thread other([&e] {
+                e.device.SetRenderState(RenderState::ZEnable, 0);
+                (void)e.device.GetRenderState(RenderState::ZEnable);
+            });
+            other.join();
+            e.device.Clear(ClearTarget, 0xFF000000, 1.0f);
+            const int logged = testsupport::Count(log.Text(), "does not own the GL context");
+            std::_Exit(logged == 1 ? 0 : 10 + logged);
+        },
+        ::testing::ExitedWithCode(0),
+        "GL device: SetRenderState was called on a thread that does not own the GL context");
 }

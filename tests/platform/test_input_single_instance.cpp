@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +81,15 @@ TEST(InputSingleInstance, SecondStartRaisesTheFirstWhereTheSocketPathIsTooLong)
     ExpectSecondStartRaisesTheFirst(deep, name);
 }
 
+// Whether the thread `tid` of this process sleeps in the kernel now: a
+// waiting start pauses between two tries for the lock, and only there.
+bool Sleeping(pid_t tid)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    return static_cast<bool>(in >> number) && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
+}
+
 // A start while the first copy is closing (it stopped listening, it still
 // saves) waits until the lock comes free and then runs as the first; a copy
 // that neither answers nor lets go counts as running. (The second start
@@ -95,24 +107,25 @@ TEST(InputSingleInstance, AStartWhileTheFirstClosesWaitsForItAndRuns)
     Platform::SingleInstance early;
     EXPECT_EQ(early.Acquire(folder, "Game", nullptr, 100), Platform::SingleInstance::Result::Other);
 
-    std::mutex mutex;
-    std::condition_variable signal;
-    bool waiting = false;
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> done{false};
     Platform::SingleInstance::Result result = Platform::SingleInstance::Result::Failed;
     Platform::SingleInstance second;
     std::thread start([&] {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            waiting = true;
-            signal.notify_all();
-        }
+        tid = static_cast<pid_t>(syscall(SYS_gettid));
         result = second.Acquire(folder, "Game", nullptr, 60000);
+        done = true;
     });
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        signal.wait(lock, [&] { return waiting; });
+    // The first ends its save and lets go only once the second has found
+    // the lock taken and waits for it: let go before its first try, the
+    // second would run without ever waiting.
+    bool waiting = false;
+    while (!done && !waiting) {
+        waiting = tid != 0 && Sleeping(tid);
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    // The first ends its save and lets go while the second waits.
+    EXPECT_TRUE(waiting) << "the second start ended without waiting for the lock";
     first.Release();
     start.join();
     EXPECT_EQ(result, Platform::SingleInstance::Result::First);

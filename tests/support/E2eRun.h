@@ -168,8 +168,9 @@ inline void ShowLogEnds(std::size_t lines = 60)
 
 // The environment for a started program: ours without the XDG_, HM_, HOME
 // and SDL_ entries, with its home, data and config folders under `home`,
-// the offscreen video driver, the null sound driver and the text-layout
-// check on; its reports are watched (WatchRuns).
+// the offscreen video driver, the null sound driver, the text-layout check
+// on and a drawing call on a wrong thread ending the program; its reports
+// are watched (WatchRuns).
 inline std::vector<std::string> ProgramEnvironment(const std::filesystem::path& home)
 {
     std::vector<std::string> env;
@@ -188,6 +189,9 @@ inline std::vector<std::string> ProgramEnvironment(const std::filesystem::path& 
     // Every text a frame draws is checked (render/TextCheck.h); the faults
     // are log lines ErrorLines counts.
     env.push_back("HM_TEXT_CHECK=1");
+    // A drawing call on a thread that does not own the GL context ends the
+    // program, so that the crash report shows the caller.
+    env.push_back("HM_GL_THREAD_ABORT=1");
     WatchRuns(home, env);
     return env;
 }

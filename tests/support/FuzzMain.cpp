@@ -22,6 +22,9 @@ int (*chosen)(const uint8_t*, size_t) = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // A drawing call on a thread that does not own the GL context ends the
+    // run, naming the call (platform/GlDevice.h).
+    setenv("HM_GL_THREAD_ABORT", "1", 0);
     const char* name = std::getenv("HM_FUZZ_TARGET");
     for (const FuzzTarget& target : kFuzzTargets)
         if (name && std::strcmp(name, target.name) == 0)

@@ -8,6 +8,7 @@
 
 #include "../gui/GuiTestSupport.h"
 #include "ContentFolder.h"
+#include "GuiScriptHooks.h"
 
 #include "app/EngineScriptApi.h"
 #include "core/LuaBridge.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace testsupport {
 
 template <class Services>
@@ -35,7 +38,7 @@ protected:
         renderDevice.SetLogicalSize(1024, 768);
         GUI::SetServices(&services);
         GUI::RegisterEngineWidgetTypes();
-        InstallGuiScriptHooks();
+        scriptHooks.reset(new GuiScriptHooks);
         Core::RegisterEngineScriptApi(Core::OpenLuaState());
         ASSERT_TRUE(contentFolder.Enter());
     }
@@ -46,6 +49,7 @@ protected:
         Core::controllerManager().Clear();
         Core::messageManager.ClearAll();
         Core::CloseLuaState();
+        scriptHooks.reset();
         GUI::SetServices(nullptr);
         renderDevice.SetLogicalSize(800, 600);
         EXPECT_TRUE(contentFolder.Leave());
@@ -62,6 +66,7 @@ protected:
 
     Services services;
     ContentFolder contentFolder;
+    std::unique_ptr<GuiScriptHooks> scriptHooks;
 };
 
 } // namespace testsupport

@@ -11,6 +11,9 @@ int main(int argc, char** argv)
     // environment asks for something else.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
+    // A drawing call on a thread that does not own the GL context ends the
+    // program, naming the call (platform/GlDevice.h).
+    setenv("HM_GL_THREAD_ABORT", "1", 0);
     // The tests count the lines the program writes: each stands on its own
     // (the log's own tests switch the counting of repeats on for theirs).
     appLog.SetRepeatsCounted(false);
