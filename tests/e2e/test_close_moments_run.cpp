@@ -149,10 +149,20 @@ bool CloseMomentRun::AnswerWindows(e2erun::StoryPlayer& player, long from)
 
 bool CloseMomentRun::TakeUntil(e2erun::StoryPlayer& player, const std::string& found, const std::string& done)
 {
-    // A thing a take clicks is counted once its flight lands.
+    // The last find ends the list a moment later; a level resumed with its
+    // last find on the way ends as it opens ("... was found before the level
+    // was left, 8 of 8").
+    static const std::regex last(R"(found\b.* (\d+) of \1$|OnFindItem\s+0$)");
+    auto ending = [&] {
+        for (const std::string& line : game.Lines())
+            if (line.find(done) != std::string::npos || std::regex_search(line, last))
+                return true;
+        return false;
+    };
     for (int take = 0; take < 40; ++take) {
-        if (game.Find(done) >= 0)
-            return player.Run(120);
+        if (ending())
+            return player.Wait(done) ? player.Run(120) : Fail(player.Failure());
+        // A thing a take clicks is counted once its flight lands.
         const long from = static_cast<long>(game.Lines().size());
         if (!player.Play(Chunk().Test("take", 30)))
             return Fail(player.Failure());
@@ -161,13 +171,6 @@ bool CloseMomentRun::TakeUntil(e2erun::StoryPlayer& player, const std::string& f
             return Fail(game.Lines()[static_cast<std::size_t>(refused)]);
         if (!player.Wait(found))
             return Fail(player.Failure());
-        // The last thing's find ends the list a moment later.
-        static const std::regex last(R"( found, (\d+) of \1$|OnFindItem\s+0$)");
-        long at = static_cast<long>(game.Lines().size());
-        while (--at >= 0 && game.Lines()[static_cast<std::size_t>(at)].find(found) == std::string::npos) {
-        }
-        if (at >= 0 && std::regex_search(game.Lines()[static_cast<std::size_t>(at)], last))
-            return player.Wait(done) ? player.Run(120) : Fail(player.Failure());
     }
     return Fail("the list was not done after 40 takes");
 }
@@ -236,10 +239,10 @@ bool CloseMomentRun::Reach(e2erun::StoryPlayer& player)
     case Play::Balloon: {
         if (!player.BackIntoLevel() || !AnswerWindows(player, from))
             return Fail(player.Failure() + failure);
-        // A balloon the list counts already leaves a find's flight as the
-        // moment.
-        const bool balloonCounted = ReadText(userFolder / "GameInfo.xml").find(
-                                        "<Customer state=\"WAIT\" text=\"Bubble\"") != std::string::npos;
+        // After the close in its flight the balloon is counted or laid out
+        // again: the next close comes in the flight of the first thing the
+        // list asks for, the balloon's if it is laid out again.
+        const bool anyThing = play == Play::Balloon && sessions > 1;
         // A take clicks the thing a few frames on; it lifts off and flies to
         // the list for over a second.
         for (int take = 0; take < 10; ++take) {
@@ -253,10 +256,9 @@ bool CloseMomentRun::Reach(e2erun::StoryPlayer& player)
             const std::string thing = m.str(1);
             if (game.Find(" " + thing + " found, ", at) >= 0)
                 return Fail(thing + " was counted before the moment");
-            // The balloon's row waits for the balloon (unless the list counts
-            // it already), the other for any other thing: the things before
-            // are taken first.
-            if ((play == Play::Balloon) == (thing == "bubble") || (play == Play::Balloon && balloonCounted))
+            // The balloon's row waits for the balloon, the other for any other
+            // thing: the things before are taken first.
+            if ((play == Play::Balloon) == (thing == "bubble") || anyThing)
                 return true;
             if (!player.Wait(" " + thing + " found, "))
                 return Fail(player.Failure());

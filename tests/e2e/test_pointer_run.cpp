@@ -63,6 +63,16 @@ protected:
         EXPECT_NE(profile.find(entry), std::string::npos) << profile;
     }
 
+    // The balloon was among the things the hand took.
+    void BalloonTaken()
+    {
+        bool taken = false;
+        for (const auto& thing : player->Taken())
+            taken = taken || thing.first == "bubble";
+        EXPECT_TRUE(taken) << "the stored level's list does not ask for the balloon: make the profiles again "
+                              "(tests/data/pointer/README.md)";
+    }
+
     void Failed()
     {
         const auto& lines = game.Lines();
@@ -81,6 +91,8 @@ TEST_F(PointerRun, TheWorkshopAndItsBalloonAreTakenByHand)
     EXPECT_TRUE(ok) << player->Failure();
     if (!ok)
         Failed();
+    else
+        BalloonTaken();
     CloseAndCheck(e2erun::ProfileEntry("ISpyWonCh3", "bool", "1"));
 }
 
@@ -92,6 +104,8 @@ TEST_F(PointerRun, InThePremiumEditionTheWorkshopAndItsBalloonAreTakenByHand)
     EXPECT_TRUE(ok) << player->Failure();
     if (!ok)
         Failed();
+    else
+        BalloonTaken();
     CloseAndCheck(e2erun::ProfileEntry("ISpyWonCh3", "bool", "1"));
 }
 
@@ -156,12 +170,17 @@ protected:
 
 TEST_F(PointerProfiles, DISABLED_Search) { Make("", "search Bug2", 1, "standard-search.xml"); }
 TEST_F(PointerProfiles, DISABLED_Quest) { Make("", "quest Iter1History2", 1, "standard-quest.xml"); }
-TEST_F(PointerProfiles, DISABLED_Workshop) { Make("standard-quest.xml", "ispy Ch3", 0, "standard-workshop.xml"); }
+TEST_F(PointerProfiles, DISABLED_Workshop) { Make("standard-quest.xml", "ispy Ch3", 5, "standard-workshop.xml"); }
 TEST_F(PointerProfiles, DISABLED_Shop) { Make("standard-quest.xml", "", 0, "standard-shop.xml"); }
+TEST_F(PointerProfiles, DISABLED_PremiumQuest)
+{
+    UsePremiumEdition();
+    Make("", "quest Iter1History2", 1, "premium-quest.xml");
+}
 TEST_F(PointerProfiles, DISABLED_PremiumWorkshop)
 {
     UsePremiumEdition();
-    Make("", "ispy Ch3", 4, "premium-workshop.xml");
+    Make("premium-quest.xml", "ispy Ch3", 3, "premium-workshop.xml");
 }
 
 } // namespace
