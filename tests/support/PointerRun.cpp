@@ -317,7 +317,6 @@ bool PointerPlayer::Click(int lx, int ly, bool sweep)
     hand.Release();
     if (sweep)
         hand.SweepOver(sx, sy);
-    ++clicks;
     // The release reaches the game in its next frames.
     return Run(3);
 }

@@ -9,7 +9,8 @@
 // things, "point" turns a logical point into the window's pixels); the
 // window's place on the screen comes from the X server. A thing the click
 // missed is clicked again where it is drawn then. Every wait is for frames
-// the game has run or for a line it logs, never for a time.
+// the game has run, for the game's own time or for a line it logs, never for
+// the clock on the wall.
 
 #include "DrivenGame.h"
 
@@ -97,7 +98,6 @@ public:
     // How many clicks the thing took, by name, in the order taken.
     const std::vector<std::pair<std::string, int>>& Taken() const { return taken; }
     const std::string& Failure() const { return failure; }
-    HandPointer& Hand() { return hand; }
 
 private:
     bool Fail(const std::string& why);
@@ -112,15 +112,14 @@ private:
     // Asks the screen's "take": the thing it names and where, or the door
     // to open first ("open" true); false on an error line.
     bool AskTake(std::string& thing, int& x, int& y, bool& open);
-    // Takes the things of a list until `done` is logged; `found` is the
-    // line a thing's find writes, before its name.
+    // Takes the things of a list until `done` is logged; a line holding
+    // `found` counts a thing's find.
     bool TakeAll(const std::string& found, const std::string& done);
 
     DrivenGame& game;
     HandPointer hand;
     long cursor = 0;
     long tutorialCursor = 0;
-    int clicks = 0;
     std::vector<std::pair<std::string, int>> taken;
     std::string failure;
 };
