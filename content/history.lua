@@ -146,6 +146,13 @@ local function HubInShop()
 	return hub
 end
 
+-- The hub at the main menu (its state 3), also while the game still loads.
+local function HubAtMainMenu()
+	local layer = GUI and GUI:getLayer("Shop")
+	local hub = layer and layer:getWidget("Shop")
+	return hub ~= nil and hub:QueryState(Message("GetState")):getIntegerParam() == 3
+end
+
 local function Hub()
 	return GUI:getLayer("Shop"):getWidget("Shop")
 end
@@ -183,6 +190,11 @@ function StartRanch()
 		return StoryAnswer("", "")
 	end
 	local kind, name = NextStory(gameInfo)
+	-- From the main menu the hub only looks ahead for a quest to start:
+	-- any other story waits for the ranch and is told there.
+	if kind and kind ~= "quest" and HubAtMainMenu() then
+		return StoryAnswer("", "")
+	end
 	if kind == "ispy" then
 		-- A level left half-way is not announced again: the shop's Play
 		-- resumes it as it was left (hub/shop.lua).
@@ -291,8 +303,12 @@ function AfterHistory(name)
 	AfterStory(name)
 end
 
+-- Whether the ending holds the ranch's rain off for its fireworks.
+local endingHeldRain = false
+
 -- The characters' dialogue at the end of the game has faded out: the
--- fireworks end, and the player plays on freely.
+-- fireworks end, the ranch's rain comes and goes again, and the player plays
+-- on freely.
 function OnEndRestoresRanchEndHandler()
 	if Log_WriteMessage then
 		Log_WriteMessage("OnEndRestoresRanchEndHandler")
@@ -300,13 +316,21 @@ function OnEndRestoresRanchEndHandler()
 	if GUI and Screen and Screen:isLayerOnScreen("Shop") then
 		Hub():AcceptMessage(Message("FinishEndGameEffect"))
 	end
+	if endingHeldRain and Screen:isLayerOnScreen("Garden") then
+		SetEnableRain(true)
+	end
+	endingHeldRain = false
 end
 
--- The end of the game has begun (the fireworks): the characters come
--- together for their last words.
+-- The end of the game has begun (the fireworks): the sky clears and stays
+-- clear for them, and the characters come together for their last words.
 function OskelDialog()
 	OskelDialogShown = true
 	if GUI and Screen and Screen:isLayerOnScreen("Shop") then
+		if Screen:isLayerOnScreen("Garden") then
+			endingHeldRain = true
+			SetEnableRain(false)
+		end
 		Hub():AcceptMessage(Message("StartEndGameDialog"))
 	end
 end

@@ -120,6 +120,7 @@ if GameStart then
 	GUI:LoadLayers("periphery/more_games.xml")
 	-- The premium edition's bonus-levels and extras screens.
 	if gameInfo:PremiumMode() then
+		LoadText("Premium/texts.xml")
 		LoadEffects("Premium/BonusEffects.xml")
 		GUI:LoadLayers("BonuseWidget_GUI.xml")
 	end

@@ -163,7 +163,12 @@ def loading():
     return p
 
 
-SLOT_W, SLOT_H = 250, 260
+# A slot: the screenshot (230 x 172 at (10, 50) from the bottom) fills the
+# card up to its frame; below it the caption band of dark wood, where the
+# panel prints the ranch's name in the plain (light) letters of its font.
+SLOT_W, SLOT_H = 250, 232
+BAND = (8, 46)          # the caption band, from the bottom
+WOOD = (92, 58, 34, 255)
 
 
 def empty_slot():
@@ -176,12 +181,15 @@ def empty_slot():
 def slot_back():
     p = Picture(SLOT_W, SLOT_H)
     p.rect(6, 6, SLOT_W - 7, SLOT_H - 7, (226, 208, 170, 255))
+    p.rect(10, SLOT_H - BAND[1], SLOT_W - 11, SLOT_H - BAND[0], WOOD)
+    for y in range(SLOT_H - BAND[1], SLOT_H - BAND[0] + 1, 5):
+        p.rect(10, y, SLOT_W - 11, y, (80, 50, 28, 255))
     p.frame(6, 6, SLOT_W - 7, SLOT_H - 7, 4, (110, 74, 40, 255))
     return p
 
 
 def slot_front():
-    # A frame over the screenshot (230 x 172 at (10, 50) from the bottom).
+    # A frame round the screenshot.
     p = Picture(SLOT_W, SLOT_H)
     top = SLOT_H - (50 + 172)
     p.frame(8, top - 4, 8 + 233, top + 172 + 3, 4, (150, 110, 60, 255))
@@ -189,10 +197,36 @@ def slot_front():
 
 
 def standard_shot():
-    p = Picture(230, 172, (150, 200, 235, 255))
-    p.rect(0, 110, 229, 171, (92, 160, 70, 255))
-    p.rect(70, 60, 160, 120, (190, 60, 50, 255))
-    p.word("...", 120, 130, 3, (250, 250, 250, 255))
+    # The stand-in of a ranch not yet photographed: a drawing of a farm
+    # under a morning sky, a barn with its roof and door, a fence and the
+    # field in rows.
+    w, h = 230, 172
+    p = Picture(w, h)
+    for y in range(h):
+        p.rect(0, y, w - 1, y, (int(150 + 40 * y / h), int(200 + 20 * y / h), 235, 255))
+    p.disc(190, 34, 16, (250, 222, 120, 255))
+    for x in range(w):
+        hill = int(104 - 14 * math.sin(x / 38.0) - 6 * math.sin(x / 13.0 + 1))
+        p.rect(x, hill, x, h - 1, (112, 170, 84, 255))
+    for r in range(5):
+        y = 132 + r * 8
+        p.rect(0, y, w - 1, y + 3, (92, 150, 66, 255))
+    # The barn: walls, roof, door and its cross.
+    p.rect(40, 70, 110, 122, (178, 62, 48, 255))
+    for i in range(22):
+        p.rect(36 + i, 70 - i, 114 - i, 70 - i, (110, 70, 44, 255))
+    p.rect(62, 92, 88, 122, (120, 40, 34, 255))
+    p.frame(62, 92, 88, 122, 2, (240, 232, 214, 255))
+    for i in range(26):
+        p.set(63 + i, 93 + int(i * 29 / 26), (240, 232, 214, 255))
+        p.set(88 - i, 93 + int(i * 29 / 26), (240, 232, 214, 255))
+    p.rect(48, 78, 58, 86, (240, 232, 214, 255))
+    p.rect(92, 78, 102, 86, (240, 232, 214, 255))
+    # The fence along the field.
+    for x in range(124, 226, 14):
+        p.rect(x, 104, x + 3, 126, (236, 226, 204, 255))
+    p.rect(120, 110, 229, 112, (236, 226, 204, 255))
+    p.rect(120, 119, 229, 121, (236, 226, 204, 255))
     return p
 
 

@@ -1298,7 +1298,7 @@ def hub_pictures(root):
     """The pictures of the hub's widgets and their options layer, in
     textures/hub, and the chickens' animations in textures/hub/chickens."""
     out = os.path.join(root, "hub")
-    write_png(os.path.join(out, "options_board.png"), 320, 220, plate(320, 220, 18, (196, 150, 96), (150, 104, 60),
+    write_png(os.path.join(out, "options_board.png"), 320, 270, plate(320, 270, 18, (196, 150, 96), (150, 104, 60),
                                                                        (92, 60, 30), 5))
     # The in-game menu's board: a title and three buttons one above another.
     write_png(os.path.join(out, "menu_board.png"), 340, 300, plate(340, 300, 22, (196, 150, 96), (150, 104, 60),
@@ -1517,6 +1517,19 @@ def vegetables_sign():
     return pixel
 
 
+def signed_disc(size, inner, outer, glyph):
+    """A disc with a light sign of the shop's buttons on it."""
+    base = disc(size, inner, outer)
+
+    def pixel(x, y):
+        c = base(x, y)
+        u, v = (x - (size - 1) / 2.0) / (size / 2.0), (y - (size - 1) / 2.0) / (size / 2.0)
+        if c != CLEAR and math.hypot(u, v) < 0.85 and glyph_cover(glyph, u, v):
+            return b"\xfa\xf4\xe4\xff"
+        return c
+    return pixel
+
+
 def match3_interface_pictures(root):
     """The match-3 level interface: the left panel and its
     buttons, the vegetables panel, the tree leaves, the timer corner (backdrops,
@@ -1528,11 +1541,14 @@ def match3_interface_pictures(root):
     write_png(os.path.join(out, "left_up_add_panel.png"), 208, 110, plate(208, 110, 16, (170, 130, 84),
                                                                            (130, 90, 52), (92, 60, 30), 5))
     write_png(os.path.join(out, "vegetables_panel.png"), 210, 80, vegetables_sign())
-    for name, colour in (("menu", (200, 70, 60)), ("help", (70, 120, 200)), ("eye", (90, 170, 80))):
+    # The menu, help and eye buttons: discs with their signs (the eye button
+    # shows the eye its tip names).
+    for name, colour, glyph in (("menu", (200, 70, 60), "menu"), ("help", (70, 120, 200), "hint"),
+                                ("eye", (90, 170, 80), "eye")):
         for state, t in (("normal", 0.0), ("active", 0.35), ("pressed", -0.3)):
             c = mix(colour, (255, 255, 255), t) if t >= 0 else mix(colour, (0, 0, 0), -t)
             write_png(os.path.join(out, "%s_%s.png" % (name, state)), 52, 52,
-                      disc(52, mix(c, (255, 255, 255), 0.3), c))
+                      signed_disc(52, mix(c, (255, 255, 255), 0.3), c, glyph))
     for i, colour in enumerate(((110, 180, 70), (80, 150, 60), (140, 200, 90))):
         def tree_leaf(x, y, colour=colour):
             u, v = x / 79.0, (y - 24) / 24.0
@@ -2219,6 +2235,17 @@ def glyph_cover(glyph, u, v):
         return math.hypot(u, v + 0.25) <= 0.22 or (v >= 0.1 and v <= 0.5 and abs(u) <= 0.45 - (0.5 - v) * 0.3)
     if glyph == "menu":
         return abs(u) <= 0.45 and any(abs(v - c) <= 0.08 for c in (-0.3, 0.0, 0.3))
+    if glyph == "options":
+        # A cog wheel with eight teeth and a hole.
+        r = math.hypot(u, v)
+        teeth = 0.44 if math.cos(8 * math.atan2(v, u)) > 0.0 else 0.33
+        return 0.14 <= r <= teeth
+    if glyph == "eye":
+        # An almond outline with its pupil.
+        if abs(u) > 0.6:
+            return False
+        half = 0.36 * (1.0 - (u / 0.6) ** 2)
+        return (half - 0.1 <= abs(v) <= half) or math.hypot(u, v) <= 0.17
     if glyph == "close":
         return abs(u) <= 0.45 and abs(v) <= 0.45 and (abs(u - v) <= 0.12 or abs(u + v) <= 0.12)
     return False
@@ -2375,7 +2402,8 @@ def shop_pictures(root):
               "menu_left": (240, 320), "menu_right": (240, 200), "users_board": (300, 90), "skip_board": (110, 80)}
     for name, (w, h) in boards.items():
         write_png(os.path.join(out, name + ".png"), w, h, plate(w, h, 16, *WOOD, 4))
-    for glyph in ("play", "back", "design", "hint", "extras", "more", "skip", "trophy", "users", "menu", "close"):
+    for glyph in ("play", "back", "design", "hint", "extras", "more", "skip", "trophy", "users", "menu", "close",
+                  "options"):
         for look, amount in SHOP_LOOKS:
             write_png(os.path.join(out, "button_%s_%s.png" % (glyph, look)), 56, 56, shop_button(glyph, amount))
     for direction in ("left", "right"):

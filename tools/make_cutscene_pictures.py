@@ -87,6 +87,54 @@ def far_hills(x, y):
     return CLEAR
 
 
+def storm_cloud(x, y):
+    """A dark rain cloud, 260 x 110: overlapping puffs, lighter on top."""
+    puffs = ((60, 62, 46), (110, 46, 52), (170, 52, 50), (212, 68, 40), (130, 76, 60))
+    best = 0.0
+    for (cx, cy, r) in puffs:
+        best = max(best, 1.0 - math.hypot(x - cx, y - cy) / r)
+    if best <= 0.0:
+        return CLEAR
+    c = mix((120, 124, 140), (52, 56, 70), min(1.0, y / 100.0))
+    return bytes(c) + bytes([int(255 * min(1.0, best * 6.0))])
+
+
+def rain_streaks(x, y):
+    """500 x 340 of rain: thin slanted streaks, clear between them."""
+    u = (x + y * 0.25) % 23.0
+    v = (y + (x // 23) * 37) % 61
+    if u < 1.2 and v < 26:
+        return bytes((200, 210, 230, 150))
+    return CLEAR
+
+
+def lightning_bolt(x, y):
+    """A bolt, 70 x 220, from its top down: a jagged white core with a glow."""
+    path = [(40, 0), (26, 60), (44, 70), (22, 140), (38, 148), (18, 219)]
+    d = 99.0
+    for (ax, ay), (bx, by) in zip(path, path[1:]):
+        t = max(0.0, min(1.0, ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / float((bx - ax) ** 2 + (by - ay) ** 2)))
+        d = min(d, math.hypot(x - (ax + t * (bx - ax)), y - (ay + t * (by - ay))))
+    if d < 2.0:
+        return b"\xff\xff\xf4\xff"
+    if d < 9.0:
+        return bytes((255, 246, 180, int(200 * (1.0 - d / 9.0))))
+    return CLEAR
+
+
+def big_tree(x, y):
+    """The big tree on the hill, 150 x 190: a broad crown on a thick trunk."""
+    if 64 <= x < 86 and y >= 110:
+        grain = 0.5 + 0.5 * math.sin(x * 0.9)
+        return bytes(mix((92, 62, 36), (70, 46, 28), grain)) + b"\xff"
+    crown = ((75, 62, 56), (40, 86, 36), (110, 86, 36), (58, 40, 34), (96, 42, 34))
+    inside = max(1.0 - math.hypot(x - cx, y - cy) / r for (cx, cy, r) in crown)
+    if inside > 0.0:
+        light = min(1.0, max(0.0, (110 - y) / 110.0))
+        return bytes(mix((40, 96, 40), (90, 150, 60), light * 0.8 + inside * 0.2)) + b"\xff"
+    return CLEAR
+
+
 def flying_bird(x, y):
     """Four 48 x 32 frames side by side: the wings up, level, down, level."""
     frame, u, v = x // 48, x % 48 - 23.5, y - 16
@@ -143,6 +191,10 @@ def cutscene_pictures(root):
     write_png(os.path.join(out, "sun.png"), 80, 80, rising_sun)
     write_png(os.path.join(out, "hills.png"), 500, 180, far_hills)
     write_png(os.path.join(out, "bird.png"), 192, 32, flying_bird)
+    write_png(os.path.join(out, "storm_cloud.png"), 260, 110, storm_cloud)
+    write_png(os.path.join(out, "rain.png"), 500, 340, rain_streaks)
+    write_png(os.path.join(out, "bolt.png"), 70, 220, lightning_bolt)
+    write_png(os.path.join(out, "tree.png"), 150, 190, big_tree)
     write_png(os.path.join(out, "round_core.png"), 96, 96, round_face((110, 190, 90), (40, 100, 40)))
     write_png(os.path.join(out, "round_core2.png"), 96, 96, round_face((255, 214, 110), (190, 120, 30)))
     write_png(os.path.join(out, "round_shadow.png"), 96, 96, round_shade(False))

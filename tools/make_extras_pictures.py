@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Makes the pictures of the extras screen (content/textures/extras): the
-icons' boards with their lit and glinting layers and symbols, the rope, the
+icons' boards with their lit and glinting layers and symbols, the ropes, the
 net, the sign below the wallpaper icon, the picture viewer's frame and its
-three pictures; of the more-games panel (content/textures/moregames) the
+three paintings of the valley; of the more-games panel (content/textures/moregames) the
 icon mask and glow frame; and in the branding folder
 (screenbranding/advertisement) the advertised games' icons, each with its
 name on a band along its foot, and the big button's three looks for each of
@@ -128,6 +128,22 @@ def symbol(kind, w, h):
         pic.disc(cx, cy + 2, 12, (250, 200, 40, 255))
         pic.rect(cx - 4, cy - 10, cx - 1, cy + 14, (30, 30, 30, 255))
         pic.rect(cx + 4, cy - 10, cx + 7, cy + 14, (30, 30, 30, 255))
+    elif kind == "pictures":
+        # Two photos, one leaning behind the other.
+        for (dx, dy, tilt) in ((-10, 6, 0.18), (8, -6, -0.06)):
+            ca, sa = math.cos(tilt), math.sin(tilt)
+            for y in range(h):
+                for x in range(w):
+                    u = (x - cx - dx) * ca + (y - cy - dy) * sa
+                    v = -(x - cx - dx) * sa + (y - cy - dy) * ca
+                    if abs(u) <= 38 and abs(v) <= 28:
+                        if abs(u) > 33 or abs(v) > 23:
+                            pic.set(x, y, (246, 240, 226, 255))
+                        elif v < -4 + 5 * math.sin(u / 9.0):
+                            pic.set(x, y, (100, 170, 70, 255))
+                        else:
+                            pic.set(x, y, (150, 200, 240, 255))
+        pic.disc(cx + 26, cy + 6, 6, (250, 220, 60, 255))
     else:
         # Bonus games: a star.
         for y in range(h):
@@ -140,9 +156,9 @@ def symbol(kind, w, h):
     return pic
 
 
-def rope():
-    pic = Picture(8, 200)
-    for y in range(200):
+def rope(length=200):
+    pic = Picture(8, length)
+    for y in range(length):
         for x in range(1, 7):
             twist = 0.8 + 0.2 * math.sin((y + x * 2) * 0.9)
             pic.set(x, y, (int(170 * twist), int(130 * twist), int(70 * twist), 255))
@@ -166,26 +182,73 @@ def sign():
     return pic
 
 
+# The picture viewer: paintings of 480 x 360 in a frame 10 wide round them.
+VIEW_W, VIEW_H = 480, 360
+
+
 def viewer_frame():
-    pic = Picture(160, 130)
-    rounded(pic, 0, 0, 159, 129, 10, (120, 80, 40, 255))
-    for y in range(10, 120):
-        for x in range(10, 150):
+    pic = Picture(VIEW_W + 20, VIEW_H + 20)
+    rounded(pic, 0, 0, VIEW_W + 19, VIEW_H + 19, 12, (120, 80, 40, 255))
+    for y in range(4, VIEW_H + 16):
+        for x in range(4, VIEW_W + 16):
+            pic.set(x, y, (150, 104, 56, 255) if min(x, y, VIEW_W + 19 - x, VIEW_H + 19 - y) < 8 else (0, 0, 0, 0))
+    for y in range(10, VIEW_H + 10):
+        for x in range(10, VIEW_W + 10):
             pic.set(x, y, (0, 0, 0, 0))
     return pic
 
 
 def scene(i):
-    pic = Picture(140, 110)
-    skies = [(150, 200, 240), (250, 190, 140), (60, 70, 130)]
-    sky = skies[i]
-    for y in range(110):
-        for x in range(140):
-            if y < 40 + int(8 * math.sin(x / 20.0 + i)):
-                pic.set(x, y, (90 + 20 * i, 160 - 20 * i, 70, 255))
-            else:
-                pic.set(x, y, sky + (255,))
-    pic.disc(100 - 30 * i, 80, 12, (255, 240, 120, 255) if i < 2 else (240, 240, 240, 255))
+    """The paintings: the farm in the morning, the fields at sunset with the
+    windmill, the valley at night under the moon."""
+    w, h = VIEW_W, VIEW_H
+    pic = Picture(w, h)
+    skies = [((120, 180, 240), (200, 230, 250)), ((250, 150, 90), (250, 210, 150)), ((20, 26, 60), (60, 70, 120))]
+    low, high = skies[i]
+    for y in range(h):
+        t = y / float(h)
+        row = tuple(int(high[k] * t + low[k] * (1 - t)) for k in range(3)) + (255,)
+        for x in range(w):
+            pic.set(x, y, row)
+    # The sun, or the moon and stars.
+    if i == 2:
+        for k in range(60):
+            pic.set((k * 97) % w, 200 + (k * 53) % 150, (240, 240, 220, 255))
+        pic.disc(380, 300, 24, (240, 236, 210, 255))
+        pic.disc(370, 306, 20, low + (255,))
+    else:
+        pic.disc(90 if i == 0 else 240, 290 if i == 0 else 150, 30, (255, 236, 140, 255))
+    hills = [((110, 170, 80), (80, 130, 60)), ((140, 130, 60), (100, 90, 40)), ((40, 60, 50), (26, 40, 34))][i]
+    for x in range(w):
+        far = int(170 + 30 * math.sin(x / 70.0 + i))
+        near = int(110 + 25 * math.sin(x / 45.0 + 2 + i))
+        for y in range(0, far):
+            pic.set(x, y, hills[1] + (255,) if y < near else hills[0] + (255,))
+    for r in range(6):
+        y = 20 + r * 14
+        for x in range(w):
+            if (x + r * 17) % 40 < 30:
+                pic.set(x, y, tuple(max(0, v - 25) for v in hills[1]) + (255,))
+    if i == 0:
+        # The barn with its roof and door.
+        pic.rect(260, 110, 380, 200, (180, 60, 46, 255))
+        for k in range(40):
+            pic.rect(252 + k, 200 + k, 388 - k, 200 + k, (110, 70, 44, 255))
+        pic.rect(300, 110, 340, 170, (120, 40, 34, 255))
+    elif i == 1:
+        # The windmill on the hill.
+        pic.rect(330, 150, 350, 240, (120, 90, 60, 255))
+        for k in range(4):
+            a = k * math.pi / 2 + 0.4
+            for t in range(60):
+                pic.disc(340 + t * math.cos(a), 245 + t * math.sin(a), 3, (230, 220, 190, 255))
+    else:
+        # The farmhouse with its windows lit.
+        pic.rect(120, 110, 240, 180, (50, 40, 40, 255))
+        for k in range(30):
+            pic.rect(114 + k, 180 + k, 246 - k, 180 + k, (36, 28, 30, 255))
+        for wx in (140, 200):
+            pic.rect(wx, 135, wx + 20, 160, (250, 210, 110, 255))
     return pic
 
 
@@ -248,12 +311,13 @@ def main():
     for folder in (EXTRAS, MOREGAMES, BRANDING):
         os.makedirs(folder, exist_ok=True)
     woods = {"wallpapers": (200, 150, 90), "soundtracks": (180, 140, 100), "screensaver": (190, 160, 110),
-             "bonusgames": (210, 160, 80)}
+             "bonusgames": (210, 160, 80), "pictures": (196, 156, 96)}
     for name, wood in woods.items():
         board(170, 130, wood).save(os.path.join(EXTRAS, name + "_board.png"))
         symbol(name, 170, 130).save(os.path.join(EXTRAS, name + "_symbol.png"))
     light(170, 130).save(os.path.join(EXTRAS, "board_light.png"))
     rope().save(os.path.join(EXTRAS, "rope.png"))
+    rope(430).save(os.path.join(EXTRAS, "rope_long.png"))
     net().save(os.path.join(EXTRAS, "net.png"))
     sign().save(os.path.join(EXTRAS, "sign.png"))
     viewer_frame().save(os.path.join(EXTRAS, "viewer_frame.png"))

@@ -100,6 +100,8 @@ def uvs(u0, v0, u1, v1):
     return [(u0, v0), (u1, v0), (u0, v1), (u1, v1)]
 
 
+TEXEL = 1.0 / 256
+
 # The envelope picture (LetterEnvelope, 256 x 256): the paper on its left
 # half, the flap's outside on the upper right, its lining on the lower
 # right (v grows upwards).
@@ -116,10 +118,12 @@ SHAPES = [
      lambda f: page_part(f, 0.0, 0.5, 0.35, -0.02)),
     ("open_page_insideShape0", -1, uvs(0.0, 0.5, 1.0, 1.0), [(0, 1, 2), (2, 1, 3)],
      lambda f: page_part(f, 0.5, 1.0, 0.35, -0.02)),
-    # The photo on the page's lower right and the clip that holds it.
+    # The photo on the page's lower right and the clip that holds it (its
+    # picture's block, a texel inside its edges so that the envelope's
+    # other parts beside it do not bleed in).
     ("fotoShape", -1, uvs(0.0, 0.0, 1.0, 1.0), [(0, 1, 2), (2, 1, 3)],
      lambda f: on_page(f, 0.56, 0.1, 0.92, 0.46, 0.03)),
-    ("foto1Shape", 0, uvs(0.5, 0.0, 0.625, 0.125), [(0, 1, 2), (2, 1, 3)],
+    ("foto1Shape", 0, uvs(0.5 + TEXEL, TEXEL, 0.625 - TEXEL, 0.125 - TEXEL), [(0, 1, 2), (2, 1, 3)],
      lambda f: on_page(f, 0.54, 0.4, 0.6, 0.48, 0.06)),
 ]
 

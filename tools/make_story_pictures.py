@@ -41,14 +41,31 @@ def small_letter(x, y):
     return rgba(mix((250, 236, 200), (230, 210, 170), y / float(h)))
 
 
+def paper_clip(x, y):
+    # 32 x 32: a steel clip standing on the photo's corner, two loops of
+    # wire, clear around them.
+    def loop(left, top, right, bottom):
+        r = (right - left) / 2.0
+        cx = (left + right) / 2.0
+        if top + r <= y <= bottom - r:
+            return abs(x - left) < 1.3 or abs(x - right) < 1.3
+        cy = top + r if y < top + r else bottom - r
+        return abs(math.hypot(x - cx, y - cy) - r) < 1.3
+    if loop(8.5, 1.5, 22.5, 30.5) or loop(12.5, 6.5, 19.5, 25.5):
+        shade = 0.5 + 0.5 * math.sin((x + y) / 5.0)
+        return rgba(mix((214, 216, 224), (128, 130, 140), shade))
+    return CLEAR
+
+
 def envelope(x, y):
     # 256 x 256: the paper on the left half; the flap's outside upper right,
-    # its lining lower right (the image's top is v = 1); a stamp for the
-    # photo's clip in the lower left corner of the left half.
+    # its lining lower right (the image's top is v = 1). The photo's clip
+    # stands in the lower left corner of the right half, beside the
+    # lining's triangle.
     if x < 128:
-        if x < 32 and y >= 224:
-            return rgba((170, 170, 176)) if (x + y) % 6 else rgba((120, 120, 128))
         return rgba(mix((244, 228, 190), (226, 204, 160), noise(x, y) * 0.5 + y / 512.0))
+    if x < 160 and y >= 224:
+        return paper_clip(x - 128, y - 224)
     if y < 128:
         return rgba(mix((230, 208, 164), (210, 186, 140), noise(x, y) * 0.6))
     return rgba((160, 40, 40)) if (x // 8 + y // 8) % 2 else rgba((130, 30, 34))

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# The gallery: plays the game on content/ in a real window on a private X
-# display, fed clicks as a new player makes them, and writes a PNG of each
-# screen it passes into a folder. The screens only the premium edition has
-# (the quest guide, the extras) are shot in a premium run whatever the
-# edition. With --docs it also writes the small pictures of the main
-# screens (half size) into docs/screens/.
+# The gallery: runs the game on content/ in a real window on a private X
+# display, several times with fed input, and writes a PNG of each screen it
+# shows into a folder. It begins as a new player (fed clicks, from the
+# shipped profile), but reaches most screens by shortcuts no player has: the
+# feed's test actions "win" (a level won at once) and "find" (the ranch's
+# search found), a profile edited between the runs (values set, purchases,
+# stories told, saved games forgotten, the premium edition's ranch),
+# developer mode and its keys. Its pictures show what each screen looks
+# like, not that a player gets there (the end-to-end tests play that). The
+# screens only the premium edition has (the quest guide, the extras) are
+# shot in a premium run whatever the edition. With --docs it also writes the
+# small pictures of the main screens (half size) into docs/screens/.
 #
 #   tools/screens.sh [--premium] [--docs] [OUTDIR]   (default OUTDIR: build/screens)
 #
@@ -212,8 +218,14 @@ play "$(past_load; click 70 65 630; shot 200 extras; click 210 255 440; shot 260
 echo "300 key 27"
 click 400 160 470; echo "830 move 955 540"; click 832 959 540; echo "837 wait The quest guide is open"
 echo "838 move 500 400"; shot 950 quest_guide; echo "980 quit")"
-edition "$premium"
 entry player StartPlayQuest string ""
+
+# The extras' picture viewer, the pointer resting on its painting, and the
+# manors panel with the player's ranch on its card.
+play "$(past_load; click 70 65 630; echo "200 move 535 250"; click 202 540 250; echo "240 move 500 400"
+echo "242 move 505 402"; shot 330 picture_viewer; echo "340 key 27"; echo "400 key 27"
+click 460 562 61; shot 570 manors; echo "580 quit")"
+edition "$premium"
 
 # The load screen once loaded: the bees carry the sign away behind the
 # click line. The main menu's help over it, then Options and their check
@@ -306,6 +318,35 @@ click 1230 512 204; echo "1240 wait Vurir: phone call"; echo "1241 move 5 5"; sh
 echo "1550 quit")"
 cp "$home/profile_before_phone.xml" "$profile"
 
+# The ending: the five chapters told and the whole ranch bought, after a
+# level the end-of-game page, then the characters' last words under the
+# fireworks, the arrow in the speaker's bubble asking for the click.
+cp "$profile" "$home/profile_before_ending.xml"
+for done in ISpyWonCh1 ISpyWonCh2 ISpyWonCh3 FirstISpyWon RanchISpyDoneBee RanchISpyDoneBug2; do
+  entry player "$done" bool 1
+done
+python3 - "$profile" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+told = "".join('<History name="%s" />' % n for n in
+               ["AfterQuest3", "AfterQuest5", "Bee", "Bug2", "Collector1", "Foto_Bridge", "Foto_Gamak",
+                "Foto_MegaTree", "Letter1", "RanchFoto"] +
+               ["Iter%dHistory%d" % (i, k) for i, last in ((1, 2), (2, 3), (3, 2), (4, 5), (5, 4))
+                for k in range(1, last + 1) if (i, k) != (1, 1)])
+text = re.sub(r"<HistoryInfo\s*/>|<HistoryInfo>.*?</HistoryInfo>", "<HistoryInfo>%s</HistoryInfo>" % told, text, flags=re.S)
+if "<HistoryInfo>" not in text:
+    text = text.replace("<Bonuses", "<HistoryInfo>%s</HistoryInfo><Bonuses" % told, 1)
+open(sys.argv[1], "w").write(text)
+PY
+ranch 12312312312312312312
+entry player "next level type" string match3
+play "$(past_load; click 70 160 470; click 150 890 50; echo "160 wait The board of Match3 Level"
+echo "280 test win"; echo "980 wait Match3Statistic: the screen shows"
+click 1230 512 204; echo "1240 wait GetNewspaper EndOfGameNews"; click 1700 512 384
+echo "1710 wait Dialogue OnEndRestoresRanch: phrase 1"; echo "1711 move 5 5"; shot 1900 last_words
+echo "1910 quit")"
+cp "$home/profile_before_ending.xml" "$profile"
+
 # Every picture as a PNG (pure Python: zlib and the PNG chunks); with --docs
 # the main screens at half size too.
 python3 - "$home/shots" "$out" "${docs:-}" <<'PY'
@@ -315,7 +356,7 @@ main = ["main_menu", "shop", "match3_level", "statistics", "ispy_level", "ranch"
         "options", "credits", "load_screen_loaded", "help_menu", "shop_hint_tip", "trophy_panel",
         "ranch_full", "ranch_full_premium", "ranch_search_one_more", "extras_link_notice",
         "bonus_statistics", "quest_photo", "ranch_search", "ranch_search_bug2", "ranch_search_last_hint",
-        "phone_call", "collector_level", "design_strip", "extras"]
+        "phone_call", "collector_level", "design_strip", "extras", "picture_viewer", "manors", "last_words"]
 
 def read_ppm(path):
     data = open(path, "rb").read()

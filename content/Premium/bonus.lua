@@ -76,6 +76,9 @@ function BonusWidgetLayerMessage(message)
 		return
 	elseif message:is("Escape") or message:is("BonusBack", "press") then
 		Screen:popLayer()
+		if ExtrasComeBack then
+			ExtrasComeBack()
+		end
 	elseif message:is("StartBonusLevel") then
 		StartBonusMatch3Level()
 	end

@@ -183,7 +183,8 @@ end
 local modeButtons = { Eye = "StartEyeMode", Design = "StartDesignMode", Back = "BackButtonPress" }
 
 -- Play: from the main menu to the ranch shop, from the shop to the next
--- level. Options opens the options layer, Exit closes the game. The menu
+-- level. Options (the button "MainMenuOptions") opens the options layer,
+-- Exit closes the game. The menu
 -- button and Escape open the in-game menu over the shop, a quest or the
 -- ranch's search; in the main menu Escape leaves the hub and the ranch
 -- under it, the ranch saved; with nothing under them (the game without its
@@ -238,7 +239,12 @@ function ShopLayerMessage(message)
 			garden:AcceptMessage(Message("SaveGarden"))
 		end
 		OpenPlayers(StartHub)
-	elseif message:is("Options", "press") then
+	elseif (message:is("MainMenuOptions", "press") or message:is("MoreGames", "press")) and
+			Screen:isLayerOnScreen(message:is("MoreGames") and "TrainMoreGames" or "TrainScreenSaver") then
+		-- Pressed under the tip that glints at it: the tip closes first, and
+		-- its end presses the button again (the hub's step "..._Yes").
+		Hub():AcceptMessage(Message("HideTrainWindow", message:getPublisher()))
+	elseif message:is("MainMenuOptions", "press") then
 		OpenOptions()
 	elseif message:is("TrophyRoom", "press") or message:is("Trophy", "press") then
 		-- The main menu's and the ranch's trophy buttons.

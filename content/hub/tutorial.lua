@@ -11,6 +11,10 @@ function ReadTutorialLayers()
 	end
 end
 
+-- The hub's buttons that a tip glints at and lets the player press under
+-- it: their press goes to the hub (hub/shop.lua).
+local tipButtons = { MainMenuOptions = true, MoreGames = true, Design = true }
+
 -- OK hides the window, skip ends the tutorial's chain, a click beside a
 -- window that lets clicks through counts as OK. A window that has closed
 -- sends "KillMe": its layer goes first, so that a next step's window comes
@@ -31,5 +35,7 @@ function TrainLayerMessage(message)
 	elseif message:is("KillMe") then
 		Screen:RemoveLayer(name)
 		window:AcceptMessage(message)
+	elseif message:getData() == "press" and tipButtons[message:getPublisher()] and ShopLayerMessage then
+		ShopLayerMessage(message)
 	end
 end

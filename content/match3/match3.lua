@@ -19,13 +19,18 @@ end
 -- ("Start_Bee", "Start_Petard", "Start_Bomb", "Start_Dinamit") and of the
 -- customers themselves (coming, standing, taking, paying, leaving, their
 -- bubbles). It notes each event in the log; when the bubble timer runs out
--- a customer on screen says something.
+-- a customer on screen says something, but not while the level's
+-- statistics cover the screen.
 local customerSayings = { "WelcomeText", "CustomerFresh", "CustomerHurry", "CustomerBasketFull" }
 local customerSaid = 0
 
+local function StatisticsShown()
+	return Screen:isLayerOnScreen("Match3Statistic") or Screen:isLayerOnScreen("BonusMatch3Statistic")
+end
+
 function CustomersMatch3Logic(message)
 	Log_WriteMessage("CustomersMatch3Logic: " .. message:getPublisher() .. " " .. message:getData())
-	if message:getPublisher() == "OnFinishBubbleTimer" then
+	if message:getPublisher() == "OnFinishBubbleTimer" and not StatisticsShown() then
 		customerSaid = customerSaid % #customerSayings + 1
 		local bubble = Message("SetCustumerBubble", "any")
 		bubble:getVariables():setString("text_id", customerSayings[customerSaid])

@@ -24,6 +24,8 @@ local statisticStarted = {}
 -- The title says whether the level was won or its time ran out.
 function ShowMatch3Statistic(timedOut)
 	local name = StatisticLayerName()
+	-- The customers stop talking under the statistics.
+	GUI:getLayer("Match3"):getWidget("Match3"):AcceptMessage(Message("CloseBuble"))
 	GUI:getLayer(name):getWidget("CaptionText"):AcceptMessage(
 		Message("SetText", timedOut and "StatCaptionTimeOut" or "StatCaption"))
 	Screen:pushLayer(name)

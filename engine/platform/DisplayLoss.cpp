@@ -44,7 +44,7 @@ int OnIoError(Display* display)
 }
 
 // Called by Xlib after the handler above: returning keeps the process
-// going (its calls on the broken connection return at once from now on).
+// going (every later call on the broken connection returns at once).
 void OnIoErrorExit(Display*, void*) {}
 
 } // namespace

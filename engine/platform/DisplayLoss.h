@@ -9,7 +9,7 @@
 // termination signal is (Termination.h): the program ends by its usual
 // path and its usual save. Xlib marks the connection broken, so that every
 // later call on it returns at once, and the program goes on to its end;
-// the window no longer presents its frames. Another connection that breaks
+// the window presents no more frames. Another connection that breaks
 // (a message box's, in a child of its own) ends its process at once,
 // without the exit handlers of the program it was copied from.
 #pragma once

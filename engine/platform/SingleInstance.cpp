@@ -67,6 +67,31 @@ SingleInstance::~SingleInstance()
     Release();
 }
 
+bool SingleInstance::LockIfCurrent(int& why)
+{
+    // A copy that ends removes the lock file before it lets go, so a lock
+    // won on a file no longer at the path is given back and the file at the
+    // path (made anew when it is missing) is locked instead.
+    for (int tries = 0; tries < 16; ++tries) {
+        if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+            why = errno;
+            return false;
+        }
+        struct stat held, named;
+        if (fstat(lockFd_, &held) == 0 && stat(lockPath_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return true;
+        close(lockFd_);
+        lockFd_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lockFd_ < 0) {
+            why = errno;
+            return false;
+        }
+    }
+    why = EWOULDBLOCK;
+    return false;
+}
+
 SingleInstance::Result SingleInstance::Acquire(const std::string& folder, const std::string& name,
                                                std::function<void()> onRaise, int waitMs)
 {
@@ -74,18 +99,22 @@ SingleInstance::Result SingleInstance::Acquire(const std::string& folder, const 
     MakeFolders(folder);
     const std::string base = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + name;
     socketPath_ = base + ".sock";
+    lockPath_ = base + ".lock";
     problem_.clear();
     noLockFile_ = false;
-    lockFd_ = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd_ < 0) {
-        problem_ = std::string("no lock file can be made there: ") + std::strerror(errno);
+    auto noFile = [this](int why) {
+        problem_ = std::string("no lock file can be made there: ") + std::strerror(why);
         noLockFile_ = true;
         return Result::Failed;
-    }
-    if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        const int why = errno;
-        const bool held = why == EWOULDBLOCK;
-        if (!held) {
+    };
+    lockFd_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0)
+        return noFile(errno);
+    int why = 0;
+    if (!LockIfCurrent(why)) {
+        if (lockFd_ < 0)
+            return noFile(why);
+        if (why != EWOULDBLOCK) {
             close(lockFd_);
             lockFd_ = -1;
             problem_ = std::string("the lock file cannot be locked: ") + std::strerror(why);
@@ -95,14 +124,16 @@ SingleInstance::Result SingleInstance::Acquire(const std::string& folder, const 
         // longer listens and lets go of the lock once it has saved.
         bool taken = false;
         if (!SendRaiseRequest(socketPath_)) {
-            for (int waited = 0; waited < waitMs && !taken; waited += 50) {
+            for (int waited = 0; waited < waitMs && !taken && lockFd_ >= 0; waited += 50) {
                 usleep(50 * 1000);
-                taken = flock(lockFd_, LOCK_EX | LOCK_NB) == 0;
+                taken = LockIfCurrent(why);
                 if (!taken && SendRaiseRequest(socketPath_))
                     break;
             }
         }
         if (!taken) {
+            if (lockFd_ < 0)
+                return noFile(why);
             close(lockFd_);
             lockFd_ = -1;
             return Result::Other;
@@ -189,6 +220,9 @@ void SingleInstance::Release()
 {
     StopListening();
     if (lockFd_ >= 0) {
+        // The file goes while the lock is still held: a copy waiting for it
+        // then finds its lock on a file that is gone and takes the next one.
+        unlink(lockPath_.c_str());
         close(lockFd_);
         lockFd_ = -1;
     }

@@ -1,5 +1,6 @@
 // One running copy per user: a lock file held with flock for the life of the
-// process, and beside it a Unix socket on which the running copy listens.
+// process, and beside it a Unix socket on which the running copy listens;
+// both files are removed when the copy lets go.
 // A second start finds the lock taken, asks the running copy through the
 // socket to show its window, and ends. A copy that is closing (it no longer
 // listens, but still saves and lets go) is waited for: the second start then
@@ -38,7 +39,7 @@ public:
     // Stops listening; the lock stays held (the copy is closing).
     void StopListening();
 
-    // Stops listening and gives up the lock.
+    // Stops listening, removes the lock file and gives up the lock.
     void Release();
 
     // Why the last Acquire failed ("" after any other result); whether it
@@ -48,11 +49,16 @@ public:
 
 private:
     void Listen();
+    // Locks the open lock file without waiting; true when the lock is held on
+    // the file that stands at the lock's path. False with errno's value in
+    // `why` (EWOULDBLOCK: another copy holds it; lockFd_ below 0: no file).
+    bool LockIfCurrent(int& why);
 
     int lockFd_ = -1;
     int listenFd_ = -1;
     int wakePipe_[2] = {-1, -1};
     std::string socketPath_;
+    std::string lockPath_;
     std::string problem_;
     bool noLockFile_ = false;
     bool abstract_ = false;   // the socket has no file (its path was too long)

@@ -33,6 +33,15 @@ struct Drawn
     bool toolTip = false;
     bool onPlate = false;
     Box plate;
+    const void* cover = nullptr; // the cover that drew it
+    bool speech = false;
+};
+
+struct Cover
+{
+    const void* id = nullptr;
+    std::string what;
+    Box box;
 };
 
 struct State
@@ -48,6 +57,9 @@ struct State
     int uncheckedDepth = 0;
     bool hasPlate = false;
     Box plate;
+    const void* cover = nullptr;
+    int speechDepth = 0;
+    std::vector<Cover> covers;
     std::vector<Drawn> texts;
     std::vector<Drawn> toolTips;
     std::set<std::string> reported;
@@ -119,6 +131,8 @@ Drawn Make(const std::string& text, float left, float bottom, float right, float
     d.toolTip = s.toolTipDepth > 0;
     d.onPlate = s.hasPlate;
     d.plate = s.plate;
+    d.cover = s.cover;
+    d.speech = s.speechDepth > 0;
     return d;
 }
 
@@ -194,6 +208,7 @@ void BeginFrame(long frame)
     s.inFrame = true;
     s.texts.clear();
     s.toolTips.clear();
+    s.covers.clear();
 }
 
 void EndFrame()
@@ -239,6 +254,15 @@ void EndFrame()
                    std::to_string(d.plate.bottom) + ")-(" + std::to_string(d.plate.right) + "," +
                    std::to_string(d.plate.top) + ")");
     }
+    for (const Cover& c : s.covers)
+        for (const Drawn& d : s.texts) {
+            if (!d.speech || d.cover == c.id || !Overlap(d.box, c.box))
+                continue;
+            Report("cover|" + d.text + "|" + d.owner + "|" + c.what,
+                   "the words " + Describe(d) + " lie under or on " + c.what + " (" + std::to_string(c.box.left) +
+                       "," + std::to_string(c.box.bottom) + ")-(" + std::to_string(c.box.right) + "," +
+                       std::to_string(c.box.top) + ")");
+        }
     for (std::size_t i = 0; i < s.texts.size(); ++i) {
         const Drawn& a = s.texts[i];
         if (a.toolTip)
@@ -253,6 +277,7 @@ void EndFrame()
     }
     s.texts.clear();
     s.toolTips.clear();
+    s.covers.clear();
 }
 
 LayerScope::LayerScope(const std::string& name)
@@ -332,6 +357,43 @@ PlateScope::~PlateScope()
     State& s = state();
     s.hasPlate = savedHas;
     s.plate = Box{saved[0], saved[1], saved[2], saved[3]};
+}
+
+SpeechScope::SpeechScope()
+{
+    if (detail::on)
+        ++state().speechDepth;
+}
+
+SpeechScope::~SpeechScope()
+{
+    if (detail::on && state().speechDepth > 0)
+        --state().speechDepth;
+}
+
+CoverScope::CoverScope(const void* id)
+{
+    if (!detail::on)
+        return;
+    active = true;
+    saved = state().cover;
+    state().cover = id;
+}
+
+CoverScope::~CoverScope()
+{
+    if (detail::on && active)
+        state().cover = saved;
+}
+
+void RecordCover(const std::string& what, float left, float bottom, float right, float top)
+{
+    State& s = state();
+    if (!detail::on || !s.inFrame || !s.cover || !DrawsOnScreen())
+        return;
+    if (!(right > left) || !(top > bottom))
+        return;
+    s.covers.push_back(Cover{s.cover, what, ToScreen(left, bottom, right, top)});
 }
 
 UncheckedScope::UncheckedScope()

@@ -17,7 +17,10 @@
 //     it),
 //   - a text drawn on a plate (inside a PlateScope) whose box leaves the
 //     plate's box: the words stand beside their board, on the frame or
-//     the scene behind it.
+//     the scene behind it,
+//   - a character's words (drawn inside a SpeechScope) whose box overlaps
+//     a cover's box (RecordCover: a dialogue's bubble or portrait): two
+//     speakers' words on one spot, of whatever layers.
 // Each fault is reported once, as one line, to the sink: by default a plain
 // line of the log starting "Text layout fault:".
 //
@@ -102,6 +105,36 @@ private:
     bool savedHas = false;
     int saved[4] = {0, 0, 0, 0};
 };
+
+// Texts drawn inside are a character's words (a speech bubble).
+class SpeechScope
+{
+public:
+    SpeechScope();
+    ~SpeechScope();
+    SpeechScope(const SpeechScope&) = delete;
+    SpeechScope& operator=(const SpeechScope&) = delete;
+};
+
+// Texts drawn inside belong to the cover `id` (its RecordCover boxes leave
+// them alone). The innermost scope counts.
+class CoverScope
+{
+public:
+    explicit CoverScope(const void* id);
+    ~CoverScope();
+    CoverScope(const CoverScope&) = delete;
+    CoverScope& operator=(const CoverScope&) = delete;
+
+private:
+    bool active = false;
+    const void* saved = nullptr;
+};
+
+// A box that the cover of the innermost CoverScope lays over the screen
+// in this frame, in the current world coordinates; `what` names it in the
+// reports.
+void RecordCover(const std::string& what, float left, float bottom, float right, float top);
 
 // Texts and tool-tips drawn inside are not recorded (a screen change's
 // slide or zoom moves whole layers through the window on purpose).

@@ -304,6 +304,18 @@ void CustomersWidget::LoadSettings()
     if (first == nullptr)
         appLog.WriteError(kSource, "CustomersSettings.xml has no \"firstCustomer\"; the customers' spots start at 0");
     firstCustomer = IPoint(IntOf(first, "x"), IntOf(first, "y"));
+    stageLeft = 0;
+    stageRight = kScreenWidth;
+    if (const XmlNode* stage = group ? group->first_node("Stage") : nullptr) {
+        const int left = IntOf(stage, "left"), right = AttributeText(stage, "right") ? IntOf(stage, "right") : kScreenWidth;
+        if (left >= 0 && right <= kScreenWidth && left < right) {
+            stageLeft = left;
+            stageRight = right;
+        } else {
+            appLog.WriteError(kSource, "CustomersSettings.xml: the \"Stage\" from " + std::to_string(left) + " to " +
+                                           std::to_string(right) + " is not inside the screen; the whole screen is taken");
+        }
+    }
 
     FindStatistic();
     tablePicture = Core::resourceManager.GetTexture("math3table");
@@ -682,6 +694,10 @@ void CustomersWidget::Draw()
     const float y = e <= 0.0f ? -200.0f : (e >= 1.0f ? -2.0f : 198.0f * e - 200.0f);
     PushAlpha(std::min(1.0f, std::max(0.0f, v)));
     renderDevice.PushMatrix();
+    // A customer walking off passes behind what stands beside the stage.
+    const bool clipped = stageLeft > 0 || stageRight < kScreenWidth;
+    if (clipped)
+        renderDevice.PushClipRect(float(stageLeft), -1000.0f, float(stageRight - stageLeft), 3000.0f, 0x01010101u);
     renderDevice.Translate(Vector3(0.0f, y, 0.0f));
     for (Customer* customer : onScreen)
         customer->DrawFigure();
@@ -691,6 +707,8 @@ void CustomersWidget::Draw()
         if (table != nullptr)
             table->Draw();
     }
+    if (clipped)
+        renderDevice.PopClipRect();
     renderDevice.PopMatrix();
     renderDevice.PushMatrix();
     renderDevice.Translate(Vector3(0.0f, y, 0.0f));
@@ -1136,12 +1154,14 @@ void Customer::DrawBubble()
         bubble.Set(Message("Hide"));
         offScreen = true;
     }
-    // The bubble keeps inside the window: by the left edge while it
-    // switches sides, by the right edge once it stands right of a customer
-    // who walked on.
+    // The bubble keeps inside the customers' stage: by its left edge while
+    // it switches sides, by its right edge once it stands right of a
+    // customer who walked on.
+    const float left = widget ? float(widget->stageLeft) : 0.0f;
+    const float right = widget ? float(widget->stageRight) : float(kScreenWidth);
     float x = float(anchor.x);
-    x += std::max(0.0f, bubble.LeftReach() - x);
-    x -= std::max(0.0f, x + bubble.RightReach() - float(kScreenWidth));
+    x += std::max(0.0f, left + bubble.LeftReach() - x);
+    x -= std::max(0.0f, x + bubble.RightReach() - right);
     renderDevice.PushMatrix();
     renderDevice.Translate(Vector3(x, float(anchor.y), 0.0f));
     bubble.Draw();

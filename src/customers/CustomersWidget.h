@@ -249,6 +249,12 @@ public:
     IPoint mousePoint;
     std::vector<Customer*> onScreen;
     IPoint firstCustomer;
+    // The part of the screen the customers are seen in (CustomersSettings'
+    // "Stage", "left" and "right"): the figures and the table are cut off
+    // outside it, as if behind the interface beside it, and the bubbles
+    // keep inside it. The whole screen when the settings name none.
+    int stageLeft = 0;
+    int stageRight = 1024;
     bool locked = false;
     Render::Texture* tablePicture = nullptr;
     // The table in use; the widget's own unless a test lends one.

@@ -463,6 +463,11 @@ void ExtrasWidget::AcceptMessage(const Message& message)
 
 bool ExtrasWidget::MouseDown(const IPoint& point)
 {
+    // A press where this screen has not seen the pointer (it came back from
+    // a screen above it under a pointer at rest): the icons and the back
+    // button learn where the pointer is first.
+    if (point != lastMouse)
+        MouseMove(point);
     for (const auto& icon : icons)
         icon->MouseDown(point);
     return backButton && backButton->MouseDown(point);

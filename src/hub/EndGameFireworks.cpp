@@ -77,6 +77,9 @@ void EndGameFireworks::Start()
 void EndGameFireworks::Stop()
 {
     running = false;
+    // The fireworks in the air stop emitting and burn out; an effect that
+    // would go on by itself ends with its last particles.
+    effects->FinishAll();
 }
 
 void EndGameFireworks::Clear()

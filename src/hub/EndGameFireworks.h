@@ -24,7 +24,8 @@ public:
     void Load(const std::string& fileName = "EndGameEffect_Settings.xml");
     // The first firework goes off at the next update.
     void Start();
-    // No more launches; those in the air burn out.
+    // No more launches; those in the air burn out, even an effect that
+    // would otherwise go on for ever.
     void Stop();
     // No more launches, and the fireworks in the air are killed.
     void Clear();
@@ -35,6 +36,7 @@ public:
     float GetTimer() const { return timer; }
     const std::vector<std::string>& GetEffectNames() const { return effectNames; }
     EffectsContainer& GetEffects() { return *effects; }
+    const EffectsContainer& GetEffects() const { return *effects; }
 
 private:
     void Launch();

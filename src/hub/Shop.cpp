@@ -6,6 +6,7 @@
 #include "base/GameGlobals.h"
 #include "base/GameInfo.h"
 #include "ranch/Garden.h"
+#include "people/PeopleParent.h"
 #include "match3/Match3Tutorial.h"
 #include "controls/WideScreen.h"
 
@@ -14,6 +15,7 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/Xml.h"
+#include "gui/EffectsContainer.h"
 #include "gui/GuiServices.h"
 #include "gui/Layer.h"
 #include "gui/ScreenImpl.h"
@@ -110,9 +112,17 @@ Shop::Shop(const std::string& name, TiXmlElement*) : GUI::Widget(name)
     logo.LoadSettings();
     // A fed test run asks where the shop draws what a player reads before a
     // purchase: the mode, each shown slot's middle, price and whether it is
-    // for sale, and in buy mode each variant cell's middle.
+    // for sale, and in buy mode each variant cell's middle; and whether
+    // fireworks are in the air.
     feedShop = this;
     Platform::RegisterFeedTestAction("slots", [this] { LogSlotsForFeed(); });
+    // The characters on the ranch below keep their chatter back while a
+    // page or a letter lies over it, or a screen over the hub (the manors,
+    // the in-game menu, a scene's film).
+    PeopleParent::plateShown = [this] {
+        return (mode == Story && (historyKind == 1 || historyKind == 4)) || letter.IsOpen() ||
+               (Core::screen().isLayerOnScreen("Shop") && !HubOnTop());
+    };
 }
 
 Shop::~Shop()
@@ -120,6 +130,7 @@ Shop::~Shop()
     if (feedShop == this) {
         feedShop = nullptr;
         Platform::UnregisterFeedTestAction("slots");
+        PeopleParent::plateShown = nullptr;
     }
 }
 
@@ -129,7 +140,10 @@ void Shop::LogSlotsForFeed() const
                       std::to_string(gameInfo.getLocalInt("Cash", 0)) + ", its jar shows $" +
                       std::to_string(money.GetMoney()) + "; fade " + std::to_string(fadeState) + ", tutorial step \"" +
                       CurrentTrainStep + "\"" + (TrainWindowShown ? " shown" : "") +
-                      (dialogs.IsActive() ? ", a dialogue runs" : ""));
+                      (dialogs.IsActive() ? ", a dialogue runs" : "") +
+                      (fireworks.IsRunning() || !fireworks.GetEffects().IsEmpty()
+                           ? ", " + std::to_string(fireworks.GetEffects().Size()) + " fireworks in the air"
+                           : ""));
     const FPoint at = shopPanel ? shopPanel->GetPosition("") : FPoint(0.0f, 0.0f);
     for (int k = 0; k < 4; ++k)
         if (const PurchaseSlot* slot = ShownShopSlot(k))
@@ -496,9 +510,13 @@ void Shop::UpdatePanelToolTip(const IPoint& point)
         return b && b->visible && b->hovered;
     };
     std::string id;
+    // The design button says what it is, also under the tip about it.
+    const bool overDesign = mode == RanchShop && hovered(shopPanelLeft.get(), "Design");
     if (TutorialRuns()) {
         if (hovered(trainSkipPanel.get(), "TrainSkip"))
             id = "ShopSkipTutorialToolTip";
+        else if (overDesign && CurrentTrainStep == "TrainDesignButton")
+            id = "ShopDesignToolTip";
     } else if (mode == Story && (historyKind == 2 || historyKind == 3)) {
         if (hovered(skipHistoryPanel.get(), "SkipHistory"))
             id = "ShopSkipStoryToolTip";
@@ -511,6 +529,8 @@ void Shop::UpdatePanelToolTip(const IPoint& point)
             else if (hovered(menuPanel.get(), "Eye"))
                 id = "ShopEyeToolTip";
         }
+        if (id.empty() && overDesign)
+            id = "ShopDesignToolTip";
     } else if (mode == MainMenu) {
         if (hovered(extrasPanel.get(), "Extras"))
             id = "MainMenuExtrasToolTip";
@@ -1688,6 +1708,12 @@ void Shop::TutorialMouseMove(const IPoint& point)
 {
     const std::string& step = CurrentTrainStep;
     bool ignored = false;
+    // Under a tip about one button only that button follows the pointer,
+    // wherever the panel puts it.
+    auto tipButton = [&](SlidePanel* panel, const char* name) {
+        if (HandButton* b = panel && panel->GetStateName() == "in" ? panel->FindButton(name) : nullptr)
+            b->MouseMove(point, &ignored);
+    };
     if (step == "TrainShopBuyBed_2_Fermer") {
         if (PurchaseSlot* s = SlotAt(shopSlots, 0)) {
             const FPoint at = shopPanel ? shopPanel->GetPosition("") : FPoint(0.0f, 0.0f);
@@ -1699,11 +1725,9 @@ void Shop::TutorialMouseMove(const IPoint& point)
         if (shopPanelRight)
             shopPanelRight->MouseMove(point, &ignored);
     } else if (step == "TrainMoreGames") {
-        if (morePanel && IRect(30, 600, 120, 80).Contains(point))
-            morePanel->MouseMove(point, &ignored);
+        tipButton(morePanel.get(), "MoreGames");
     } else if (step == "TrainScreenSaver") {
-        if (menuPanelLeft && IRect(160, 0, 120, 80).Contains(point))
-            menuPanelLeft->MouseMove(point, &ignored);
+        tipButton(menuPanelLeft.get(), "MainMenuOptions");
     } else if (step == "TrainQuestDialog21") {
         if (IRect(870, 10, 120, 90).Contains(point))
             shopQuest.MouseMove(point);
@@ -1711,8 +1735,7 @@ void Shop::TutorialMouseMove(const IPoint& point)
         if (mode != Quest)
             letter.MouseMove(point);
     } else if (step == "TrainDesignButton") {
-        if (shopPanelLeft && IRect(23, 6, 133, 67).Contains(point))
-            shopPanelLeft->MouseMove(point, &ignored);
+        tipButton(shopPanelLeft.get(), "Design");
     } else if (step == "TrainDesignFirst") {
         if (mode == Design && fadeState == 0 && draggedDesignSlot < 0)
             DesignMouseMove(point, false);

@@ -153,6 +153,6 @@ private:
     // One step of the ball's motion, of h seconds at most kStep.
     void Step(float h);
     // The share of the way from one point to the next that lies over the
-    // ball as it hangs now.
+    // ball where it hangs.
     float ShareOver(const FPoint& from, const FPoint& to);
 };

@@ -105,6 +105,8 @@ ISpyWidget::~ISpyWidget()
     WithdrawTestWin();
     if (phase == Started || phase == Dialogue || phase == Playing)
         SaveProgressOnClose();
+    else if (phase == Completing)
+        SaveProgress(); // closed while its end shows: the next Play ends it
     field.ClearResource();
     list.Clear();
 }
@@ -254,7 +256,7 @@ void ISpyWidget::CountFindsOnTheirWay()
 {
     // A thing is saved as found from the click on; one whose line still
     // wants it was on its way to the list when the level was left, and its
-    // find counts now.
+    // find counts on that line.
     for (const std::shared_ptr<ISpyItem>& item : field.items) {
         const IPoint line = list.GetCustomerPos(item->objectId);
         if (!item->IsFound() || (line.x == kNoPoint.x && line.y == kNoPoint.y))
@@ -549,7 +551,8 @@ void ISpyWidget::BeginPlay()
     if (restored) {
         ISpyTutorialStep.clear();
         StartLooking();
-        // Everything was found before the level was left: it ends now.
+        // Everything was found before the level was left: it ends as it
+        // comes back.
         if (foundCount >= LevelCount() && !levelEnded) {
             levelEnded = true;
             AcceptMessage(Message("end level"));

@@ -24,9 +24,6 @@
 #include <rapidxml.hpp>
 #include <tinyxml.h>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 
 const char* const kCustomersFile = "CustomersSettings.xml";
@@ -37,6 +34,12 @@ const int kLastLevel = 129;
 const int kLevelAfterLast = 29;
 // The developer's collector-level key cycles through these.
 const int kCollectorLevels = 46;
+// The most time a saved level can have used (seconds).
+const float kLongestTimeUsed = 1.0e6f;
+// A level's end played out at once when the game closes: steps and their
+// length (a minute at most).
+const int kClosingSteps = 600;
+const float kClosingStep = 0.1f;
 
 // A widget of a loaded layer, or none; a missing layer is not an error here.
 GUI::Widget* FindWidget(const std::string& layerName, const std::string& widgetName)
@@ -513,10 +516,12 @@ void Match3Widget::ContinueSavedLevel()
     const float clockTime = levelTime * gameInfo.getLocalFloat("TimeMult", 1.0f);
     clock->SetLevelTime(clockTime);
     clock->SetTimeLeft(timeLeft);
-    // The level goes on with the time it had used; a record without it
-    // (written before it was kept) counts the time the clock has run down.
-    if (!std::isfinite(timeUsed) || timeUsed < 0.0f)
-        timeUsed = std::isfinite(clockTime - timeLeft) ? std::max(0.0f, clockTime - timeLeft) : 0.0f;
+    // The level goes on with the time it had used; a record without it (or
+    // with a time no level takes) counts the time its clock has run down.
+    if (!(timeUsed >= 0.0f && timeUsed <= kLongestTimeUsed)) {
+        const float runDown = clockTime - timeLeft;
+        timeUsed = runDown > 0.0f && runDown <= kLongestTimeUsed ? runDown : 0.0f;
+    }
     clock->SetTimeUsed(timeUsed);
     customers->StartLevel(timeLeft, mode == Collector);
     if (mode == Collector) {
@@ -627,6 +632,8 @@ void Match3Widget::EndLevel(bool timeOut)
     customers->SetFinishMode();
     interface.FinishLevel();
     clock->Stop();
+    appLog.WriteBlack("Match3 Level " + std::to_string(field->GetLevelId()) +
+                      (timeOut ? " is over: its time is up" : " is won"));
     const int number = gameInfo.getLocalInt("GardenLevelNumber", 0);
     if (mode == Collector) {
         gameInfo.setLocalBool("AfterCollector", true);
@@ -665,6 +672,16 @@ void Match3Widget::SaveLevelState()
     // Only a whole board is stored; otherwise the previous record stays.
     if (SavedBoardComplete(saved, field->columns, field->rows))
         gameInfo.SetSavedLevel(&saved);
+}
+
+void Match3Widget::PlayOutTheEnd()
+{
+    // The board works the result out ("calc stat") once its last chips have
+    // settled after the level's end (its state 4).
+    if (!field || levelRunning)
+        return;
+    for (int step = 0; step < kClosingSteps && field->state == 4; ++step)
+        field->Update(kClosingStep);
 }
 
 void Match3Widget::ClearLevel()
@@ -845,10 +862,18 @@ void Match3Widget::AcceptMessage(const Message& message)
         EndLevel(true);
         levelRunning = false;
         ends = true;
+    } else if (message.is("Game closes")) {
+        PlayOutTheEnd();
+        ends = true;
     } else if (message.is("SaveLevel")) {
-        levelRunning = false;
-        if (!bonusLevel)
+        // Only a level in play is kept: one whose end is playing (won or
+        // lost) is over, its number settled; its end is played out at once,
+        // so that its result and pay come before the screen is left.
+        if (levelRunning && !bonusLevel)
             SaveLevelState();
+        else
+            PlayOutTheEnd();
+        levelRunning = false;
     } else if (message.is("start level")) {
         StartLevel();
     } else if (message.is("StartBonusLevel")) {

@@ -51,6 +51,11 @@ public:
     // neither when "CustomersSettings.xml" or the record is missing.
     VariableSet LoadCollectorLevels(int number);
     void EndLevel(bool timeOut);
+    // When the game closes, or the screen is left, while a level's end plays
+    // (after EndLevel, before the result is worked out): the end is played
+    // out at once, so that the result and its pay come before the
+    // statistics are gone.
+    void PlayOutTheEnd();
     void SaveLevelState();
     void ClearLevel();
     // "inc" counts the level number shown to the player up.

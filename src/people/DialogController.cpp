@@ -155,6 +155,9 @@ void DialogSequence::StartPhrase(int index)
 {
     if (index < 0 || index >= int(phrases.size()))
         return;
+    appLog.Write("Dialogue " + name + ": phrase " + std::to_string(index + 1) + " of " +
+                     std::to_string(phrases.size()) + ", " + phrases[std::size_t(index)].textId,
+                 "Gray");
     phrases[std::size_t(index)].Start();
     AddWindow(phrases[std::size_t(index)]);
 }
@@ -237,6 +240,36 @@ void DialogSequence::Reset()
 
 // ---- DialogController --------------------------------------------------------------------
 
+namespace {
+
+// Every controller alive, for AnyActive (main thread only).
+std::vector<const DialogController*>& LiveControllers()
+{
+    static std::vector<const DialogController*> live;
+    return live;
+}
+
+} // namespace
+
+DialogController::DialogController()
+{
+    LiveControllers().push_back(this);
+}
+
+DialogController::~DialogController()
+{
+    std::vector<const DialogController*>& live = LiveControllers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+bool DialogController::AnyActive()
+{
+    for (const DialogController* controller : LiveControllers())
+        if (controller->IsActive())
+            return true;
+    return false;
+}
+
 void DialogController::LoadDialogs(GUI::Widget* newOwner, const std::string& file)
 {
     endFunction.clear();
@@ -256,6 +289,7 @@ void DialogController::LoadDialogs(GUI::Widget* newOwner, const std::string& fil
             continue;
         }
         DialogSequence dialog;
+        dialog.name = name;
         dialog.script = GetXmlAttributeString(element, "script");
         dialog.skipByClick = GetXmlAttributeString(element, "skip_by_click") == "true";
         const float timeScale = TimeScale(element);

@@ -16,7 +16,8 @@
 // "nameWindow" names, for its reading time (at least 2 s) or until a click
 // after its first second; a click on the last phrase ends the dialogue at
 // once. The script function, when named, hears a Message
-// ("KillTrainWindow", textId) at the end of every phrase.
+// ("KillTrainWindow", textId) at the end of every phrase. Each phrase's
+// start is logged ("Dialogue NAME: phrase N of M, TEXTID").
 
 #include "core/Types.h"
 
@@ -76,6 +77,7 @@ public:
     // The windows of the list that their layers still hold, in list order.
     std::vector<GUI::Widget*> Windows() const;
 
+    std::string name;
     bool skipByClick = false;
     std::string script;
     std::vector<DialogPhrase> phrases;
@@ -97,9 +99,14 @@ class DialogController
 public:
     enum State { Idle = 0, FadingIn = 1, FadingOut = 2, Shown = 3 };
 
-    DialogController() = default;
+    DialogController();
+    ~DialogController();
     DialogController(const DialogController&) = delete;
     DialogController& operator=(const DialogController&) = delete;
+
+    // Whether any controller of the game shows a dialogue (fading in, shown
+    // or fading out): the characters keep their chatter back meanwhile.
+    static bool AnyActive();
 
     // Replaces the dialogues by those of the file and remembers the owner.
     // A repeated name keeps its first dialogue (dialogNames gets it again);

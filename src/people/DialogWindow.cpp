@@ -9,6 +9,7 @@
 #include "gui/GuiServices.h"
 #include "gui/WidgetFactory.h"
 #include "render/Draw2D.h"
+#include "render/TextCheck.h"
 #include "render/RenderDevice.h"
 #include "render/Text.h"
 #include "render/TextTable.h"
@@ -384,6 +385,9 @@ void DialogWindow::Draw()
     const int g = int(grey * 255.0f);
     const float mirror = left ? 1.0f : -1.0f;
 
+    // The bubble and the portrait lie over whatever is under them: no
+    // other text may stand there (the layout check's covers).
+    TextCheck::CoverScope cover(this);
     renderDevice.PushMatrix();
     PushColor(Color(g, g, g, 255));
     renderDevice.Translate(Vector3(float(position.x), float(position.y), 0.0f));
@@ -402,6 +406,9 @@ void DialogWindow::Draw()
         PopColor();
         renderDevice.Translate(Vector3(liftX, liftY, 0.0f));
         ring->Draw(IPoint(0, 0));
+        if (TextCheck::IsOn() && alpha > 0.05f && ringScale > 0.0f)
+            TextCheck::RecordCover("the portrait of dialogue window \"" + getName() + "\"", 0.0f, 0.0f,
+                                   float(ring->GetBitmapRect().width), float(ring->GetBitmapRect().height));
     }
     PopAlpha();
     renderDevice.PopMatrix();
@@ -431,6 +438,9 @@ void DialogWindow::Draw()
     DrawFrame(frameShadow, 0.0f, 0.0f, float(width), float(height));
     renderDevice.PopMatrix();
     DrawFrame(frame, 0.0f, 0.0f, float(width), float(height));
+    if (TextCheck::IsOn() && std::sin(t * kPi / 2.0f) > 0.05f && bubbleScale > 0.0f)
+        TextCheck::RecordCover("the bubble of dialogue window \"" + getName() + "\"", 0.0f, 0.0f, float(width),
+                               float(height));
     if (text) {
         const int th = text->GetSize().height;
         renderDevice.PushMatrix();
@@ -440,14 +450,28 @@ void DialogWindow::Draw()
         text->Draw(0.0f, 0.0f);
         renderDevice.PopMatrix();
     }
+    // The continue button is the bubble's sign that a click goes on: it
+    // stands in the bubble's button row, "posOk" from the row's middle, and
+    // pops, sinks and fades with the bubble, so only the speaker shows it.
+    const HandButtonSimple* next = dynamic_cast<const HandButtonSimple*>(buttons.Find(continueName));
+    if (hasContinueButton && next && Usable(next->normalTexture)) {
+        const IRect r = next->normalTexture->GetBitmapRect();
+        renderDevice.PushMatrix();
+        renderDevice.Translate(Vector3(float(width / 2), 0.0f, 0.0f));
+        renderDevice.Scale(mirror, 1.0f, 1.0f);
+        next->normalTexture->Draw(IPoint(next->position.x - r.width / 2, next->position.y - r.height / 2));
+        renderDevice.PopMatrix();
+    }
     PopAlpha();
     renderDevice.PopMatrix();
 
-    // The buttons where their mouse is, over the text, while shown.
-    if (state != Hidden && !buttons.GetButtons().empty()) {
+    // The other buttons where their mouse is, over the text, while shown.
+    if (state != Hidden) {
         renderDevice.PushMatrix();
         renderDevice.Translate(Vector3(float(centreX - position.x), 0.0f, 0.0f));
-        buttons.Draw(IPoint(centreX, position.y), 1.0f);
+        for (HandButton* button : buttons.GetButtons())
+            if (!hasContinueButton || button != next)
+                button->Draw(IPoint(centreX, position.y), 1.0f);
         renderDevice.PopMatrix();
     }
 

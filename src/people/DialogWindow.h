@@ -16,7 +16,9 @@
 //   </DialogWindow>
 //
 // Points given to the window are in layer coordinates; its buttons see them
-// relative to (centreX, position y).
+// relative to (centreX, position y). The continue button is drawn in the
+// bubble's button row ("posOk" from its middle) as the sign that a click
+// goes on, and shows only while its bubble does.
 
 #include "controls/HandButton.h"
 #include "core/Spline.h"

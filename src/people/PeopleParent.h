@@ -14,6 +14,7 @@
 #include "core/Types.h"
 #include "gui/EffectsContainer.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -357,6 +358,12 @@ public:
     void HidePhraseBubble();
     // Whether it rains hard on the ranch now (no ranch: no).
     static bool IsStrongRain();
+    // Whether the characters keep their chatter (text bubbles and thought
+    // clouds) back: while a dialogue shows, while a tutorial window is up,
+    // and while the screen above the ranch reports a plate of its own over
+    // it (the hub sets `plateShown`: a newspaper page, a letter).
+    static bool ChatterHeld();
+    static std::function<bool()> plateShown;
 
     // ---- animations and walking ------------------------------------------------
     IPoint GetAnimOffset(const std::string& animation, bool mirror);

@@ -3,8 +3,10 @@
 #include "people/PeopleParent.h"
 
 #include "base/CrashReport.h"
+#include "base/GameGlobals.h"
 #include "base/GameInfo.h"
 #include "ranch/Garden.h"
+#include "people/DialogController.h"
 #include "base/LuaCalls.h"
 #include "base/SoundCueTable.h"
 #include "base/TextShowTime.h"
@@ -13,6 +15,7 @@
 #include "core/Random.h"
 #include "render/Draw2D.h"
 #include "render/RenderDevice.h"
+#include "render/TextCheck.h"
 #include "render/Text.h"
 #include "render/TextTable.h"
 #include "render/Texture.h"
@@ -153,6 +156,15 @@ void PeopleParent::UpdateTalkQueue(float dt)
 
 void PeopleParent::UpdateBubbles(float dt)
 {
+    // A dialogue or a plate that comes up closes what is being said.
+    if (ChatterHeld()) {
+        if (textBubbleState == 0 || textBubbleState == 2)
+            CloseTextBubble();
+        if (cloudState == 0 || cloudState == 2) {
+            cloudState = 3;
+            cloudTime = 0.0f;
+        }
+    }
     switch (textBubbleState) {
     case 0:
         bubbleTime += dt;
@@ -205,9 +217,16 @@ void PeopleParent::UpdateBubbles(float dt)
 
 // ---- opening and closing ---------------------------------------------------------------
 
+std::function<bool()> PeopleParent::plateShown;
+
+bool PeopleParent::ChatterHeld()
+{
+    return TrainWindowShown || DialogController::AnyActive() || (plateShown && plateShown());
+}
+
 void PeopleParent::ShowText(TText* text, float showTime)
 {
-    if (notShowPhraseTime > 0.0f)
+    if (notShowPhraseTime > 0.0f || ChatterHeld())
         return;
     if (gardenInstance && !gardenInstance->persController.AreBothFree())
         return;
@@ -252,7 +271,7 @@ void PeopleParent::ShowText(TText* text, float showTime)
 
 void PeopleParent::ShowDreamCloud(Render::Texture* picture, float showTime)
 {
-    if (notShowPhraseTime > 0.0f)
+    if (notShowPhraseTime > 0.0f || ChatterHeld())
         return;
     cloudTime = 0.0f;
     cloudPicture = picture;
@@ -405,6 +424,8 @@ void PeopleParent::DrawTextBubble()
             drawY = -float(size.height / 2);
         else if (bubbleText->style.valign == TextStyle::AlignBottom)
             drawY = -h;
+        // A character's words for the layout check: no dialogue lies on them.
+        const TextCheck::SpeechScope speech;
         bubbleText->Draw(drawX, drawY);
         renderDevice.PopMatrix();
     }

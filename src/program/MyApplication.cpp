@@ -99,6 +99,12 @@ void MyApplication::Shutdown()
     // A screen change's loading script still at work uses the layers,
     // effects and resources released here: it ends first.
     WaitForAlbumWorker();
+    // A match-3 level whose end plays works its result out (its pay) while
+    // its statistics are still there: the level number has moved on.
+    Core::GUIManager& layers = Core::guiManager();
+    if (layers.HasLayer("Match3"))
+        if (GUI::Widget* match3 = layers.getLayer("Match3")->getWidget("Match3"))
+            match3->AcceptMessage(Message("Game closes"));
     gameInfo.StoreGardenState();
     Core::Application::Shutdown();
 }

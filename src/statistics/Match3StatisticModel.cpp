@@ -282,18 +282,22 @@ void Match3Statistic::ShowFigures()
 
 void Match3Statistic::CreditCash()
 {
-    // The level pays what the screen's total will show, once, as soon as the
-    // result is known: the level number has moved on already, and a game
-    // closed before the screen is done keeps the pay. It is the level's
-    // money in whole dollars as the level's jar showed it, the bonus held to
-    // its share of that money, and the clock's money (which relax mode shows
-    // in the bonus).
+    // The level pays what the screen's total shows, once, as soon as the
+    // result is known ("calc stat", before the screen shows): the level
+    // number has moved on already, and a game closed before the screen is
+    // done keeps the pay. It is the level's money in whole dollars as the
+    // level's jar showed it, the bonus held to its share of that money, and
+    // the clock's money (which relax mode shows in the bonus). A screen
+    // shown without a result worked out pays its total when it closes.
     if (paid)
         return;
     const LevelStatRecord& r = record;
-    const float share = levelMoney * 0.09f;
-    const int bonus = float(r.bonusForTrophy) > share ? SaturatingInt(std::round(share)) : r.bonusForTrophy;
-    const double earned = double(bonus) + SaturatingInt(levelMoney) + r.timeBonus;
+    double earned = totalMoney;
+    if (screenState == Hidden) {
+        const float share = levelMoney * 0.09f;
+        const int bonus = float(r.bonusForTrophy) > share ? SaturatingInt(std::round(share)) : r.bonusForTrophy;
+        earned = double(bonus) + SaturatingInt(levelMoney) + r.timeBonus;
+    }
     if (AskScreen("IsBonusLevel").getData() != "False")
         return;
     paid = true;
@@ -368,8 +372,8 @@ void Match3Statistic::AcceptMessage(const Message& message)
     } else if (message.is("Reset")) {
         Reset();
     } else if (message.is("Hide")) {
-        // A second press on a closed screen must not pay twice; nor does the
-        // close pay what the result paid already.
+        // The level's pay came with its result ("calc stat"), unless there
+        // was none. A second press on a closed screen must not pay twice.
         if (screenState == Closed)
             return;
         CreditCash();

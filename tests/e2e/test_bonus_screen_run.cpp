@@ -5,8 +5,9 @@
 // Extras and, on the extras screen, the bonus-games board. The screen
 // shows the first table open and the others locked; the
 // first table starts its collector level, and Escape leaves the level for
-// the bonus screen again, which keeps the progress as it was. Neither the
-// log nor a message box may report a fault.
+// the bonus screen again, which keeps the progress as it was; its back
+// button leads to the extras it was opened from. Neither the log nor a
+// message box may report a fault.
 #include "E2eRun.h"
 #include "GameRun.h"
 
@@ -67,16 +68,17 @@ bool Wood(long colour)
 
 TEST_F(BonusScreenRun, ExtrasOpensTheTablesAndTheFirstStartsItsLevel)
 {
-    const fs::path screen = home / "bonus.ppm", back = home / "back.ppm";
+    const fs::path screen = home / "bonus.ppm", back = home / "back.ppm", extras = home / "extras.ppm";
     // Extras (the main menu's upper-left board, its button at (65, 630));
     // on the extras screen the bonus-games board (hanging from two ropes
     // about x 870, from y 390 to 520); the tables fly in; the first table;
-    // Escape in the level.
+    // Escape in the level; the bonus screen's back button (lower left).
     const std::string feed = std::string("70 move 65 630\n72 down 65 630\n74 up 65 630\n") +
                              "200 move 865 450\n202 move 870 450\n204 down 870 450\n206 up 870 450\n" +
                              "330 shot " + screen.string() + "\n340 move " + kFirstTable + "\n342 down " +
                              kFirstTable + "\n344 up " + kFirstTable + "\n550 key 27\n690 shot " + back.string() +
-                             "\n700 quit\n";
+                             "\n700 move 85 40\n702 move 90 38\n704 down 90 38\n706 up 90 38\n800 shot " +
+                             extras.string() + "\n810 quit\n";
     ASSERT_EQ(RunOn(Profile(), feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = ReadText(userFolder / "log.htm");
     EXPECT_NE(log.find("Loading BonuseWidget_GUI.xml"), std::string::npos) << log;
@@ -96,6 +98,13 @@ TEST_F(BonusScreenRun, ExtrasOpensTheTablesAndTheFirstStartsItsLevel)
         const long sky = shown.At(512, 560);
         EXPECT_GT(sky & 0xFF, (sky >> 16) & 0xFF) << std::hex << sky;
     }
+    // Back on the extras: its boards hang in their row where the tables
+    // stood.
+    const Picture shown = ReadPicture(extras);
+    ASSERT_EQ(shown.width, 1024);
+    for (int x : {210, 430, 650, 870})
+        EXPECT_TRUE(Wood(shown.At(x - 40, 510))) << x << " " << std::hex << shown.At(x - 40, 510);
+    EXPECT_TRUE(Wood(shown.At(480, 200))) << std::hex << shown.At(480, 200);
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 // The extras screen and the cross-promotion panel as a player of the
 // premium edition reaches them: the shipped game in a real window on a
 // private X display, with a stand-in for the desktop's opener first on PATH
-// that records each call's arguments. The main menu's Extras shows the
-// icons on their ropes; the wallpapers icon hands the opener the absolute
-// path of content/Extras/Wallpapers; Escape leads back to the menu, whose
-// More games shows the game icons, and a click on the first opens its web
-// link from the branding folder while its description stands under it in
-// dark letters on the pale plate. Neither the log nor a message box may
-// report a fault.
+// that records each call's arguments. The main menu's Extras shows its
+// tool-tip while the pointer rests on it and none once the pointer has
+// left; a click shows the icons on their ropes; the wallpapers icon hands
+// the opener the absolute path of content/Extras/Wallpapers; the pictures
+// icon opens the picture viewer, whose painting changes while the pointer
+// rests on it and whose back button leads back to the extras; Escape leads
+// back to the menu, whose More games shows the game icons, and a click on
+// the first opens its web link from the branding folder while its
+// description stands under it in dark letters on the pale plate. Neither
+// the log nor a message box may report a fault, and the game leaves no
+// lock file in the user folder when it ends.
 #include "E2eRun.h"
 #include "GameRun.h"
 
@@ -76,22 +80,44 @@ bool Wood(long colour)
     return r > g && g > b && r - b > 20;
 }
 
-TEST_F(ExtrasRun, IconsOpenTheWallpapersAndTheGamesTheirLinks)
+// The tool-tip's lavender plate.
+bool ToolTip(long colour)
 {
-    const fs::path extras = home / "extras.ppm", games = home / "games.ppm";
-    // Extras (the main menu's upper-left board, its button at (65, 630));
-    // the wallpapers board (hanging below its rope at x 210, y 390 to 520);
-    // Escape; More games (the board below Extras, its button at (65, 540));
-    // the first game's icon (160 x 120 at (192, 400)).
-    const std::string feed = std::string("70 move 65 630\n72 down 65 630\n74 up 65 630\n") +
-                             "200 shot " + extras.string() +
-                             "\n210 move 205 450\n212 move 210 450\n214 down 210 450\n216 up 210 450\n"
-                             "300 key 27\n400 move 65 540\n402 down 65 540\n404 up 65 540\n"
-                             "520 move 268 440\n522 move 272 445\n524 down 272 445\n526 up 272 445\n"
-                             "560 shot " + games.string() + "\n570 quit\n";
+    const int r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    return b > 225 && r > 210 && b > g + 12;
+}
+
+TEST_F(ExtrasRun, IconsOpenTheWallpapersThePicturesAndTheGamesTheirLinks)
+{
+    const fs::path tipOn = home / "tip_on.ppm", tipOff = home / "tip_off.ppm", extras = home / "extras.ppm",
+                   firstPicture = home / "picture1.ppm", nextPicture = home / "picture2.ppm",
+                   extrasAgain = home / "extras_again.ppm", games = home / "games.ppm";
+    // Extras (the main menu's upper-left board, its button at (65, 630)):
+    // the pointer rests on it, leaves, comes back and clicks; the
+    // wallpapers board (hanging below its rope at x 210, y 390 to 520); the
+    // pictures board (below the row, about x 540, y 180 to 310); the
+    // pointer rests on the viewer's painting (480 x 360 at (272, 190)); its
+    // back button; Escape; More games (the board below Extras, its button
+    // at (65, 540)); the first game's icon (160 x 120 at (192, 400)).
+    const std::string feed = std::string("70 move 60 625\n72 move 65 630\n") + "140 shot " + tipOn.string() +
+                             "\n142 move 300 400\n170 shot " + tipOff.string() +
+                             "\n180 move 65 630\n182 down 65 630\n184 up 65 630\n"
+                             "300 shot " + extras.string() +
+                             "\n310 move 205 450\n312 move 210 450\n314 down 210 450\n316 up 210 450\n"
+                             "340 move 535 250\n342 move 540 250\n344 down 540 250\n346 up 540 250\n"
+                             "380 move 500 400\n382 move 505 402\n420 shot " + firstPicture.string() +
+                             "\n500 shot " + nextPicture.string() +
+                             "\n510 move 85 40\n512 move 90 38\n514 down 90 38\n516 up 90 38\n"
+                             "560 shot " + extrasAgain.string() +
+                             "\n570 key 27\n670 move 65 540\n672 down 65 540\n674 up 65 540\n"
+                             "790 move 268 440\n792 move 272 445\n794 down 272 445\n796 up 272 445\n"
+                             "830 shot " + games.string() + "\n840 quit\n";
     ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(100), feed), 0) << ReadText(home / "stderr.txt");
     EXPECT_EQ(Complaints(), "");
     const std::string log = ReadText(userFolder / "log.htm");
+    EXPECT_NE(log.find("Extras: the picture viewer is open"), std::string::npos) << log;
+    for (const fs::directory_entry& entry : fs::directory_iterator(userFolder))
+        EXPECT_NE(entry.path().extension(), ".lock") << entry.path();
 
     const std::string wallpapers = fs::canonical(fs::path(HM_SOURCE_DIR) / "content" / "Extras" / "Wallpapers").string();
     const std::vector<std::string> opened = Openings();
@@ -99,11 +125,33 @@ TEST_F(ExtrasRun, IconsOpenTheWallpapersAndTheGamesTheirLinks)
     EXPECT_EQ(opened[0], "1 " + wallpapers);
     EXPECT_EQ(opened[1], "1 https://example.org/games/sunny-puzzle");
 
-    // The four boards hang in a row below the top panel.
-    const Picture shown = ReadPicture(extras);
-    ASSERT_EQ(shown.width, 1024);
-    for (int x : {210, 430, 650, 870})
-        EXPECT_TRUE(Wood(shown.At(x - 40, 510))) << x << " " << std::hex << shown.At(x - 40, 510);
+    // The tool-tip stands above the Extras button while the pointer rests
+    // there, and is gone once it has left.
+    auto tipPixels = [](const Picture& picture) {
+        int n = 0;
+        for (int y = 640; y < 672; ++y)
+            for (int x = 100; x < 280; ++x)
+                n += ToolTip(picture.At(x, y));
+        return n;
+    };
+    EXPECT_GT(tipPixels(ReadPicture(tipOn)), 1000);
+    EXPECT_EQ(tipPixels(ReadPicture(tipOff)), 0);
+
+    // The boards hang in a row below the top panel, the pictures below
+    // them, when the extras open and again when the viewer closes.
+    for (const fs::path& shot : {extras, extrasAgain}) {
+        const Picture shown = ReadPicture(shot);
+        ASSERT_EQ(shown.width, 1024);
+        for (int x : {210, 430, 650, 870})
+            EXPECT_TRUE(Wood(shown.At(x - 40, 510))) << shot << " " << x << " " << std::hex << shown.At(x - 40, 510);
+        EXPECT_TRUE(Wood(shown.At(480, 200))) << shot << " " << std::hex << shown.At(480, 200);
+    }
+    // The viewer shows the morning's blue sky, and a second later the
+    // sunset's.
+    const long morning = ReadPicture(firstPicture).At(300, 520), sunset = ReadPicture(nextPicture).At(300, 520);
+    EXPECT_GT(morning & 0xFF, (morning >> 16) & 0xFF) << std::hex << morning;
+    EXPECT_GT((sunset >> 16) & 0xFF, sunset & 0xFF) << std::hex << sunset;
+
     // The game icons stand in their row over the meadow's sky (above the
     // names along their feet).
     const Picture panel = ReadPicture(games);

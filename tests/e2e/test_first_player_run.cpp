@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2erun::Click;
+using e2erun::ProfileInt;
 using e2erun::ReadText;
 
 // Play in the menu, Play in the shop, the first level played out by the
@@ -32,21 +34,6 @@ const char* const kFirstLevel = "70 move 160 470\n72 down 160 470\n74 up 160 470
                                 "206 wait Album: the level comes over the ranch\n"
                                 "500 test play\n501 wait Match3Statistic: the screen shows a total of\n"
                                 "1450 move 512 204\n1452 down 512 204\n1454 up 512 204\n";
-
-std::string Click(int frame, int x, int y)
-{
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(frame) + " move" + at + std::to_string(frame + 2) + " down" + at +
-           std::to_string(frame + 4) + " up" + at;
-}
-
-// The profile's integer entry, -1 when it has none.
-int Entry(const std::string& profile, const std::string& name)
-{
-    const std::string entry = "name=\"" + name + "\" type=\"int\" value=\"";
-    const size_t at = profile.find(entry);
-    return at == std::string::npos ? -1 : std::atoi(profile.c_str() + at + entry.size());
-}
 
 class FirstPlayerRun : public e2erun::ShippedGameTest
 {
@@ -72,23 +59,35 @@ protected:
 // slot) are bought already. The first slot clicked and Play pressed at once:
 // no bed tutorial comes, neither over the second level, which runs past the
 // shop's 60 s tutorial clock, nor over its statistics screen; back in the
-// shop the waiting letter opens on a click.
+// shop the waiting letter opens on a click, its photo held by a clip.
 TEST_F(FirstPlayerRun, NoTutorialStandsOverALevelAndTheShopAnswersAfterIt)
 {
+    const fs::path letter = home / "letter.ppm";
     const std::string feed = std::string(kFirstLevel) + Click(1560, 430, 45) + Click(1570, 890, 50) +
                              // The second level is played after more than a
                              // minute; its statistics and the shop again.
                              "5200 test play\n5201 wait Match3Statistic: the screen shows a total of\n" +
                              Click(6150, 512, 204) +
                              // The letter on the shop's upper right.
-                             Click(6450, 950, 678) + "6600 quit\n";
+                             Click(6450, 950, 678) + "6650 shot " + letter.string() + "\n6660 quit\n";
     ASSERT_EQ(RunFresh(feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log(), profile = Profile();
     EXPECT_NE(log.find("Start Match3 Level 1"), std::string::npos) << log;
-    EXPECT_EQ(Entry(profile, "GardenLevelNumber"), 2) << profile;
+    EXPECT_EQ(ProfileInt(profile, "GardenLevelNumber"), 2) << profile;
     EXPECT_EQ(profile.find("TrainShopBuyBed"), std::string::npos) << profile;
     EXPECT_NE(profile.find("<History name=\"Letter1\""), std::string::npos) << profile;
     EXPECT_EQ(Complaints(), "");
+    // The photo's upper left corner, where its clip stands on the cream
+    // page: no red of the envelope's lining there.
+    const e2erun::Picture open = e2erun::ReadPicture(letter);
+    ASSERT_EQ(open.width, 1024);
+    int red = 0;
+    for (int y = 330; y < 380; ++y)
+        for (int x = 530; x < 585; ++x) {
+            const long c = open.At(x, y);
+            red += (c >> 16 & 255) > 110 && (c >> 8 & 255) < 70 && (c & 255) < 70;
+        }
+    EXPECT_EQ(red, 0);
 }
 
 // The first letter waits on the shop after the first level; a player who
@@ -106,19 +105,21 @@ TEST_F(FirstPlayerRun, ALetterLeftClosedComesAgainAfterARestart)
     EXPECT_EQ(Complaints(), "");
 }
 
-// The level adds to the cash what its statistics screen shows as its total,
-// to the unit, and no more; the cash is above the 503 a level always
-// leaves.
+// The level adds to the new player's cash (the shipped profile's) what its
+// statistics screen shows as its total, to the unit, and no more; the cash
+// is above the 503 a level always leaves.
 TEST_F(FirstPlayerRun, ALevelPaysWhatItsStatisticsScreenShows)
 {
-    ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(600), std::string(kFirstLevel) + "1700 quit\n"), 0)
-        << ReadText(home / "stderr.txt");
+    const int start = ProfileInt(ReadText(fs::path(HM_SOURCE_DIR) / "content" / "GameInfo.xml"), "Cash");
+    ASSERT_GT(start, 0);
+    ASSERT_EQ(RunFresh(std::string(kFirstLevel) + "1700 quit\n"), 0) << ReadText(home / "stderr.txt");
     const std::string profile = Profile(), log = Log();
     const std::string total = "the screen shows a total of ";
     const size_t at = log.find(total);
     ASSERT_NE(at, std::string::npos) << log;
     const int shown = std::atoi(log.c_str() + at + total.size());
     EXPECT_GT(shown, 0) << log;
-    EXPECT_EQ(Entry(profile, "Cash"), 600 + shown) << profile;
+    EXPECT_GT(start + shown, 503) << "the floor would hide what the level paid";
+    EXPECT_EQ(ProfileInt(profile, "Cash"), start + shown) << profile;
     EXPECT_EQ(Complaints(), "");
 }

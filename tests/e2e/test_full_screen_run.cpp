@@ -27,8 +27,8 @@ namespace {
 
 // The logical point (y up) of the options' "Farm sounds" check box, and of
 // "Full screen" below it.
-const int kFarmSoundsX = 120, kFarmSoundsY = 278;
-const char* const kFullScreenBox = "120 233";
+const int kFarmSoundsX = 120, kFarmSoundsY = 306;
+const char* const kFullScreenBox = "120 264";
 
 // The top-level window of the process, or 0.
 Window WindowOf(Display* x, pid_t pid)
@@ -190,7 +190,7 @@ TEST_F(FullScreenRun, TheWindowCoversTheDisplayAndAClickReachesTheControlUnderIt
     EXPECT_NE(text.find("Options: Fullscreen on"), std::string::npos) << text;
     // The box under the pointer answered, and no other.
     EXPECT_NE(text.find("Options: Environment on"), std::string::npos) << text;
-    for (const char* other : {"Options: Fullscreen off", "Options: Music", "Options: Sound "})
+    for (const char* other : {"Options: Fullscreen off", "Options: Music", "Options: Sound ", "Options: ScreenSaver"})
         EXPECT_EQ(text.find(other), std::string::npos) << other << "\n" << text;
     EXPECT_EQ(Complaints(), "");
     // The choice is kept for the next start.

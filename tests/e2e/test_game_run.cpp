@@ -526,11 +526,11 @@ void AddISpyContent(const fs::path& content)
     const fs::path game = fs::path(HM_SOURCE_DIR) / "content";
     const auto recursive = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
     for (const char* folder : {"ispy", "effects", "controls", "textures/ispy_screen", "textures/banka", "textures/controls",
-                               "textures/particles", "textures/cursors", "font", "match3"}) {
+                               "textures/particles", "textures/cursors", "textures/game", "font", "match3"}) {
         fs::create_directories(content / folder);
         fs::copy(game / folder, content / folder, recursive);
     }
-    for (const char* file : {"ISpySettings.xml", "DialogWindowBeforeISpy.xml", "game/preload.xml", "StatInfo.xml",
+    for (const char* file : {"ISpySettings.xml", "DialogWindowBeforeISpy.xml", "game/preload.xml", "game/resources.xml", "StatInfo.xml",
                              "CursorSettings.xml", "textures/cur_normal.png", "textures/cur_active.png",
                              "textures/cur_press.png"}) {
         fs::create_directories((content / file).parent_path());

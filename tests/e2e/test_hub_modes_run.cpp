@@ -40,6 +40,11 @@ double Brightness(const Picture& picture, int x0, int y0, int x1, int y1)
     return n ? sum / n : -1.0;
 }
 
+// A logical point (y up).
+struct Point {
+    int x, y;
+};
+
 class HubModes : public e2erun::ShippedGameTest
 {
 protected:
@@ -112,8 +117,11 @@ TEST_F(HubModes, EyeDesignHelpAndBackAreSeenAndCounted)
 }
 
 // Design mode over a ranch with every purchase bought: the objects of the
-// kind under the pointer glow with their aura, kind by kind as the pointer
-// crosses the ranch; over the fruit garden's crown, the crowns glow.
+// kind under the pointer glow with their aura; over the fruit garden's
+// crown the crowns glow. Two runs alike to the frame (a fed run repeats
+// itself to the pixel) but for where the pointer rests at their end, over
+// the crowns or over bare ground: their shots of the same frame differ by
+// the glow alone, and by the pointer.
 TEST_F(HubModes, InDesignModeTheKindUnderThePointerGlows)
 {
     std::string profile = e2erun::EverythingBoughtProfile(150);
@@ -121,21 +129,33 @@ TEST_F(HubModes, InDesignModeTheKindUnderThePointerGlows)
     profile.replace(profile.find(hints), hints.size(),
                     "<ShowedHints><Hint name=\"EndIter1Help\" /><Hint name=\"TrainDesignFirst\" />"
                     "<Hint name=\"TrainDesignEmpty\" /></ShowedHints>");
-    e2erun::FeedSteps feed;
-    feed.Click(160, 470).Pass(80).Click(150, 55).Pass(60).Move(600, 250).Pass(30).Shot(home / "plain.ppm");
-    for (int y = 130; y <= 700; y += 60)
-        for (int x = 40; x <= 1000; x += 60)
-            feed.Move(x, y);
-    feed.Move(600, 250).Pass(30).Move(100, 500).Pass(30).Shot(home / "glowing.ppm");
-    ASSERT_EQ(RunOn(profile, feed.Quit()), 0) << ReadText(home / "stderr.txt");
-    e2erun::KeepShots(home);
+    // Design mode, the pointer across the ranch kind by kind, then at rest.
+    auto feed = [](const Point& rest, const fs::path& shot) {
+        e2erun::FeedSteps steps;
+        steps.Click(160, 470).Pass(80).Click(150, 55).Pass(60);
+        for (int y = 130; y <= 700; y += 60)
+            for (int x = 40; x <= 1000; x += 60)
+                steps.Move(x, y);
+        steps.Move(rest.x, rest.y).Pass(30).Shot(shot);
+        return steps.Quit();
+    };
+    // The fruit garden's crowns at the left edge above the middle; grass
+    // between the bench and the hives.
+    const Point crowns{100, 500}, bare{600, 250};
+    ASSERT_EQ(RunOn(profile, feed(crowns, home / "glowing.ppm")), 0) << ReadText(home / "stderr.txt");
     EXPECT_EQ(Complaints(), "");
-    const e2erun::Picture plain = e2erun::ReadPicture(home / "plain.ppm");
+    ASSERT_EQ(RunOn(profile, feed(bare, home / "plain.ppm")), 0) << ReadText(home / "stderr.txt");
+    EXPECT_EQ(Complaints(), "");
+    e2erun::KeepShots(home);
     const e2erun::Picture glowing = e2erun::ReadPicture(home / "glowing.ppm");
-    ASSERT_EQ(plain.width, 1024);
+    const e2erun::Picture plain = e2erun::ReadPicture(home / "plain.ppm");
     ASSERT_EQ(glowing.width, 1024);
-    // The crowns of the fruit garden, at the left edge above the middle.
-    EXPECT_GT(e2erun::Changed(plain, glowing, 10, 400, 260, 650, 2, 30), 1000);
+    ASSERT_EQ(plain.width, 1024);
+    // The crowns glow under the pointer and not without it; outside them
+    // the two frames are alike to the pixel.
+    EXPECT_GT(e2erun::Changed(plain, glowing, 0, 320, 262, 580, 2, 30), 1500);
+    const int anywhere = e2erun::Changed(plain, glowing, 0, 0, 1023, 767, 2);
+    EXPECT_EQ(anywhere - e2erun::Changed(plain, glowing, 0, 320, 262, 580, 2), 0);
 }
 
 } // namespace

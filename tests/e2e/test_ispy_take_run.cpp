@@ -9,38 +9,28 @@
 // win follows it. Levels left half-way by the menu, by Escape and by
 // quitting the game come back as they were and are won. Real window on a
 // private X display; no error line or message box.
+#include "DrivenGame.h"
 #include "E2eRun.h"
 #include "GameRun.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
-#include <iostream>
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <regex>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using e2erun::Click;
+using e2erun::Chunk;
 using e2erun::ProfileEntry;
 using e2erun::ReadText;
-
-int Count(const std::string& text, const std::string& piece)
-{
-    int n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
-        ++n;
-    return n;
-}
 
 // The stories of the chapters before, and of the chapter of the level up to
 // it, as told; the flags of the levels and searches won before.
@@ -95,150 +85,140 @@ class TakeRun : public e2erun::ShippedGameTest
 {
 protected:
     TakeRun() : ShippedGameTest("hm_e2e_take_") {}
+    void TearDown() override
+    {
+        game.reset();
+        ShippedGameTest::TearDown();
+    }
 
-    // Starts the game on the profile (none: the one the run before left),
-    // its feed a folder of chunks; the first chunk is played at once.
-    void Start(const std::string& profile, const std::string& firstChunk)
+    // Starts the game on the profile (none: the one the session before
+    // left, the player's next session) and plays the first chunk, the load
+    // screen's click before it.
+    void Start(const std::string& profile, Chunk first)
     {
         if (!profile.empty())
             e2erun::WriteText(userFolder / "GameInfo.xml", profile);
-        chunks = home / ("chunks" + std::to_string(++runs));
-        fs::create_directories(chunks);
-        chunk = 0;
-        // Each run's log on its own (a test checks the runs before first).
-        std::error_code ec;
-        fs::remove(userFolder / "log.htm", ec);
-        logFrom = 0;
-        std::vector<std::string> env = e2erun::RealWindowEnvironment(home, display.Name(), home / "boxes.txt");
-        env.push_back("HM_INPUT_FEED=" + chunks.string());
-        std::vector<char*> envp = e2erun::PointersTo(env);
-        std::string program = e2erun::GameProgram();
-        char* argv[] = {&program[0], nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
-        const std::string errors = (home / "stderr.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ASSERT_EQ(spawned, 0);
-        ASSERT_TRUE(Play(e2erun::PastLoadScreen(firstChunk)));
+        from = 0;
+        if (!game) {
+            game = std::make_unique<e2erun::DrivenGame>();
+            ASSERT_TRUE(game->Start(home, runFolder, display.Name())) << game->Problem();
+        } else {
+            ASSERT_TRUE(game->Restart()) << game->Problem();
+        }
+        ASSERT_TRUE(Play(first));
     }
+    // The load screen's click once its bar is full.
+    static Chunk PastTheLoadScreen() { return Chunk().Pass(66).Click(512, 300, 0); }
 
-    // The log of the run started last.
+    // The lines the session started last has logged (from `from` on) and
+    // what they hold.
+    long Find(const std::string& text) const { return game->Find(text, from); }
+    int Count(const std::string& text) const { return game->Count(text, from); }
     std::string Log() const
     {
-        const std::string all = ReadText(userFolder / "log.htm");
-        return all.size() >= logFrom ? all.substr(logFrom) : all;
+        std::string log;
+        for (std::size_t i = static_cast<std::size_t>(from); i < game->Lines().size(); ++i)
+            log += game->Lines()[i] + "\n";
+        return log;
     }
 
-    // Writes the next chunk and waits until the game has played it; false
-    // when the game ended first.
-    bool Play(const std::string& text)
+    // Plays the chunk; false when the game ended or hung first.
+    bool Play(const Chunk& chunk)
     {
-        ++chunk;
-        char name[32];
-        std::snprintf(name, sizeof name, "%06d.feed", chunk);
-        e2erun::WriteText(chunks / "next.tmp", text);
-        fs::rename(chunks / "next.tmp", chunks / name);
-        const std::string played = "Input feed: chunk " + std::to_string(chunk) + " played";
-        if (e2erun::WaitForText(pid, userFolder / "log.htm", played))
+        if (game->Play(chunk))
             return true;
-        std::cerr << "The game ended before it played the chunk " << chunk << ":\n" << text;
+        std::cerr << "The chunk was not played (" << game->Problem() << "):\n" << chunk.Text();
         e2erun::ShowLogEnds();
         return false;
     }
-    bool Pass(int frames) { return Play(std::to_string(frames) + " pass\n"); }
+    bool Pass(int frames) { return Play(Chunk().Pass(frames)); }
     // Passes frames until the log writes the text (at most `frames` in all).
     bool PassUntil(const std::string& text, int frames = 1800)
     {
         for (int passed = 0; passed < frames; passed += 30) {
-            if (Log().find(text) != std::string::npos)
+            if (Find(text) >= 0)
                 return true;
             if (!Pass(30))
                 return false;
         }
-        return Log().find(text) != std::string::npos;
+        return Find(text) >= 0;
     }
     // The game closes; its exit code.
-    int Quit()
-    {
-        ++chunk;
-        char name[32];
-        std::snprintf(name, sizeof name, "%06d.feed", chunk);
-        e2erun::WriteText(chunks / "next.tmp", "0 quit\n");
-        fs::rename(chunks / "next.tmp", chunks / name);
-        const int code = e2erun::Wait(pid, e2erun::kDeadlineSeconds);
-        pid = -1;
-        return code;
-    }
+    int Quit() { return game->Quit(); }
 
     // Play in the menu and in the shop, Escape in the match-3 level: back in
     // the shop, the story's next stop.
-    static std::string ToTheShopAndBack()
+    static Chunk ToTheShopAndBack()
     {
-        return Click(70, 160, 470) + Click(150, 890, 50) + "156 wait Album: the level comes over the ranch\n"
-               "216 key 27\n226 wait GetState\n236 pass\n";
+        return PastTheLoadScreen()
+            .Click(160, 470, 76)
+            .Click(890, 50, 2)
+            .Wait("Album: the level comes over the ranch", 60)
+            .Key(27, 10)
+            .Wait("GetState", 10);
     }
     // The shop's Play brings back the level left half-way: true once its
     // pictures are there again.
     bool Resume(const std::string& level)
     {
-        const int uploads = Count(Log(), "Upload group: ISpy" + level);
-        if (!Play(Click(0, 890, 50) + "10 pass\n"))
+        const std::string upload = "Upload group: ISpy" + level;
+        const int uploads = Count(upload);
+        if (!Play(Chunk().Click(890, 50, 6)))
             return false;
-        for (int i = 0; i < 20 && Count(Log(), "Upload group: ISpy" + level) == uploads; ++i)
+        for (int i = 0; i < 20 && Count(upload) == uploads; ++i)
             if (!Pass(30))
                 return false;
-        return Count(Log(), "Upload group: ISpy" + level) > uploads && Pass(60);
+        return Count(upload) > uploads && Pass(60);
     }
     // The in-game menu over the level: its "Back to the ranch" button.
     bool LeaveByTheMenu()
     {
-        return PassUntil("The game menu opens over the ispy") && Play(Click(0, 512, 280) + "200 pass\n");
+        return PassUntil("The game menu opens over the ispy") && Play(Chunk().Click(512, 280, 196));
     }
     // The characters' two phrases before a level or a search.
     bool Dialogue()
     {
-        return Play("110 pass\n") && Play(Click(0, 512, 300) + "75 pass\n") && Play(Click(0, 512, 300) + "10 pass\n");
+        return Pass(110) && Play(Chunk().Click(512, 300, 71)) && Play(Chunk().Click(512, 300, 6));
     }
     // The how-to-play window of a level's first opening in a session.
     bool HowToPlay()
     {
-        return PassUntil("Tutorial window TrainISpyWay_0 opens") && Play("100 pass\n") &&
-               Play(Click(0, 512, 345) + "40 pass\n");
+        return PassUntil("Tutorial window TrainISpyWay_0 opens") && Pass(100) && Play(Chunk().Click(512, 345, 36));
     }
 
     // Takes the listed things one at a time, each when the one before has
     // been found, `most` of them at most (all of them when negative); the
     // finds as the log writes them ("Hidden-object level L: ID found, N of
     // M"). Fails on a take that finds nothing.
-    struct Find {
+    struct Taken {
         std::string id;
         int number, of;
     };
-    std::vector<Find> TakeInLevel(const std::string& level, int most = -1)
+    std::vector<Taken> Finds(const std::string& level) const
     {
-        std::vector<Find> finds;
         const std::regex line("Hidden-object level " + level + ": (\\S+) found, (\\d+) of (\\d+)");
-        auto logged = [&] {
-            std::vector<Find> all;
-            const std::string log = Log();
-            for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
-                all.push_back({(*it)[1], std::atoi((*it)[2].str().c_str()), std::atoi((*it)[3].str().c_str())});
-            return all;
-        };
-        const std::size_t before = logged().size();
+        std::vector<Taken> all;
+        for (std::size_t i = static_cast<std::size_t>(from); i < game->Lines().size(); ++i) {
+            std::smatch m;
+            if (std::regex_search(game->Lines()[i], m, line))
+                all.push_back({m[1], std::atoi(m[2].str().c_str()), std::atoi(m[3].str().c_str())});
+        }
+        return all;
+    }
+    std::vector<Taken> TakeInLevel(const std::string& level, int most = -1)
+    {
+        std::vector<Taken> finds;
+        const std::size_t before = Finds(level).size();
         for (int taken = 0; most < 0 || taken < most; ++taken) {
-            std::vector<Find> now = logged();
+            std::vector<Taken> now = Finds(level);
             if (!now.empty() && now.back().number >= now.back().of)
                 break;
-            if (!Play("0 test take\n120 pass\n"))
+            if (!Play(Chunk().Test("take", 120)))
                 break;
-            for (int wait = 0; wait < 10 && logged().size() == now.size(); ++wait)
+            for (int wait = 0; wait < 10 && Finds(level).size() == now.size(); ++wait)
                 if (!Pass(30))
                     break;
-            now = logged();
+            now = Finds(level);
             EXPECT_EQ(now.size(), before + finds.size() + 1) << "the take found nothing\n" << Log();
             if (now.size() != before + finds.size() + 1)
                 break;
@@ -251,14 +231,14 @@ protected:
     int TakeOnTheRanch()
     {
         int found = 0;
-        while (found < 20 && Log().find("RanchISpyLogic OnFindItem  0") == std::string::npos) {
-            const int before = Count(Log(), "RanchISpyLogic OnFindItem");
-            if (!Play("0 test take\n120 pass\n"))
+        while (found < 20 && Find("RanchISpyLogic OnFindItem  0") < 0) {
+            const int before = Count("RanchISpyLogic OnFindItem");
+            if (!Play(Chunk().Test("take", 120)))
                 break;
-            for (int wait = 0; wait < 10 && Count(Log(), "RanchISpyLogic OnFindItem") == before; ++wait)
+            for (int wait = 0; wait < 10 && Count("RanchISpyLogic OnFindItem") == before; ++wait)
                 if (!Pass(30))
                     break;
-            if (Count(Log(), "RanchISpyLogic OnFindItem") != before + 1) {
+            if (Count("RanchISpyLogic OnFindItem") != before + 1) {
                 ADD_FAILURE() << "the take found nothing\n" << Log();
                 break;
             }
@@ -270,7 +250,7 @@ protected:
 
     // The finds count one by one up to the number the level asks for; that
     // number stays as the level began.
-    static void ExpectCounted(const std::vector<Find>& finds, int first)
+    static void ExpectCounted(const std::vector<Taken>& finds, int first)
     {
         ASSERT_FALSE(finds.empty());
         for (std::size_t i = 0; i < finds.size(); ++i) {
@@ -278,21 +258,22 @@ protected:
             EXPECT_EQ(finds[i].of, finds[0].of) << finds[i].id;
         }
     }
-    // The level's whole run: every find counted once, its last the number
-    // asked for, the win right after it and no find after the win.
-    void ExpectWonWhenTheListIsDone(const std::string& log, const std::string& level)
+    // The level's whole run in the session's log: every find counted once,
+    // its last the number asked for, the win right after it, logged once,
+    // and no find after the win.
+    void ExpectWonWhenTheListIsDone(const std::string& level)
     {
-        const std::regex line("Hidden-object level " + level + ": \\S+ found, (\\d+) of (\\d+)");
-        std::vector<std::pair<int, int>> all;
-        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
-            all.push_back({std::atoi((*it)[1].str().c_str()), std::atoi((*it)[2].str().c_str())});
+        const std::vector<Taken> all = Finds(level);
         ASSERT_FALSE(all.empty());
-        EXPECT_EQ(all.back().first, all.back().second);
-        const size_t last = log.rfind("Hidden-object level " + level + ": ");
-        const size_t won = log.find("The hidden-object level is won");
-        ASSERT_NE(won, std::string::npos) << log;
-        EXPECT_GT(won, last);
-        EXPECT_EQ(Count(log, "The hidden-object level is won"), 1);
+        EXPECT_EQ(all.back().number, all.back().of);
+        long last = -1;
+        for (long i = Find("Hidden-object level " + level + ": "); i >= 0;
+             i = game->Find("Hidden-object level " + level + ": ", i + 1))
+            last = i;
+        const long won = Find("The hidden-object level is won");
+        ASSERT_GE(won, 0) << Log();
+        EXPECT_GT(won, last) << Log();
+        EXPECT_EQ(Count("The hidden-object level is won"), 1) << Log();
     }
 
     // A level's screen in the picture: the list's dark wooden panel at the
@@ -306,9 +287,9 @@ protected:
         EXPECT_TRUE(button[0] > 180 && button[1] > 160) << std::hex << picture.At(64, 681);
     }
 
-    fs::path chunks;
-    int chunk = 0, runs = 0;
-    std::size_t logFrom = 0;
+    std::unique_ptr<e2erun::DrivenGame> game;
+    // The first line of the session's log the checks read.
+    long from = 0;
 };
 
 // The barn, won thing by thing.
@@ -317,12 +298,11 @@ TEST_F(TakeRun, TheBarnIsWonByClicksOnWhatItsListAsksFor)
     Start(Profile(kBarn), ToTheShopAndBack());
     ASSERT_TRUE(Dialogue());
     ASSERT_TRUE(HowToPlay());
-    const std::vector<Find> finds = TakeInLevel("Ch1");
+    const std::vector<Taken> finds = TakeInLevel("Ch1");
     ExpectCounted(finds, 1);
     ASSERT_TRUE(PassUntil("The hidden-object level is won", 600));
     EXPECT_EQ(Quit(), 0);
-    const std::string log = Log();
-    ExpectWonWhenTheListIsDone(log, "Ch1");
+    ExpectWonWhenTheListIsDone("Ch1");
     EXPECT_EQ(Complaints(), "");
     EXPECT_NE(ReadText(userFolder / "GameInfo.xml").find("name=\"FirstISpyWon\" type=\"bool\" value=\"1\""),
               std::string::npos);
@@ -336,31 +316,30 @@ TEST_F(TakeRun, TheAtticLeftByItsMenuComesBackAsItWasAndIsWon)
     Start(Profile(kAttic), ToTheShopAndBack());
     ASSERT_TRUE(Dialogue());
     ASSERT_TRUE(HowToPlay());
-    const std::vector<Find> before = TakeInLevel("Ch2", 3);
+    const std::vector<Taken> before = TakeInLevel("Ch2", 3);
     ASSERT_EQ(before.size(), 3u);
-    const int phrases = Count(Log(), "SkipCurrentPhrase");
-    ASSERT_TRUE(Play(Click(0, 64, 691) + "60 pass\n"));
+    const int phrases = Count("SkipCurrentPhrase");
+    ASSERT_TRUE(Play(Chunk().Click(64, 691, 56)));
     ASSERT_TRUE(LeaveByTheMenu());
-    EXPECT_EQ(Count(Log(), "SkipCurrentPhrase"), phrases) << "the level's dialogue came again";
+    EXPECT_EQ(Count("SkipCurrentPhrase"), phrases) << "the level's dialogue came again";
     ASSERT_TRUE(Resume("Ch2")) << Log();
     // The room is all there: the list's panel and the menu button.
     const fs::path shot = home / "resumed.ppm";
-    ASSERT_TRUE(Play("0 shot " + shot.string() + "\n1 pass\n"));
+    ASSERT_TRUE(Play(Chunk().Shot(shot)));
     ExpectLevelAround(e2erun::ReadPicture(shot));
-    const std::vector<Find> after = TakeInLevel("Ch2");
+    const std::vector<Taken> after = TakeInLevel("Ch2");
     ASSERT_FALSE(after.empty());
     ExpectCounted(after, 4);
     EXPECT_EQ(after[0].of, before[0].of);
-    for (const Find& f : after)
-        for (const Find& b : before)
+    for (const Taken& f : after)
+        for (const Taken& b : before)
             EXPECT_NE(f.id, b.id) << "taken twice";
     ASSERT_TRUE(PassUntil("The hidden-object level is won", 600));
     ASSERT_TRUE(Pass(120));
-    ASSERT_TRUE(Play(Click(0, 890, 50) + "10 pass\n"));
+    ASSERT_TRUE(Play(Chunk().Click(890, 50, 6)));
     EXPECT_TRUE(PassUntil("Album: the level comes over the ranch", 600));
     EXPECT_EQ(Quit(), 0);
-    const std::string log = Log();
-    ExpectWonWhenTheListIsDone(log, "Ch2");
+    ExpectWonWhenTheListIsDone("Ch2");
     EXPECT_EQ(Complaints(), "");
     const std::string profile = ReadText(userFolder / "GameInfo.xml");
     EXPECT_NE(profile.find("name=\"ISpyWonCh2\" type=\"bool\" value=\"1\""), std::string::npos);
@@ -375,27 +354,27 @@ TEST_F(TakeRun, InThePremiumEditionTheAtticQuitHalfWayComesBackAfterARestart)
     Start(e2erun::WithPremiumRanch(Profile(kAttic)), ToTheShopAndBack());
     ASSERT_TRUE(Dialogue());
     ASSERT_TRUE(HowToPlay());
-    const std::vector<Find> before = TakeInLevel("Ch2", 3);
+    const std::vector<Taken> before = TakeInLevel("Ch2", 3);
     ASSERT_EQ(before.size(), 3u);
     EXPECT_EQ(Quit(), 0);
     EXPECT_NE(ReadText(userFolder / "GameInfo.xml").find("<SavedLevel type=\"ISpy\" countPurchasesGive=\"3\""),
               std::string::npos);
     EXPECT_EQ(Complaints(), "");
 
-    Start("", Click(70, 160, 470) + Click(150, 890, 50) + "160 pass\n");
+    Start("", PastTheLoadScreen().Click(160, 470, 76).Click(890, 50, 6));
     // The how-to-play tip was seen in the session before: it stays away.
     ASSERT_TRUE(PassUntil("Hidden-object level Ch2: the player looks for the things") && Pass(60));
     EXPECT_EQ(Log().find("Tutorial window TrainISpyWay_0 opens"), std::string::npos);
     const fs::path shot = home / "resumed.ppm";
-    ASSERT_TRUE(Play("0 shot " + shot.string() + "\n1 pass\n"));
+    ASSERT_TRUE(Play(Chunk().Shot(shot)));
     ExpectLevelAround(e2erun::ReadPicture(shot));
-    EXPECT_EQ(Count(Log(), "SkipCurrentPhrase"), 0);
-    const std::vector<Find> after = TakeInLevel("Ch2");
+    EXPECT_EQ(Count("SkipCurrentPhrase"), 0);
+    const std::vector<Taken> after = TakeInLevel("Ch2");
     ExpectCounted(after, 4);
     EXPECT_EQ(after[0].of, before[0].of);
     ASSERT_TRUE(PassUntil("The hidden-object level is won", 600));
     EXPECT_EQ(Quit(), 0);
-    ExpectWonWhenTheListIsDone(Log(), "Ch2");
+    ExpectWonWhenTheListIsDone("Ch2");
     EXPECT_EQ(Complaints(), "");
     EXPECT_EQ(ReadText(userFolder / "GameInfo.xml").find("type=\"ISpy\""), std::string::npos);
 }
@@ -408,18 +387,18 @@ TEST_F(TakeRun, InThePremiumEditionTheWorkshopLeftByEscapeComesBackAndIsWon)
     Start(e2erun::WithPremiumRanch(Profile(kWorkshop)), ToTheShopAndBack());
     ASSERT_TRUE(Dialogue());
     ASSERT_TRUE(HowToPlay());
-    const std::vector<Find> before = TakeInLevel("Ch3", 3);
+    const std::vector<Taken> before = TakeInLevel("Ch3", 3);
     ASSERT_EQ(before.size(), 3u);
-    const int phrases = Count(Log(), "SkipCurrentPhrase");
-    ASSERT_TRUE(Play("0 key 27\n60 pass\n"));
+    const int phrases = Count("SkipCurrentPhrase");
+    ASSERT_TRUE(Play(Chunk().Key(27, 60)));
     ASSERT_TRUE(LeaveByTheMenu());
-    EXPECT_EQ(Count(Log(), "SkipCurrentPhrase"), phrases) << "the level's dialogue came again";
+    EXPECT_EQ(Count("SkipCurrentPhrase"), phrases) << "the level's dialogue came again";
     ASSERT_TRUE(Resume("Ch3"));
-    const std::vector<Find> after = TakeInLevel("Ch3");
+    const std::vector<Taken> after = TakeInLevel("Ch3");
     ExpectCounted(after, 4);
     ASSERT_TRUE(PassUntil("The hidden-object level is won", 600));
     EXPECT_EQ(Quit(), 0);
-    ExpectWonWhenTheListIsDone(Log(), "Ch3");
+    ExpectWonWhenTheListIsDone("Ch3");
     EXPECT_EQ(Complaints(), "");
     EXPECT_NE(ReadText(userFolder / "GameInfo.xml").find("name=\"ISpyWonCh3\" type=\"bool\" value=\"1\""),
               std::string::npos);
@@ -438,16 +417,17 @@ protected:
         for (const char* search : {"Bee", "Bug2"}) {
             SCOPED_TRACE(search);
             if (std::string(search) == "Bug2")
-                ASSERT_TRUE(Play(Click(0, 890, 50) + "6 wait Album: the level comes over the ranch\n66 key 27\n76 pass\n"));
+                ASSERT_TRUE(Play(
+                    Chunk().Click(890, 50, 2).Wait("Album: the level comes over the ranch", 60).Key(27, 10)));
             ASSERT_TRUE(PassUntil(std::string("StartRanchISpy ") + search, 600));
             ASSERT_TRUE(Dialogue());
             ASSERT_TRUE(PassUntil("RanchISpyLogic OnKillDialog"));
             ASSERT_TRUE(Pass(60));
             EXPECT_EQ(TakeOnTheRanch(), 5);
-            const std::string log = Log();
-            EXPECT_NE(log.find("RanchISpyLogic OnFindItem  0"), std::string::npos);
-            EXPECT_LT(log.rfind("RanchISpyLogic OnFindItem  0"), log.rfind("RanchISpyLogic OnEmptyItems"));
-            logFrom += log.size();
+            const long none = Find("RanchISpyLogic OnFindItem  0");
+            EXPECT_GE(none, 0);
+            EXPECT_GT(Find("RanchISpyLogic OnEmptyItems"), none);
+            from = static_cast<long>(game->Lines().size());
             ASSERT_TRUE(Pass(200));
         }
         EXPECT_EQ(Quit(), 0);

@@ -25,33 +25,6 @@ protected:
     LogSizeRun() : ShippedGameTest("hm_e2e_logsize_") {}
 };
 
-// The lines of the log, markup and time stamps gone.
-std::vector<std::string> Lines(const std::string& log)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < log.size()) {
-        size_t end = log.find("<BR>", start);
-        if (end == std::string::npos)
-            end = log.size();
-        std::string text;
-        bool inTag = false;
-        for (size_t i = start; i < end; ++i) {
-            const char c = log[i];
-            if (c == '<')
-                inTag = true;
-            else if (c == '>')
-                inTag = false;
-            else if (!inTag)
-                text += c;
-        }
-        // The time stamp is written in angle brackets: it went with the markup.
-        lines.push_back(text);
-        start = end + 4;
-    }
-    return lines;
-}
-
 TEST_F(LogSizeRun, TenMinutesOnTheRanchWriteLessThan128KB)
 {
     // Every purchase bought, with the design choices the lanterns and the
@@ -77,7 +50,7 @@ TEST_F(LogSizeRun, TenMinutesOnTheRanchWriteLessThan128KB)
     EXPECT_EQ(Complaints(), "");
     EXPECT_NE(log.find("Linda: to the ranch"), std::string::npos) << "the whole cast is on the ranch";
     EXPECT_LT(log.size(), 128u * 1024u) << "the log's last lines:\n" << log.substr(log.size() - std::min<size_t>(log.size(), 4000));
-    const std::vector<std::string> lines = Lines(log);
+    const std::vector<std::string> lines = e2erun::LogLines(log);
     for (size_t i = 1; i < lines.size(); ++i)
         EXPECT_NE(lines[i], lines[i - 1]) << "line " << i << " repeats the line before";
 }

@@ -123,6 +123,16 @@ TEST_F(ManorsAlbumRun, PickingARanchSavesTheLeftOnesScreenshotAndTheAlbumLearnsI
     for (int x : {157, 417})
         EXPECT_TRUE(Near(panel.At(x, 450), 0x96C8EB)) << x << " " << std::hex << panel.At(x, 450);
     EXPECT_TRUE(Near(panel.At(700, 300), 0xE2D0AA)) << std::hex << panel.At(700, 300);
+    // The ranches' names stand in light letters on the dark band along the
+    // cards' feet (y 258 to 296).
+    for (int left : {127, 387}) {
+        EXPECT_TRUE(Near(panel.At(left + 14, 277), 0x5C3A22)) << left << " " << std::hex << panel.At(left + 14, 277);
+        int letters = 0;
+        for (int y = 262; y < 294; ++y)
+            for (int x = left + 60; x < left + 190; ++x)
+                letters += ((panel.At(x, y) >> 8) & 255) > 200;
+        EXPECT_GT(letters, 30) << left;
+    }
     // The album: a photo's white edge at (237, 277) up, the cream page
     // beside it and the bar's green strip starting at (312, 110).
     EXPECT_TRUE(Near(album.At(238, 387), 0xFAF8F0)) << std::hex << album.At(238, 387);

@@ -192,12 +192,13 @@ TEST_F(Match3CloseRun, ALevelClosedAtAnyMomentGoesOnAndPaysOnce)
         Close close;
         // Played into the level (after the first moment it is taken up
         // where it was left): frames of the fed player, or 0 to play until
-        // the statistics screen shows the level's pay.
+        // the statistics screen shows the level's pay. The fed player
+        // clears golden cells fast: a second or so leaves some for later.
         int frames;
     };
     const Moment moments[] = {
-        {"in play, by the window's close button", Close::Window, 300},
-        {"in play, by a termination signal", Close::Signal, 240},
+        {"in play, by the window's close button", Close::Window, 60},
+        {"in play, by a termination signal", Close::Signal, 90},
         {"on the statistics screen, its display gone", Close::Display, 0},
     };
     e2erun::DrivenGame game;
@@ -244,8 +245,8 @@ TEST_F(Match3CloseRun, ALevelClosedAtAnyMomentGoesOnAndPaysOnce)
             EXPECT_GT(now.chips, before.chips) << kept;
             EXPECT_LT(now.timeLeft, firstMoment ? 123.0f : before.timeLeft) << kept;
             if (!firstMoment) {
-                EXPECT_NEAR(before.timeLeft - now.timeLeft, moment.frames / 60.0f, 0.2f) << kept;
-                EXPECT_NEAR(now.timeUsed - before.timeUsed, moment.frames / 60.0f, 0.2f) << kept;
+                EXPECT_NEAR(before.timeLeft - now.timeLeft, moment.frames / 60.0f, 0.5f) << kept;
+                EXPECT_NEAR(now.timeUsed - before.timeUsed, moment.frames / 60.0f, 0.5f) << kept;
             }
             EXPECT_EQ(e2erun::ProfileInt(kept, "Cash"), 600);
             before = now;

@@ -222,7 +222,10 @@ TEST_F(Match3Run, ANewPlayerMeetsTheFirstTutorialStep)
     ASSERT_EQ(std::sscanf(log.c_str() + opened, "The tutorial step \"TutorialMatch3First\" opened at (%d, %d), %d x %d",
                           &left, &bottom, &width, &height),
               4);
-    ASSERT_GE(width, 260);
+    ASSERT_GE(width, 200);
+    // Small beside the move it points at: less than half as large as the 6 x 6
+    // board of 45-pixel cells, so that most of the board stays in sight.
+    EXPECT_LT(width * height * 2, 270 * 270) << width << " x " << height;
     const e2erun::Picture picture = e2erun::ReadPicture(shot);
     ASSERT_EQ(picture.width, 1024);
     // Inside the frame, below the text: parchment.

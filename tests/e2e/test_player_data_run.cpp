@@ -9,17 +9,15 @@
 // a termination signal ends the game with a save while a box is up.
 #include "E2eRun.h"
 #include "GameRun.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <csignal>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -32,14 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using e2erun::ReadText;
-
-int Count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 // The text without white space (elements written with another indentation
 // compare equal).
@@ -75,24 +65,6 @@ std::vector<std::string> Elements(const std::string& profile, const std::string&
     return found;
 }
 
-// The int value of the profile's first entry of that name; -1 when none.
-int Entry(const std::string& profile, const std::string& name)
-{
-    const std::string key = "name=\"" + name + "\" type=\"int\" value=\"";
-    const size_t at = profile.find(key);
-    return at == std::string::npos ? -1 : std::atoi(profile.c_str() + at + key.size());
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            lines.push_back(line);
-    return lines;
-}
-
 // Bytes no XML reader takes, the same in every run.
 std::string RandomBytes(size_t size)
 {
@@ -125,7 +97,7 @@ protected:
 
     fs::path Profile() const { return userFolder / "GameInfo.xml"; }
     std::string Log() const { return ReadText(userFolder / "log.htm"); }
-    std::vector<std::string> Boxes() const { return Lines(ReadText(home / "boxes.txt")); }
+    std::vector<std::string> Boxes() const { return e2erun::Lines(ReadText(home / "boxes.txt")); }
 
     // The environment of a run in the window; without `recordBoxes` a box
     // is shown as on a desktop and waits for its click.
@@ -142,22 +114,10 @@ protected:
 
     // Starts the program (argv) in the run folder with the feed; its error
     // output goes to the home's "stderr.txt". Sets `pid`.
-    void Start(std::vector<std::string> argv, const std::string& feed, std::vector<std::string> env)
+    void Start(const std::vector<std::string>& argv, const std::string& feed, std::vector<std::string> env)
     {
         e2erun::WriteText(home / "feed.txt", feed);
-        std::vector<char*> envp = e2erun::PointersTo(env);
-        std::vector<char*> args;
-        for (std::string& a : argv)
-            args.push_back(&a[0]);
-        args.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, runFolder.c_str());
-        const std::string errors = (home / "stderr.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        pid = e2erun::StartProgram(argv, std::move(env), runFolder, home / "stderr.txt");
     }
     int Finish()
     {
@@ -189,10 +149,10 @@ protected:
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(e2erun::kDeadlineSeconds);
         while (std::chrono::steady_clock::now() < until) {
-            if (Count(Log(), text) >= times)
+            if (testsupport::CountLogged(Log(), text) >= times)
                 return true;
             if (waitpid(pid, nullptr, WNOHANG) != 0)
-                return Count(Log(), text) >= times;
+                return testsupport::CountLogged(Log(), text) >= times;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
@@ -288,7 +248,7 @@ TEST_F(PlayerDataRun, LeftoversOfAnInterruptedSaveAreRemovedAtTheNextStart)
     const size_t removed = log.find("GameInfo.xml.tmp, left by a write that was cut short, is removed");
     EXPECT_NE(removed, std::string::npos) << log;
     EXPECT_LT(removed, log.find("GameInfo.xml: saved")) << log;
-    EXPECT_EQ(Entry(ReadText(Profile()), "Cash"), 270);
+    EXPECT_EQ(e2erun::ProfileInt(ReadText(Profile()), "Cash"), 270);
     EXPECT_EQ(Complaints(), "");
 }
 
@@ -419,8 +379,8 @@ TEST_F(PlayerDataRun, AKillInTheMiddleOfPlayKeepsTheLastLevelAndPurchase)
     ASSERT_GE(cash[2], 450) << log;
     EXPECT_EQ(cash[3], cash[2] - 450) << log;
     const std::string saved = ReadText(Profile());
-    EXPECT_EQ(Entry(saved, "Cash"), cash[3]) << saved;
-    EXPECT_EQ(Entry(saved, "GardenLevelNumber"), 1) << saved;
+    EXPECT_EQ(e2erun::ProfileInt(saved, "Cash"), cash[3]) << saved;
+    EXPECT_EQ(e2erun::ProfileInt(saved, "GardenLevelNumber"), 1) << saved;
     const size_t progress = saved.find("<GardenProgress value=\"");
     ASSERT_NE(progress, std::string::npos) << saved;
     EXPECT_EQ(saved[progress + 23 + 3], '1') << saved;

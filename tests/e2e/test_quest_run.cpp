@@ -93,13 +93,13 @@ TEST_F(QuestRun, PlayEntersTheStoredQuestWhoseItemsStandOnTheRanch)
 {
     ASSERT_EQ(Run("plain", "", Feed(home / "plain.ppm")), 0) << ReadText(home / "plain" / "stderr.txt");
     EXPECT_EQ(Complaints(), "");
-    EXPECT_EQ(testsupport::Count(Log(), "Iter1Quest:"), 0);
+    EXPECT_EQ(testsupport::CountLogged(Log(), "Iter1Quest:"), 0);
 
     ASSERT_EQ(Run("quest", "Iter1History2", Feed(home / "quest.ppm")), 0) << ReadText(home / "quest" / "stderr.txt");
     const std::string log = Log();
-    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: OnShowQuestItem QuestSign"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: OnShowQuestItem QuestBasket"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Iter1Quest: OnShowQuestItem QuestSign"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Iter1Quest: OnShowQuestItem QuestBasket"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
 
     const e2erun::Picture plain = e2erun::ReadPicture(home / "plain.ppm");
@@ -130,10 +130,10 @@ TEST_F(QuestRun, FindingTheItemsStrikesTheirTasksAndSavesTheQuest)
         << ReadText(home / "find" / "stderr.txt");
     const std::string log = Log();
     for (const char* item : {"QuestKey", "QuestHorseshoe"}) {
-        EXPECT_EQ(testsupport::Count(log, std::string("Iter1Quest: PersMessage ") + item), 1) << item << "\n" << log;
-        EXPECT_EQ(testsupport::Count(log, std::string("no Tom walks to ") + item), 0) << item;
+        EXPECT_EQ(testsupport::CountLogged(log, std::string("Iter1Quest: PersMessage ") + item), 1) << item << "\n" << log;
+        EXPECT_EQ(testsupport::CountLogged(log, std::string("no Tom walks to ") + item), 0) << item;
     }
-    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
 
     // The saved quest keeps the items still on the ranch, not the found ones.
@@ -153,16 +153,6 @@ TEST_F(QuestRun, FindingTheItemsStrikesTheirTasksAndSavesTheQuest)
     ASSERT_GT(find.width, 0);
     ASSERT_EQ(plain.width, find.width);
     EXPECT_GT(e2erun::Changed(plain, find, 10, 10, 299, 199, 2), 2000);
-}
-
-// Differing pixels of two shots in a logical rectangle, every second one.
-int Differing(const e2erun::Picture& a, const e2erun::Picture& b, int x0, int y0, int x1, int y1)
-{
-    int n = 0;
-    for (int y = y0; y < y1; y += 2)
-        for (int x = x0; x < x1; x += 2)
-            n += a.At(x, y) != b.At(x, y);
-    return n;
 }
 
 // Play; a shot of the empty row; the key clicked flies into the row's first
@@ -197,9 +187,9 @@ TEST_F(QuestRun, AFoundItemFliesIntoTheRowStaysThereOnResumeAndTheLastFindEndsTh
     ASSERT_EQ(Run("first", "Iter1History2", RowFeed(home / "empty.ppm", home / "row.ppm")), 0)
         << ReadText(home / "first" / "stderr.txt");
     std::string log = Log();
-    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: PersMessage QuestKey"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: PersMessage QuestHorseshoe"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Iter1Quest: PersMessage QuestKey"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Iter1Quest: PersMessage QuestHorseshoe"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
     const std::string firstProfile = ReadText(userFolder / "GameInfo.xml");
     ASSERT_NE(firstProfile.find("<ShopElem"), std::string::npos) << firstProfile;
@@ -210,7 +200,7 @@ TEST_F(QuestRun, AFoundItemFliesIntoTheRowStaysThereOnResumeAndTheLastFindEndsTh
     ASSERT_GT(empty.width, 0);
     ASSERT_EQ(empty.width, row.width);
     // The key's picture (56 × 24) rests on the rail at (336, 34).
-    EXPECT_GT(Differing(empty, row, 310, 22, 362, 46), 60);
+    EXPECT_GT(e2erun::Changed(empty, row, 310, 22, 362, 46, 2), 60);
 
     // The second run starts from the first one's profile.
     const fs::path secondUser = e2erun::UserFolder(home / "second");
@@ -219,16 +209,16 @@ TEST_F(QuestRun, AFoundItemFliesIntoTheRowStaysThereOnResumeAndTheLastFindEndsTh
     ASSERT_EQ(RunWithProfile("second", FinishFeed(home / "resumed.ppm", home / "shop.ppm")), 0)
         << ReadText(home / "second" / "stderr.txt");
     log = Log();
-    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: PersMessage QuestBucket"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: FinishQuest"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Iter1Quest: PersMessage QuestBucket"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Iter1Quest: FinishQuest"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
     const e2erun::Picture resumed = e2erun::ReadPicture(home / "resumed.ppm");
     const e2erun::Picture shop = e2erun::ReadPicture(home / "shop.ppm");
     ASSERT_EQ(resumed.width, empty.width);
-    EXPECT_GT(Differing(empty, resumed, 310, 22, 362, 46), 60) << "the key is back in the row";
+    EXPECT_GT(e2erun::Changed(empty, resumed, 310, 22, 362, 46, 2), 60) << "the key is back in the row";
     // The quest panel is gone and the shop's panels stand along the lower edge.
-    EXPECT_GT(Differing(resumed, shop, 0, 0, 1024, 110), 2000);
+    EXPECT_GT(e2erun::Changed(resumed, shop, 0, 0, 1024, 110, 2), 2000);
 
     const std::string profile = ReadText(userFolder / "GameInfo.xml");
     EXPECT_EQ(profile.find("SavedQuest"), std::string::npos) << profile;
@@ -264,14 +254,14 @@ TEST_F(QuestRun, TheFoundKeyIsUsedOnTheTroughTheLineIsEmptiedAndTheCartEndsTheQu
     ASSERT_EQ(Run("use", "Iter1History2", UseFeed(home / "before.ppm", home / "after.ppm")), 0)
         << ReadText(home / "use" / "stderr.txt");
     const std::string log = Log();
-    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: PersMessage QuestKey"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: used QuestKey on QuestTrough"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: OnShowQuestItem QuestChest"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: OnShowQuestItem QuestCart"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: used  on QuestCart"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: CartLoaded"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Iter1Quest: FinishQuest"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Iter1Quest: PersMessage QuestKey"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Iter1Quest: used QuestKey on QuestTrough"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Iter1Quest: OnShowQuestItem QuestChest"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Iter1Quest: OnShowQuestItem QuestCart"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Iter1Quest: used  on QuestCart"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Iter1Quest: CartLoaded"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Iter1Quest: FinishQuest"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
 
     // The chest (70 × 48 at (165, 490)) stands where nothing stood.
@@ -279,7 +269,7 @@ TEST_F(QuestRun, TheFoundKeyIsUsedOnTheTroughTheLineIsEmptiedAndTheCartEndsTheQu
     const e2erun::Picture after = e2erun::ReadPicture(home / "after.ppm");
     ASSERT_GT(before.width, 0);
     ASSERT_EQ(before.width, after.width);
-    EXPECT_GT(Differing(before, after, 170, 494, 230, 534), 200);
+    EXPECT_GT(e2erun::Changed(before, after, 170, 494, 230, 534, 2), 200);
     // The ended quest is not kept.
     EXPECT_EQ(ReadText(userFolder / "GameInfo.xml").find("SavedQuest"), std::string::npos);
 }
@@ -321,9 +311,9 @@ TEST_F(QuestRun, TheBigTreesQuestStrikesItsPaperAndShowsItsFindsAtTheTreeBeforeI
     ASSERT_EQ(before.width, struck.width);
     // The paper (300 x 200 at (8, 8)) still stands, its top line, "Save the
     // big tree", struck through.
-    EXPECT_GT(Differing(before, struck, 40, 140, 280, 172), 60);
+    EXPECT_GT(e2erun::Changed(before, struck, 40, 140, 280, 172, 2), 60);
     // The bucket at the tree's foot (56 x 62 at (880, 470)).
-    EXPECT_GT(Differing(before, struck, 880, 470, 936, 532), 150);
+    EXPECT_GT(e2erun::Changed(before, struck, 880, 470, 936, 532, 2), 150);
 }
 
 // Play; the "?" of the panel, whose tool-tip promises a hint, presses the
@@ -346,7 +336,7 @@ TEST_F(QuestRun, TheQuestionMarkSendsTheButterflyToAThingTheQuestWaitsFor)
     const e2erun::Picture after = e2erun::ReadPicture(home / "after.ppm");
     ASSERT_GT(before.width, 0);
     ASSERT_EQ(before.width, after.width);
-    EXPECT_GT(Differing(before, after, x - 50, y - 50, x + 50, y + 50), 100);
+    EXPECT_GT(e2erun::Changed(before, after, x - 50, y - 50, x + 50, y + 50, 2), 100);
 }
 
 } // namespace

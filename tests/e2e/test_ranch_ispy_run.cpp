@@ -8,6 +8,7 @@
 // on a private X display; no assertion, error line or message box.
 #include "E2eRun.h"
 #include "GameRun.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -49,14 +50,6 @@ std::string Feed(const fs::path& panelShot, const fs::path& shopShot)
            "323 up 574 345\n700 shot " + shopShot.string() + "\n720 move 5 5\n740 quit\n";
 }
 
-int Count(const std::string& text, const std::string& piece)
-{
-    int n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
-        ++n;
-    return n;
-}
-
 // The wooden board of the counter panel.
 bool Wood(long c)
 {
@@ -71,8 +64,8 @@ TEST_F(RanchISpyRun, ASavedSearchIsFinishedWithoutADialogueAndForgotten)
     const std::string log = e2erun::ReadText(userFolder / "log.htm");
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
     EXPECT_EQ(Complaints(), "");
-    EXPECT_EQ(Count(log, "RanchISpyLogic Init Bee"), 1) << log;
-    EXPECT_EQ(Count(log, "RanchISpyLogic OnKillDialog"), 0);
+    EXPECT_EQ(testsupport::CountLogged(log, "RanchISpyLogic Init Bee"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "RanchISpyLogic OnKillDialog"), 0);
     const size_t one = log.find("RanchISpyLogic OnFindItem  1");
     const size_t zero = log.find("RanchISpyLogic OnFindItem  0");
     const size_t empty = log.find("RanchISpyLogic OnEmptyItems");

@@ -6,8 +6,11 @@
 // a private X display; it starts from the profile the step before left
 // (the game saves it), so the chain of entries is one player's game. A step
 // fails on a message box or an error line, on a story that never comes or
-// comes twice, on a screen the player cannot get past, and on money that
-// differs from what the statistics screens and the prices say.
+// comes twice, on a screen the player cannot get past, on a phone call's
+// line that goes unread, on fireworks left after the ending, and on money
+// that differs from what the statistics screens and the prices say. The
+// standard edition's player follows the main menu's tip to the options and
+// makes the ranch the screensaver.
 #include "DrivenGame.h"
 #include "GameRun.h"
 #include "StoryPlayer.h"
@@ -17,7 +20,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,16 +71,6 @@ protected:
     }
 };
 
-std::vector<std::string> ReadLines(const fs::path& file)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(ReadText(file));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            lines.push_back(line);
-    return lines;
-}
-
 void StoryRun::Step(int step)
 {
     const fs::path handoff = Handoff();
@@ -90,8 +82,13 @@ void StoryRun::Step(int step)
         const fs::path profile = handoff / ("profile" + std::to_string(step - 1) + ".xml");
         ASSERT_TRUE(fs::exists(profile)) << "the step before left no profile: " << profile;
         e2erun::WriteText(userFolder / "GameInfo.xml", ReadText(profile));
-        toldBefore = ReadLines(handoff / ("told" + std::to_string(step - 1) + ".txt"));
+        toldBefore = e2erun::Lines(ReadText(handoff / ("told" + std::to_string(step - 1) + ".txt")));
     }
+    // Where the game's programs are, as an installer records it: the
+    // screensaver the options switch on is the built one.
+    const fs::path settings = home / "config" / "Brevant Entertainment" / "Hollowmere";
+    fs::create_directories(settings);
+    e2erun::WriteText(settings / "registry.ini", "InstallPath=" + std::string(HM_BINARY_DIR) + "\n");
     frameLog = home / "frames.txt";
     e2erun::DrivenGame game;
     ASSERT_TRUE(game.Start(home, runFolder, display.Name(), {"HM_FRAME_LOG=" + frameLog.string()})) << game.Problem();
@@ -174,6 +171,15 @@ void StoryRun::Step(int step)
             << story << " came a second time";
     // The profile the game saved holds the money the player's account says.
     const std::string profile = ReadText(userFolder / "GameInfo.xml");
+    // The first main menu's tip led the standard edition's player to the
+    // options, where the ranch became the screensaver: the game keeps the
+    // choice and has installed the built program.
+    if (step == 1 && !premium) {
+        EXPECT_NE(profile.find("name=\"enableScreenSaver\" type=\"bool\" value=\"1\""), std::string::npos);
+        const std::string program = fs::canonical(fs::path(HM_BINARY_DIR) / "HollowmereScreensaver").string();
+        EXPECT_NE(ReadText(settings / "system.ini").find("SCRNSAVE.EXE=" + program + "\n"), std::string::npos)
+            << ReadText(settings / "system.ini");
+    }
     const std::string cash = "name=\"Cash\" type=\"int\" value=\"" + std::to_string(player.Cash()) + "\"";
     EXPECT_NE(profile.find(cash), std::string::npos) << profile;
     // The next step starts where this one ended.

@@ -398,6 +398,13 @@ TEST_F(ExtrasTest, IconsWaitForAppearAndQueueOneReleasedClick)
     screen.MouseUp(IPoint(5, 5));
     EXPECT_TRUE(TakeMessages().empty());
     EXPECT_FALSE(icon.pressed);
+
+    // Back from a screen above it, the pointer resting where it pressed
+    // there: a press on the icon with no move before it still counts.
+    screen.AcceptMessage(Message("Reset"));
+    EXPECT_FALSE(screen.MouseDown(BoardMiddle(icon)));
+    screen.MouseUp(BoardMiddle(icon));
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Wallpapers:press"});
 }
 
 TEST_F(ExtrasTest, TwoRopesTiltTheIconByAQuarterOfTheirSum)

@@ -1,6 +1,7 @@
 // The shipped attic scene (content/ispy/Ch2.xml), read through the resource
 // manager: every moving kind is there with its pictures, the scene runs
 // under a sweeping pointer and is drawn offscreen, and its drawer opens.
+// The words the shipped scenes put on the list begin with a capital.
 #include "platform/LocalTime.h"
 #include "base/GameSounds.h"
 #include "ispy/ISpyBox.h"
@@ -22,8 +23,10 @@
 #include "gui/Widget.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <typeinfo>
@@ -124,6 +127,31 @@ TEST_F(ISpyAttic, EveryKindIsThereRunsUnderThePointerAndIsDrawn)
     const rtest::Rgba face = rtest::PixelRgba(850 - 25, 230 - 10);
     EXPECT_GT(face.r, 200); // the clock's pale dial
     EXPECT_EQ(log.Text().find("rror"), std::string::npos) << log.Text();
+}
+
+// What the list shows: the names of the things and the words of the groups
+// (the counted ones, "Two cups"), in every shipped scene.
+TEST(ISpyListWords, BeginWithACapital)
+{
+    for (const char* scene : {"Ch1.xml", "Ch2.xml", "Ch3.xml"}) {
+        TiXmlDocument document((std::string(HM_SOURCE_DIR) + "/content/ispy/" + scene).c_str());
+        ASSERT_TRUE(document.LoadFile()) << scene;
+        std::vector<std::string> words;
+        const TiXmlElement* root = document.RootElement();
+        const TiXmlElement* groups = root->FirstChildElement("groups");
+        for (const TiXmlElement* group = groups ? groups->FirstChildElement("group") : nullptr; group;
+             group = group->NextSiblingElement("group"))
+            for (const TiXmlElement* n = group->FirstChildElement("numeral"); n; n = n->NextSiblingElement("numeral"))
+                words.push_back(n->Attribute("value") ? n->Attribute("value") : "");
+        const TiXmlElement* objects = root->FirstChildElement("objects");
+        for (const TiXmlElement* p = objects ? objects->FirstChildElement("picture") : nullptr; p;
+             p = p->NextSiblingElement("picture"))
+            if (const char* name = p->Attribute("name"))
+                words.push_back(name);
+        EXPECT_FALSE(words.empty()) << scene;
+        for (const std::string& word : words)
+            EXPECT_TRUE(!word.empty() && std::isupper(static_cast<unsigned char>(word[0]))) << scene << ": " << word;
+    }
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // The hidden-object interface and shopping-list lines drawn on the real GL
 // path: the frame always, the panels only once started and never a
-// wide-screen panel on a 4:3 window; a strike line uncovered from the left.
+// wide-screen panel on a 4:3 window; a strike line uncovered from the left;
+// with the shipped font and strike, a found word struck through its middle.
 #include "ispy/ISpyInterface.h"
 #include "ispy/ISpyShoppingList.h"
+#include "ContentRenderTest.h"
 
 #include "../core/FilesTestUtil.h"
+#include "render/Font.h"
 #include "../render/RenderFixture.h"
 #include "ControlsTestSupport.h"
 
@@ -77,3 +80,59 @@ TEST_F(ISpyInterfaceDrawn, AStrikeLineIsUncoveredFromTheLeftNotStretched)
     EXPECT_TRUE(Is(497, 400, 255, 0, 0));
     EXPECT_TRUE(Is(505, 400, 0, 0, 0)); // not drawn past half the span
 }
+
+namespace {
+
+class ISpyStrikeDrawn : public testsupport::ContentRenderTest
+{
+protected:
+    void SetUp() override
+    {
+        ContentRenderTest::SetUp();
+        testsupport::ReadResourcesOnce({"game/preload.xml", "ispy/screen_resources.xml"});
+        // Other tests unload every font; the list is drawn in "arial".
+        if (!IsFontLoaded("arial"))
+            Core::resourceManager.LoadResourceFile("game/preload.xml");
+        ASSERT_TRUE(IsFontLoaded("arial"));
+    }
+};
+
+} // namespace
+
+// Found, a line is struck through the middle of its word, long or short:
+// the red strike reaches past both ends of the word by the same length.
+TEST_F(ISpyStrikeDrawn, TheStrikeStandsOverItsWord)
+{
+    TiXmlDocument doc;
+    doc.Parse("<Customer font='arial' x='500' y='400'/>");
+    for (const char* word : {"Pear", "Three cups", "Five charms"}) {
+        ISpyCustomer line(doc.RootElement());
+        PurchaseEntry entry;
+        entry.name = word;
+        entry.objectIds = {"thing"};
+        line.SetItem(entry);
+        ASSERT_TRUE(line.FindItem("thing"));
+        line.Update(1.0f); // struck
+        renderDevice.BeginScene();
+        line.Draw();
+        int inkLeft = 10000, inkRight = -1, redLeft = 10000, redRight = -1;
+        for (int y = 380; y < 420; ++y)
+            for (int x = 350; x < 650; ++x) {
+                const rtest::Rgba p = rtest::PixelRgba(x, y);
+                if (p.r > 60 && p.r > p.g + 40) {
+                    redLeft = std::min(redLeft, x);
+                    redRight = std::max(redRight, x);
+                } else if (p.g > 60 && std::abs(p.r - p.g) < 30) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+            }
+        ASSERT_LT(inkLeft, inkRight) << word;
+        ASSERT_LT(redLeft, redRight) << word;
+        EXPECT_NEAR(inkLeft - redLeft, redRight - inkRight, 4) << word << ": the word " << inkLeft << " to "
+                                                               << inkRight << ", the strike " << redLeft << " to "
+                                                               << redRight;
+        EXPECT_GT(inkLeft - redLeft, 8) << word;
+    }
+}
+

@@ -404,25 +404,27 @@ TEST_F(ISpyScreen, AFindOnItsWayWhenTheLevelIsLeftCountsWhenItIsResumed)
     }
 }
 
-// A level whose last find was on its way, or that was left while its end
-// was showing, is over when it is resumed: it ends as soon as it is shown,
-// and its end reaches the script.
+// A level whose last find was on its way, or that was left or closed while
+// its end was showing, is over when it is resumed: it ends as soon as it is
+// shown, and its end reaches the script.
 TEST_F(ISpyScreen, AResumedLevelWithEverythingFoundEndsAtOnce)
 {
-    for (const bool completing : {false, true}) {
-        SCOPED_TRACE(completing ? "left while its end showed" : "closed with its last find on its way");
+    enum Moment { LastFindOnItsWay, LeftWhileItsEndShows, ClosedWhileItsEndShows };
+    for (const Moment moment : {LastFindOnItsWay, LeftWhileItsEndShows, ClosedWhileItsEndShows}) {
+        SCOPED_TRACE(moment);
         gameInfo.SetSavedLevel(nullptr);
         ISpyWidget& s = Begin();
         for (int i = 0; i < 9; ++i)
             FindOne();
-        if (completing) {
+        if (moment == LastFindOnItsWay) {
+            s.AcceptMessage(Message("HotFind"));
+            s.Update(0.2f);
+        } else {
             FindOne();
             ASSERT_EQ(s.phase, Completing);
             s.Update(1.0f);
-            s.AcceptMessage(Message("SaveLevel"));
-        } else {
-            s.AcceptMessage(Message("HotFind"));
-            s.Update(0.2f);
+            if (moment == LeftWhileItsEndShows)
+                s.AcceptMessage(Message("SaveLevel"));
         }
         Destroy();
         Core::guiManager().DeleteAllLayers();

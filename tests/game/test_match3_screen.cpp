@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -253,6 +254,79 @@ TEST_F(Screen, TheUpdateEndsANormalLevelOnceItsGoldenCellsAreCleared)
     EXPECT_FALSE(screen->levelRunning);
     EXPECT_FALSE(screen->lastCustomersServed);
     EXPECT_TRUE(gameInfo.getLocalBool("AfterCollector", false));
+}
+
+// A level left while its end plays (Escape in the moment between its last
+// golden cell, or its time running out, and the statistics) is over: it is
+// not kept, its end is played out at once (its result worked out), and the
+// next start brings the profile's next level.
+TEST_F(Screen, ALevelLeftWhileItsEndPlaysIsNotKept)
+{
+    for (const char* end : {"last cell dead", "TimeOutBegin"}) {
+        SCOPED_TRACE(end);
+        gameInfo.SetSavedLevel(nullptr);
+        gameInfo.setLocalInt("GardenLevelNumber", 0);
+        std::unique_ptr<Match3Widget> screen = StartedScreen();
+        screen->AcceptMessage(Message("start level"));
+        ASSERT_TRUE(screen->levelRunning);
+        // The won level ends with the next update, the lost one at once.
+        screen->AcceptMessage(Message(end));
+        if (screen->levelRunning)
+            screen->Update(0.01f);
+        ASSERT_FALSE(screen->levelRunning);
+        ASSERT_EQ(screen->field->state, 4);
+        screen->AcceptMessage(Message("SaveLevel"));
+        EXPECT_EQ(gameInfo.GetSavedLevel(), nullptr);
+        EXPECT_EQ(screen->field->state, 5);
+        screen->AcceptMessage(Message("start next level"));
+        EXPECT_EQ(screen->field->GetLevelId(), gameInfo.getLocalInt("GardenLevelNumber", -1));
+        EXPECT_FLOAT_EQ(screen->clock->GetTimeLeft(), screen->field->GetLevelTime(-1));
+    }
+}
+
+// Notes the messages the board sends the statistics.
+struct NotingStatistic : GUI::Widget {
+    using GUI::Widget::Widget;
+    void AcceptMessage(const Message& message) override { seen.push_back(message.getPublisher()); }
+    int Count(const std::string& name) const { return int(std::count(seen.begin(), seen.end(), name)); }
+    std::vector<std::string> seen;
+};
+
+// The game closed while a won level's end plays (its number has moved on,
+// its result is not worked out yet): the end is played out at once, and the
+// statistics work the result and its pay out before they are gone. A level
+// in play is left as it is (it is kept for later).
+TEST_F(Screen, AGameClosedWhileALevelsEndPlaysWorksTheResultOut)
+{
+    auto* screenLayer = new Layer("Match3");
+    Match3Widget* screen = MakeScreen().release();
+    screenLayer->AddWidget(screen);
+    auto* statisticLayer = new Layer("Match3Statistic");
+    auto* statistic = new NotingStatistic("Statistic");
+    statisticLayer->AddWidget(statistic);
+    Core::guiManager().AddLayer(screenLayer);
+    Core::guiManager().AddLayer(statisticLayer);
+    screen->AcceptMessage(Message("FirstStartLayer"));
+    gameInfo.setLocalString("next level type", "match3");
+    gameInfo.setLocalInt("GardenLevelNumber", 1);
+    screen->AcceptMessage(Message("start next level"));
+    ASSERT_TRUE(screen->levelRunning);
+
+    screen->AcceptMessage(Message("Game closes"));
+    EXPECT_EQ(statistic->Count("calc stat"), 0);
+    EXPECT_EQ(screen->field->state, 1);
+
+    screen->field->cellsToClear = 0;
+    screen->Update(0.01f);
+    screen->Update(0.01f);
+    ASSERT_FALSE(screen->levelRunning);
+    ASSERT_EQ(screen->field->state, 4);
+    EXPECT_EQ(statistic->Count("calc stat"), 0);
+    screen->AcceptMessage(Message("Game closes"));
+    EXPECT_EQ(screen->field->state, 5);
+    EXPECT_EQ(statistic->Count("calc stat"), 1);
+    Core::guiManager().DeleteAllLayers();
+    gameInfo.SetSavedLevel(nullptr);
 }
 
 TEST_F(Screen, CollectorLevelsComeFromTheCustomersRecords)
@@ -640,15 +714,21 @@ TEST_F(Screen, ALevelLeftByQuittingGoesOnWithItsClockAndCounts)
     EXPECT_EQ(statistic->given.getString("countChips"), "12");
     EXPECT_EQ(statistic->given.getString("countincredible"), "12.5");
 
-    // Kept without the time used and the counts.
-    saved.RemoveAttribute("timeUsed");
+    // Kept without the counts, and without the time used or with one no
+    // level takes.
     saved.RemoveChild(saved.FirstChildElement("Statistic"));
-    gameInfo.SetSavedLevel(&saved);
-    screen->AcceptMessage(Message("start next level"));
-    ASSERT_TRUE(screen->levelRunning);
-    EXPECT_FLOAT_EQ(screen->clock->GetTimeLeft(), 75.0f);
-    EXPECT_FLOAT_EQ(screen->clock->GetTimeUsed(), 5.0f);
-    EXPECT_TRUE(statistic->given.values().empty());
+    for (const char* used : {"", "-4", "1e30", "nan"}) {
+        if (*used)
+            saved.SetAttribute("timeUsed", used);
+        else
+            saved.RemoveAttribute("timeUsed");
+        gameInfo.SetSavedLevel(&saved);
+        screen->AcceptMessage(Message("start next level"));
+        ASSERT_TRUE(screen->levelRunning);
+        EXPECT_FLOAT_EQ(screen->clock->GetTimeLeft(), 75.0f);
+        EXPECT_FLOAT_EQ(screen->clock->GetTimeUsed(), 5.0f) << used;
+        EXPECT_TRUE(statistic->given.values().empty());
+    }
     Core::guiManager().DeleteAllLayers();
     gameInfo.SetSavedLevel(nullptr);
 }

@@ -321,13 +321,13 @@ TEST_F(Stats, TheResultFillsTheTotalsTheBonusAndTheCash)
 TEST_F(Stats, ALevelWithNoTimeLeftShowsAndPaysATimeBonusOfOne)
 {
     screen->timePass = 100;
+    gameInfo.setLocalInt("Cash", 1000);
     Send("start level");
     Send("Set Chips Money", "50.7");
     Finish();
     Send("show");
     EXPECT_EQ(widget->clockMoney, 1);
     EXPECT_EQ(widget->totalMoney, 50 + 1);
-    gameInfo.setLocalInt("Cash", 1000);
     Send("Hide");
     EXPECT_EQ(gameInfo.getLocalInt("Cash", 0), 1000 + widget->totalMoney);
     EXPECT_EQ(gameInfo.getLocalInt("MoneyForLastMatch3Level", 0), 51);

@@ -13,6 +13,7 @@
 #include "gui/EffectLibrary.h"
 #include "gui/EffectObserver.h"
 #include "gui/EffectsContainer.h"
+#include "gui/ParticleEffect.h"
 #include "render/Text.h"
 #include "render/TextTable.h"
 
@@ -427,6 +428,38 @@ TEST_F(FireworksTest, LaunchesWhileRunningStopLetsThemBurnClearKills)
     EXPECT_FALSE(show.IsRunning());
     Core::effectObserver().Update(0.01f);
     EXPECT_TRUE(show.GetEffects().IsEmpty());
+
+    // Stopped and shown on, even the endless rockets of "Firework" burn out
+    // and their effects go.
+    show.Start();
+    show.Update(0.01f);
+    show.Update(2.5f);
+    ASSERT_EQ(show.GetEffects().Size(), 2u);
+    for (int frame = 0; frame < 60; ++frame) {
+        show.Draw();
+        Core::effectObserver().Update(0.1f);
+    }
+    EXPECT_EQ(show.GetEffects().Size(), 2u) << "running, they go on";
+    show.Stop();
+    for (int frame = 0; frame < 60 && !show.GetEffects().IsEmpty(); ++frame) {
+        show.Draw();
+        Core::effectObserver().Update(0.1f);
+    }
+    EXPECT_TRUE(show.GetEffects().IsEmpty()) << "the stopped fireworks are still in the air";
+}
+
+// Each launch of the shipped show is one firework that ends by itself, so
+// the show ends with its last launch.
+TEST_F(FireworksTest, TheShippedShowLaunchesFireworksThatEnd)
+{
+    EndGameFireworks show;
+    show.Load(std::string(HM_SOURCE_DIR) + "/content/EndGameEffect_Settings.xml");
+    ASSERT_FALSE(show.GetEffectNames().empty());
+    for (const std::string& name : show.GetEffectNames()) {
+        const ParticleEffect* effect = FindLibraryEffect(name);
+        ASSERT_NE(effect, nullptr) << name;
+        EXPECT_FALSE(effect->IsEndless()) << name;
+    }
 }
 
 TEST_F(FireworksTest, AnUnreadableFileKeepsTheNamesAndNoNameLaunchesNothing)

@@ -8,6 +8,8 @@
 #include "people/Linda.h"
 #include "people/LittlePeople.h"
 #include "people/PeopleParent.h"
+#include "people/DialogController.h"
+#include "base/GameGlobals.h"
 #include "base/SoundCueTable.h"
 #include "TestPerson.h"
 #include "TestText.h"
@@ -33,6 +35,7 @@ extern "C" {
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -182,6 +185,56 @@ TEST_F(PersonTalk, TheBubbleOpensShowsAndIsGoneWhenItsItemEnds)
     Run(0.1f);
     EXPECT_EQ(person.textBubbleState, 2);
     EXPECT_EQ(sounds.played.size(), 1u);
+}
+
+// What a person says waits for no one: while a dialogue shows, a tutorial
+// window is up or the hub lays a plate over the ranch, nothing new opens,
+// and an open bubble or cloud closes.
+TEST_F(PersonTalk, ChatterHoldsBackUnderADialogueATutorialWindowOrAPlate)
+{
+    AddScene();
+    filestest::ScratchFolder folder;
+    std::ofstream("dialogues.xml") << "<D><Dialogs Name='Talk'><Phrase nameWindow='Nowhere' textId='PersonTalk10'/>"
+                                      "</Dialogs></D>";
+    DialogController dialogue;
+    dialogue.LoadDialogs(nullptr, "dialogues.xml");
+    bool plate = false;
+    PeopleParent::plateShown = [&plate] { return plate; };
+    const std::pair<const char*, std::function<void(bool)>> holds[] = {
+        {"dialogue",
+         [&](bool on) {
+             if (on) {
+                 dialogue.StartDialog("Talk", "", 100);
+             } else {
+                 dialogue.CloseDialog();
+                 dialogue.Update(1.5f); // faded out
+             }
+         }},
+        {"tutorial window", [](bool on) { TrainWindowShown = on; }},
+        {"plate", [&](bool on) { plate = on; }},
+    };
+    for (const auto& [what, hold] : holds) {
+        person.textBubbleState = 1;
+        person.cloudState = 1;
+        hold(true);
+        person.ShowText(Core::GetTextTable().GetText("PersonTalk10"), 2.0f);
+        person.ShowDreamCloud(nullptr, 2.0f);
+        EXPECT_EQ(person.textBubbleState, 1) << what;
+        EXPECT_EQ(person.cloudState, 1) << what;
+
+        hold(false);
+        person.ShowText(Core::GetTextTable().GetText("PersonTalk10"), 2.0f);
+        person.ShowDreamCloud(nullptr, 2.0f);
+        Run(0.5f);
+        ASSERT_EQ(person.textBubbleState, 0) << what;
+        ASSERT_EQ(person.cloudState, 0) << what;
+        hold(true);
+        Run(0.5f);
+        EXPECT_EQ(person.textBubbleState, 1) << what << ": the open bubble stays";
+        EXPECT_EQ(person.cloudState, 1) << what << ": the open cloud stays";
+        hold(false);
+    }
+    PeopleParent::plateShown = nullptr;
 }
 
 TEST_F(PersonTalk, TheBubbleSideFollowsTheScreenEdgesAndTheDialogue)

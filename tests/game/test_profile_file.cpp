@@ -1,6 +1,7 @@
 #include "base/GameInfo.h"
 
 #include "GameTestSupport.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -13,14 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using GameInfoFile = gametest::ProfileTest;
-
-int Count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 // Everything one profile can hold, on the active profile.
 void FillProfile(GameInfo& info)
@@ -262,7 +255,7 @@ TEST_F(GameInfoFile, TheStandardEditionWritesBackThePremiumRanchAsItWasRead)
     const std::string text = ReadProfile();
     EXPECT_NE(text.find("<GardenPremiumProgress value=\"22200000000000000000\""), std::string::npos) << text;
     EXPECT_NE(text.find("<NewPremiumPurchase name=\"Beds\">"), std::string::npos) << text;
-    EXPECT_EQ(Count(text, "<GardenPremiumProgress"), 1) << "the new ranch has none";
+    EXPECT_EQ(testsupport::Count(text, "<GardenPremiumProgress"), 1) << "the new ranch has none";
 
     gametest::RestoreGameInfoInstance restore;
     GameInfo premium;
@@ -418,7 +411,7 @@ TEST_F(GameInfoFile, AFailedWriteKeepsTheOldFile)
     EXPECT_FALSE(info.Save());
     EXPECT_FALSE(info.Save());
     EXPECT_EQ(ReadProfile(), before);
-    EXPECT_EQ(Count(log.Text(), "not saved, the old file stays"), 2);
+    EXPECT_EQ(testsupport::CountLogged(log.Text(), "not saved, the old file stays"), 2);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_NE(boxes.boxes[0].text.find(userFolder), std::string::npos) << boxes.boxes[0].text;
     fs::remove(ProfileFile() + ".tmp");

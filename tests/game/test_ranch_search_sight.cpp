@@ -194,7 +194,7 @@ TEST_F(RanchSearchSight, EveryThingShowsOverAnyPurchasesAndTheHintPointsWhereItS
                 for (int step = 0; step < moment * 30; ++step)
                     for (RanchISpyItem* item : garden->ranchISpy.items)
                         item->UpdateSearch(kMomentSeconds / 30.0f);
-                // The things looked at now, each drawn alone.
+                // The things looked at at this moment, each drawn alone.
                 std::vector<RanchISpyItem*> things;
                 std::vector<DrawnArea> own;
                 for (RanchISpyItem* item : garden->ranchISpy.items) {

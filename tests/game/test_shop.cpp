@@ -1221,44 +1221,44 @@ TEST_F(ShopFlow, TheModeDecidesWhatTheRanchGetsOfTheMouse)
     EXPECT_EQ(shop->savedMode, Shop::EyeView);
 }
 
-// Steps whose targets only hear the mouse inside a rectangle: the target's
-// button inside it takes a press, the same button outside it does not.
-TEST_F(ShopFlow, TutorialStepsHearTheirTargetOnlyInsideTheirRectangle)
+// Steps of a tip about one button: that button takes a press wherever its
+// panel puts it, another button of the same panel does not.
+TEST_F(ShopFlow, TutorialStepsHearOnlyTheButtonTheirTipIsAbout)
 {
     gameInfo.SetMoreButton(true);
     struct Case {
         const char* step;
         const char* panel;
         const char* button;
-        IPoint inside, outside;
+        IPoint at, other;
         bool reportsTaken;
     };
     const Case cases[] = {
-        {"TrainMoreGames", "MorePanel", "MoreGames", {40, 610}, {200, 610}, true},
-        {"TrainScreenSaver", "MenuPanelLeft", "Shots", {170, 10}, {300, 10}, true},
-        {"TrainDesignButton", "ShopPanelLeft", "Design", {30, 10}, {200, 10}, false},
+        {"TrainMoreGames", "MorePanel", "MoreGames", {200, 610}, {400, 610}, true},
+        {"TrainScreenSaver", "MenuPanelLeft", "MainMenuOptions", {160, 380}, {160, 290}, true},
+        {"TrainDesignButton", "ShopPanelLeft", "Design", {150, 55}, {300, 55}, false},
     };
     for (const Case& c : cases)
-        for (const bool inside : {true, false}) {
-            const IPoint at = inside ? c.inside : c.outside;
+        for (const bool named : {true, false}) {
+            const std::string buttons = ButtonAt(c.button, c.at.x, c.at.y) + ButtonAt("Other", c.other.x, c.other.y);
             std::string settings = Settings();
-            const std::string button = ButtonAt(c.button, at.x, at.y);
             if (std::string(c.panel) == "MenuPanelLeft")
-                settings = Replaced(settings, Panel("MenuPanelLeft", ""), Panel("MenuPanelLeft", button));
+                settings = Replaced(settings, Panel("MenuPanelLeft", ""), Panel("MenuPanelLeft", buttons));
             else
-                settings = Replaced(settings, Button(c.button), button);
+                settings = Replaced(settings, Button(c.button), buttons);
             Make(settings);
             DrawOnce(); // buttons hit where they were drawn
             CurrentTrainStep = c.step;
-            const IPoint press(at.x + 5, at.y + 5);
+            const IPoint press = (named ? c.at : c.other) + IPoint(5, 5);
             shop->MouseMove(press);
             const bool result = shop->MouseDown(press);
             SlidePanel* panel = std::string(c.panel) == "MorePanel"       ? shop->morePanel.get()
                                 : std::string(c.panel) == "MenuPanelLeft" ? shop->menuPanelLeft.get()
                                                                           : shop->shopPanelLeft.get();
             ASSERT_NE(panel->FindButton(c.button), nullptr) << c.step;
-            EXPECT_EQ(panel->FindButton(c.button)->pressed, inside) << c.step << " " << inside;
-            EXPECT_EQ(result, inside && c.reportsTaken) << c.step << " " << inside;
+            EXPECT_EQ(panel->FindButton(c.button)->pressed, named) << c.step << " " << named;
+            EXPECT_FALSE(panel->FindButton("Other")->pressed) << c.step << " " << named;
+            EXPECT_EQ(result, named && c.reportsTaken) << c.step << " " << named;
             shop->MouseUp(press);
             EXPECT_TRUE(garden->got.empty()) << c.step;
         }

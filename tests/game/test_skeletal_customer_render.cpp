@@ -1,5 +1,7 @@
 // A customer figure as drawn, offscreen: mirrored and scaled about the
-// middle of its root picture, moving along its walk, gone once finished.
+// middle of its root picture, moving along its walk, gone once finished;
+// drawn by the customers' widget, cut off left of the customers' stage with
+// its bubble kept inside it.
 #include "customers/CustomersWidget.h"
 #include "customers/SkeletalCustomer.h"
 
@@ -112,6 +114,45 @@ TEST_F(CustomerPixels, DrawnMirroredAndScaledAndFollowsItsWalk)
     Frame();
     EXPECT_TRUE(Black(rtest::PixelRgba(int(x) - 6, 210)));
     EXPECT_TRUE(Black(rtest::PixelRgba(int(x) + 11, 203)));
+}
+
+// A customer walking off past the stage's left edge goes behind what stands
+// beside it, and a bubble that would reach out of the stage stands inside.
+TEST_F(CustomerPixels, TheWidgetCutsFiguresAtItsStageAndKeepsBubblesInside)
+{
+    shelf.Add("green", controlstest::Solid(210, 63, Color(0, 255, 0)));
+    shelf.Add("tail", controlstest::Solid(12, 13, Color(0, 255, 0)));
+    Customer walker;
+    walker.widget = &widget;
+    walker.figure.reset(new SkeletalCustomer);
+    walker.figure->Load(document.first_node(), nullptr, &walker);
+    walker.figure->SetBasketKind();
+    walker.figure->SetPosition(FPoint(260.0f, 200.0f));   // skeleton x 0..40 on 274..246
+    CustomerBubble& bubble = walker.bubble;
+    bubble.frame = bubble.inner = shelf.Find("green");
+    bubble.tail = shelf.Find("tail");
+    bubble.insetLeft = bubble.insetRight = 20;
+    bubble.insetBottom = bubble.insetTop = 10;
+    bubble.state = CustomerBubble::Shown;
+    bubble.scale = bubble.alpha = 1.0f;
+    walker.bubblePosition = IPoint(0, 400);   // 40 wide, left of the anchor at x 260
+    widget.normalMode = false;
+    widget.onScreen.push_back(&walker);
+    widget.stageLeft = 250;
+    widget.stageRight = 996;
+
+    renderDevice.BeginScene();
+    widget.Draw();
+    widget.onScreen.clear();
+    // The figure (y 198 .. 218 after the widget's 2-pixel sink) stops at
+    // the stage's edge.
+    EXPECT_TRUE(Red(rtest::PixelRgba(255, 206)));
+    EXPECT_TRUE(Black(rtest::PixelRgba(248, 206)));
+    // The bubble (its frame from y 413) stands from the stage's edge on.
+    EXPECT_TRUE(Black(rtest::PixelRgba(240, 420)));
+    EXPECT_TRUE(Black(rtest::PixelRgba(248, 420)));
+    EXPECT_EQ(rtest::PixelRgba(252, 420).g, 255);
+    EXPECT_EQ(rtest::PixelRgba(286, 420).g, 255);
 }
 
 } // namespace

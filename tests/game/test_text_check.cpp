@@ -1,6 +1,7 @@
 // The text-layout check of unattended runs, on layers built to break its
 // rules beside texts that keep them: texts leaving the window, two widgets'
-// texts on one spot, tool-tips leaving the window; and what it leaves alone
+// texts on one spot, tool-tips leaving the window, a character's words
+// under a dialogue's bubble; and what it leaves alone
 // (lines of one text, a widget's own texts, other layers, tool-tip texts,
 // texts nobody sees).
 #include "controls/HintWindow.h"
@@ -183,6 +184,47 @@ TEST_F(TextCheckRun, ATextLeavingItsPlateIsReportedOnce)
         all += line + "\n";
     EXPECT_EQ(faults.size(), 1u) << all;
     EXPECT_EQ(Count({"the text \"Off the board\"", "leaves its plate (150,100)-(350,140)", "in frame 3"}), 1) << all;
+}
+
+// A dialogue's bubble covers the screen under it: a character's words
+// there, of any layer, drawn before or after it, are a fault; the bubble's
+// own words are not, nor words beside it, nor a screen's other texts.
+TEST_F(TextCheckRun, WordsUnderOrOnACoverAreReportedOnce)
+{
+    SetCurrentFont("default");
+    int bubble = 0;
+    const std::string ranch = "Ranch", hub = "Hub";
+    for (long frame = 5; frame <= 6; ++frame) {
+        TextCheck::BeginFrame(frame);
+        {
+            const TextCheck::LayerScope layer(ranch);
+            PrintTextAt(160.0f, 140.0f, "A button under", 1.0f, 0, false);
+            const TextCheck::SpeechScope speech;
+            PrintTextAt(150.0f, 110.0f, "Chatter under", 1.0f, 0, false);
+            PrintTextAt(500.0f, 110.0f, "Chatter beside", 1.0f, 0, false);
+        }
+        {
+            const TextCheck::LayerScope layer(hub);
+            renderDevice.PushMatrix();
+            renderDevice.Translate(Vector3(50.0f, 0.0f, 0.0f));
+            const TextCheck::CoverScope cover(&bubble);
+            TextCheck::RecordCover("the bubble", 50.0f, 100.0f, 250.0f, 160.0f);
+            PrintTextAt(120.0f, 130.0f, "Its own words", 1.0f, 0, false);
+            renderDevice.PopMatrix();
+        }
+        {
+            const TextCheck::LayerScope layer(ranch);
+            const TextCheck::SpeechScope speech;
+            PrintTextAt(120.0f, 145.0f, "Chatter on", 1.0f, 0, false);
+        }
+        TextCheck::EndFrame();
+    }
+    std::string all;
+    for (const std::string& line : faults)
+        all += line + "\n";
+    EXPECT_EQ(faults.size(), 2u) << all;
+    for (const char* text : {"\"Chatter under\"", "\"Chatter on\""})
+        EXPECT_EQ(Count({text, "lie under or on the bubble (100,100)-(300,160)", "in frame 5"}), 1) << all;
 }
 
 TEST_F(TextCheckRun, BoxesAreInWindowPixelsThroughTheLayersAndWidgetsMoves)

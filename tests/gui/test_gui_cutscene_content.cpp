@@ -85,7 +85,7 @@ TEST_F(CutSceneContent, TheRoundButtonOpensTheCutSceneWhichPlaysAndLeadsBack)
 	EXPECT_FALSE(film->GetPlayer()->stopped);
 	LayerSet& set = film->GetLayerSet();
 	EXPECT_EQ(set.name, "Meadow");
-	EXPECT_EQ(set.layers.size(), 3u);
+	EXPECT_EQ(set.layers.size(), 4u);
 
 	const float sunStart = set.getLayer("Sky")->getObject("sun")->x;
 	for (int i = 0; i < 12; ++i) {
@@ -95,9 +95,54 @@ TEST_F(CutSceneContent, TheRoundButtonOpensTheCutSceneWhichPlaysAndLeadsBack)
 	EXPECT_EQ(film->QueryState(Message("GetCurrentScene")).getVariables().getInt("SceneNumber"), 2);
 	EXPECT_GT(set.getLayer("Sky")->getObject("sun")->x, sunStart);
 	EXPECT_TRUE(set.getLayer("Actors")->visible);
+	// A clear morning: none of the storm's weather.
+	for (const char* name : {"rain1", "bolt", "flash"})
+		EXPECT_FALSE(set.getLayer("Weather")->getObject(name)->visible) << name;
+	EXPECT_FALSE(set.getLayer("Sky")->getObject("night")->visible);
 
 	Click(IPoint(844, 138));  // "closeCutScene"
 	EXPECT_EQ("Main", Core::screen().getMainLayerName());
 	EXPECT_TRUE(film->GetPlayer()->stopped);
+	EXPECT_TRUE(services.errors.empty()) << services.errors.front();
+}
+
+// The storm's story shows its own scenes (captions 7 to 10): the night comes
+// with rain and lightning and hides the sun, and the morning after is clear
+// again.
+TEST_F(CutSceneContent, TheStormsScenesBringTheirWeather)
+{
+	Core::screen().Clear();
+	RunLuaFile("start.lua");
+	RunLuaString("CutSceneStory = 'Iter5History3'");
+	Click(IPoint(926, 88));  // "openCutScene"
+	auto* film = dynamic_cast<LayeredAnimation*>(Core::guiManager().getLayer("CutScene")->getWidget("film"));
+	ASSERT_NE(film, nullptr);
+	ASSERT_TRUE(film->IsLoaded());
+	LayerSet& set = film->GetLayerSet();
+	ASSERT_NE(set.getLayer("Weather"), nullptr);
+	ASSERT_NE(set.getLayer("Sky")->getObject("night"), nullptr);
+	auto object = [&set](const char* layer, const char* name) { return set.getLayer(layer)->getObject(name); };
+	auto scene = [film] { return film->QueryState(Message("GetCurrentScene")).getVariables().getInt("SceneNumber"); };
+
+	// 11 s in: the night, a flash of lightning over the rain.
+	for (int i = 0; i < 22; ++i)
+		Frame(0.5f, i == 21);
+	EXPECT_EQ(scene(), 9);
+	EXPECT_TRUE(object("Sky", "night")->visible);
+	EXPECT_GT(object("Sky", "night")->color.alpha, 180);
+	EXPECT_FALSE(object("Sky", "sun")->visible);
+	EXPECT_TRUE(object("Weather", "rain1")->visible);
+	EXPECT_TRUE(object("Weather", "flash")->visible);
+	EXPECT_TRUE(object("Weather", "bolt")->visible);
+	EXPECT_FALSE(set.getLayer("Actors")->visible);
+
+	// 17.5 s in: the morning after, the sun up and the rain gone.
+	for (int i = 0; i < 13; ++i)
+		Frame(0.5f, i == 12);
+	EXPECT_EQ(scene(), 10);
+	EXPECT_TRUE(object("Sky", "sun")->visible);
+	EXPECT_LT(object("Sky", "night")->color.alpha, 100);
+	EXPECT_FALSE(object("Weather", "rain1")->visible);
+	EXPECT_FALSE(object("Weather", "flash")->visible);
 	EXPECT_TRUE(services.errors.empty()) << services.errors.front();
 }

@@ -1,5 +1,6 @@
 // One running copy per user: a second start asks the first to show itself,
-// and waits for a first that is closing.
+// and waits for a first that is closing; a copy that lets go leaves no lock
+// file behind.
 #include "platform/SingleInstance.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -17,6 +19,8 @@
 #include <unistd.h>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string TempFolder()
 {
@@ -56,8 +60,10 @@ void ExpectSecondStartRaisesTheFirst(const std::string& folder, const std::strin
     EXPECT_TRUE(signal.wait_for(lock, std::chrono::seconds(5), [&] { return raises == 1; }));
     lock.unlock();
 
-    // Once the first has gone, the next start is the first again.
+    // Once the first has gone, nothing of it is left, and the next start
+    // is the first again.
     first.Release();
+    EXPECT_FALSE(fs::exists(folder + "/" + name + ".lock"));
     Platform::SingleInstance again;
     EXPECT_EQ(again.Acquire(folder, name, nullptr), Platform::SingleInstance::Result::First);
 }
@@ -107,6 +113,7 @@ TEST(InputSingleInstance, AStartWhileTheFirstClosesWaitsForItAndRuns)
     Platform::SingleInstance early;
     EXPECT_EQ(early.Acquire(folder, "Game", nullptr, 100), Platform::SingleInstance::Result::Other);
 
+    const fs::path lockFile = folder + "/Game.lock";
     std::atomic<pid_t> tid{0};
     std::atomic<bool> done{false};
     Platform::SingleInstance::Result result = Platform::SingleInstance::Result::Failed;
@@ -130,6 +137,14 @@ TEST(InputSingleInstance, AStartWhileTheFirstClosesWaitsForItAndRuns)
     start.join();
     EXPECT_EQ(result, Platform::SingleInstance::Result::First);
     EXPECT_EQ(raises, 0);
+
+    // The second holds the file that stands at the lock's path: a third
+    // start finds it running.
+    EXPECT_TRUE(fs::exists(lockFile));
+    Platform::SingleInstance third;
+    EXPECT_EQ(third.Acquire(folder, "Game", nullptr, 0), Platform::SingleInstance::Result::Other);
+    second.Release();
+    EXPECT_FALSE(fs::exists(lockFile));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "E2eFeed.h"
 #include "GameRun.h"
+#include "TestText.h"
 
 #include <chrono>
 #include <csignal>
@@ -20,28 +21,6 @@ namespace {
 // A chunk that is not played in this long hangs: only a run that hangs
 // meets it.
 constexpr int kChunkDeadlineSeconds = 900;
-
-std::string LineText(const std::string& raw)
-{
-    std::string text;
-    bool tag = false;
-    for (char c : raw) {
-        if (c == '<')
-            tag = true;
-        else if (c == '>')
-            tag = false;
-        else if (!tag)
-            text.push_back(c);
-    }
-    for (const auto& [entity, plain] : {std::pair<const char*, const char*>{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
-        for (std::size_t at = 0; (at = text.find(entity, at)) != std::string::npos; at += 1)
-            text.replace(at, std::string(entity).size(), plain);
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return "";
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 } // namespace
 
@@ -185,6 +164,11 @@ int DrivenGame::Quit()
     return code;
 }
 
+int DrivenGame::Count(const std::string& text, long from) const
+{
+    return testsupport::CountLogged(lines, text, static_cast<std::size_t>(std::max(0L, from)));
+}
+
 int DrivenGame::WaitForEnd()
 {
     if (pid <= 0)
@@ -228,7 +212,7 @@ void DrivenGame::ReadLog()
     logOffset += text.size();
     partial += text;
     for (std::size_t end; (end = partial.find("<BR>")) != std::string::npos;) {
-        const std::string line = LineText(partial.substr(0, end));
+        const std::string line = LogLineText(partial.substr(0, end));
         partial.erase(0, end + 4);
         if (!line.empty())
             lines.push_back(line);

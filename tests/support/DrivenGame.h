@@ -76,6 +76,10 @@ public:
     const std::vector<std::string>& Lines() const { return lines; }
     // The index of the first line after `from` holding `text`; -1 when none.
     long Find(const std::string& text, long from = 0) const;
+    // How many times the log wrote a line holding `text` from the line
+    // `from` on, a line written again in a row counted by its note
+    // (testsupport::CountLogged).
+    int Count(const std::string& text, long from = 0) const;
     // The frame the game holds at.
     long Frame() const { return frame; }
     const std::string& Problem() const { return problem; }

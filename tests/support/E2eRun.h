@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -36,6 +38,75 @@ inline std::string ReadText(const std::filesystem::path& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The lines of a text, empty ones left out.
+inline std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// The text of one line of log.htm (what stands before its "<BR>"): the
+// markup and the time stamp (written in angle brackets) left out, "&lt;",
+// "&gt;" and "&amp;" as the characters they stand for, the white space at
+// both ends cut.
+inline std::string LogLineText(const std::string& raw)
+{
+    std::string text;
+    bool tag = false;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '<') {
+            tag = true;
+        } else if (c == '>') {
+            tag = false;
+        } else if (!tag) {
+            if (c == '&') {
+                bool replaced = false;
+                for (const auto& [entity, plain] :
+                     {std::pair<const char*, char>{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}})
+                    if (raw.compare(i, std::strlen(entity), entity) == 0) {
+                        text.push_back(plain);
+                        i += std::strlen(entity) - 1;
+                        replaced = true;
+                        break;
+                    }
+                if (replaced)
+                    continue;
+            }
+            text.push_back(c);
+        }
+    }
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The lines of log.htm as their texts (LogLineText), empty ones left out.
+// A line the log wrote again in a row stands once, followed by "(the line
+// above came N more times)" (testsupport::CountLogged counts it so).
+inline std::vector<std::string> LogLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < log.size();) {
+        std::size_t end = log.find("<BR>", start);
+        if (end == std::string::npos)
+            end = log.size();
+        std::string text = LogLineText(log.substr(start, end - start));
+        if (!text.empty())
+            lines.push_back(std::move(text));
+        start = end + 4;
+    }
+    return lines;
 }
 
 // ---- what a run that died leaves behind ----
@@ -135,29 +206,9 @@ inline void ShowLogEnds(std::size_t lines = 60)
         for (std::filesystem::recursive_directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
             if (it->path().filename() != "log.htm")
                 continue;
-            // The log's lines end with <BR>.
-            std::string all = ReadText(it->path());
-            for (std::size_t at = 0; (at = all.find("<BR>", at)) != std::string::npos;)
-                all.replace(at, 4, "\n");
-            std::vector<std::string> kept;
-            std::istringstream in(all);
-            for (std::string line; std::getline(in, line);) {
-                std::string text;
-                bool tag = false;
-                for (char c : line) {
-                    if (c == '<')
-                        tag = true;
-                    else if (c == '>')
-                        tag = false;
-                    else if (!tag)
-                        text += c;
-                }
-                if (text.find_first_not_of(" \t\r") == std::string::npos)
-                    continue;
-                kept.push_back(text);
-                if (kept.size() > lines)
-                    kept.erase(kept.begin());
-            }
+            std::vector<std::string> kept = LogLines(ReadText(it->path()));
+            if (kept.size() > lines)
+                kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(lines));
             std::cerr << it->path().string() << " ends with:\n";
             for (const std::string& line : kept)
                 std::cerr << "  " << line << "\n";
@@ -336,23 +387,13 @@ inline std::vector<std::string> RealWindowEnvironment(const std::filesystem::pat
 inline std::vector<std::string> ErrorLines(const std::string& log)
 {
     std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < log.size()) {
-        size_t end = log.find("<BR>", start);
+    for (std::size_t start = 0; start < log.size();) {
+        std::size_t end = log.find("<BR>", start);
         if (end == std::string::npos)
             end = log.size();
         const std::string raw = log.substr(start, end - start);
         start = end + 4;
-        std::string text;
-        bool inTag = false;
-        for (char c : raw) {
-            if (c == '<')
-                inTag = true;
-            else if (c == '>')
-                inTag = false;
-            else if (!inTag)
-                text.push_back(c);
-        }
+        const std::string text = LogLineText(raw);
         std::string lower, rawLower;
         for (char c : text)
             lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));

@@ -72,10 +72,10 @@ std::string PastLoadScreen(const std::string& feed, int shift = 0);
 // The first frame after the load screen's click has taken it away.
 constexpr int kPastLoadScreenFrame = 69;
 
-// Starts the program args[0] with the arguments after it and the
-// environment, in `folder` when one is given, with its error output into
-// `errors` when one is given; its process id, -1 when it cannot be started.
-// The caller waits for it (Wait).
+// Starts the program args[0] (a name without a slash is looked for on the
+// PATH) with the arguments after it and the environment, in `folder` when
+// one is given, with its error output into `errors` when one is given; its
+// process id, -1 when it cannot be started. The caller waits for it (Wait).
 pid_t StartProgram(const std::vector<std::string>& args, std::vector<std::string> env,
                    const std::filesystem::path& folder = {}, const std::filesystem::path& errors = {});
 

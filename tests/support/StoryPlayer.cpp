@@ -19,6 +19,9 @@ constexpr int kLetterX = 950, kLetterY = 678;
 constexpr int kLetterCloseX = 788, kLetterCloseY = 580;
 constexpr int kSceneBackX = 820, kSceneBackY = 115;
 constexpr int kManorsCancelX = 880, kManorsCancelY = 580;
+// The main menu's options button, and the options' screensaver switch.
+constexpr int kMenuOptionsX = 160, kMenuOptionsY = 380;
+constexpr int kScreensaverSwitchX = 120, kScreensaverSwitchY = 222;
 constexpr int kMiddleX = 512, kMiddleY = 384;
 constexpr int kDialogueX = 512, kDialogueY = 300;
 // The shop's menu button and the in-game menu's buttons.
@@ -88,10 +91,13 @@ bool StoryPlayer::Slots(int& mode, int& shownCash, std::vector<Slot>& slots,
     const long from = static_cast<long>(game.Lines().size());
     if (!Play(Chunk().Test("slots")))
         return false;
-    static const std::regex shop(R"(the shop is in mode (\d+) with \$(-?\d+))");
+    static const std::regex shop(R"(the shop is in mode (\d+) with \$(-?\d+), its jar shows \$(-?\d+))");
     static const std::regex slot(R"(slot \d+ at \((-?\d+), (-?\d+)\) costs (-?\d+) (for sale|not for sale))");
     static const std::regex variant(R"(variant \d+ at \((-?\d+), (-?\d+)\))");
+    static const std::regex inTheAir(R"((\d+) fireworks in the air)");
     mode = -1;
+    int account = 0;
+    fireworks = 0;
     slots.clear();
     if (variants)
         variants->clear();
@@ -100,7 +106,10 @@ bool StoryPlayer::Slots(int& mode, int& shownCash, std::vector<Slot>& slots,
         const std::string& text = game.Lines()[i];
         if (std::regex_search(text, m, shop)) {
             mode = Number(m[1]);
-            shownCash = Number(m[2]);
+            account = Number(m[2]);
+            shownCash = Number(m[3]);
+            if (std::regex_search(text, m, inTheAir))
+                fireworks = Number(m[1]);
         } else if (std::regex_search(text, m, slot)) {
             slots.push_back({Number(m[1]), Number(m[2]), Number(m[3]), m[4] == "for sale"});
         } else if (variants && std::regex_search(text, m, variant)) {
@@ -109,14 +118,21 @@ bool StoryPlayer::Slots(int& mode, int& shownCash, std::vector<Slot>& slots,
     }
     if (mode < 0)
         return Fail("the shop did not answer \"slots\"");
+    // The money the player sees is the jar's, which the purchases draw on;
+    // the profile's cash is what is saved.
+    if (shownCash != account)
+        return Fail("the shop's jar shows $" + std::to_string(shownCash) + " where the account holds $" +
+                    std::to_string(account));
+    if (endingOver && fireworks > 0)
+        return Fail(std::to_string(fireworks) + " fireworks are in the air after the ending");
     return true;
 }
 
 bool StoryPlayer::CheckCash(int shown)
 {
     if (cash >= 0 && shown != cash)
-        return Fail("the shop holds $" + std::to_string(shown) + " where the statistics screens and the prices make $" +
-                    std::to_string(cash));
+        return Fail("the shop's jar shows $" + std::to_string(shown) +
+                    " where the statistics screens and the prices make $" + std::to_string(cash));
     cash = shown;
     return true;
 }
@@ -274,7 +290,7 @@ bool StoryPlayer::Beats()
         line = m[0];
         bool ok = true;
         if (m[1].matched) {
-            ok = Tutorial();
+            ok = m[1] == "TrainScreenSaver" ? ScreensaverTip() : Tutorial();
         } else {
             const std::string kind = m[2], name = m[3];
             if (std::find(told.begin(), told.end(), name) != told.end())
@@ -282,8 +298,10 @@ bool StoryPlayer::Beats()
             told.push_back(name);
             if (kind == "letter")
                 ok = Letter();
-            else if (kind == "phone" || kind == "newspaper")
-                ok = Through(name, kMiddleX, kMiddleY, kind == "phone" ? 220 : 420);
+            else if (kind == "phone")
+                ok = PhoneCall(name);
+            else if (kind == "newspaper")
+                ok = Through(name, kMiddleX, kMiddleY, 420);
             else if (kind == "mult" && name == "EndOfGameNewsPaper")
                 ok = Ending();
             else if (kind == "mult")
@@ -345,6 +363,32 @@ bool StoryPlayer::Through(const std::string& name, int x, int y, int first)
     // Each phrase or page takes a click until the story ends.
     waitCursor = std::max(waitCursor, beatCursor);
     return Run(first) && ClickUntil(x, y, "AfterHistory " + name, 12, 120);
+}
+
+bool StoryPlayer::PhoneCall(const std::string& name)
+{
+    // The call's first line stays until it is clicked away: a player who
+    // looked away for a while still reads it.
+    waitCursor = std::max(waitCursor, beatCursor);
+    const std::string line1 = "Dialogue " + name + ": phrase 1 of ";
+    if (!Wait(line1))
+        return false;
+    const long shown = waitCursor;
+    if (!Run(480))
+        return false;
+    if (game.Find("Dialogue " + name + ": phrase 2 of ", shown) >= 0 || game.Find("AfterHistory " + name, shown) >= 0)
+        return Fail("the call's first line went by itself within 8 s");
+    return ClickUntil(kMiddleX, kMiddleY, "AfterHistory " + name, 12, 120);
+}
+
+bool StoryPlayer::ScreensaverTip()
+{
+    // The tip points at the options' button: the player presses it under
+    // the tip, switches the ranch on as the screensaver and goes back.
+    waitCursor = std::max(waitCursor, beatCursor);
+    return Run(150) && ClickUntil(kMenuOptionsX, kMenuOptionsY, "The options open", 3, 120) && Run(60) &&
+           ClickUntil(kScreensaverSwitchX, kScreensaverSwitchY, "Options: ScreenSaver on", 2, 60) &&
+           Play(Chunk().Key(27, 60)) && Wait("The options close");
 }
 
 bool StoryPlayer::HiddenObjectLevel(const std::string& name)
@@ -598,9 +642,15 @@ bool StoryPlayer::Ending()
     // The fireworks and the characters' last words, a click a phrase; then
     // the manors panel, whose cancel button leads back to the shop.
     waitCursor = std::max(waitCursor, beatCursor);
-    return Run(90) && ClickUntil(kMiddleX, kMiddleY, "OnEndRestoresRanchEndHandler", 12, 100) &&
-           Wait("Automatic upload group: Manors") && Run(60) &&
-           Play(Chunk().Click(kManorsCancelX, kManorsCancelY, 120));
+    if (!Run(90) || !ClickUntil(kMiddleX, kMiddleY, "OnEndRestoresRanchEndHandler", 12, 100) ||
+        !Wait("Automatic upload group: Manors") || !Run(60) ||
+        !Play(Chunk().Click(kManorsCancelX, kManorsCancelY, 120)))
+        return false;
+    // The fireworks end with the ending: from here on none is in the air.
+    int mode = 0, shown = 0;
+    std::vector<Slot> slots;
+    endingOver = true;
+    return Run(120) && Slots(mode, shown, slots, nullptr);
 }
 
 } // namespace e2erun

@@ -4,14 +4,18 @@
 // a player aiming at the level's goal would see (the board's own input takes
 // them), each hidden-object item taken by a click where the level draws it,
 // the letters, calls, scenes, newspapers, quests and tutorial windows
-// answered where the game draws their buttons and things, and every
+// answered where the game draws their buttons and things (the main menu's
+// tip about the screensaver followed: its options button, the switch on,
+// back), and every
 // purchase the money the levels paid allows bought in the shop. What the
 // game draws where is asked through the feed's test actions ("slots",
 // "quest", "row", "play", "take"); the game's own hit tests decide what a
 // click reaches. The player fails a run when the game leaves it stuck (a
 // click that does nothing, a beat that never ends), when a story comes
-// twice, or when the money differs from what the statistics screens and the
-// shop's prices say.
+// twice, when a phone call's first line goes by itself (within 8 s),
+// when fireworks are still in the air after the ending's manors panel, or
+// when the money differs from what the statistics screens and the shop's
+// prices say.
 
 #include "DrivenGame.h"
 
@@ -28,7 +32,7 @@ public:
     explicit StoryPlayer(DrivenGame& game) : game(game) {}
 
     // Past the load screen and Play in the main menu, into the shop; the
-    // cash the shop shows then is where the money's account starts.
+    // money the shop's jar shows then is where the money's account starts.
     bool Begin();
     // Plays on, turn by turn (a level, what the story brings after it, the
     // purchases the money allows), until `done` answers true after a turn,
@@ -44,7 +48,7 @@ public:
     // What each level's statistics screen showed.
     const std::vector<int>& Paid() const { return paid; }
     int Purchases() const { return purchases; }
-    // The cash the shop last showed; the one the account expects.
+    // The money the shop's jar last showed; the one the account expects.
     int Cash() const { return cash; }
     const std::string& Failure() const { return failure; }
 
@@ -59,13 +63,16 @@ public:
     // times, `gap` frames apart (a phrase each, a button that comes after
     // a while); false when it never comes.
     bool ClickUntil(int x, int y, const std::string& text, int tries, int gap);
-    // The shop's answer to "slots": its mode and cash, and its slots.
+    // The shop's answer to "slots": its mode, the money its jar shows (it
+    // fails when the saved cash differs), and its slots.
     struct Slot
     {
         int x = 0, y = 0, price = 0;
         bool forSale = false;
     };
     bool Slots(int& mode, int& shownCash, std::vector<Slot>& slots, std::vector<std::pair<int, int>>* variants);
+    // Fireworks the shop's last answer to "slots" had in the air.
+    int FireworksInTheAir() const { return fireworks; }
 
     // What a test has the player do in the middle of things: called after
     // each thing a quest finds ("quest NAME"), as the looking of a
@@ -98,6 +105,8 @@ private:
     bool Tutorial();
     bool Letter();
     bool Through(const std::string& name, int x, int y, int first);
+    bool PhoneCall(const std::string& name);
+    bool ScreensaverTip();
     bool HiddenObjectLevel(const std::string& name);
     bool Search(const std::string& name);
     bool Quest(const std::string& name);
@@ -113,6 +122,8 @@ private:
     std::vector<int> paid;
     int purchases = 0;
     int cash = -1;
+    int fireworks = 0;
+    bool endingOver = false;
     long beatCursor = 0;
     int session = 0;
     long waitCursor = 0;

@@ -39,20 +39,17 @@ inline int Count(const std::string& text, const std::string& piece)
     return n;
 }
 
-// The times the log wrote a line holding the piece: a line the log wrote
-// again in a row stands once, followed by "(the line above came N more
-// times)", and counts N + 1 times. Lines end at "<BR>" (log.htm) or at a
-// line break.
-inline int CountLogged(const std::string& log, const std::string& piece)
+// The times the log wrote a line holding the piece, from its lines (the
+// first `from` passed over): a line the log wrote again in a row stands
+// once, followed by "(the line above came N more times)", and counts N + 1
+// times.
+inline int CountLogged(const std::vector<std::string>& lines, const std::string& piece, std::size_t from = 0)
 {
     static const std::string repeat = "(the line above came ";
     int n = 0;
     bool last = false;
-    for (std::size_t from = 0; from < log.size();) {
-        std::size_t end = std::min(log.find("<BR>", from), log.find('\n', from));
-        if (end == std::string::npos)
-            end = log.size();
-        const std::string line = log.substr(from, end - from);
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
         const std::size_t note = line.find(repeat);
         if (note != std::string::npos) {
             if (last)
@@ -61,9 +58,23 @@ inline int CountLogged(const std::string& log, const std::string& piece)
             last = line.find(piece) != std::string::npos;
             n += last ? 1 : 0;
         }
-        from = end + (log.compare(end, 4, "<BR>") == 0 ? 4 : 1);
     }
     return n;
+}
+
+// The same in a log's text, whose lines end at "<BR>" (log.htm) or at a
+// line break.
+inline int CountLogged(const std::string& log, const std::string& piece)
+{
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < log.size();) {
+        std::size_t end = std::min(log.find("<BR>", from), log.find('\n', from));
+        if (end == std::string::npos)
+            end = log.size();
+        lines.push_back(log.substr(from, end - from));
+        from = end + (log.compare(end, 4, "<BR>") == 0 ? 4 : 1);
+    }
+    return CountLogged(lines, piece);
 }
 
 } // namespace testsupport

@@ -11,6 +11,7 @@
 -- start, one per tenth of a second of game time.
 Note("start.lua")
 LoadResource("game/preload.xml")
+LoadResource("game/resources.xml")
 LoadResource("controls/resources.xml")
 LoadResource("match3/resources.xml")
 LoadResource("ispy/resources.xml")
