@@ -71,6 +71,8 @@ if(NOT EXISTS "${HM_SUITE_LIST}" OR "${HM_SUITE_EXE}" IS_NEWER_THAN "${HM_SUITE_
           hm_add_suite_group()
         endif()
       endif()
+    elseif(_line MATCHES "^  DISABLED_")
+      # A case run only by hand (--gtest_also_run_disabled_tests) has no entry.
     elseif(_line MATCHES "^  (.+)$")
       math(EXPR _cases "${_cases} + 1")
       if(HM_SUITE_PER_CASE)

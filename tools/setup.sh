@@ -11,7 +11,7 @@ PACKAGES=(
   libtinyxml-dev librapidxml-dev
   zlib1g-dev libminizip-dev libpng-dev libjpeg62-turbo-dev
   libogg-dev libvorbis-dev libtheora-dev libopenal-dev libopenal1
-  libsdl2-dev libx11-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+  libsdl2-dev libx11-dev libxtst-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   fonts-dejavu-core sox libsox-fmt-base locales python3
   xvfb
 )

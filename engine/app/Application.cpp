@@ -498,7 +498,9 @@ bool Application::StartFramePass(LoopServices& services)
 
 void Application::FeedFrameInput(bool fed, bool loaded)
 {
-    if (fed && loaded) {
+    if (Platform::FeedOnRealTime() && loaded) {
+        Platform::FeedInputFrame();
+    } else if (fed && loaded) {
         if (!feedSeeded) {
             feedSeeded = true;
             SeedRandomOnEveryThread(1);
@@ -530,6 +532,8 @@ float Application::TakeFrameTime(LoopServices& services, bool fed, bool loaded)
     float dt = t * services.GameSpeedFactor();
     if (dt < 0.0f)
         dt = 0.0f;
+    if (loaded)
+        Platform::FeedGameTime(dt);
     frameTimeCarry = 0.0f;
     frameTimer.Reset();
     return dt;
@@ -588,8 +592,9 @@ bool Application::RunFramePass()
     // counted while it loads (at start-up, or beside the frames for a
     // screen change), however many frames the machine draws meanwhile, and
     // at its frame 0 and after every load every thread's random numbers
-    // start again from the same seed.
-    const bool fed = Platform::InputFeedRunning();
+    // start again from the same seed. A feed on real time leaves the clock
+    // and the random numbers as a player's game has them.
+    const bool fed = Platform::InputFeedRunning() && !Platform::FeedOnRealTime();
     const bool loaded = !loading && !Core::LoaderGate::SideLoadAtWork();
     FeedFrameInput(fed, loaded);
     const float dt = TakeFrameTime(services, fed, loaded);

@@ -109,6 +109,10 @@ struct FeedState
     long ticks = 0;  // every frame fed, waiting ones too
     long loadingTicks = 0;  // frames of the loading at start
     long drawEvery = 1;
+    // HM_FEED_REAL_TIME=1: the game keeps its own clock (FeedOnRealTime),
+    // and tells the feed the game time that passed (FeedGameTime).
+    bool realTime = false;
+    double gameTime = 0.0;
     bool pointerFed = false;  // this frame fed a pointer move or button
     FeedPointMapper toWindow;
     std::string shot;
@@ -265,12 +269,36 @@ std::map<std::string, FeedTestAction>& TestActions()
     return *actions;
 }
 
+// The feed's own action "point X,Y": where the logical point lies in the
+// window's pixels.
+void LogWindowPoint(const std::string& argument)
+{
+    std::istringstream in(argument);
+    long x = 0, y = 0;
+    char comma = 0;
+    std::string rest;
+    if (!ReadInt(in, -kMaxCoordinate, kMaxCoordinate, x) || !(in >> comma) || comma != ',' ||
+        !ReadInt(in, -kMaxCoordinate, kMaxCoordinate, y) || (in >> rest)) {
+        appLog.LogError("Input feed: \"point\" takes X,Y, not \"" + argument + "\"");
+        return;
+    }
+    int wx = static_cast<int>(x), wy = static_cast<int>(y);
+    if (State().toWindow)
+        State().toWindow(static_cast<int>(x), static_cast<int>(y), wx, wy);
+    appLog.WriteBlack("Input feed: the point (" + std::to_string(x) + ", " + std::to_string(y) + ") is at (" +
+                      std::to_string(wx) + ", " + std::to_string(wy) + ") of the window");
+}
+
 void RunTestAction(const std::string& line)
 {
     // "WORD" or "WORD ARGUMENT".
     const std::size_t space = line.find(' ');
     const std::string word = line.substr(0, space);
     State().testArgument = space == std::string::npos ? std::string() : line.substr(space + 1);
+    if (word == "point") {
+        LogWindowPoint(State().testArgument);
+        return;
+    }
     auto it = TestActions().find(word);
     if (it == TestActions().end() || !it->second) {
         appLog.LogError("Input feed: no test action \"" + word + "\" on this screen");
@@ -481,6 +509,8 @@ bool StartInputFeed(FeedPointMapper toWindow)
     StartInputFeedFromText(text, std::move(toWindow));
     if (driven)
         State().chunkFolder = path;
+    if (const char* real = std::getenv("HM_FEED_REAL_TIME"); real && std::strcmp(real, "1") == 0)
+        State().realTime = true;
     if (const char* every = std::getenv("HM_FEED_DRAW_EVERY")) {
         char* end = nullptr;
         const long n = std::strtol(every, &end, 10);
@@ -489,6 +519,8 @@ bool StartInputFeed(FeedPointMapper toWindow)
         else
             appLog.LogError(std::string("Input feed: HM_FEED_DRAW_EVERY is not a number from 1 to 60: ") + every);
     }
+    if (State().realTime)
+        appLog.WriteBlack("Input feed: on real time");
     if (driven)
         appLog.WriteBlack(std::string("Input feed: chunks from ") + path);
     else
@@ -504,11 +536,18 @@ bool FeedHolds()
     if (!state.chunkEndLogged) {
         state.chunkEndLogged = true;
         g_feedNotice = true;
-        appLog.WriteBlack("Input feed: chunk " + std::to_string(state.chunk) + " played at frame " +
-                          std::to_string(state.frame));
+        std::string played = "Input feed: chunk " + std::to_string(state.chunk) + " played at frame " +
+                             std::to_string(state.frame);
+        if (state.realTime) {
+            char time[48];
+            std::snprintf(time, sizeof time, ", game time %.3f s", state.gameTime);
+            played += time;
+        }
+        appLog.WriteBlack(played);
         g_feedNotice = false;
     }
-    return !TakeNextChunk(state);
+    // On real time the game never holds: a chunk is played when it comes.
+    return !TakeNextChunk(state) && !state.realTime;
 }
 
 void FeedClickAt(int x, int y)
@@ -553,6 +592,11 @@ void InsertFeedEvents(const std::vector<std::pair<long, FeedEvent>>& events)
     FeedState& state = State();
     if (!state.running)
         return;
+    if (state.realTime) {
+        if (!events.empty())
+            appLog.WriteBlack("Input feed: on real time a test action's pointer input is left to the display's pointer");
+        return;
+    }
     for (const auto& [after, event] : events) {
         // After the events of its frame that are there already.
         const long tick = state.ticks + after;
@@ -593,6 +637,19 @@ void StopInputFeed()
 bool InputFeedRunning()
 {
     return State().running;
+}
+
+bool FeedOnRealTime()
+{
+    const FeedState& state = State();
+    return state.running && state.realTime;
+}
+
+void FeedGameTime(float seconds)
+{
+    FeedState& state = State();
+    if (state.running && state.realTime && seconds > 0.0f)
+        state.gameTime += seconds;
 }
 
 void FeedInputFrame()
@@ -658,14 +715,14 @@ long FeedFrame()
 bool FeedFrameDrawn()
 {
     const FeedState& state = State();
-    return !state.running || state.drawEvery <= 1 || !state.shot.empty() || state.pointerFed ||
+    return !state.running || state.realTime || state.drawEvery <= 1 || !state.shot.empty() || state.pointerFed ||
            state.ticks % state.drawEvery == 1 % state.drawEvery;
 }
 
 bool FeedLoadingFrameDrawn()
 {
     FeedState& state = State();
-    return !state.running || state.drawEvery <= 1 || state.loadingTicks++ % state.drawEvery == 0;
+    return !state.running || state.realTime || state.drawEvery <= 1 || state.loadingTicks++ % state.drawEvery == 0;
 }
 
 std::string TakeFeedShot()

@@ -69,6 +69,18 @@
 // none and are not counted; and at frame 0 and after every load every
 // thread's random numbers start again from the same seed: frame numbers
 // mean the same on every machine, so a run repeats itself.
+//
+// On real time: with HM_FEED_REAL_TIME=1 as well, the feed leaves the game's
+// clock and its random numbers alone and draws every frame, as a player's
+// game runs: each frame's game time is the time it really took, and a
+// driven feed's chunks are taken as they come, the game never held between
+// them. Its frames still count the frames run. Such a run does not repeat
+// itself; a test plays it with the display's own pointer, and the screens'
+// test actions that find where a thing is drawn ("take") log the point and
+// leave the click to that pointer (FeedOnRealTime).
+// The feed's own test action "point X,Y" logs where the logical point
+// (X, Y) lies in the window's pixels (x from the left, y from the top):
+// "Input feed: the point (X, Y) is at (WX, WY) of the window".
 #pragma once
 
 #include <cstdint>
@@ -105,6 +117,16 @@ bool StartInputFeed(FeedPointMapper toWindow);
 void StartInputFeedFromText(const std::string& text, FeedPointMapper toWindow);
 void StopInputFeed();
 bool InputFeedRunning();
+// Whether a feed runs on real time (HM_FEED_REAL_TIME=1): the game keeps its
+// own clock, and the test actions feed no pointer input (FeedClickAt and the
+// others log that they leave it to the display's pointer).
+bool FeedOnRealTime();
+// On real time the game tells the feed the game time each frame after
+// loading took; a driven feed's note that a chunk was played then adds the
+// game time since the first frame after loading ("Input feed: chunk N
+// played at frame F, game time S s"), so a test can let the game's own
+// time pass.
+void FeedGameTime(float seconds);
 // Game time of one frame while a feed runs.
 constexpr float kFeedFrameTime = 1.0f / 60.0f;
 
@@ -148,7 +170,7 @@ const std::string& FeedTestArgument();
 // frames later, the release two after) and a drag (press at the first
 // point, release at the second), and a double click (a click, then the
 // second press and its release). The game's own hit tests decide what it
-// reaches. Nothing happens while no feed runs.
+// reaches. Nothing happens while no feed runs, nor on real time.
 void FeedClickAt(int x, int y);
 void FeedDoubleClickAt(int x, int y);
 void FeedDrag(int fromX, int fromY, int toX, int toY);

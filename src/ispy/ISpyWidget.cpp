@@ -513,7 +513,8 @@ void ISpyWidget::RunTake()
             return;
         }
         ++take.openings;
-        take.pending = true;
+        // On real time the display's pointer opens it, and the test asks again.
+        take.pending = !Platform::FeedOnRealTime();
         take.wait = 30;
         LogTakeNote("take " + id + ": open " + opener->objectId + " at (" + std::to_string(door.deepest.x) + ", " +
                     std::to_string(door.deepest.y) + ")");
@@ -522,6 +523,11 @@ void ISpyWidget::RunTake()
     }
     take.openings = 0;
     take.looks = 0;
+    if (Platform::FeedOnRealTime()) {
+        // The display's pointer clicks it: what it takes is the test's to see.
+        LogTake(id, area.deepest);
+        return;
+    }
     take.clicked = id;
     take.at = area.deepest;
     take.wait = 8;

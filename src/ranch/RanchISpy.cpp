@@ -219,6 +219,11 @@ void RanchISpyGame::RunTake()
         return;
     }
     take.looks = 0;
+    if (Platform::FeedOnRealTime()) {
+        // The display's pointer clicks it: what it takes is the test's to see.
+        LogTake(item->name, area.deepest);
+        return;
+    }
     take.clicked = item;
     take.name = item->name;
     take.at = area.deepest;

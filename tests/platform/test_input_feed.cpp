@@ -332,6 +332,60 @@ TEST_F(InputFeed, ADrivenFeedPlaysItsChunksFromTheFrameEachComesAndHoldsBetweenT
     std::filesystem::remove_all(dir);
 }
 
+// HM_FEED_REAL_TIME=1 plays a driven feed as a player's game runs: a chunk
+// is taken when it comes and the game is never held for the next, every
+// frame is drawn whatever HM_FEED_DRAW_EVERY says, and a test action's
+// clicks are left to the display's pointer. The feed's own "point" says
+// where a logical point lies in the window.
+TEST_F(InputFeed, OnRealTimeNothingHoldsEveryFrameIsDrawnAndTheActionsClickNothing)
+{
+    char folder[] = "/tmp/hm_feed_realXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    const std::string logFile = ::testing::TempDir() + "hm_feed_real_" + std::to_string(::getpid()) + ".htm";
+    const std::string previous = appLog.GetPath();
+    appLog.Open(logFile, true);
+    setenv("HM_INPUT_FEED", folder, 1);
+    setenv("HM_FEED_REAL_TIME", "1", 1);
+    setenv("HM_FEED_DRAW_EVERY", "16", 1);
+    ASSERT_TRUE(Platform::StartInputFeed([](int x, int y, int& wx, int& wy) {
+        wx = x + 100;
+        wy = 768 - y;
+    }));
+    unsetenv("HM_FEED_REAL_TIME");
+    unsetenv("HM_FEED_DRAW_EVERY");
+    EXPECT_TRUE(Platform::FeedOnRealTime());
+    Platform::RegisterFeedTestAction("press", [] { Platform::FeedClickAt(10, 20); });
+    std::string drawn;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(Platform::FeedHolds());
+        Platform::FeedInputFrame();
+        Platform::FeedGameTime(0.125f);
+        drawn += Platform::FeedFrameDrawn() ? '+' : '-';
+    }
+    std::ofstream(dir + "/part") << "0 test press\n1 test point 10,20\n1 test point 10;20\n";
+    std::rename((dir + "/part").c_str(), (dir + "/000001.feed").c_str());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(Platform::FeedHolds());
+        Platform::FeedInputFrame();
+        drawn += Platform::FeedFrameDrawn() ? '+' : '-';
+    }
+    Platform::UnregisterFeedTestAction("press");
+    EXPECT_EQ(drawn, "++++++++");
+    EXPECT_TRUE(Drain().empty());   // the press's click came to nothing
+    const std::string log = FileText(logFile);
+    EXPECT_NE(log.find("a test action's pointer input is left to the display's pointer"), std::string::npos) << log;
+    EXPECT_NE(log.find("the point (10, 20) is at (110, 748) of the window"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"point\" takes X,Y, not \"10;20\""), std::string::npos) << log;
+    // The chunk's note tells the game time the frames took.
+    EXPECT_NE(log.find("chunk 1 played at frame 6, game time 0.500 s"), std::string::npos) << log;
+    Platform::StopInputFeed();
+    EXPECT_FALSE(Platform::FeedOnRealTime());
+    appLog.Open(previous, false);
+    std::remove(logFile.c_str());
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(InputFeed, AWaitHoldsItsFrameUntilTheLogWritesItsTextAfterTheWaitBefore)
 {
     std::vector<std::string> errors;

@@ -413,7 +413,7 @@ bool StoryPlayer::HiddenObjectLevel(const std::string& name)
             return false;
         }
     }
-    if (!Wait(looks))
+    if (!Wait(looks) || (interlude && !interlude(*this, "ispy " + name, 0)))
         return false;
     // A thing a take clicks is found a few frames later; the last one
     // ends the level.
@@ -452,7 +452,10 @@ bool StoryPlayer::Search(const std::string& name)
             return false;
         std::smatch m;
         const std::string& foundLine = game.Lines()[static_cast<std::size_t>(waitCursor - 1)];
-        if (std::regex_search(foundLine, m, left) && Number(m[1]) <= 0)
+        const bool last = std::regex_search(foundLine, m, left) && Number(m[1]) <= 0;
+        if (interlude && !interlude(*this, "search " + name, take + 1))
+            return false;
+        if (last)
             return Wait("RanchISpyLogic OnEmptyItems") && Run(200);
     }
     return Fail("the ranch's search " + name + " was not done after 120 clicks on its things");

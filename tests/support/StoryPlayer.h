@@ -75,9 +75,10 @@ public:
     int FireworksInTheAir() const { return fireworks; }
 
     // What a test has the player do in the middle of things: called after
-    // each thing a quest finds ("quest NAME") and after each thing a
-    // hidden-object level takes ("ispy NAME"), with how many so far; false
-    // fails the run.
+    // each thing a quest finds ("quest NAME"), as the looking of a
+    // hidden-object level starts and after each thing it takes ("ispy
+    // NAME") and after each thing a search of the ranch takes ("search
+    // NAME"), with how many so far; false fails the run.
     std::function<bool(StoryPlayer&, const std::string& where, int count)> interlude;
     // From the shop or a quest: the in-game menu's way to the main menu, and
     // Play there back to where the player was.
