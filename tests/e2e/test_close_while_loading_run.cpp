@@ -5,10 +5,10 @@
 // the player's values. Real window on a private X display.
 #include "E2eRun.h"
 #include "GameRun.h"
+#include "GameWindow.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <csignal>
@@ -21,56 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The top-level window of the process `pid` that takes the delete request,
-// or 0.
-Window WindowOf(Display* x, pid_t pid)
-{
-    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(x, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                               &data) == Success && data) {
-            if (items == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
-                found = children[i];
-            XFree(data);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-// Sends the window of `pid` on `display` the delete request its close
-// button makes; false when it has no window there.
-bool CloseWindowOf(const std::string& display, pid_t pid)
-{
-    Display* x = XOpenDisplay(display.c_str());
-    if (!x)
-        return false;
-    const Window window = WindowOf(x, pid);
-    if (window) {
-        XEvent event = {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, window, False, NoEventMask, &event);
-        XSync(x, False);
-    }
-    XCloseDisplay(x);
-    return window != 0;
-}
 
 class CloseWhileLoadingRun : public e2erun::ShippedGameTest
 {
@@ -102,7 +52,7 @@ TEST_F(CloseWhileLoadingRun, TheGameEndsCleanlyAndKeepsTheProfile)
         if (std::string(how) == "window") {
             // The window may take a moment to be seen on the display.
             bool sent = false;
-            for (int tries = 0; tries < 200 && !(sent = CloseWindowOf(display.Name(), pid)); ++tries)
+            for (int tries = 0; tries < 200 && !(sent = e2erun::CloseWindowOf(display.Name(), pid)); ++tries)
                 usleep(50000);
             ASSERT_TRUE(sent);
         } else {

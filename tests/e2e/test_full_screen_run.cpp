@@ -7,10 +7,10 @@
 // whose points the game maps both ways and so would hide a wrong mapping.
 #include "E2eRun.h"
 #include "GameRun.h"
+#include "GameWindow.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -30,32 +30,6 @@ namespace {
 const int kFarmSoundsX = 120, kFarmSoundsY = 306;
 const char* const kFullScreenBox = "120 264";
 
-// The top-level window of the process, or 0.
-Window WindowOf(Display* x, pid_t pid)
-{
-    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(x, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                               &data) == Success &&
-            data && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
-            found = children[i];
-        if (data)
-            XFree(data);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 // Where the window of the process lies on the display.
 struct Placement
 {
@@ -71,7 +45,7 @@ Placement PlacementOf(const std::string& display, pid_t pid)
         return p;
     p.screenWidth = DisplayWidth(x, DefaultScreen(x));
     p.screenHeight = DisplayHeight(x, DefaultScreen(x));
-    if (const Window window = WindowOf(x, pid)) {
+    if (const Window window = e2erun::GameWindowOf(x, pid)) {
         XWindowAttributes attributes;
         Window child = 0;
         if (XGetWindowAttributes(x, window, &attributes) &&

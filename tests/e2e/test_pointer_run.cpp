@@ -63,14 +63,23 @@ protected:
         EXPECT_NE(profile.find(entry), std::string::npos) << profile;
     }
 
-    // The balloon was among the things the hand took.
-    void BalloonTaken()
+    // The workshop resumed from the stored profile and all its things
+    // taken by hand, the balloon among them.
+    void TakeTheWorkshop(const std::string& profile)
     {
-        bool taken = false;
-        for (const auto& thing : player->Taken())
-            taken = taken || thing.first == "bubble";
-        EXPECT_TRUE(taken) << "the stored level's list does not ask for the balloon: make the profiles again "
-                              "(tests/data/pointer/README.md)";
+        ASSERT_NO_FATAL_FAILURE(Start(profile));
+        const bool ok = player->BackIntoLevel() && player->HiddenObjectLevel();
+        EXPECT_TRUE(ok) << player->Failure();
+        if (!ok) {
+            Failed();
+        } else {
+            bool taken = false;
+            for (const auto& thing : player->Taken())
+                taken = taken || thing.first == "bubble";
+            EXPECT_TRUE(taken) << "the stored level's list does not ask for the balloon: make the profiles again "
+                                  "(tests/data/pointer/README.md)";
+        }
+        CloseAndCheck(e2erun::ProfileEntry("ISpyWonCh3", "bool", "1"));
     }
 
     void Failed()
@@ -86,27 +95,13 @@ protected:
 
 TEST_F(PointerRun, TheWorkshopAndItsBalloonAreTakenByHand)
 {
-    ASSERT_NO_FATAL_FAILURE(Start("standard-workshop.xml"));
-    const bool ok = player->BackIntoLevel() && player->HiddenObjectLevel();
-    EXPECT_TRUE(ok) << player->Failure();
-    if (!ok)
-        Failed();
-    else
-        BalloonTaken();
-    CloseAndCheck(e2erun::ProfileEntry("ISpyWonCh3", "bool", "1"));
+    TakeTheWorkshop("standard-workshop.xml");
 }
 
 TEST_F(PointerRun, InThePremiumEditionTheWorkshopAndItsBalloonAreTakenByHand)
 {
     UsePremiumEdition();
-    ASSERT_NO_FATAL_FAILURE(Start("premium-workshop.xml"));
-    const bool ok = player->BackIntoLevel() && player->HiddenObjectLevel();
-    EXPECT_TRUE(ok) << player->Failure();
-    if (!ok)
-        Failed();
-    else
-        BalloonTaken();
-    CloseAndCheck(e2erun::ProfileEntry("ISpyWonCh3", "bool", "1"));
+    TakeTheWorkshop("premium-workshop.xml");
 }
 
 TEST_F(PointerRun, TheRanchsSecondSearchIsDoneByHand)

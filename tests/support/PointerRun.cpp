@@ -1,8 +1,8 @@
 #include "PointerRun.h"
 
 #include "GameRun.h"
+#include "GameWindow.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -55,32 +55,6 @@ void Pause(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// The top-level window of the process, or 0.
-Window WindowOf(Display* x, pid_t pid)
-{
-    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(x, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                               &data) == Success && data) {
-            if (items == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
-                found = children[i];
-            XFree(data);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 int Number(const std::string& text)
 {
     return std::atoi(text.c_str());
@@ -113,7 +87,7 @@ bool HandPointer::WindowOrigin(pid_t pid, int& sx, int& sy)
 {
     if (!x)
         return false;
-    const Window window = WindowOf(x, pid);
+    const Window window = e2erun::GameWindowOf(x, pid);
     Window child = 0;
     return window && XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &sx, &sy, &child);
 }
@@ -184,18 +158,10 @@ bool HandPointer::CloseWindow(pid_t pid)
 {
     if (!x)
         return false;
-    const Window window = WindowOf(x, pid);
+    const Window window = e2erun::GameWindowOf(x, pid);
     if (!window)
         return false;
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, window, False, NoEventMask, &event);
-    XSync(x, False);
+    e2erun::SendCloseRequest(x, window);
     return true;
 }
 
