@@ -104,8 +104,9 @@ public:
     void MouseWheel(int steps) override;
     void Draw() override;
     // The object pass of Draw: the drawing list sorted by depth, the marks
-    // of the mode, the overlays, and the object under the mouse.
-    void DrawObjects();
+    // of the mode, the overlays but the characters' words, and the object
+    // under the mouse; the characters whose words Draw puts over the rest.
+    std::vector<GardenObject*> DrawObjects();
     // The photo's objects in depth order, without marks.
     void DrawForPhoto();
     // The developer's object editor over the ranch.

@@ -136,7 +136,7 @@ void Garden::BuildDrawList(std::vector<GardenObject*>& list, std::vector<std::st
     }
 }
 
-void Garden::DrawObjects()
+std::vector<GardenObject*> Garden::DrawObjects()
 {
     for (auto& entry : objects)
         entry.second->SetActive(false);
@@ -163,17 +163,19 @@ void Garden::DrawObjects()
             if (name == object->name)
                 object->DrawAura(clock);
     }
-    // What stands over the ranch (the hammock's branch, the phone's sparks)
-    // first; the characters' words (bubbles, thoughts, phone calls) over it.
+    // What stands over the ranch (the hammock's branch, the phone's sparks);
+    // the characters' words (bubbles, thoughts, phone calls) come last of
+    // all, over the weather too (Draw).
     const auto speaks = [](const GardenObject* object) {
         return object->name == "LittlePeople" || object->name == "Tom" || object->name == "Linda";
     };
-    for (GardenObject* object : list)
-        if (!speaks(object))
-            object->DrawOverlay();
-    for (GardenObject* object : list)
+    std::vector<GardenObject*> speakers;
+    for (GardenObject* object : list) {
         if (speaks(object))
+            speakers.push_back(object);
+        else
             object->DrawOverlay();
+    }
     if (mode == 2)
         questController.DrawHints();
 
@@ -181,6 +183,7 @@ void Garden::DrawObjects()
         HoverDesign(list);
     else
         HoverObjects(list);
+    return speakers;
 }
 
 void Garden::HoverDesign(const std::vector<GardenObject*>& list)
@@ -291,13 +294,15 @@ void Garden::HoverObjects(const std::vector<GardenObject*>& list)
 
 void Garden::Draw()
 {
-    DrawObjects();
+    const std::vector<GardenObject*> speakers = DrawObjects();
     if (mode == 2)
         questController.Draw();
     else if (mode == 3)
         ranchISpy.DrawEditMarks();
     effects.Draw();
     DrawRain(rainCurrentStrength);
+    for (GardenObject* speaker : speakers)
+        speaker->DrawOverlay();
     if (editorMode != 0)
         DrawObjectEditor();
     if (gameInfo.IsScreenSaver()) {

@@ -103,7 +103,9 @@ protected:
     void Draw()
     {
         Journal().clear();
-        garden->DrawObjects();
+        // The characters' words come after the weather in a whole frame.
+        for (GardenObject* speaker : garden->DrawObjects())
+            speaker->DrawOverlay();
     }
 
     filestest::ScratchFolder folder;

@@ -581,7 +581,9 @@ TEST_F(RanchObjects, FrameDrawsInDepthOrderWithMarksAndRoutesTheMouseToDrawnObje
     garden->clock = 0.5f;
 
     ranchtest::Journal().clear();
-    garden->DrawObjects();
+    // The characters' words come after the weather in a whole frame.
+    for (GardenObject* speaker : garden->DrawObjects())
+        speaker->DrawOverlay();
     const std::vector<std::string> drawn{
         "Draw B",      "Blink C",   "Draw T",    "Draw A",    "Draw P",    "Draw Kid",    "Draw D",
         "Aura D 0.5",  "Draw E",    "Aura E 0.5", "Draw LittlePeople", "Overlay B", "Overlay C", "Overlay T",
