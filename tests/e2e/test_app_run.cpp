@@ -139,8 +139,8 @@ TEST_F(AppRun, SecondStartRaisesTheFirstAndEndsWithZero)
     EXPECT_EQ(Wait(first, e2erun::kDeadlineSeconds), 0);
 
     const std::string log = ReadText(userFolder + "log.htm");
-    EXPECT_EQ(testsupport::Count(log, "Application start!"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Application shutdown!"), 1);
+    EXPECT_EQ(testsupport::CountLogged(log, "Application start!"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Application shutdown!"), 1);
 }
 
 } // namespace

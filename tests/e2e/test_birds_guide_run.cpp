@@ -56,7 +56,7 @@ TEST_F(BirdsGuideRun, BirdsMoveAtTheirPerches)
     ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150), feed), 0) << ReadText(home / "stderr.txt");
     KeepShots(home);
     const std::string log = Log();
-    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
     // A bird that leaves its perch changes the picture there; one of them
     // may set off from behind something drawn over it.
@@ -165,9 +165,9 @@ TEST_F(BirdsGuideRun, GuideOpensFromTheQuestHubWithItsPagesScrollsAndItsBackButt
         << ReadText(home / "stderr.txt");
     KeepShots(home);
     const std::string log = Log();
-    EXPECT_EQ(testsupport::Count(log, "The quest guide is open"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "The quest guide is closed"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "The quest guide is open"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "The quest guide is closed"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
 
     // The quest paper (300 x 200 at (8, 8)) with its three task lines.

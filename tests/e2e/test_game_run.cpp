@@ -262,8 +262,8 @@ TEST_F(GameRun, SecondStartShowsTheFirstAndEndsWithZeroWithoutTouchingTheLog)
     // The second start opened no log: the first one's lines are all there.
     EXPECT_NE(afterSecond.find("System information"), std::string::npos) << afterSecond;
     const std::string log = Log();
-    EXPECT_EQ(testsupport::Count(log, "Application start!"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "Application shutdown!"), 1);
+    EXPECT_EQ(testsupport::CountLogged(log, "Application start!"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Application shutdown!"), 1);
 }
 
 TEST_F(GameRun, LogIsEmptiedAtEveryStartUnlessClearLogIsFalse)
@@ -271,10 +271,10 @@ TEST_F(GameRun, LogIsEmptiedAtEveryStartUnlessClearLogIsFalse)
     ASSERT_EQ(Run(), 0) << Errors();
     settings["clearLog"] = "false";
     ASSERT_EQ(Run(), 0) << Errors();
-    EXPECT_EQ(testsupport::Count(Log(), "Application start!"), 2);
+    EXPECT_EQ(testsupport::CountLogged(Log(), "Application start!"), 2);
     settings.erase("clearLog");
     ASSERT_EQ(Run(), 0) << Errors();
-    EXPECT_EQ(testsupport::Count(Log(), "Application start!"), 1);
+    EXPECT_EQ(testsupport::CountLogged(Log(), "Application start!"), 1);
 }
 
 TEST_F(GameRun, MissingOrBrokenSettingsEndWithOneBeforeTheLog)
@@ -343,7 +343,7 @@ TEST_F(GameRun, AMessageBoxInARealWindowIsRecordedAndTheRunGoesOn)
     const std::string complaints = Complaints();
     EXPECT_NE(complaints.find("log.htm: "), std::string::npos) << complaints;
     EXPECT_NE(complaints.find("message box: Resource not found. id=NoSuchPicture"), std::string::npos) << complaints;
-    EXPECT_EQ(testsupport::Count(Log(), "Application shutdown!"), 1) << Log();
+    EXPECT_EQ(testsupport::CountLogged(Log(), "Application shutdown!"), 1) << Log();
 }
 
 TEST_F(GameRun, WithoutOpenGLTheGameEndsWithOne)
@@ -937,7 +937,7 @@ TEST_F(GameRun, TheMainMenusOptionsLeadBackAndExitClosesTheGame)
     ASSERT_EQ(Wait(Start(), e2erun::kDeadlineSeconds), 0) << Errors();
     const std::string log = Log();
     EXPECT_NE(log.find("Loading hub/options.xml"), std::string::npos) << log;
-    EXPECT_EQ(testsupport::Count(log, "Application shutdown!"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Application shutdown!"), 1) << log;
     EXPECT_EQ(Complaints(), "");
 
     const Picture inMenu = ReadPicture(menuShot), inOptions = ReadPicture(optionsShot), back = ReadPicture(backShot);

@@ -41,7 +41,7 @@ TEST_F(RanchBeesRun, TheBeesFlyBetweenTheHivesAndTheFlowers)
                              first.string() + "\n161 shot " + second.string() + "\n162 quit\n";
     ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, "", kProgress), feed), 0) << ReadText(home / "stderr.txt");
     const std::string log = Log();
-    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
     const e2erun::Picture a = e2erun::ReadPicture(first);
     const e2erun::Picture b = e2erun::ReadPicture(second);
@@ -64,10 +64,10 @@ TEST_F(RanchBeesRun, TheBeeQuestShowsItsBeesOverTheFlowerbed)
               0)
         << ReadText(home / "stderr.txt");
     const std::string log = Log();
-    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
-    EXPECT_EQ(testsupport::Count(log, "the type QuestBee"), 0) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "the type QuestBee"), 0) << log;
     // The bees' notes of their rests aside, no bee has anything to report.
-    EXPECT_EQ(testsupport::Count(log, "QuestBee:"), testsupport::Count(log, " rests at (")) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "QuestBee:"), testsupport::CountLogged(log, " rests at (")) << log;
     EXPECT_EQ(Complaints(), "");
     const e2erun::Picture a = e2erun::ReadPicture(plain);
     const e2erun::Picture b = e2erun::ReadPicture(quest);
@@ -97,8 +97,8 @@ TEST_F(RanchBeesRun, FindingTheSmokerSendsTheQuestBirdAway)
               0)
         << ReadText(home / "stderr.txt");
     const std::string log = Log();
-    EXPECT_EQ(testsupport::Count(log, "Iter4Quest: found QuestSmoker"), 1) << log;
-    EXPECT_EQ(testsupport::Count(log, "QuestBird:"), 0) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Iter4Quest: found QuestSmoker"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "QuestBird:"), 0) << log;
     EXPECT_EQ(Complaints(), "");
     const e2erun::Picture a = e2erun::ReadPicture(before);
     const e2erun::Picture b = e2erun::ReadPicture(after);

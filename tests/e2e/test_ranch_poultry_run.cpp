@@ -53,9 +53,9 @@ TEST_F(RanchPoultryRun, ThePoultryRoamsThePenAndTheCowMoosWhenClicked)
     ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(150, "", kProgress), Feed(home)), 0)
         << ReadText(home / "stderr.txt");
     const std::string log = Log();
-    EXPECT_EQ(testsupport::Count(log, "Assertion failed"), 0) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Assertion failed"), 0) << log;
     EXPECT_EQ(Complaints(), "");
-    EXPECT_EQ(testsupport::Count(log, "Cow: Cow moos at a click"), 1) << log;
+    EXPECT_EQ(testsupport::CountLogged(log, "Cow: Cow moos at a click"), 1) << log;
     // The pen: a hen walking for a second changes it.
     const e2erun::Picture penBefore = e2erun::ReadPicture(home / "pen_a.ppm");
     const e2erun::Picture penAfter = e2erun::ReadPicture(home / "pen_b.ppm");
