@@ -294,6 +294,11 @@ void Shop::Update(float dt)
         helpFade = std::max(0.0f, helpFade - 3.0f * dt);
         return;
     }
+    // A screen over the hub (the extras, the manors, the in-game menu)
+    // takes the pointer: the hub's tool-tip goes with it. A tutorial window
+    // leaves the hub its skip button and that button's tip.
+    if (panelToolTip->shown && !TrainWindowShown && !HubOnTop())
+        DropPanelToolTip();
     panelToolTip->Update(dt);
     if (modeSwitchTimer >= 0.0f) {
         modeSwitchTimer -= dt;

@@ -243,6 +243,8 @@ public:
     // statistics screen or another screen over the hub takes no tutorial.
     bool HubOnTop() const;
     void UpdatePanelToolTip(const IPoint& point);
+    // Hides the panels' tool-tip, also one still waiting out its delay.
+    void DropPanelToolTip();
     // A tutorial step runs and narrows the input.
     bool TutorialRuns() const;
     bool TutorialMouseDown(const IPoint& point);

@@ -221,10 +221,8 @@ bool Shop::MouseDown(const IPoint& point)
 
 void Shop::MouseUp(const IPoint& point)
 {
-    if (panelToolTipShown) {
-        panelToolTip->Hide(0.0f);
-        panelToolTipShown = false;
-    }
+    if (panelToolTipShown)
+        DropPanelToolTip();
     if (dialogs.IsActive() && mode == Quest)
         return;
     if (TutorialRuns()) {

@@ -148,6 +148,18 @@ void Shop::SetShade(bool on, float delay, float speed)
     }
 }
 
+void Shop::DropPanelToolTip()
+{
+    // A tip still waiting to show (the pointer only passed over the button,
+    // or pressed it at once) would ignore a hide and then stay: it is
+    // dropped.
+    if (panelToolTip->shown && !panelToolTip->updatedSinceShow)
+        panelToolTip->HideNow();
+    else if (panelToolTip->shown)
+        panelToolTip->Hide(0.0f);
+    panelToolTipShown = false;
+}
+
 void Shop::UpdatePanelToolTip(const IPoint& point)
 {
     auto hovered = [](SlidePanel* panel, const char* button) {
@@ -183,12 +195,7 @@ void Shop::UpdatePanelToolTip(const IPoint& point)
             id = "MainMenuMoreGamesToolTip";
     }
     if (id.empty()) {
-        // A tip still waiting to show (the pointer only passed over the
-        // button) would ignore a hide and then stay: it is dropped.
-        if (panelToolTip->shown && !panelToolTip->updatedSinceShow)
-            panelToolTip->HideNow();
-        else if (panelToolTip->shown)
-            panelToolTip->Hide(0.0f);
+        DropPanelToolTip();
         return;
     }
     panelToolTip->SetPosition(point);

@@ -3,8 +3,9 @@
 // private X display, with a stand-in for the desktop's opener first on PATH
 // that records each call's arguments. The main menu's Extras shows its
 // tool-tip while the pointer rests on it and none once the pointer has
-// left; a click shows the icons on their ropes; the wallpapers icon hands
-// the opener the absolute path of content/Extras/Wallpapers; the pictures
+// left, nor back from the extras; a click shows the icons on their ropes;
+// the wallpapers icon hands the opener the absolute path of
+// content/Extras/Wallpapers; the pictures
 // icon opens the picture viewer, whose painting changes while the pointer
 // rests on it and whose back button leads back to the extras; Escape leads
 // back to the menu, whose More games shows the game icons, and a click on
@@ -91,17 +92,19 @@ TEST_F(ExtrasRun, IconsOpenTheWallpapersThePicturesAndTheGamesTheirLinks)
 {
     const fs::path tipOn = home / "tip_on.ppm", tipOff = home / "tip_off.ppm", extras = home / "extras.ppm",
                    firstPicture = home / "picture1.ppm", nextPicture = home / "picture2.ppm",
-                   extrasAgain = home / "extras_again.ppm", games = home / "games.ppm";
+                   extrasAgain = home / "extras_again.ppm", menuAgain = home / "menu_again.ppm",
+                   games = home / "games.ppm";
     // Extras (the main menu's upper-left board, its button at (65, 630)):
-    // the pointer rests on it, leaves, comes back and clicks; the
-    // wallpapers board (hanging below its rope at x 210, y 390 to 520); the
+    // the pointer rests on it, leaves, comes back and clicks at once, in
+    // the frame it arrives; the wallpapers board (hanging below its rope at
+    // x 210, y 390 to 520); the
     // pictures board (below the row, about x 540, y 180 to 310); the
     // pointer rests on the viewer's painting (480 x 360 at (272, 190)); its
     // back button; Escape; More games (the board below Extras, its button
     // at (65, 540)); the first game's icon (160 x 120 at (192, 400)).
     const std::string feed = std::string("70 move 60 625\n72 move 65 630\n") + "140 shot " + tipOn.string() +
                              "\n142 move 300 400\n170 shot " + tipOff.string() +
-                             "\n180 move 65 630\n182 down 65 630\n184 up 65 630\n"
+                             "\n180 move 65 630\n180 down 65 630\n180 up 65 630\n"
                              "300 shot " + extras.string() +
                              "\n310 move 205 450\n312 move 210 450\n314 down 210 450\n316 up 210 450\n"
                              "340 move 535 250\n342 move 540 250\n344 down 540 250\n346 up 540 250\n"
@@ -109,7 +112,7 @@ TEST_F(ExtrasRun, IconsOpenTheWallpapersThePicturesAndTheGamesTheirLinks)
                              "\n500 shot " + nextPicture.string() +
                              "\n510 move 85 40\n512 move 90 38\n514 down 90 38\n516 up 90 38\n"
                              "560 shot " + extrasAgain.string() +
-                             "\n570 key 27\n670 move 65 540\n672 down 65 540\n674 up 65 540\n"
+                             "\n570 key 27\n650 shot " + menuAgain.string() + "\n670 move 65 540\n672 down 65 540\n674 up 65 540\n"
                              "790 move 268 440\n792 move 272 445\n794 down 272 445\n796 up 272 445\n"
                              "830 shot " + games.string() + "\n840 quit\n";
     ASSERT_EQ(RunOn(e2erun::FirstIterationProfile(100), feed), 0) << ReadText(home / "stderr.txt");
@@ -136,6 +139,9 @@ TEST_F(ExtrasRun, IconsOpenTheWallpapersThePicturesAndTheGamesTheirLinks)
     };
     EXPECT_GT(tipPixels(ReadPicture(tipOn)), 1000);
     EXPECT_EQ(tipPixels(ReadPicture(tipOff)), 0);
+    // Pressed at once, the button's tip still waiting out its delay does
+    // not come up under the extras and stay over the menu they lead back to.
+    EXPECT_EQ(tipPixels(ReadPicture(menuAgain)), 0);
 
     // The boards hang in a row below the top panel, the pictures below
     // them, when the extras open and again when the viewer closes.
