@@ -174,11 +174,12 @@ def net():
     return pic
 
 
-def sign():
-    pic = board(100, 40, (210, 170, 100, 255))
-    # Three short strokes for a word.
-    for i in range(3):
-        pic.rect(18 + i * 24, 16, 34 + i * 24, 22, (80, 50, 20, 255))
+def sign(font):
+    """The sign under the wallpapers board, naming what the board holds."""
+    text = "Wallpapers"
+    w = max(100, font.width(text) + 24)
+    pic = board(w, 40, (210, 170, 100, 255))
+    font.stamp(pic, text, w // 2, 20, (70, 40, 15, 255))
     return pic
 
 
@@ -319,7 +320,7 @@ def main():
     rope().save(os.path.join(EXTRAS, "rope.png"))
     rope(430).save(os.path.join(EXTRAS, "rope_long.png"))
     net().save(os.path.join(EXTRAS, "net.png"))
-    sign().save(os.path.join(EXTRAS, "sign.png"))
+    sign(Font("HintFont")).save(os.path.join(EXTRAS, "sign.png"))
     viewer_frame().save(os.path.join(EXTRAS, "viewer_frame.png"))
     for i in range(3):
         scene(i).save(os.path.join(EXTRAS, "viewer_%d.png" % (i + 1)))
