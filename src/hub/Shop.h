@@ -72,6 +72,9 @@ public:
     // ---- panels -------------------------------------------------------------
     void SlidePanelsIn();
     void SlidePanelsInAfterBuy();
+    // Both: the panels of the mode slide in, the shop's left one to the
+    // state named.
+    void SlidePanelsInWith(const char* leftPanelState);
     void SlidePanelsOut();
     void HideAllPanelsNow();
     void SetShade(bool on, float delay, float speed);

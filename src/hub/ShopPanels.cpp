@@ -60,37 +60,21 @@ void Shop::SlideOutNow(SlidePanel* panel)
 
 void Shop::SlidePanelsIn()
 {
-    movingPanels = 0;
-    if (mode == RanchShop || mode == Design) {
-        SlideIn(trophyPanel.get(), "in");
-        SlideIn(shopPanelLeft.get(), "in");
-        SlideIn(shopPanelRight.get(), "in");
-        SlideIn(menuPanel.get(), "in");
-        SlideIn(mode == RanchShop ? shopPanel.get() : designPanel.get(), "in");
-        ShowButton(shopPanelLeft.get(), "Design", mode == RanchShop);
-        ShowButton(shopPanelLeft.get(), "Back", mode == Design);
-    } else if (mode == Quest) {
-        SlideIn(menuPanel.get(), "in");
-        ShowButton(shopPanelLeft.get(), "Design", false);
-        ShowButton(shopPanelLeft.get(), "Back", false);
-        shopQuest.AcceptMessage(Message("In"));
-        SlideIn(guidePanel.get(), "in");
-    } else if (mode == RanchISpy) {
-        ranchISpyPanel.AcceptMessage(Message("RanchISpyPanelIn"));
-        if (menuPanel)
-            menuPanel->Slide("in", nullptr, nullptr);
-    }
-    marketHint->Hide(0.0f);
-    helpHint->Hide(0.0f);
-    FinishSlides();
+    SlidePanelsInWith("in");
 }
 
 void Shop::SlidePanelsInAfterBuy()
 {
+    // The left panel comes back only where it went out for the purchase.
+    SlidePanelsInWith("inIfNeed");
+}
+
+void Shop::SlidePanelsInWith(const char* leftPanelState)
+{
     movingPanels = 0;
     if (mode == RanchShop || mode == Design) {
         SlideIn(trophyPanel.get(), "in");
-        SlideIn(shopPanelLeft.get(), "inIfNeed");
+        SlideIn(shopPanelLeft.get(), leftPanelState);
         SlideIn(shopPanelRight.get(), "in");
         SlideIn(menuPanel.get(), "in");
         SlideIn(mode == RanchShop ? shopPanel.get() : designPanel.get(), "in");
@@ -100,8 +84,8 @@ void Shop::SlidePanelsInAfterBuy()
         SlideIn(menuPanel.get(), "in");
         ShowButton(shopPanelLeft.get(), "Design", false);
         ShowButton(shopPanelLeft.get(), "Back", false);
-        SlideIn(guidePanel.get(), "in");
         shopQuest.AcceptMessage(Message("In"));
+        SlideIn(guidePanel.get(), "in");
     } else if (mode == RanchISpy) {
         ranchISpyPanel.AcceptMessage(Message("RanchISpyPanelIn"));
         if (menuPanel)
