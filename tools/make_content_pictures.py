@@ -2088,6 +2088,17 @@ def match3_statistics_pictures(root):
     write_png(os.path.join(out, "row_gold.png"), 28, 28, lambda x, y: golden(x * CELL // 28, y * CELL // 28))
     # 452 high: the chicken of the panel stands on its top edge.
     write_png(os.path.join(out, "panel.png"), 560, 452, plate(560, 452, 24, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK, 5))
+    # A bonus level's chicken stands 75 lower: its panel is the same picture
+    # with a plate 377 high at the bottom (the shade's hole stays the first
+    # panel's, so the clear strip above it is shaded like the screen).
+    bonus = plate(560, 377, 24, PARCHMENT_TOP, PARCHMENT_BOTTOM, INK, 5)
+    write_png(os.path.join(out, "bonus_panel.png"), 560, 452, lambda x, y: CLEAR if y < 75 else bonus(x, y - 75))
+    # The shade's hole under the panels (drawn at the shade's half alpha):
+    # black but where the bonus panel's plate lies, so that the strip above
+    # that plate and the corners round either panel are shaded like the
+    # rest of the screen (the other panel covers the strip).
+    write_png(os.path.join(out, "shade_hole.png"), 560, 452,
+              lambda x, y: b"\0\0\0\xff" if y < 75 or bonus(x, y - 75) == CLEAR else CLEAR)
 # ---- the statistics screen: its arrows and buttons ------------------------------------------
 
 def stat_arrow(colour, left, opacity=1.0):

@@ -1,8 +1,11 @@
 // The shipped content's layouts where a player saw pieces cut or covered:
 // the ranch's buildings of both editions inside the screen's frame and the
-// hen house clear of the hedges, the options' cords above the switches, and
-// a trophy on the trophy room's panel clear of its title and text. Sizes
-// come from the pictures the content names.
+// hen house clear of the hedges, the options' cords above the switches, a
+// trophy on the trophy room's panel clear of its title and text, and the
+// statistics' chicken on its panel. Sizes come from the pictures the content
+// names.
+#include "render/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <tinyxml.h>
@@ -10,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -260,3 +264,46 @@ TEST(ContentLayouts, ATrophyOnThePanelLeavesItsTitleAndTextFree)
 }
 
 } // namespace
+
+// The statistics screen's chicken lands on its panel's top edge, at the
+// point it stands on in every level (150, 460 from the panel's corner) and
+// in a bonus level (130, 377): each layer's panel picture has its plate's
+// top there, under the chicken's middle.
+TEST(ContentLayouts, TheStatisticsChickenStandsOnItsPanelsTopInEveryKindOfLevel)
+{
+    TiXmlDocument doc((kContent / "match3/statistics_layers.xml").string().c_str());
+    ASSERT_TRUE(doc.LoadFile());
+    std::ifstream list(kContent / "match3/statistics/resources.xml", std::ios::binary);
+    std::stringstream resources;
+    resources << list.rdbuf();
+    const struct { const char* layer; int baseX, baseY; } cases[] = {
+        {"Match3Statistic", 150, 460}, {"BonusMatch3Statistic", 130, 377}};
+    for (const auto& c : cases) {
+        const TiXmlElement* layer = doc.RootElement()->FirstChildElement("Layer");
+        while (layer && std::string(layer->Attribute("name")) != c.layer)
+            layer = layer->NextSiblingElement("Layer");
+        ASSERT_NE(layer, nullptr) << c.layer;
+        const TiXmlElement* panel = layer->FirstChildElement("Controls")->FirstChildElement("Match3Statistic");
+        ASSERT_NE(panel, nullptr) << c.layer;
+        const std::string id = std::string(panel->FirstChildElement("texture")->Attribute("name")).substr(1);
+        std::smatch path;
+        const std::string text = resources.str();
+        ASSERT_TRUE(std::regex_search(text, path, std::regex("<texture id=\"" + id + "\" path=\"([^\"]+)\""))) << id;
+        std::ifstream in(kContent / path[1].str(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        PixelStore store;
+        ImageBuffer image;
+        image.decodeInto = &store;
+        ASSERT_TRUE(!bytes.empty() && DecodePngMemory(id, bytes.data(), bytes.size(), nullptr, &image)) << id;
+        ASSERT_GE(store.size(), std::size_t(image.width) * std::size_t(image.height) * 4);
+        // B, G, R, A, the bottom row first: the plate's top under the
+        // chicken's middle (65 right of the point it stands on).
+        const int x = c.baseX + 65;
+        ASSERT_LT(x, image.width);
+        int top = 0;
+        for (int y = 0; y < image.height; ++y)
+            if (store.data()[(std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 4 + 3] > 128)
+                top = y + 1;
+        EXPECT_NEAR(top, c.baseY, 12) << c.layer << ": the plate of " << id << " ends at " << top;
+    }
+}
