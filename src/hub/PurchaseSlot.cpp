@@ -95,6 +95,23 @@ void DrawNoMoneyPhase(float flash, const std::string& noMoneyText, const IPoint&
     PopAlpha();
 }
 
+void DrawPriceUnderBox(const IRect& box, float flash, const std::string& noMoneyText, float alpha,
+                       const std::function<void()>& drawPrice)
+{
+    const auto faded = [&drawPrice](float a) {
+        PushAlpha(a);
+        drawPrice();
+        PopAlpha();
+    };
+    renderDevice.PushMatrix();
+    renderDevice.Translate(Vector3(float(box.x + box.width / 2), float(box.y + 5), 0.0f));
+    if (flash > 0.0f)
+        DrawNoMoneyPhase(flash, noMoneyText, IPoint(0, 0), kPriceTextY, alpha, faded);
+    else
+        faded(alpha);
+    renderDevice.PopMatrix();
+}
+
 PurchaseSlot::PurchaseSlot(const SlotIcons& icons, MoneyCounter& moneyCounter, Render::Texture* cellTexture,
                            Render::Texture* shadowTexture, const IPoint& position, int purchase, bool design)
     : slotIcons(icons), money(moneyCounter), index(purchase), isDesign(design)
@@ -367,19 +384,7 @@ void PurchaseSlot::DrawNoMoney()
     renderDevice.PushMatrix();
     renderDevice.Translate(Vector3(float(x) + shift, float(y), 0.0f));
     toolTip->Draw();
-    const IRect& box = toolTip->drawnRect;
-    renderDevice.Translate(Vector3(float(box.x + box.width / 2), float(box.y + 5), 0.0f));
-    if (flash > 0.0f) {
-        DrawNoMoneyPhase(flash, noMoneyText, IPoint(0, 0), kPriceTextY, a, [this](float alpha) {
-            PushAlpha(alpha);
-            DrawPrice();
-            PopAlpha();
-        });
-    } else {
-        PushAlpha(a);
-        DrawPrice();
-        PopAlpha();
-    }
+    DrawPriceUnderBox(toolTip->drawnRect, flash, noMoneyText, a, [this] { DrawPrice(); });
     renderDevice.PopMatrix();
 }
 

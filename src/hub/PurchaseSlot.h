@@ -28,6 +28,12 @@ class Texture;
 void DrawNoMoneyPhase(float flash, const std::string& noMoneyText, const IPoint& anchor, int raise, float alpha,
                       const std::function<void(float)>& drawPrice);
 
+// The price in the band under a tool-tip's text, centred on the box as
+// drawn (wherever its placement and the screen's edges put it), at the
+// tool-tip's alpha; while `flash` runs, the no-money animation in its place.
+void DrawPriceUnderBox(const IRect& box, float flash, const std::string& noMoneyText, float alpha,
+                       const std::function<void()>& drawPrice);
+
 // A price as the shop's tool-tips show it, in the band each keeps free under
 // its text: the coin "#TooltipMoney", then the amount, the two centred on
 // x 0, the coin at y kPriceCoinY and the text at kPriceTextY; in dark ink on

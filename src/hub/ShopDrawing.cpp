@@ -148,23 +148,7 @@ void Shop::DrawMarketHint()
             pricePulseArmed = true;
             pricePulse = 1.0f;
         }
-        renderDevice.PushMatrix();
-        // The price stands in the band under the text, centred on the box as
-        // drawn (wherever its placement and the screen's edges put it).
-        const IRect& box = marketHint->drawnRect;
-        renderDevice.Translate(Vector3(float(box.x + box.width / 2), float(box.y + 5), 0.0f));
-        if (noMoneyFlash > 0.0f) {
-            DrawNoMoneyPhase(noMoneyFlash, noMoneyText, IPoint(0, 0), kPriceTextY, a, [this](float alpha) {
-                PushAlpha(alpha);
-                DrawPrice();
-                PopAlpha();
-            });
-        } else {
-            PushAlpha(a);
-            DrawPrice();
-            PopAlpha();
-        }
-        renderDevice.PopMatrix();
+        DrawPriceUnderBox(marketHint->drawnRect, noMoneyFlash, noMoneyText, a, [this] { DrawPrice(); });
     }
     helpHint->Draw();
     panelToolTip->Draw();
